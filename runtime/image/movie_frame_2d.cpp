@@ -1,0 +1,67 @@
+// Movie frames into a graph's first 2D surface.
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/image/convert_blt.h"
+#include "runtime/image/memimg.h"
+#include "runtime/image/surface_2d.h"
+#include "runtime/image/surface_data.h"
+#include "runtime/movie/movie.h"
+
+namespace rt {
+
+int TransferMovieFrameToSurface2D(const MovieRecord* movie, GraphRecord* graph) {
+  if (!movie || !graph || graph->surfaceCount < 1 || !movie->frame.pixels) return -1;
+  const int surfaceHandle = static_cast<int>(graph->surfaceHandles[0]);
+  const Surface2D* surface = GetSurface2D(surfaceHandle);
+  if (!surface) return -1;
+  SurfaceData* data = GetSurfaceData(surface->surfaceData);
+  if (!data) return -1;
+  // Device stores are written by the display device, which does not exist here.
+  if (!data->software || !data->image.pixels || !data->image.format) return -1;
+
+  const GraphImage& frame = movie->frame;
+  const int frameWidth = movie->alphaHalf ? frame.width / 2 : frame.width;
+  // A graph derived from the movie's graph, or a frame larger than its graph, gets only what
+  // fits its surface.
+  const int width = std::min<int>(frameWidth, surface->width);
+  const int height = std::min<int>(frame.height, surface->height);
+  if (width <= 0 || height <= 0) return 0;
+  const RECT rect{0, 0, width, height};
+
+  if (movie->alphaHalf) {
+    GraphImage colour = frame;
+    colour.width = frameWidth;
+    GraphImage alpha = colour;
+    alpha.pixels = frame.pixels + static_cast<ptrdiff_t>(frameWidth) * frame.format.pixelByte;
+    return TransferImageToSurface2D(nullptr, nullptr, nullptr, &rect, 0, 0, surfaceHandle, 0, &colour, &alpha, 0);
+  }
+
+  MEMIMG& dest = data->image;
+  const ColorFormat& destFormat = *dest.format;
+  const bool sameDepth = destFormat.colorBitDepth == 8 * frame.format.pixelByte && !dest.paletteFlag;
+  if (movie->frameKind != kMovieFrameConverted && sameDepth) {
+    const size_t row = static_cast<size_t>(width) * frame.format.pixelByte;
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(dest.pixels + static_cast<ptrdiff_t>(dest.pitch) * (surface->storeY + y) +
+                      static_cast<ptrdiff_t>(surface->storeX) * frame.format.pixelByte,
+                  frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, row);
+    }
+  } else if (ConvertColorFormatBlt(dest.pixels, dest.pitch, &destFormat, frame.pixels, frame.pitch, &frame.format,
+                                   nullptr, 0, nullptr, surface->storeX, surface->storeY, &rect,
+                                   ConvertBltOptions{}) < 0) {
+    return -1;
+  }
+  // The pixels changed under the image's derived tables.
+  dest.alphaPlaneValid = 0;
+  dest.runTableValid = 0;
+  if (dest.runTable && width == dest.width && height == dest.height &&
+      (dest.kind == kMemImgKind565 || dest.kind == kMemImgKindXRGB)) {
+    if (dest.alphaFlag) RebuildMemImgAlphaPlane(&dest);
+    RebuildMemImgRunTable(&dest);
+  }
+  SetSurfaceDataColorKey(surface->surfaceData);
+  return 0;
+}
+
+}  // namespace rt
