@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# Makes a stage as a user would: starts the real executable on the built data set in a
+# window of a virtual X server, takes the title's editor entry, paints a small stage with
+# mouse moves, clicks and a drag, places the start and the goal from the block list, names
+# the stage with typed text, saves it, test-plays it to the goal and back, quits, starts the game again and
+# finds the stage in the slot list and opens it for editing.
+#
+# usage: editor_end_to_end_test.sh <game executable> <data set directory> <work directory>
+set -euo pipefail
+
+exe=$1
+data=$2
+work=$3
+
+menu_text='rgb(9,176,254)'
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/game" "$work/shots"
+shopt -s nullglob
+archives=("$data"/*.akn)
+[ ${#archives[@]} -gt 0 ] || fail "no archives in $data (build the dataset target)"
+cp "${archives[@]}" "$work/game/"
+
+xvfb_pid=
+game_pid=
+window=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# shellcheck source=../../support/xvfb.sh
+source "$(dirname "$0")/../../support/xvfb.sh"
+start_xvfb "$work" || fail "no X server"
+
+export SDL_AUDIODRIVER=dummy
+mkdir -p "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+start_game() {
+  (cd "$work/game" && exec "$exe" --software-display) >>"$work/game.log" 2>&1 &
+  game_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name 'CODE:K' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start: $(cat "$work/game.log")"
+    sleep 0.2
+  done
+  [ -n "$window" ] || fail "no game window"
+  xdotool mousemove --window "$window" 400 300 windowfocus --sync "$window" 2>/dev/null || true
+}
+
+shot() {
+  import -window "$window" "$work/shots/$1.png"
+}
+
+count_colour() {
+  convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+is_title() { [ "$(count_colour "$1" 300x150+80+388 "$menu_text")" -gt 200 ]; }
+# The slot list: labels in the menu colour on the fifteen rows, and the title panel's text.
+is_slot_screen() { [ "$(count_colour "$1" 300x500+150+60 "$menu_text")" -gt 300 ]; }
+# The editing screen: the red cursor box and no slot labels.
+is_editor() {
+  [ "$(count_colour "$1" 800x520+0+0 'rgb(255,0,0)')" -gt 60 ] &&
+    [ "$(count_colour "$1" 300x440+150+60 "$menu_text")" -lt 100 ]
+}
+is_main_menu() { [ "$(count_colour "$1" 200x340+100+55 "$menu_text")" -gt 200 ]; }
+is_save_dialog() { [ "$(count_colour "$1" 200x80+640+40 "$menu_text")" -gt 50 ]; }
+# Mission play: neither the editor's grid cursor nor its help bar.
+is_mission() {
+  [ "$(count_colour "$1" 800x600+0+0 'rgb(255,0,0)')" -lt 20 ] &&
+    [ "$(count_colour "$1" 740x30+30+565 "$menu_text")" -lt 50 ]
+}
+
+wait_for() {
+  local name=$1 check=$2
+  for _ in $(seq 120); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for the $name"
+    shot "$name"
+    "$check" "$work/shots/$name.png" && return 0
+    sleep 0.5
+  done
+  fail "the $name did not appear (last screenshot $work/shots/$name.png)"
+}
+
+press() {
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.2
+    xdotool keyup "$key"
+    sleep 0.2
+  done
+}
+
+# A click of a mouse button (1 left, 3 right) at a point of the game's screen. The button is
+# held long enough for a frame of the sanitizer build to see it.
+click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.6
+  xdotool mousedown "${3:-1}"
+  sleep 0.9
+  xdotool mouseup "${3:-1}"
+  sleep 0.9
+}
+
+quit_game() {
+  xdotool keydown Escape
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdotool keyup Escape 2>/dev/null || true
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" -eq 0 ] || fail "the game ended with exit code $status: $(cat "$work/game.log")"
+}
+
+to_slot_screen() {
+  wait_for "title$1" is_title
+  press Down z
+  wait_for "slots$1" is_slot_screen
+  # The window takes mouse buttons once the pointer has entered it: the pointer may have been
+  # inside before the window was mapped.
+  xdotool mousemove 1010 760
+  sleep 0.3
+  xdotool mousemove --window "$window" 400 300
+  sleep 0.5
+}
+
+start_game
+to_slot_screen ""
+
+# Slot 1, then a new stage.
+click 300 75
+click 725 112
+wait_for editor is_editor
+
+# A floor: a drag along row 13, then single clicks.
+xdotool mousemove --window "$window" 20 540
+sleep 0.6
+xdotool mousedown 1
+sleep 0.7
+for x in 60 100 140 180 220 260 300 340 380 420 460 500 540; do
+  xdotool mousemove --window "$window" "$x" 540
+  sleep 0.7
+done
+xdotool mouseup 1
+sleep 0.3
+for x in 580 620 660 700 740; do click "$x" 540; done
+
+# The start and the goal from the block list (second column, rows 12 and 13).
+click 400 300 3
+wait_for main-menu is_main_menu
+click 180 115
+click 550 453
+click 60 500
+click 400 300 3
+click 180 115
+click 550 487
+click 220 460
+xdotool mousemove --window "$window" 400 200
+sleep 1
+shot painted
+[ "$(differing_pixels "$work/shots/editor.png" "$work/shots/painted.png")" -gt 3000 ] ||
+  fail "painting changed nothing on the screen"
+
+# Name and save.
+click 400 300 3
+click 180 315
+wait_for save-dialog is_save_dialog
+xdotool type --delay 300 'Stage 倉庫'
+sleep 0.5
+shot named
+click 725 52
+sleep 1
+stage="$work/game/stage/01.stg"
+[ "$(stat -c %s "$stage" 2>/dev/null || echo 0)" -eq 3000 ] || fail "stage/01.stg was not written"
+# The name is stored in Shift-JIS, ended by a zero byte.
+name=$(dd if="$stage" bs=1 skip=2929 count=10 2>/dev/null | iconv -f CP932 -t UTF-8)
+[ "$name" = "Stage 倉庫" ] || fail "the saved name is '$name'"
+[ "$(od -An -tu1 -j 2939 -N 1 "$stage" | tr -d ' ')" -eq 0 ] || fail "the saved name is not ended"
+floor=$(od -An -tu1 -j $((13 * 60)) -N 19 "$stage" | tr -s ' ' | sed 's/^ //;s/ $//')
+[ "$floor" = "$(printf '25 %.0s' $(seq 19) | sed 's/ $//')" ] || fail "row 13 holds '$floor'"
+[ "$(od -An -tu1 -j $((12 * 60 + 1)) -N 1 "$stage" | tr -d ' ')" -eq 95 ] || fail "no start at (1, 12)"
+[ "$(od -An -tu1 -j $((11 * 60 + 5)) -N 1 "$stage" | tr -d ' ')" -eq 99 ] || fail "no goal at (5, 11)"
+
+# Test play: walk right to the goal, which brings the editor back with the stage.
+click 180 65
+wait_for mission is_mission
+xdotool keydown Right
+wait_for editor-after-play is_editor
+xdotool keyup Right
+[ "$(differing_pixels "$work/shots/painted.png" "$work/shots/editor-after-play.png")" -lt 40000 ] ||
+  fail "the editor after test play does not show the painted stage"
+
+# Quit, start again: the stage is in the slot list and opens for editing.
+quit_game
+start_game
+to_slot_screen "-again"
+slot_one=$(count_colour "$work/shots/slots-again.png" 300x30+150+60 "$menu_text")
+slot_two=$(count_colour "$work/shots/slots-again.png" 300x30+150+95 "$menu_text")
+[ "$slot_one" -ne "$slot_two" ] || fail "slot 1 shows the same label as the empty slot 2"
+click 300 75
+click 725 82
+wait_for editor-again is_editor
+[ "$(differing_pixels "$work/shots/painted.png" "$work/shots/editor-again.png")" -lt 40000 ] ||
+  fail "the stage opened again does not look like the painted one"
+quit_game
+echo "editor end-to-end run passed; screenshots in $work/shots"
