@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sockets_fake.h"
 #include "runtime/core/memory.h"
 #include "tests/runtime/net/net_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -14,67 +15,52 @@ namespace {
 
 using namespace net_testing;
 
+// What a server sends, and how many steps the client takes before the next piece goes.
 struct Piece {
   std::string bytes;
-  int delayMs = 0;  // waited before the piece goes out
+  int steps = 1;
 };
 
-// A one-connection HTTP server on the loopback: reads one request (head and, when it
-// announces one, body), answers with the pieces and closes. Gives up by itself after the
-// wait limit.
+// A one-connection HTTP server on the loopback, on its own thread: reads one request
+// (head and, when it announces one, body), answers with the pieces and closes.
 class TestHttpServer {
  public:
-  explicit TestHttpServer(std::vector<Piece> response) : system_(platform::CreatePosixSocketSystem()) {
+  explicit TestHttpServer(std::vector<std::string> response) : system_(platform::CreatePosixSocketSystem()) {
     listener_ = system_->Listen(kLoopback, 0);
     port_ = system_->LocalPort(listener_);
     thread_ = std::thread([this, response] { Serve(response); });
   }
   ~TestHttpServer() {
-    Finish();
+    if (thread_.joinable()) thread_.join();
     system_->Close(listener_);
   }
   int port() const { return port_; }
-  // The request as it came; waits for the server to finish.
-  std::string Request() {
-    Finish();
-    return request_;
-  }
 
  private:
-  void Finish() {
-    if (thread_.joinable()) thread_.join();
+  static bool RequestComplete(const std::string& request) {
+    const size_t head = request.find("\r\n\r\n");
+    return head != std::string::npos;
   }
-  static size_t ExpectedSize(const std::string& request) {
-    size_t head = request.find("\r\n\r\n");
-    size_t end = head == std::string::npos ? std::string::npos : head + 4;
-    if (end == std::string::npos) {
-      head = request.find("\n\n");
-      end = head == std::string::npos ? std::string::npos : head + 2;
-    }
-    if (end == std::string::npos) return std::string::npos;
-    const size_t length = request.find("Content-Length: ");
-    return length < end ? end + std::stoul(request.substr(length + 16)) : end;
-  }
-  void Serve(const std::vector<Piece>& response) {
+  void Serve(const std::vector<std::string>& response) {
     int socket = platform::kNoSocket;
     if (!WaitFor([&] { return (socket = system_->Accept(listener_, nullptr)) != platform::kNoSocket; })) return;
+    std::string request;
     WaitFor([&] {
       char buffer[4096];
       const int n = system_->Recv(socket, buffer, sizeof buffer, false);
-      if (n > 0) request_.append(buffer, static_cast<size_t>(n));
-      return n == 0 || request_.size() >= ExpectedSize(request_);
+      if (n > 0) request.append(buffer, static_cast<size_t>(n));
+      return n == 0 || RequestComplete(request);
     });
-    bool gone = false;  // the client hung up
-    for (const Piece& piece : response) {
-      if (gone) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(piece.delayMs));
+    for (const std::string& piece : response) {
       size_t sent = 0;
+      bool gone = false;  // the client hung up
       WaitFor([&] {
-        const int n = system_->Send(socket, piece.bytes.data() + sent, static_cast<int>(piece.bytes.size() - sent));
+        const int n = system_->Send(socket, piece.data() + sent, static_cast<int>(piece.size() - sent));
         if (n > 0) sent += static_cast<size_t>(n);
         gone = n < 0 && system_->LastError() != 0;
-        return gone || sent == piece.bytes.size();
+        return gone || sent == piece.size();
       });
+      if (gone) break;
     }
     system_->Close(socket);
   }
@@ -82,7 +68,6 @@ class TestHttpServer {
   std::unique_ptr<platform::SocketSystem> system_;
   int listener_ = platform::kNoSocket;
   int port_ = 0;
-  std::string request_;
   std::thread thread_;
 };
 
@@ -92,17 +77,37 @@ std::string Body(size_t size) {
   return body;
 }
 
+// Transfers against a server played by the test on the in-memory sockets: every piece of
+// the response, the close and the client's steps come in the order the test gives, so no
+// outcome depends on how fast anything runs.
 class HttpClientTest : public NetLayerTest {
  protected:
-  // Steps the transfer as the message pump does until it ends; its result.
-  int Run(int slot) {
-    int result = rt::kHttpRunning;
-    WaitFor([&] {
+  // Steps given to a transfer after the server closed; each step moves it on or ends it.
+  static constexpr int kStepsAfterClose = 200;
+
+  void SetUp() override {
+    platform::SetSocketSystem(&fake_);
+    NetLayerTest::SetUp();
+    listener_ = fake_.Listen(kLoopback, 0);
+    port_ = fake_.LocalPort(listener_);
+  }
+  void TearDown() override {
+    NetLayerTest::TearDown();
+    fake_.Close(listener_);
+    platform::SetSocketSystem(nullptr);
+  }
+  // The server's end of the connection the transfer just made.
+  int Accept() { return fake_.Accept(listener_, nullptr); }
+  // Steps of the client as the message pump makes them.
+  void Step(int steps) {
+    for (int i = 0; i < steps; ++i) {
       rt::ProcessNetWorkMessage(1);
       rt::ProcessAllHttpHandles();
-      rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
-      return result != rt::kHttpRunning;
-    });
+    }
+  }
+  int Result(int slot) {
+    int result = rt::kHttpRunning;
+    rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
     return result;
   }
   int Error(int slot) {
@@ -110,6 +115,39 @@ class HttpClientTest : public NetLayerTest {
     rt::GetHttpTransferState(slot, nullptr, &error, nullptr, nullptr);
     return error;
   }
+  int Received(int slot) {
+    int received = 0;
+    rt::GetHttpTransferState(slot, nullptr, nullptr, nullptr, &received);
+    return received;
+  }
+  // What the client sent so far.
+  std::string Take(int peer) {
+    std::string got;
+    char buffer[4096];
+    int n;
+    while ((n = fake_.Recv(peer, buffer, sizeof buffer, false)) > 0) got.append(buffer, static_cast<size_t>(n));
+    return got;
+  }
+  // Plays the server: takes the request, sends the pieces, closes and steps the client
+  // until the transfer ends; its result (still running when the steps did not end it).
+  int Serve(int slot, const std::vector<Piece>& response, std::string* request = nullptr) {
+    const int peer = Accept();
+    EXPECT_NE(peer, platform::kNoSocket);
+    Step(1);
+    const std::string sent = Take(peer);
+    if (request) *request = sent;
+    for (const Piece& piece : response) {
+      fake_.Send(peer, piece.bytes.data(), static_cast<int>(piece.bytes.size()));
+      Step(piece.steps);
+    }
+    fake_.Close(peer);
+    for (int i = 0; i < kStepsAfterClose && Result(slot) == rt::kHttpRunning; ++i) Step(1);
+    return Result(slot);
+  }
+
+  platform::FakeSocketSystem fake_;
+  int listener_ = platform::kNoSocket;
+  int port_ = 0;
 };
 
 struct ResponseCase {
@@ -124,18 +162,29 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
   const std::string big = Body(10000);
   const std::string longLine = "X-Padding: " + std::string(289, 'p') + "\r\n";
   const std::string longestLine = "X-Padding: " + std::string(242, 'p') + "\r\n";  // 254 bytes before "\n"
+  std::string mostHeaders;  // with the length, as many header lines as a response may send
+  for (int i = 1; i < rt::kHttpHeaderLineLimit; ++i) mostHeaders += "X-Line: " + std::to_string(i) + "\r\n";
+  const std::string manyHeaders = mostHeaders + "X-Line: one too many\r\n" + "X-Line: and more\r\n";
   const ResponseCase cases[] = {
       {"with length", {{"HTTP/1.0 200 OK\r\nContent-Length: 11\r\nContent-Type: text/plain\r\n\r\nhello world"}},
        rt::kHttpDone, rt::kHttpErrorNone, "hello world"},
       // Without a length the body runs to the close, and the memory block grows with it.
-      {"without length", {{"HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + big.substr(0, 5000)}, {big.substr(5000), 30}},
+      {"without length", {{"HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + big.substr(0, 5000), 8}, {big.substr(5000), 8}},
        rt::kHttpDone, rt::kHttpErrorNone, big},
+      // The close comes with the last bytes: one read may take them and see it at once.
+      {"without length, closed at once", {{"HTTP/1.0 200 OK\r\n\r\n" + big, 0}}, rt::kHttpDone, rt::kHttpErrorNone,
+       big},
       {"empty body", {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}}, rt::kHttpDone, rt::kHttpErrorNone, ""},
       {"slow server",
-       {{"HTTP/1.0 2", 0}, {"00 OK\r\nContent-Le", 40}, {"ngth: 6\r\n", 40}, {"\r\nab", 40}, {"cdef", 40}},
+       {{"HTTP/1.0 2"}, {"00 OK\r\nContent-Le"}, {"ngth: 6\r\n"}, {"\r\nab", 3}, {"cdef"}},
        rt::kHttpDone, rt::kHttpErrorNone, "abcdef"},
-      {"longest line", {{"HTTP/1.0 200 OK\r\n" + longestLine + "Content-Length: 2\r\n\r\nok"}}, rt::kHttpDone,
+      {"longest line", {{"HTTP/1.0 200 OK\r\n" + longestLine + "Content-Length: 2\r\n\r\nok", 4}}, rt::kHttpDone,
        rt::kHttpErrorNone, "ok"},
+      {"most header lines", {{"HTTP/1.0 200 OK\r\n" + mostHeaders + "Content-Length: 2\r\n\r\nok", 0}},
+       rt::kHttpDone, rt::kHttpErrorNone, "ok"},
+      // A server sending headers for ever is cut off at the limit, long before it closes.
+      {"too many header lines", {{"HTTP/1.0 200 OK\r\n" + manyHeaders, rt::kHttpHeaderLineLimit + 2}, {"\r\nok"}},
+       rt::kHttpFailed, rt::kHttpErrorBadResponse, ""},
       {"not found", {{"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, rt::kHttpFailed,
        rt::kHttpErrorNotFound, ""},
       {"server error", {{"HTTP/1.0 500 Internal Server Error\r\n\r\n"}}, rt::kHttpFailed, rt::kHttpErrorStatus, ""},
@@ -144,31 +193,34 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        ""},
       {"closed early", {{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten.."}}, rt::kHttpFailed,
        rt::kHttpErrorClosed, ""},
-      {"closed before status", {{""}}, rt::kHttpFailed, rt::kHttpErrorClosed, ""},
-      {"header line too long", {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
+      {"closed before status", {}, rt::kHttpFailed, rt::kHttpErrorClosed, ""},
+      // A line cut by the close can never end.
+      {"closed in the status line", {{"HTTP/1.0 20"}}, rt::kHttpFailed, rt::kHttpErrorClosed, ""},
+      {"closed in a header line", {{"HTTP/1.0 200 OK\r\nContent-Le", 3}}, rt::kHttpFailed, rt::kHttpErrorClosed, ""},
+      {"closed after the headers", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n", 3}}, rt::kHttpFailed,
+       rt::kHttpErrorClosed, ""},
+      {"header line too long", {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n\r\nok", 4}}, rt::kHttpFailed,
        rt::kHttpErrorBadResponse, ""},
-      // The server keeps the connection open: only the line limit ends the wait.
-      {"status line too long", {{"HTTP/1.0 200 " + std::string(300, 'O')}, {"\r\n\r\n", 300}}, rt::kHttpFailed,
+      // The line limit ends the wait while the server still holds the connection open.
+      {"status line too long", {{"HTTP/1.0 200 " + std::string(300, 'O'), 2}, {"\r\n\r\n"}}, rt::kHttpFailed,
        rt::kHttpErrorBadResponse, ""},
   };
   for (const ResponseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestHttpServer server(c.response);
     void* body = reinterpret_cast<void*>(1);
-    const int slot = rt::StartHttpGet(kLoopback, server.port(), "/index.html", nullptr, &body);
+    const int slot = rt::StartHttpGet(kLoopback, port_, "/index.html", nullptr, &body);
     ASSERT_NE(slot, -1);
-    EXPECT_EQ(Run(slot), c.result);
+    std::string request;
+    EXPECT_EQ(Serve(slot, c.response, &request), c.result);
     EXPECT_EQ(Error(slot), c.error);
-    int received = 0;
-    rt::GetHttpTransferState(slot, nullptr, nullptr, nullptr, &received);
     if (c.result == rt::kHttpDone) {
-      ASSERT_EQ(received, static_cast<int>(c.body.size()));
+      ASSERT_EQ(Received(slot), static_cast<int>(c.body.size()));
       EXPECT_TRUE(c.body.empty() || (body && std::string(static_cast<char*>(body), c.body.size()) == c.body));
     } else {
       EXPECT_EQ(body, nullptr) << "a failed transfer leaves no block behind";
     }
-    EXPECT_EQ(server.Request(), "GET /index.html HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                                    "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(request, "GET /index.html HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                           "\r\nConnection: close\r\n\r\n");
     rt::MemFree(body);
     EXPECT_EQ(rt::DeleteHttpHandle(slot), 0);
     EXPECT_EQ(rt::DeleteHttpHandle(slot), -1);
@@ -177,53 +229,111 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
   EXPECT_EQ(rt::GetNetWorkState().sockets.count(), 0) << "every transfer closed its socket";
 }
 
-TEST_F(HttpClientTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
+// The ordering a loaded machine showed: the client reads the whole body, and only at its
+// next step finds the connection closed with nothing left.
+TEST_F(HttpClientTest, ACloseSeenAfterTheLastReadCompletesABodyWithoutLength) {
+  const std::string body = Body(6000);
+  for (const bool toFile : {false, true}) {
+    SCOPED_TRACE(toFile ? "to a file" : "to memory");
+    void* block = nullptr;
+    const std::string path = rt_.dir().File("until-close.bin");
+    const int slot = rt::StartHttpGet(kLoopback, port_, "/", toFile ? path.c_str() : nullptr, &block);
+    ASSERT_NE(slot, -1);
+    const int peer = Accept();
+    Step(1);
+    const std::string response = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body;
+    fake_.Send(peer, response.data(), static_cast<int>(response.size()));
+    for (int i = 0; i < 8 && Received(slot) < static_cast<int>(body.size()); ++i) Step(1);
+    ASSERT_EQ(Received(slot), static_cast<int>(body.size()));
+    ASSERT_EQ(Result(slot), rt::kHttpRunning) << "no close yet: the body may go on";
+    fake_.Close(peer);
+    Step(1);
+    EXPECT_EQ(Result(slot), rt::kHttpDone);
+    EXPECT_EQ(Error(slot), rt::kHttpErrorNone);
+    if (toFile) {
+      EXPECT_EQ(testing_support::ReadFileBytes(path), body);
+    } else {
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(std::string(static_cast<char*>(block), body.size()), body);
+    }
+    rt::MemFree(block);
+    rt::DeleteHttpHandle(slot);
+  }
+}
+
+TEST_F(HttpClientTest, PostSendsItsHeadAndDataAndReadsTheAnswer) {
+  const std::string data = "name=test&value=1";
+  void* body = nullptr;
+  const int slot =
+      rt::StartHttpPost(kLoopback, port_, "/form", data.data(), static_cast<int>(data.size()), nullptr, &body);
+  ASSERT_NE(slot, -1);
+  std::string request;
+  EXPECT_EQ(Serve(slot, {{"HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\naccepted"}}, &request), rt::kHttpDone);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(body), 8), "accepted");
+  EXPECT_EQ(request, "POST /form HTTP/1.0\nHost: 127.0.0.1:" + std::to_string(port_) + "\nContent-Length: 17\n\n" + data);
+  EXPECT_EQ(rt::GetHttpState().records[slot]->postData, nullptr) << "the data block went with the transfer";
+  rt::MemFree(body);
+}
+
+TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
+  std::string manyHeaders;
+  for (int i = 0; i <= rt::kHttpHeaderLineLimit; ++i) manyHeaders += "X-Line: " + std::to_string(i) + "\r\n";
+  const struct {
+    const char* name;
+    std::vector<Piece> response;
+    int result, error, length;
+  } cases[] = {
+      {"length", {{"HTTP/1.0 200 OK\r\nServer: test\r\nContent-Length: 1234\r\n\r\n"}}, rt::kHttpDone,
+       rt::kHttpErrorNone, 1234},
+      {"not found", {{"HTTP/1.0 404 Not Found\r\n\r\n"}}, rt::kHttpFailed, rt::kHttpErrorNotFound, -1},
+      {"closed in a header line", {{"HTTP/1.0 200 OK\r\nContent-Len", 3}}, rt::kHttpFailed, rt::kHttpErrorClosed, -1},
+      {"no length before the close", {{"HTTP/1.0 200 OK\r\nServer: test\r\n\r\n", 4}}, rt::kHttpFailed,
+       rt::kHttpErrorClosed, -1},
+      {"too many header lines", {{"HTTP/1.0 200 OK\r\n" + manyHeaders, rt::kHttpHeaderLineLimit + 2}},
+       rt::kHttpFailed, rt::kHttpErrorBadResponse, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int slot = rt::StartHttpHead(kLoopback, port_, "/big.bin");
+    ASSERT_NE(slot, -1);
+    std::string request;
+    EXPECT_EQ(Serve(slot, c.response, &request), c.result);
+    EXPECT_EQ(Error(slot), c.error);
+    int length = 0;
+    rt::GetHttpTransferState(slot, nullptr, nullptr, &length, nullptr);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(request, "HEAD /big.bin HTTP/1.0\n\n");
+    rt::DeleteHttpHandle(slot);
+  }
+}
+
+// Over the real loopback, against a server on its own thread: whatever the order in which
+// the client sees the bytes and the close, each transfer ends done.
+using HttpLoopbackTest = NetLayerTest;
+
+TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
   const std::string body = Body(9000);
-  const std::vector<Piece> responses[] = {
-      {{"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body + "trailing bytes past the length"}},
-      {{"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100)}, {body.substr(100), 20}},
+  const std::vector<std::string> responses[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body + "trailing bytes past the length"},
+      {"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100), body.substr(100)},
   };
   for (const auto& response : responses) {
     TestHttpServer server(response);
     const std::string path = rt_.dir().File("download.bin");
     const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
     ASSERT_NE(slot, -1);
-    EXPECT_EQ(Run(slot), rt::kHttpDone);
+    int result = rt::kHttpRunning;
+    EXPECT_TRUE(WaitFor([&] {
+      rt::ProcessNetWorkMessage(1);
+      rt::ProcessAllHttpHandles();
+      rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
+      return result != rt::kHttpRunning;
+    }));
+    EXPECT_EQ(result, rt::kHttpDone);
     EXPECT_EQ(testing_support::ReadFileBytes(path), body);
     rt::DeleteHttpHandle(slot);
   }
-}
-
-TEST_F(HttpClientTest, PostSendsItsHeadAndDataAndReadsTheAnswer) {
-  TestHttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\naccepted"}});
-  const std::string data = "name=test&value=1";
-  void* body = nullptr;
-  const int slot = rt::StartHttpPost(kLoopback, server.port(), "/form", data.data(), static_cast<int>(data.size()),
-                                     nullptr, &body);
-  ASSERT_NE(slot, -1);
-  EXPECT_EQ(Run(slot), rt::kHttpDone);
-  ASSERT_NE(body, nullptr);
-  EXPECT_EQ(std::string(static_cast<char*>(body), 8), "accepted");
-  EXPECT_EQ(server.Request(),
-            "POST /form HTTP/1.0\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\nContent-Length: 17\n\n" + data);
-  EXPECT_EQ(rt::GetHttpState().records[slot]->postData, nullptr) << "the data block went with the transfer";
-  rt::MemFree(body);
-}
-
-TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
-  TestHttpServer server({{"HTTP/1.0 200 OK\r\nServer: test\r\nContent-Length: 1234\r\n\r\n"}});
-  const int slot = rt::StartHttpHead(kLoopback, server.port(), "/big.bin");
-  ASSERT_NE(slot, -1);
-  EXPECT_EQ(Run(slot), rt::kHttpDone);
-  int length = 0;
-  rt::GetHttpTransferState(slot, nullptr, nullptr, &length, nullptr);
-  EXPECT_EQ(length, 1234);
-  EXPECT_EQ(server.Request(), "HEAD /big.bin HTTP/1.0\n\n");
-
-  TestHttpServer missing({{"HTTP/1.0 404 Not Found\r\n\r\n"}});
-  const int other = rt::StartHttpHead(kLoopback, missing.port(), "/none");
-  EXPECT_EQ(Run(other), rt::kHttpFailed);
-  EXPECT_EQ(Error(other), rt::kHttpErrorNotFound);
 }
 
 TEST_F(HttpClientTest, StartingNeedsAServerAndAFreeSlot) {
