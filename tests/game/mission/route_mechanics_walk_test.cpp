@@ -1,0 +1,86 @@
+// Small drawn rooms whose routes meet the map objects the route check models (a shutter and
+// its key, a numbered shutter and its item, floors that give way, spikes and an electric
+// block to jump, jump pads, conveyors, a goal waiting for its targets), walked with scripted input through the real
+// frame loop: the game must agree with the model move by move.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/mission/enemies.h"
+#include "game/shell/game_data.h"
+#include "tests/game/mission/mission_harness.h"
+#include "tests/game/mission/route_walker.h"
+#include "tests/tools/dataset/drawn_stage.h"
+#include "tools/dataset/stage_route.h"
+
+namespace {
+
+namespace sr = stage_route;
+
+struct Room {
+  const char* name;
+  std::vector<std::string> lowest;  // drawn_stage::Room
+  const char* shape;                // the plan's moves: w walk, j jump, u/d climb, g goal
+};
+
+void PrintTo(const Room& r, std::ostream* os) { *os << r.name; }
+
+std::string Shape(const std::vector<sr::Move>& plan) {
+  std::string shape;
+  for (const sr::Move& m : plan) shape += "wjudeg"[static_cast<int>(m.kind)];
+  return shape;
+}
+
+class RouteMechanicsWalkTest : public ::testing::TestWithParam<Room> {};
+
+TEST_P(RouteMechanicsWalkTest, TheGamePlaysThePlannedRouteToTheGoal) {
+  const Room& room = GetParam();
+  const std::vector<uint8_t> bytes = drawn_stage::Record(drawn_stage::Room(room.lowest));
+  const sr::StageMap map(bytes.data());
+  const std::vector<sr::Move> plan = sr::PlanFromStart(map, sr::Target::Goal());
+  ASSERT_EQ(Shape(plan), room.shape);
+
+  mission_test::MissionHarness h;
+  ASSERT_TRUE(h.LoadStage(std::string(bytes.begin(), bytes.end())));
+  // The third character's broken targets open a waiting goal.
+  game.character = 2;
+  mission_test::WalkPlan(h, map, plan, room.name);
+}
+
+const std::string kCeiling = "####################";
+const std::string kAir = "#..................#";
+const std::string kRun = "#.S.............G..#";
+const std::string kFloor = "####################";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RouteMechanicsWalkTest,
+    ::testing::Values(
+        Room{"shutter and its key", {kCeiling, "#.......K..........#", "#.Sk............G..#", kFloor}, "wwg"},
+        Room{"numbered shutter and its item", {kCeiling, "#.......M..........#", "#.Sm............G..#", kFloor}, "wwg"},
+        Room{"crumbling bridge and pitfall", {kAir, kRun, "####CCCCCC#P.#######"}, "wg"},
+        Room{"spikes and an electric block", {kAir, kRun, "######^#####E#######"}, "wjwjwg"},
+        Room{"jump pad up to a high floor",
+             {"#...........G......#", "#.........##########", kAir, kAir, kAir, kAir, "#.S................#",
+              "#####I.#############"},
+             "wwg"},
+        Room{"jump pad in the floor", {kAir, kRun, "#########J.#########"}, "wg"},
+        Room{"conveyors carrying the route's way", {kAir, kRun, "#########>.>.#######"}, "wg"},
+        Room{"conveyors carrying against the route", {kAir, kRun, "#########<.<.#######"}, "wg"},
+        // The conveyors leave the player 2 pixels past the ladder: it steps back to climb.
+        Room{"conveyors to a ladder",
+             {"#..............G...#", "#...........H#######", "#...........H......#", "#.S.........H......#",
+              "#####>.>.###########"},
+             "wuwg"},
+        Room{"waiting goal and two targets", {kAir, "#.T.........T......#", "#....S..........W..#", kFloor}, "wwg"}),
+    [](const ::testing::TestParamInfo<Room>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+}  // namespace
