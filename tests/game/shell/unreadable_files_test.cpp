@@ -127,10 +127,10 @@ TEST_F(UnreadableRunTest, TheGameStartsOnDefaultsAndWaitsForTheAnswer) {
   const UnreadableFile file(File("pre.dat"));
   testing::internal::CaptureStderr();
   StartToTitle();
-  testing::internal::GetCapturedStderr();
+  const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_EQ(game.gameState, STATE_TITLE);
   EXPECT_TRUE(file.LeftAlone());
-  EXPECT_STREQ(UserFileNotice(), "設定を読み込めませんでした。");
+  EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
 
   WriteSettingsFile();
   ASSERT_TRUE(UserFileQuestionOpen());

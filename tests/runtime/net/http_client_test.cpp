@@ -215,8 +215,6 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        rt::kHttpErrorStatus, ""},
       {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nab"}}, rt::kHttpFailed,
        rt::kHttpErrorNoMemory, ""},
-      {"largest length the count holds, closed early", {{"HTTP/1.0 200 OK\r\nContent-Length:\t2147483647 \r\n\r\nab"}},
-       rt::kHttpFailed, rt::kHttpErrorClosed, ""},
       {"NUL in the status line", {{std::string("HTTP/1.0 200 O\0K\r\nContent-Length: 2\r\n\r\nok", 41)}},
        rt::kHttpFailed, rt::kHttpErrorStatus, ""},
       {"status line without a version", {{"200 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
@@ -318,6 +316,10 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
        rt::kHttpFailed, rt::kHttpErrorBadResponse, -1},
       {"length with letters after it", {{"HTTP/1.0 200 OK\r\nContent-Length: 12ab\r\n\r\n"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, -1},
+      {"largest length the count holds", {{"HTTP/1.0 200 OK\r\nContent-Length:\t2147483647 \r\n\r\n"}},
+       rt::kHttpDone, rt::kHttpErrorNone, INT32_MAX},
+      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n"}}, rt::kHttpFailed,
+       rt::kHttpErrorNoMemory, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
