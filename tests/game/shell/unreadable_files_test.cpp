@@ -51,13 +51,17 @@ class UnreadableSettingsTest : public shell_test::ShellTest {
     game.bgmVolume = 100;
     for (int i = 1; i <= 8; ++i) game.keyAssign[i] = i;
   }
+  // Reads the settings as start-up does; what was written on the standard error.
+  static std::string ReadSettings() {
+    testing::internal::CaptureStderr();
+    ReadSettingsFile();
+    return testing::internal::GetCapturedStderr();
+  }
 };
 
 TEST_F(UnreadableSettingsTest, DefaultsInMemoryFileLeftAndTheNoticeShownOnce) {
   const UnreadableFile file(File("pre.dat"));
-  testing::internal::CaptureStderr();
-  ReadSettingsFile();
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = ReadSettings();
   EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_TRUE(UserFileHeld("pre.dat"));
@@ -68,17 +72,13 @@ TEST_F(UnreadableSettingsTest, DefaultsInMemoryFileLeftAndTheNoticeShownOnce) {
   EXPECT_FALSE(UserFileQuestionOpen()) << "reading asks nothing";
 
   ClearUserFileNotice();
-  testing::internal::CaptureStderr();
-  ReadSettingsFile();
-  testing::internal::GetCapturedStderr();
+  ReadSettings();
   EXPECT_EQ(UserFileNotice(), nullptr) << "told once a run";
 }
 
 TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
   const UnreadableFile file(File("pre.dat"));
-  testing::internal::CaptureStderr();
-  ReadSettingsFile();
-  testing::internal::GetCapturedStderr();
+  ReadSettings();
 
   game.bgmVolume = 30;
   WriteSettingsFile();
@@ -107,9 +107,7 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
 
 TEST_F(UnreadableSettingsTest, AnUnlockNoticeThatGrantsNothingAsksNothing) {
   const UnreadableFile file(File("pre.dat"));
-  testing::internal::CaptureStderr();
-  ReadSettingsFile();
-  testing::internal::GetCapturedStderr();
+  ReadSettings();
   game.character = 1;
   game.difficulty = 1;
   game.detections = 5;
