@@ -17,6 +17,19 @@ using namespace net_testing;
 
 constexpr uint32_t kQuietMs = rt::kHttpQuietLimitMs;
 
+// The test's own virtual clock in force for one scope; the runtime's stepping clock after,
+// whichever way the test ends.
+class ScopedVirtualClock {
+ public:
+  explicit ScopedVirtualClock(platform::Clock& after) : after_(after) { platform::SetClock(&clock_); }
+  ~ScopedVirtualClock() { platform::SetClock(&after_); }
+  void AdvanceMs(uint32_t ms) { clock_.AdvanceMs(ms); }
+
+ private:
+  platform::VirtualClock clock_{1000000};
+  platform::Clock& after_;
+};
+
 // What a server sends, and how many steps the client takes before the next piece goes.
 struct Piece {
   std::string bytes;
@@ -393,8 +406,7 @@ TEST_F(HttpClientTest, ABodyPastTheCountEndsWithNoRoom) {
 // without a byte end the transfer as closed early; every byte that comes starts the
 // 30 seconds again. The clock is the test's: no real time passes.
 TEST_F(HttpClientTest, ThirtySecondsWithoutAByteEndTheTransfer) {
-  platform::VirtualClock clock(1000000);
-  platform::SetClock(&clock);
+  ScopedVirtualClock clock(rt_.clock());
   const struct {
     const char* name;
     std::vector<std::string> pieces;  // each sent, then 20 s pass
@@ -428,7 +440,6 @@ TEST_F(HttpClientTest, ThirtySecondsWithoutAByteEndTheTransfer) {
     fake_.Close(peer);
     rt::DeleteHttpHandle(slot);
   }
-  platform::SetClock(&rt_.clock());
 }
 
 TEST_F(HttpClientTest, StartingNeedsAServerAndAFreeSlot) {
@@ -457,8 +468,7 @@ TEST_F(HttpLoopbackTest, ASilentServerIsLeftAfterThirtySeconds) {
   std::unique_ptr<platform::SocketSystem> system(platform::CreatePosixSocketSystem());
   const int listener = system->Listen(kLoopback, 0);
   ASSERT_NE(listener, platform::kNoSocket);
-  platform::VirtualClock clock(1000000);
-  platform::SetClock(&clock);
+  ScopedVirtualClock clock(rt_.clock());
   const int slot = rt::StartHttpGet(kLoopback, system->LocalPort(listener), "/", nullptr, nullptr);
   ASSERT_NE(slot, -1);
   int server = platform::kNoSocket;
@@ -473,7 +483,6 @@ TEST_F(HttpLoopbackTest, ASilentServerIsLeftAfterThirtySeconds) {
   }
   EXPECT_EQ(result, rt::kHttpFailed);
   EXPECT_EQ(error, rt::kHttpErrorClosed);
-  platform::SetClock(&rt_.clock());
   system->Close(server);
   system->Close(listener);
 }
