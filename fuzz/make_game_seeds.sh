@@ -49,4 +49,38 @@ printf 'MThd\000\000\000\006\000\000\000\001\000\140MTrk\000\000\000\017\000\300
 seed fuzz_midi_file one_note "" "$midi"
 printf 'MThd\000\000\000\006\000\001\000\002\000\140MTrk\000\000\000\013\000\377\121\003\007\241\040\000\377\057\000MTrk\000\000\000\017\000\301\030\000\221\100\144\201\000\201\100\100\000\377\057\000' > "$midi"
 seed fuzz_midi_file two_tracks "" "$midi"
-rm -f "$settings" "$save" "$vr" "$midi"
+# The two files that once held the synthesiser for ever: a track chunk of length 0xFFFFFFFF,
+# and filler bytes where the track should be.
+printf 'MThd\000\000\000\006\000\000\000\001\000\140MTrk\377\377\377\377\000\220\074\144\140\200\074\100\000\377\057\000' > "$midi"
+seed fuzz_midi_file chunk_length_past_the_file "" "$midi"
+{ printf 'MThd\000\000\000\006\000\000\000\001\000\140'; head -c 64 /dev/zero | tr '\000' '\125'; } > "$midi"
+seed fuzz_midi_file filler_after_the_header "" "$midi"
+
+# A save, eight bytes of keys and the stage the save names ("bin/1-1" with the five story
+# triggers put in the start's row, which look their rows up by the save's area and
+# sub-stage): the first stage, the last row of the tables, and rows past them.
+stage=$(mktemp)
+python3 - "$loose/bin/1-1" "$stage" <<'PY'
+import sys
+record = bytearray(open(sys.argv[1], 'rb').read()[:3000])
+start = next(i for i in range(60 * 45) if 95 <= record[i] <= 97)
+for kind in range(15, 20):
+    record[start + 2 + kind - 15] = kind
+open(sys.argv[2], 'wb').write(record)
+PY
+for spec in first_stage:0:0:0 last_area_and_sub_stage:7:10:0 area_past_the_tables:9:0:0 \
+            sub_stage_past_the_tables:0:200:0 second_character:1:3:1; do
+  IFS=: read -r name area sub character <<< "$spec"
+  python3 - "$area" "$sub" "$character" "$save" <<'PY'
+import sys
+area, sub, character, path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+r = bytearray(512)
+r[0], r[3], r[8], r[9], r[10] = 1, 100, area, sub, character
+r[13:47] = b'\xff' * 34
+r[13] = 5
+open(path, 'wb').write(bytes(r) + bytes([0x02, 0x02, 0x12, 0x02, 0x22, 0x02, 0x01, 0x08]))
+PY
+  cat "$stage" >> "$save"
+  seed fuzz_save_play "$name" "" "$save"
+done
+rm -f "$settings" "$save" "$vr" "$midi" "$stage"

@@ -50,6 +50,11 @@ class MidiSequencer {
   bool notified_ = false;
 };
 
+// Walks a Standard MIDI File's structure: the header, every chunk inside the file and the
+// file made of whole chunks, as many track chunks as the header names, and each track's
+// events complete inside their chunk. Empty when the file holds together, else why not.
+std::string MidiStructureProblem(const uint8_t* data, size_t size);
+
 // Writes a whole block to an open file descriptor (a new temporary file the sequencer is
 // then opened on) and closes it; false when not all of it was written.
 bool WriteAndCloseDescriptor(int descriptor, const void* data, size_t size);

@@ -4,6 +4,8 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -114,10 +116,17 @@ bool MidiSequencer::EnsureSynth() {
 int MidiSequencer::Open(const std::string& path) {
   Close();
   SilenceFluidLog();
-  if (!fluid_is_midifile(path.c_str())) return -1;
   std::ifstream f(path, std::ios::binary);
   if (!f) return -1;
   std::vector<uint8_t> song((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (song.size() < 4 || std::memcmp(song.data(), "MThd", 4) != 0) return -1;
+  // The synthesiser's reader trusts the file: a chunk longer than the file or bytes that are
+  // no chunk send its player round for ever. Only a file that holds together reaches it.
+  const std::string problem = MidiStructureProblem(song.data(), song.size());
+  if (!problem.empty()) {
+    std::fprintf(stderr, "midi: %s is refused: %s\n", path.c_str(), problem.c_str());
+    return -1;
+  }
   if (!EnsureSynth()) return -1;
   song_ = std::move(song);
   fluid_synth_system_reset(synth_->synth);

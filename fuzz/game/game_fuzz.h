@@ -11,6 +11,7 @@
 #include <new>
 
 #include "game/shell/game_data.h"
+#include "game/shell/user_files.h"
 #include "runtime/api.h"
 #include "tests/support/headless_runtime.h"
 
@@ -21,12 +22,19 @@ inline void ResetGame() {
   game.~GameData();
   new (&game) GameData();
   player = Player{};
+  ResetUserFiles();
+}
+
+// The runtime on the doubles, once Start made it.
+inline testing_support::HeadlessRuntime*& Runtime() {
+  static testing_support::HeadlessRuntime* runtime = nullptr;
+  return runtime;
 }
 
 // Starts the runtime at the first call; it lives as long as the process.
 inline void Start() {
   static bool started = [] {
-    new testing_support::HeadlessRuntime();
+    Runtime() = new testing_support::HeadlessRuntime();
     ChangeWindowMode(1);
     if (InitLibrary() != 0) __builtin_trap();
     // The library's threads are joined before the process ends, or their objects' exit

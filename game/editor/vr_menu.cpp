@@ -222,21 +222,26 @@ VrMenu::~VrMenu() {
 }
 
 void VrMenu::WriteImage() {
+  // A file that could not be read is left alone until a finished mission has a result to
+  // keep; the write then asks the player whether to replace it.
+  if (UserFileHeld(kVrRecordPath) && !storingResult_) return;
   WriteUserFile(kVrRecordPath, fileImage, kVrFileBytes);
   WaitTime(kWriteWaitMs);
 }
 
 void VrMenu::ReadRecords() {
-  std::FILE* file = std::fopen(kVrRecordPath, "rb");
-  if (file == nullptr) {
+  // A short file leaves zeros behind its end, which no copy holds as a value.
+  int got = 0;
+  const UserFileRead read = ReadUserFile(kVrRecordPath, fileImage, sizeof fileImage, &got);
+  if (read == UserFileRead::kMissing) {
     StoreRecords(1);
     return;
   }
-  // A short file leaves zeros behind its end, which no copy holds as a value.
-  std::memset(fileImage, 0, sizeof fileImage);
-  const size_t got = std::fread(fileImage, 1, sizeof fileImage, file);
-  std::fclose(file);
-  (void)got;
+  if (read == UserFileRead::kUnreadable) {
+    // Played on with a fresh table in memory; the file stays as it is.
+    InitialiseVrRecords(records, marks);
+    return;
+  }
   if (!DecodeVrRecords(fileImage, records, marks)) {
     game.screenEntered = 0;
     game.gameState = STATE_VR_DATA_RESET;
@@ -329,7 +334,9 @@ void VrMenu::StoreResult() {
   }
   marks[c][m] = game.vrResultMark;
   ClampRecords();
+  storingResult_ = true;
   StoreRecords(2);
+  storingResult_ = false;
 }
 
 void VrMenu::Enter() {

@@ -54,6 +54,9 @@ class VrMenu {
   void StartMission();
   void LeaveToTitle();
   void WriteImage();
+
+  // Set while a finished mission's result is being stored.
+  bool storingResult_ = false;
 };
 
 // The player's loadout for the current VR category and mission; the game-over and pause

@@ -11,7 +11,6 @@
 #include "game/shell/game_states.h"
 #include "game/shell/startup_tables.h"
 #include "game/shell/user_files.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
 
 namespace {
@@ -89,10 +88,15 @@ bool RunFrame() {
   const uint32_t frameStart = static_cast<uint32_t>(GetTimeMs());
   const int pad = GetPadInput(kPadOneWithKeyboard);
   MapPadToActions(pad);
-  RunGameState(game.gameState, pad);
-  game.storyScene.Update(pad);
-  game.eventPlayer.Update(pad);
-  if (GameOverSequenceRuns()) UpdateGameOverSequence(pad);
+  // While the player is asked whether to replace a file that could not be read, the game waits.
+  if (UserFileQuestionOpen()) {
+    UpdateUserFileQuestion();
+  } else {
+    RunGameState(game.gameState, pad);
+    game.storyScene.Update(pad);
+    game.eventPlayer.Update(pad);
+    if (GameOverSequenceRuns()) UpdateGameOverSequence(pad);
+  }
   DrawVrTimer();
   DrawUserFileNotice();
 

@@ -123,7 +123,8 @@ void StartUnlockNotice() {
     game.screenTimer = 0;
     DrawLoadingScreen();
   }
-  WriteSettingsFile();
+  // Nothing granted is nothing to ask the player about when the settings file is held.
+  if (shownNotice != nullptr || !UserFileHeld(kSettingsPath)) WriteSettingsFile();
 }
 
 // ---- Trial-clear bonus ----

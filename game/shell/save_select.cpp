@@ -43,6 +43,7 @@ constexpr int kActionStart = 0;
 constexpr int kActionDelete = 1;
 constexpr int kActionBack = 2;
 constexpr int kChoiceYes = 0;
+constexpr int kChoiceNo = 1;
 constexpr int kHighlightStrength = 96;
 constexpr int kHighlightFlickerChance = 5;
 constexpr int kNoiseBandMax = 4;
@@ -137,15 +138,11 @@ void SaveSelect::LoadSlots() {
     SlotPath(path, sizeof path, n);
     // A short or missing file must not leave an earlier reading's bytes in place: after
     // a delete they would show the deleted save again.
-    std::memset(slot.record, 0, sizeof slot.record);
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-      WriteUserFile(path, slot.record, kSaveRecordBytes);
-      slot.Derive();
-      continue;
-    }
-    std::fread(slot.record, 1, sizeof slot.record, file);
-    std::fclose(file);
+    int got = 0;
+    const UserFileRead read = ReadUserFile(path, slot.record, sizeof slot.record, &got);
+    if (read == UserFileRead::kMissing) WriteUserFile(path, slot.record, kSaveRecordBytes);
+    slot.unreadable = read == UserFileRead::kUnreadable || (slot.Used() && !SaveRecordInRange(slot.record));
+    if (slot.unreadable) std::memset(slot.record, 0, sizeof slot.record);
     slot.Derive();
   }
 }
@@ -186,6 +183,10 @@ void SaveSelect::DrawSlot(int index) const {
   std::snprintf(title, sizeof title, "Data - %d", index + 1);
   DrawGlowText(217, y0 + 11, MenuText(), title, chosen);
 
+  if (slot.unreadable) {
+    DrawFormatString(x0 + 195, y0 + 65, GetColor(255, 96, 96), "--- 読み込めないデータ ---");
+    return;
+  }
   if (!slot.Used()) {
     DrawFormatString(x0 + 225, y0 + 65, White(), "--- No Data ---");
     return;
@@ -254,12 +255,12 @@ void SaveSelect::DrawActionMenu() const {
   }
 }
 
-void SaveSelect::DrawDeleteConfirmation() const {
+void SaveSelect::DrawConfirmation(const char* question) const {
   const int s = game.menuCursor;
   const int choice = game.screenFade;
   DrawRectGraph(450, 140 + kSlotPitch * s, 6, 130, 178, 110, startMenu_, 1, 0);
   DrawYellowBar(185 + kSlotPitch * s + 23 * choice, 203 + kSlotPitch * s + 23 * choice);
-  DrawFormatString(480, 165 + kSlotPitch * s, GetColor(255, 96, 96), "データを消去します");
+  DrawFormatString(480, 165 + kSlotPitch * s, GetColor(255, 96, 96), "%s", question);
   const char* const answers[2] = {"は　い", "いいえ"};
   for (int i = 0; i < 2; ++i) DrawGlowText(515, 188 + kSlotPitch * s + 23 * i, MenuText(), answers[i], i == choice);
 }
@@ -306,7 +307,10 @@ void SaveSelect::Update(int pad) {
       StartChosenSlot();
       return;
     case kConfirmDelete:
-      DrawDeleteConfirmation();
+      DrawConfirmation("データを消去します");
+      break;
+    case kConfirmReplace:
+      DrawConfirmation("データを上書きします");
       break;
     default:
       break;
@@ -332,7 +336,7 @@ void SaveSelect::HandleInput(int pad) {
       } else if (phase_ == kActionMenu) {
         PlaySoundEffect(kSoundCursor);
         game.screenFade = (game.screenFade + delta + kMenuActionCount) % kMenuActionCount;
-      } else if (phase_ == kConfirmDelete) {
+      } else if (phase_ == kConfirmDelete || phase_ == kConfirmReplace) {
         PlaySoundEffect(kSoundCursor);
         game.screenFade = game.screenFade == 0 ? 1 : 0;
       }
@@ -363,7 +367,9 @@ void SaveSelect::Confirm() {
   } else if (phase_ == kActionMenu) {
     switch (game.screenFade) {
       case kActionStart:
-        phase_ = kFadeToStart;
+        // A slot that could not be read is started only over the player's answer.
+        phase_ = slots_[game.menuCursor].unreadable ? kConfirmReplace : kFadeToStart;
+        if (phase_ == kConfirmReplace) game.screenFade = kChoiceNo;
         PlaySoundEffect(kSoundConfirm);
         break;
       case kActionDelete:
@@ -389,6 +395,18 @@ void SaveSelect::Confirm() {
     } else {
       phase_ = kActionMenu;
     }
+  } else if (phase_ == kConfirmReplace) {
+    if (game.screenFade == kChoiceYes) {
+      char path[32];
+      SlotPath(path, sizeof path, game.menuCursor + 1);
+      ReleaseUserFile(path);
+      slots_[game.menuCursor].unreadable = false;
+      phase_ = kFadeToStart;
+      PlaySoundEffect(kSoundConfirm);
+    } else {
+      game.screenFade = kActionStart;
+      phase_ = kActionMenu;
+    }
   }
 }
 
@@ -407,7 +425,13 @@ void SaveSelect::StartChosenSlot() {
   SlotPath(path, sizeof path, n);
 
   if (slots_[game.menuCursor].Used()) {
-    ReadSaveRecord(path);
+    // The file changed since the screen read it and no longer loads: show it as it is now.
+    if (!ReadSaveRecord(path)) {
+      LoadSlots();
+      fade_ = 0;
+      phase_ = kFadeIn;
+      return;
+    }
     game.saveSlot = static_cast<uint8_t>(n);
     LoadPlayerSprites();
     if (game.character == kThirdCharacter) {

@@ -23,6 +23,9 @@ struct SaveSlotInfo {
   uint16_t difficulty = 0;
   uint16_t detections = 0, incapacitations = 0;
   uint16_t targetsDestroyed = 0;
+  // The file exists but could not be read, or names no stage: it is shown as such and is
+  // replaced only when the player says so.
+  bool unreadable = false;
 
   bool Used() const;
   // Fills the shown fields from the record.
@@ -39,6 +42,7 @@ class SaveSelect {
     kFadeToStart = 4,
     kStart = 5,
     kConfirmDelete = 6,
+    kConfirmReplace = 7,
   };
 
   SaveSelect();
@@ -46,7 +50,7 @@ class SaveSelect {
   SaveSelect(const SaveSelect&) = delete;
   SaveSelect& operator=(const SaveSelect&) = delete;
 
-  // Reads the three slot files; a missing one is created empty.
+  // Reads the three slot files; a missing one is created empty, an unreadable one is left.
   void LoadSlots();
   void Update(int pad);
 
@@ -59,7 +63,7 @@ class SaveSelect {
   void DrawFrame() const;
   void DrawSlot(int index) const;
   void DrawActionMenu() const;
-  void DrawDeleteConfirmation() const;
+  void DrawConfirmation(const char* question) const;
   void DrawFade(int alpha) const;
   void HandleInput(int pad);
   void Confirm();

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "game/shell/action_mapping.h"
+#include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_log.h"
 #include "game/shell/screens.h"
@@ -44,17 +47,6 @@ int CheckedVolume(uint8_t byte) {
   return byte - byte % kVolumeStep;
 }
 
-// Reads up to size bytes of a whole record; the rest of the image is zero.
-int ReadRecord(const char* path, uint8_t* image, int size, bool* opened) {
-  std::memset(image, 0, static_cast<size_t>(size));
-  std::FILE* file = std::fopen(path, "rb");
-  *opened = file != nullptr;
-  if (file == nullptr) return 0;
-  const size_t got = std::fread(image, 1, static_cast<size_t>(size), file);
-  std::fclose(file);
-  return static_cast<int>(got);
-}
-
 // Each action 1..kActionCount on exactly one button.
 bool IsKeyPermutation(const int* keys) {
   bool seen[kActionCount + 1] = {};
@@ -76,10 +68,31 @@ void CarryInventoryInto(uint8_t* record) {
 
 namespace {
 
-// The notice of the last failed write and the frames it stays on the screen.
+// The notice of the last failed write or read and the frames it stays on the screen.
 constexpr int kNoticeFrames = 300;
 char notice[2][160] = {};
 int noticeFrames = 0;
+
+// Files that exist but could not be read, and of those the ones the player was told about
+// (once a run: the save-slot screen reads its slots on every visit).
+std::vector<std::string> heldFiles;
+std::vector<std::string> toldFiles;
+
+// Writes to held files waiting for the player's answer, the first one asked.
+struct PendingWrite {
+  std::string path;
+  std::vector<unsigned char> bytes;
+};
+std::vector<PendingWrite> pendingWrites;
+// The question takes an answer only once the keys of the press that opened it are released.
+bool questionArmed = false;
+
+bool Contains(const std::vector<std::string>& paths, const char* path) {
+  for (const std::string& p : paths) {
+    if (p == path) return true;
+  }
+  return false;
+}
 
 const char* WhatTheFileHolds(const char* path) {
   const std::string p(path);
@@ -100,9 +113,75 @@ const char* WhyItFailed(int error) {
   }
 }
 
+void ShowNotice(const char* first, const char* second) {
+  std::snprintf(notice[0], sizeof notice[0], "%s", first);
+  std::snprintf(notice[1], sizeof notice[1], "%s", second);
+  noticeFrames = kNoticeFrames;
+}
+
+void DrawNoticeBox(int bottom) {
+  SetDrawBlendMode(kBlendAlpha, 208);
+  DrawBox(90, 64, 710, bottom, GetColor(40, 0, 8), 1);
+  SetDrawBlendMode(kBlendNone, 0);
+  DrawBox(90, 64, 710, bottom, GetColor(255, 96, 96), 0);
+}
+
+void HoldUnreadableFile(const char* path) {
+  ReportFileProblem("cannot read", path);
+  if (!Contains(heldFiles, path)) heldFiles.emplace_back(path);
+  if (Contains(toldFiles, path)) return;
+  toldFiles.emplace_back(path);
+  char first[160];
+  std::snprintf(first, sizeof first, "%sを読み込めませんでした。", WhatTheFileHolds(path));
+  ShowNotice(first, "ファイルは書き換えずに、そのまま残してあります。");
+}
+
 }  // namespace
 
+UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int* got) {
+  std::memset(image, 0, static_cast<size_t>(size));
+  *got = 0;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    // Nothing at the path (or no folder for it): the file is to be made.
+    if (errno == ENOENT || errno == ENOTDIR) return UserFileRead::kMissing;
+    HoldUnreadableFile(path);
+    return UserFileRead::kUnreadable;
+  }
+  *got = static_cast<int>(std::fread(image, 1, static_cast<size_t>(size), file));
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    // What came before the error is no record either.
+    std::memset(image, 0, static_cast<size_t>(size));
+    *got = 0;
+    errno = error;
+    HoldUnreadableFile(path);
+    return UserFileRead::kUnreadable;
+  }
+  return UserFileRead::kRead;
+}
+
+bool SaveRecordInRange(const unsigned char* record) {
+  // The next stage's bytes name a route node, which the briefing looks up with its own bounds.
+  return record[save_byte::kArea] < kAreaCount && record[save_byte::kSubStage] < kSubStageSlots;
+}
+
+bool UserFileHeld(const char* path) { return Contains(heldFiles, path); }
+
+void ReleaseUserFile(const char* path) {
+  std::erase(heldFiles, std::string(path));
+  std::erase_if(pendingWrites, [path](const PendingWrite& w) { return w.path == path; });
+}
+
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
+  if (UserFileHeld(path)) {
+    std::erase_if(pendingWrites, [path](const PendingWrite& w) { return w.path == path; });
+    pendingWrites.push_back({path, std::vector<unsigned char>(bytes, bytes + size)});
+    questionArmed = false;
+    return false;
+  }
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) {
     std::error_code error;
@@ -111,10 +190,9 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
   if (FileReplaceContents(path, bytes, static_cast<size_t>(size)) != 0) {
     const int error = errno;
     ReportFileProblem("cannot write", path);
-    std::snprintf(notice[0], sizeof notice[0], "%sを保存できませんでした（%s）。", WhatTheFileHolds(path),
-                  WhyItFailed(error));
-    std::snprintf(notice[1], sizeof notice[1], "前のデータはそのまま残っています。");
-    noticeFrames = kNoticeFrames;
+    char first[160];
+    std::snprintf(first, sizeof first, "%sを保存できませんでした（%s）。", WhatTheFileHolds(path), WhyItFailed(error));
+    ShowNotice(first, "前のデータはそのまま残っています。");
     return false;
   }
   return true;
@@ -125,15 +203,50 @@ const char* UserFileNotice() { return noticeFrames > 0 ? notice[0] : nullptr; }
 void DrawUserFileNotice() {
   if (noticeFrames <= 0) return;
   --noticeFrames;
-  SetDrawBlendMode(kBlendAlpha, 208);
-  DrawBox(90, 64, 710, 124, GetColor(40, 0, 8), 1);
-  SetDrawBlendMode(kBlendNone, 0);
-  DrawBox(90, 64, 710, 124, GetColor(255, 96, 96), 0);
+  DrawNoticeBox(124);
   DrawFormatString(110, 76, GetColor(255, 255, 255), "%s", notice[0]);
   DrawFormatString(110, 100, GetColor(255, 176, 176), "%s", notice[1]);
 }
 
 void ClearUserFileNotice() { noticeFrames = 0; }
+
+bool UserFileQuestionOpen() { return !pendingWrites.empty(); }
+
+void UpdateUserFileQuestion() {
+  if (pendingWrites.empty()) return;
+  const PendingWrite& asked = pendingWrites.front();
+  DrawNoticeBox(148);
+  DrawFormatString(110, 76, GetColor(255, 255, 255), "%sのファイルは読み込めなかったため、そのまま残してあります。",
+                   WhatTheFileHolds(asked.path.c_str()));
+  DrawFormatString(110, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
+  DrawFormatString(110, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
+
+  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool cancel = game.action[kActionCancel] != 0;
+  if (!questionArmed) {
+    questionArmed = !confirm && !cancel;
+    return;
+  }
+  if (!confirm && !cancel) return;
+  PendingWrite answered = std::move(pendingWrites.front());
+  pendingWrites.erase(pendingWrites.begin());
+  questionArmed = false;
+  if (confirm) {
+    PlaySoundEffect(kSoundConfirm);
+    ReleaseUserFile(answered.path.c_str());
+    WriteUserFile(answered.path.c_str(), answered.bytes.data(), static_cast<int>(answered.bytes.size()));
+  } else {
+    PlaySoundEffect(kSoundCancel);
+  }
+}
+
+void ResetUserFiles() {
+  heldFiles.clear();
+  toldFiles.clear();
+  pendingWrites.clear();
+  questionArmed = false;
+  noticeFrames = 0;
+}
 
 void EnsureUserDirectories() {
   for (const char* directory : {kSaveDirectory, kStageDirectory}) {
@@ -147,12 +260,12 @@ void EnsureUserDirectories() {
 }
 
 void ReadSettingsFile() {
-  bool opened = false;
-  const int got = ReadRecord(kSettingsPath, game.prefsFile, kSettingsBytes, &opened);
-  if (!opened) {
-    WriteSettingsFile();
-    return;
-  }
+  // The image keeps the defaults' zeros when the file cannot be read; the file itself is
+  // held until the player changes a setting and agrees to replace it.
+  int got = 0;
+  const UserFileRead read = ReadUserFile(kSettingsPath, game.prefsFile, kSettingsBytes, &got);
+  if (read == UserFileRead::kMissing) WriteSettingsFile();
+  if (read != UserFileRead::kRead) return;
   // A short file keeps the defaults for the fields it does not reach.
   const uint8_t* b = game.prefsFile;
   auto has = [got](int offset) { return offset < got; };
@@ -232,13 +345,21 @@ void WriteSaveRecord(const char* path, int writeFlag) {
   }
 }
 
-void ReadSaveRecord(const char* path) {
-  bool opened = false;
-  ReadRecord(path, game.saveRecord, kSaveRecordBytes, &opened);
-  if (!opened) {
+bool ReadSaveRecord(const char* path) {
+  uint8_t record[kSaveRecordBytes];
+  int got = 0;
+  const UserFileRead read = ReadUserFile(path, record, kSaveRecordBytes, &got);
+  if (read == UserFileRead::kMissing) {
     WriteSaveRecord(path, 1);
-    return;
+    return false;
   }
+  if (read == UserFileRead::kUnreadable) return false;
+  if (!SaveRecordInRange(record)) {
+    ReportFileNote(path, "the stage it names lies outside the stage tables; the save is not loaded");
+    ShowNotice("セーブデータが壊れているため、読み込めませんでした。", "ファイルは書き換えずに、そのまま残してあります。");
+    return false;
+  }
+  std::memcpy(game.saveRecord, record, kSaveRecordBytes);
   const uint8_t* r = game.saveRecord;
   game.difficulty = r[save_byte::kDifficulty];
   player.life = r[save_byte::kLife];
@@ -259,6 +380,7 @@ void ReadSaveRecord(const char* path) {
   for (int weapon : kDroppedWeapons) player.weapons[weapon] = kNotOwned;
   for (int i = 0; i < kSavedItems; ++i) player.items[i] = CountFromByte(r[save_byte::kItems + i]);
   for (int i = 0; i < kSavedGadgets; ++i) player.gadgets[i] = CountFromByte(r[save_byte::kGadgets + i]);
+  return true;
 }
 
 void StoreCheckpoint() {

@@ -47,12 +47,27 @@ constexpr int kSavedWeapons = 14;
 constexpr int kSavedItems = 7;
 constexpr int kSavedGadgets = 13;
 
+// How reading a user file went. A file that exists but cannot be read (no permission, an
+// input error, a folder in its place) is never made anew: it is held, left as it is while
+// the game plays on with what it has in memory, and the player is told once.
+enum class UserFileRead { kRead, kMissing, kUnreadable };
+// Reads up to size bytes of path into image, zeroing the rest; *got is the count read.
+UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int* got);
+// True while path could not be read and the player has not agreed to replace it.
+bool UserFileHeld(const char* path);
+// The player agreed to replace a held file: writes to it go through again.
+void ReleaseUserFile(const char* path);
+
 void ReadSettingsFile();
 void WriteSettingsFile();
 // Fills the save-record image from the game; with writeFlag 1 also writes it to path.
 void WriteSaveRecord(const char* path, int writeFlag);
-// Loads a save file into the image and the game; a missing file is made from the game.
-void ReadSaveRecord(const char* path);
+// Loads a save file into the image and the game; a missing file is made from the game, an
+// unreadable one is held and leaves the game as it is. False when nothing was loaded.
+bool ReadSaveRecord(const char* path);
+// True when the stage a save record names (its area and sub-stage) lies inside the stage
+// tables those bytes index; a record that fails is damaged and is not loaded.
+bool SaveRecordInRange(const unsigned char* record);
 void StoreCheckpoint();
 void RestoreCheckpoint();
 
@@ -61,6 +76,8 @@ void EnsureUserDirectories();
 // Writes a whole user file, making its directory first: the bytes go to a temporary file
 // that replaces the old one only once it is complete, so a failed write leaves the old file
 // as it was. Reports the failure on the standard error and returns false.
+// A write to a held file writes nothing yet: it asks the player whether to replace the file,
+// and the bytes go to the file only once the player agrees.
 // A failure also leaves a notice in the game's words (what could not be saved and why)
 // that the frame loop shows for a few seconds on the screen that asked for the write.
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size);
@@ -69,3 +86,10 @@ const char* UserFileNotice();
 // Draws the notice while it shows, one frame of its time.
 void DrawUserFileNotice();
 void ClearUserFileNotice();
+// True while the question about replacing a held file is open; the frame loop then gives
+// the frame to UpdateUserFileQuestion instead of the game state.
+bool UserFileQuestionOpen();
+// One frame of the question: draws it and takes the answer (confirm replaces, cancel keeps).
+void UpdateUserFileQuestion();
+// Forgets the held files, the open question and the notice (a new run of the game).
+void ResetUserFiles();

@@ -10,6 +10,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/strings.h"
+#include "runtime/core/time.h"
 #include "runtime/net/network.h"
 
 namespace rt {
@@ -59,20 +60,20 @@ void SendRequest(HttpRecord& rec) {
 
 bool Closed(const HttpRecord& rec) { return GetNetWorkAcceptStateImpl(rec.netHandle) == 0; }
 
-// One line of the response head into line; false while none is there, and when the
-// transfer ended: the line was too long, or the connection closed with part of a line
+// One line of the response head into line and its length; -1 while none is there, and when
+// the transfer ended: the line was too long, or the connection closed with part of a line
 // that can never end.
-bool ReadHeadLine(int slot, HttpRecord& rec, char* line) {
+int ReadHeadLine(int slot, HttpRecord& rec, char* line) {
   const int n = HttpReadLine(rec.netHandle, line);
   if (n == -2) {
     EndHttpTransfer(slot, kHttpFailed, kHttpErrorBadResponse);
-    return false;
+    return -1;
   }
   if (n == -1) {
     if (Closed(rec)) EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
-    return false;
+    return -1;
   }
-  return true;
+  return n;
 }
 
 // Counts a header line; false (and the transfer ended) past the limit, so that a server
@@ -86,7 +87,12 @@ bool CountHeaderLine(int slot, HttpRecord& rec) {
 // Step 1: the status line.
 void ReadStatus(int slot, HttpRecord& rec) {
   char line[kHttpLineLimit + 1];
-  if (!ReadHeadLine(slot, rec, line)) return;
+  const int length = ReadHeadLine(slot, rec, line);
+  if (length < 0) return;
+  if (!HttpStatusLineValid(line, length)) {
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorStatus);
+    return;
+  }
   const int status = HttpGetStatusCode(line);
   if (status == kHttpStatusOk) {
     rec.step = 2;
@@ -96,14 +102,16 @@ void ReadStatus(int slot, HttpRecord& rec) {
   EndHttpTransfer(slot, kHttpFailed, status == kHttpStatusNotFound ? kHttpErrorNotFound : kHttpErrorStatus);
 }
 
-// The number of a "Content-Length:" line, or -1 when it holds no usable length.
-int32_t ParseContentLength(const char* line) {
-  const char* p = line + sizeof kContentLength - 1;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p < '0' || *p > '9') return -1;
-  char* end = nullptr;
-  const long long value = std::strtoll(p, &end, 10);
-  return value > INT32_MAX ? -1 : static_cast<int32_t>(value);
+// Takes a Content-Length line's number into the record; false (and the transfer ended) when
+// it is no length or one the count cannot hold.
+bool TakeContentLength(int slot, HttpRecord& rec, const char* line) {
+  const int32_t length = HttpParseContentLength(line);
+  if (length >= 0) {
+    rec.contentLength = length;
+    return true;
+  }
+  EndHttpTransfer(slot, kHttpFailed, length == -2 ? kHttpErrorNoMemory : kHttpErrorStatus);
+  return false;
 }
 
 // Makes the memory destination hold at least the given bytes, keeping what it holds.
@@ -123,7 +131,7 @@ bool GrowBody(HttpRecord& rec, int32_t bytes) {
 
 void ReadHeaders(int slot, HttpRecord& rec) {
   char line[kHttpLineLimit + 1];
-  if (!ReadHeadLine(slot, rec, line)) return;
+  if (ReadHeadLine(slot, rec, line) < 0) return;
   if (!std::strchr(line, ':')) {
     rec.step = 3;
     // An empty body is complete before any of it is read: the server may be gone already.
@@ -135,11 +143,7 @@ void ReadHeaders(int slot, HttpRecord& rec) {
   }
   if (!CountHeaderLine(slot, rec)) return;
   if (std::strncmp(line, kContentLength, sizeof kContentLength - 1) != 0) return;
-  rec.contentLength = ParseContentLength(line);
-  if (rec.contentLength < 0) {
-    EndHttpTransfer(slot, kHttpFailed, kHttpErrorBadResponse);
-    return;
-  }
+  if (!TakeContentLength(slot, rec, line)) return;
   if (rec.destination == kHttpToMemory && rec.callerBuffer) {
     // A repeated length replaces the block made for the first one.
     MemFree(*rec.callerBuffer);
@@ -179,8 +183,18 @@ void ReadBody(int slot, HttpRecord& rec) {
       n = NetWorkRecvImpl(rec.netHandle, block + rec.received, std::min(left, rec.bufferCapacity - rec.received));
     }
     if (n < 0) return;
+    // The count is the record's 32-bit field: a body that would pass it has no room.
+    if (n > INT32_MAX - rec.received) {
+      EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
+      return;
+    }
     rec.received += n;
     if (BodyComplete(rec)) {
+      // Bytes already waiting past the length are a body longer than the server said.
+      if (rec.contentLength >= 0 && GetNetWorkDataLengthImpl(rec.netHandle) > 0) {
+        EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
+        return;
+      }
       rec.step = 4;
       EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
       return;
@@ -219,9 +233,9 @@ void StepHead(int slot, HttpRecord& rec) {
       break;
     case 2: {
       char line[kHttpLineLimit + 1];
-      if (!ReadHeadLine(slot, rec, line) || !CountHeaderLine(slot, rec)) break;
+      if (ReadHeadLine(slot, rec, line) < 0 || !CountHeaderLine(slot, rec)) break;
       if (std::strncmp(line, kContentLength, sizeof kContentLength - 1) == 0) {
-        rec.contentLength = ParseContentLength(line);
+        if (!TakeContentLength(slot, rec, line)) break;
         rec.step = 3;
         EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
       }
@@ -267,6 +281,7 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
     // the transfer ends, whatever the peer does.
     rec->netHandle = ConnectNetWork(host, port, 0, 0, kHttpConnectTimeoutMs);
     ok = rec->netHandle != -1;
+    rec->quietSinceMs = ReadTimeMs();
   }
   if (!ok) {
     if (rec->file) std::fclose(rec->file);
@@ -332,6 +347,43 @@ int HttpGetStatusCode(const char* line) {
   return blank ? static_cast<int>(std::strtol(blank + 1, nullptr, 10)) : -1;
 }
 
+bool HttpStatusLineValid(const char* line, int length) {
+  if (static_cast<int>(std::strlen(line)) != length) return false;
+  // The line reader leaves the carriage return of a CR LF ending in the line.
+  if (length > 0 && line[length - 1] == '\r') --length;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  constexpr int kCodeEnd = 12;  // "HTTP/1.0 200"
+  if (length < kCodeEnd || std::strncmp(line, "HTTP/", 5) != 0 || !digit(line[5]) || line[6] != '.' ||
+      !digit(line[7]) || line[8] != ' ' || !digit(line[9]) || !digit(line[10]) || !digit(line[11])) {
+    return false;
+  }
+  if (length > kCodeEnd && line[kCodeEnd] != ' ') return false;
+  for (int i = kCodeEnd; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 && c != '\t') return false;
+  }
+  return true;
+}
+
+int32_t HttpParseContentLength(const char* line) {
+  const char* p = line + sizeof kContentLength - 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p < '0' || *p > '9') return -1;
+  int64_t value = 0;
+  bool tooLarge = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > INT32_MAX) {
+      tooLarge = true;
+      value = INT32_MAX;
+    }
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '\r') ++p;
+  if (*p != '\0') return -1;
+  return tooLarge ? -2 : static_cast<int32_t>(value);
+}
+
 int ProcessHttpHandle(int slot) {
   if (!GetNetWorkState().initialised) return -1;
   HttpRecord* rec = Record(slot);
@@ -345,11 +397,21 @@ int ProcessHttpHandle(int slot) {
     }
     return EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
   }
+  // A server that holds the connection and sends nothing would hold the transfer for ever.
+  const uint32_t now = ReadTimeMs();
+  if (GetNetWorkDataLengthImpl(rec->netHandle) > rec->waitingAfterStep) {
+    rec->quietSinceMs = now;
+  } else if (now - rec->quietSinceMs >= kHttpQuietLimitMs) {
+    return EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
+  }
+  const int32_t sentBefore = rec->requestSent;
   if (rec->kind == kHttpHead) {
     StepHead(slot, *rec);
   } else {
     StepGetOrPost(slot, *rec);
   }
+  if (rec->requestSent != sentBefore) rec->quietSinceMs = now;
+  if (rec->netHandle != -1) rec->waitingAfterStep = GetNetWorkDataLengthImpl(rec->netHandle);
   return 0;
 }
 

@@ -14,6 +14,8 @@ constexpr int kHttpLineLimit = 255;
 constexpr int kHttpHeaderLineLimit = 100;
 // How long starting a transfer waits for its connection.
 constexpr uint32_t kHttpConnectTimeoutMs = 5000;
+// A transfer that gets no byte from its server (nor sends one) for this long ends as closed.
+constexpr uint32_t kHttpQuietLimitMs = 30000;
 // The largest body kept in memory; a larger one fails as if memory ran out.
 constexpr int32_t kHttpMemoryBodyLimit = 64 * 1024 * 1024;
 
@@ -21,11 +23,11 @@ enum HttpKind : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpHead = 2 };
 enum HttpResult : int32_t { kHttpRunning = -1, kHttpDone = 0, kHttpFailed = 2 };
 enum HttpError : int32_t {
   kHttpErrorNone = -1,
-  kHttpErrorStatus = 0,     // a status other than 200 and 404
+  kHttpErrorStatus = 0,     // a status other than 200 and 404, a malformed status line or length
   kHttpErrorNotFound = 1,   // status 404
-  kHttpErrorNoMemory = 2,   // no room for the body (memory, or the file would not take it)
-  kHttpErrorClosed = 3,     // the connection closed before the response was complete
-  kHttpErrorBadResponse = 4,  // a response line too long, too many header lines, or a length that is no length
+  kHttpErrorNoMemory = 2,   // no room for the body (memory, the file, the count, or past its length)
+  kHttpErrorClosed = 3,     // the connection closed before the response was complete, or went quiet
+  kHttpErrorBadResponse = 4,  // a response line too long, or too many header lines
 };
 enum HttpDestination : int32_t { kHttpToFile = 0, kHttpToMemory = 1 };
 
@@ -48,6 +50,8 @@ struct HttpRecord {
   int32_t postLength = 0;
   int32_t bufferCapacity = 0;  // bytes of the memory destination's block
   int32_t port = 0;
+  uint32_t quietSinceMs = 0;      // when the server last sent a byte or the request went on
+  int32_t waitingAfterStep = 0;   // bytes the socket held when the last step ended
 };
 
 struct HttpState {
@@ -82,5 +86,11 @@ int DeleteAllHttpHandles();
 // when no whole line waits yet, -2 when the line is longer than the reader looks.
 int HttpReadLine(int netHandle, char* line);
 int HttpGetStatusCode(const char* line);
+// A status line as HTTP writes it: "HTTP/" digit "." digit, a blank, three digits, and
+// nothing or a blank and a reason; length is the line's own (a NUL inside makes it no line).
+bool HttpStatusLineValid(const char* line, int length);
+// The number of a "Content-Length:" line: blanks, digits, blanks and nothing else; -1 when
+// it is no length, -2 when it is one the 32-bit count cannot hold.
+int32_t HttpParseContentLength(const char* line);
 
 }  // namespace rt

@@ -26,7 +26,7 @@ inline void ResetGameGlobals() {
   game.~GameData();
   new (&game) GameData();
   player = Player{};
-  ClearUserFileNotice();
+  ResetUserFiles();
 }
 
 class ShellTest : public ::testing::Test {

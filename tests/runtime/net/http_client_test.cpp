@@ -15,6 +15,21 @@ namespace {
 
 using namespace net_testing;
 
+constexpr uint32_t kQuietMs = rt::kHttpQuietLimitMs;
+
+// The test's own virtual clock in force for one scope; the runtime's stepping clock after,
+// whichever way the test ends.
+class ScopedVirtualClock {
+ public:
+  explicit ScopedVirtualClock(platform::Clock& after) : after_(after) { platform::SetClock(&clock_); }
+  ~ScopedVirtualClock() { platform::SetClock(&after_); }
+  void AdvanceMs(uint32_t ms) { clock_.AdvanceMs(ms); }
+
+ private:
+  platform::VirtualClock clock_{1000000};
+  platform::Clock& after_;
+};
+
 // What a server sends, and how many steps the client takes before the next piece goes.
 struct Piece {
   std::string bytes;
@@ -204,6 +219,26 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
       // The line limit ends the wait while the server still holds the connection open.
       {"status line too long", {{"HTTP/1.0 200 " + std::string(300, 'O'), 2}, {"\r\n\r\n"}}, rt::kHttpFailed,
        rt::kHttpErrorBadResponse, ""},
+      // Lengths and status lines are taken only as HTTP writes them.
+      {"length in hexadecimal", {{"HTTP/1.0 200 OK\r\nContent-Length: 0x10\r\n\r\n0123456789abcdef"}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, ""},
+      {"two numbers for a length", {{"HTTP/1.0 200 OK\r\nContent-Length: 1 2\r\n\r\nab"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, ""},
+      {"negative length", {{"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, ""},
+      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nab"}}, rt::kHttpFailed,
+       rt::kHttpErrorNoMemory, ""},
+      {"NUL in the status line", {{std::string("HTTP/1.0 200 O\0K\r\nContent-Length: 2\r\n\r\nok", 41)}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, ""},
+      {"status line without a version", {{"200 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, ""},
+      {"four-digit status", {{"HTTP/1.0 2000 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, ""},
+      {"status line without a reason", {{"HTTP/1.1 200\nContent-Length: 2\n\nok"}}, rt::kHttpDone, rt::kHttpErrorNone,
+       "ok"},
+      // The body is longer than the server said.
+      {"bytes past the length", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nokay", 0}}, rt::kHttpFailed,
+       rt::kHttpErrorNoMemory, ""},
   };
   for (const ResponseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +327,12 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
        rt::kHttpErrorClosed, -1},
       {"too many header lines", {{"HTTP/1.0 200 OK\r\n" + manyHeaders, rt::kHttpHeaderLineLimit + 2}},
        rt::kHttpFailed, rt::kHttpErrorBadResponse, -1},
+      {"length with letters after it", {{"HTTP/1.0 200 OK\r\nContent-Length: 12ab\r\n\r\n"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, -1},
+      {"largest length the count holds", {{"HTTP/1.0 200 OK\r\nContent-Length:\t2147483647 \r\n\r\n"}},
+       rt::kHttpDone, rt::kHttpErrorNone, INT32_MAX},
+      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n"}}, rt::kHttpFailed,
+       rt::kHttpErrorNoMemory, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,7 +356,7 @@ using HttpLoopbackTest = NetLayerTest;
 TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
   const std::string body = Body(9000);
   const std::vector<std::string> responses[] = {
-      {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body + "trailing bytes past the length"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body},
       {"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100), body.substr(100)},
   };
   for (const auto& response : responses) {
@@ -332,6 +373,71 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
     }));
     EXPECT_EQ(result, rt::kHttpDone);
     EXPECT_EQ(testing_support::ReadFileBytes(path), body);
+    rt::DeleteHttpHandle(slot);
+  }
+}
+
+// A body with no length saved to a file, that would run the 32-bit count past its largest
+// value, ends with no room for it instead of counting on into the negative. (A body kept in
+// memory stops far below, at the memory limit.)
+TEST_F(HttpClientTest, ABodyPastTheCountEndsWithNoRoom) {
+  const std::string path = rt_.dir().File("endless.bin");
+  const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+  ASSERT_NE(slot, -1);
+  const int peer = Accept();
+  Step(1);
+  const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+  fake_.Send(peer, head.data(), static_cast<int>(head.size()));
+  Step(3);
+  ASSERT_EQ(Result(slot), rt::kHttpRunning);
+  // As if two gigabytes less a few bytes had come already.
+  rt::GetHttpState().records[slot]->received = INT32_MAX - 10;
+  const std::string more(100, 'x');
+  fake_.Send(peer, more.data(), static_cast<int>(more.size()));
+  Step(2);
+  EXPECT_EQ(Result(slot), rt::kHttpFailed);
+  EXPECT_EQ(Error(slot), rt::kHttpErrorNoMemory);
+  EXPECT_EQ(Received(slot), INT32_MAX - 10);
+  fake_.Close(peer);
+  rt::DeleteHttpHandle(slot);
+}
+
+// A server that holds the connection and goes quiet: 30 seconds of the runtime's clock
+// without a byte end the transfer as closed early; every byte that comes starts the
+// 30 seconds again. The clock is the test's: no real time passes.
+TEST_F(HttpClientTest, ThirtySecondsWithoutAByteEndTheTransfer) {
+  ScopedVirtualClock clock(rt_.clock());
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // each sent, then 20 s pass
+  } cases[] = {
+      {"never answers", {}},
+      {"stops in the status line", {"HTTP/1.0 20"}},
+      {"stops in the body", {"HTTP/1.0 200 OK\r\n", "Content-Length: 10\r\n\r\n", "abc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* block = nullptr;
+    const int slot = rt::StartHttpGet(kLoopback, port_, "/", nullptr, &block);
+    ASSERT_NE(slot, -1);
+    const int peer = Accept();
+    Step(2);
+    for (const std::string& piece : c.pieces) {
+      fake_.Send(peer, piece.data(), static_cast<int>(piece.size()));
+      Step(2);
+      clock.AdvanceMs(20000);
+      Step(2);
+      ASSERT_EQ(Result(slot), rt::kHttpRunning) << "20 s after a byte";
+    }
+    clock.AdvanceMs(kQuietMs - 20001 + (c.pieces.empty() ? 20000 : 0));
+    Step(2);
+    EXPECT_EQ(Result(slot), rt::kHttpRunning) << "a millisecond short of 30 s";
+    clock.AdvanceMs(1);
+    Step(1);
+    EXPECT_EQ(Result(slot), rt::kHttpFailed);
+    EXPECT_EQ(Error(slot), rt::kHttpErrorClosed);
+    EXPECT_EQ(block, nullptr);
+    fake_.Close(peer);
     rt::DeleteHttpHandle(slot);
   }
 }
@@ -354,6 +460,31 @@ TEST_F(HttpClientTest, StatusCodeIsTheNumberAfterTheFirstBlank) {
     int code;
   } cases[] = {{"HTTP/1.0 200 OK", 200}, {"HTTP/1.1 404", 404}, {"HTTP/1.0", -1}, {"HTTP/1.0 abc", 0}};
   for (const auto& c : cases) EXPECT_EQ(rt::HttpGetStatusCode(c.line), c.code) << c.line;
+}
+
+// A silent server on the real loopback: the transfer ends on the runtime's clock, which the
+// test moves on, while the server still holds the connection open.
+TEST_F(HttpLoopbackTest, ASilentServerIsLeftAfterThirtySeconds) {
+  std::unique_ptr<platform::SocketSystem> system(platform::CreatePosixSocketSystem());
+  const int listener = system->Listen(kLoopback, 0);
+  ASSERT_NE(listener, platform::kNoSocket);
+  ScopedVirtualClock clock(rt_.clock());
+  const int slot = rt::StartHttpGet(kLoopback, system->LocalPort(listener), "/", nullptr, nullptr);
+  ASSERT_NE(slot, -1);
+  int server = platform::kNoSocket;
+  EXPECT_TRUE(WaitFor([&] { return (server = system->Accept(listener, nullptr)) != platform::kNoSocket; }));
+  int result = rt::kHttpRunning;
+  int error = rt::kHttpErrorNone;
+  for (int second = 0; second <= 31 && result == rt::kHttpRunning; ++second) {
+    rt::ProcessNetWorkMessage(1);
+    rt::ProcessAllHttpHandles();
+    rt::GetHttpTransferState(slot, &result, &error, nullptr, nullptr);
+    clock.AdvanceMs(1000);
+  }
+  EXPECT_EQ(result, rt::kHttpFailed);
+  EXPECT_EQ(error, rt::kHttpErrorClosed);
+  system->Close(server);
+  system->Close(listener);
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// User files that exist but cannot be read: each kind is left as it is, the game plays on
+// with what it has in memory, the player is told once, and nothing replaces the file until
+// the player agrees. A folder in the file's place stands for an unreadable file (it is one
+// for every user, root too).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/editor/vr_menu.h"
+#include "game/shell/action_mapping.h"
+#include "game/shell/notice_screens.h"
+#include "game/shell/save_select.h"
+#include "game/shell/user_files.h"
+#include "runtime/api.h"
+#include "tests/game/shell/shell_fixture.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+namespace key = platform::key;
+
+// A folder in the place of a user file, with a file inside that shows it was left alone.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::string& path) : path_(path) {
+    std::filesystem::create_directories(path_);
+    WriteFileBytes(path_ + "/kept", "player data");
+  }
+  bool LeftAlone() const { return std::filesystem::is_directory(path_) && ReadFileBytes(path_ + "/kept") == "player data"; }
+  // The player mends the file's place, so that a write can be seen going through.
+  void Mend() const { std::filesystem::remove_all(path_); }
+
+ private:
+  std::string path_;
+};
+
+// One frame of the question with the given actions held.
+void Answer(int action) {
+  game.action[kActionConfirm] = game.action[kActionCancel] = 0;
+  UpdateUserFileQuestion();  // keys released: the question takes answers from now on
+  game.action[action] = 1;
+  UpdateUserFileQuestion();
+  game.action[action] = 0;
+}
+
+class UnreadableSettingsTest : public shell_test::ShellTest {
+ protected:
+  UnreadableSettingsTest() {
+    game.bgmVolume = 100;
+    for (int i = 1; i <= 8; ++i) game.keyAssign[i] = i;
+  }
+  // Reads the settings as start-up does; what was written on the standard error.
+  static std::string ReadSettings() {
+    testing::internal::CaptureStderr();
+    ReadSettingsFile();
+    return testing::internal::GetCapturedStderr();
+  }
+};
+
+TEST_F(UnreadableSettingsTest, DefaultsInMemoryFileLeftAndTheNoticeShownOnce) {
+  const UnreadableFile file(File("pre.dat"));
+  const std::string errors = ReadSettings();
+  EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
+  EXPECT_TRUE(file.LeftAlone());
+  EXPECT_TRUE(UserFileHeld("pre.dat"));
+  EXPECT_EQ(game.bgmVolume, 100);
+  EXPECT_EQ(game.keyAssign[3], 3);
+  ASSERT_NE(UserFileNotice(), nullptr);
+  EXPECT_STREQ(UserFileNotice(), "設定を読み込めませんでした。");
+  EXPECT_FALSE(UserFileQuestionOpen()) << "reading asks nothing";
+
+  ClearUserFileNotice();
+  ReadSettings();
+  EXPECT_EQ(UserFileNotice(), nullptr) << "told once a run";
+}
+
+TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
+  const UnreadableFile file(File("pre.dat"));
+  ReadSettings();
+
+  game.bgmVolume = 30;
+  WriteSettingsFile();
+  ASSERT_TRUE(UserFileQuestionOpen());
+  EXPECT_TRUE(file.LeftAlone());
+  // The press that changed the option is still held: it is no answer.
+  game.action[kActionConfirm] = 1;
+  UpdateUserFileQuestion();
+  EXPECT_TRUE(UserFileQuestionOpen());
+  Answer(kActionCancel);
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_TRUE(file.LeftAlone());
+  EXPECT_TRUE(UserFileHeld("pre.dat"));
+
+  game.bgmVolume = 50;
+  WriteSettingsFile();
+  ASSERT_TRUE(UserFileQuestionOpen()) << "every change asks again";
+  file.Mend();
+  Answer(kActionConfirm);
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_FALSE(UserFileHeld("pre.dat"));
+  const std::string written = ReadFileBytes(File("pre.dat"));
+  ASSERT_EQ(written.size(), 50u);
+  EXPECT_EQ(static_cast<uint8_t>(written[9]), 50) << "the latest settings";
+}
+
+TEST_F(UnreadableSettingsTest, AnUnlockNoticeThatGrantsNothingAsksNothing) {
+  const UnreadableFile file(File("pre.dat"));
+  ReadSettings();
+  game.character = 1;
+  game.difficulty = 1;
+  game.detections = 5;
+  game.incapacitations = 20;
+  game.gameState = STATE_UNLOCK_NOTICE;
+  UpdateUnlockNotice(0);
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_TRUE(file.LeftAlone());
+}
+
+class UnreadableRunTest : public shell_test::GameRunTest {};
+
+// The frame loop gives the frames to the question while it is open: the screen behind waits.
+TEST_F(UnreadableRunTest, TheGameStartsOnDefaultsAndWaitsForTheAnswer) {
+  const UnreadableFile file(File("pre.dat"));
+  testing::internal::CaptureStderr();
+  StartToTitle();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_TRUE(file.LeftAlone());
+  EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
+
+  WriteSettingsFile();
+  ASSERT_TRUE(UserFileQuestionOpen());
+  Frame({key::kZ});  // held from before: not yet an answer
+  ASSERT_TRUE(UserFileQuestionOpen());
+  EXPECT_EQ(game.gameState, STATE_TITLE) << "the title did not see the confirm key";
+  Frame();
+  Frame({key::kX});
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_TRUE(file.LeftAlone());
+}
+
+class UnreadableSaveTest : public shell_test::GameRunTest {
+ protected:
+  void SetUp() override {
+    for (const char* picture : {"patch/start_menu.png", "gsx/briefing11.png", "gsx/briefing_back.png"}) {
+      WriteData(picture, SolidPng(64, 64, {40, 40, 90, 255}));
+    }
+    StartToTitle();
+  }
+
+  void EnterSaveSelect() {
+    Frame({key::kZ});
+    ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+    for (int i = 0; i < 100 && screen().phase() != SaveSelect::kChooseSlot; ++i) Frame();
+    ASSERT_EQ(screen().phase(), SaveSelect::kChooseSlot);
+  }
+  SaveSelect& screen() { return *game.saveSelect.get(); }
+
+  // Opens the start of the second slot.
+  void StartSecondSlot() {
+    Press(key::kDown);
+    Press(key::kZ);
+    ASSERT_EQ(screen().phase(), SaveSelect::kActionMenu);
+    ASSERT_EQ(game.screenFade, 0);
+    Press(key::kZ);
+  }
+};
+
+TEST_F(UnreadableSaveTest, TheSlotShowsUnreadableAndANewGameAsksFirst) {
+  std::filesystem::create_directories(File("data"));
+  const UnreadableFile file(File("data/save2.dat"));
+  testing::internal::CaptureStderr();
+  EnterSaveSelect();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(file.LeftAlone()) << "not made into an empty slot";
+  EXPECT_TRUE(screen().slot(1).unreadable);
+  EXPECT_FALSE(screen().slot(1).Used());
+  EXPECT_FALSE(screen().slot(0).unreadable);
+  EXPECT_STREQ(UserFileNotice(), "セーブデータを読み込めませんでした。");
+
+  StartSecondSlot();
+  ASSERT_EQ(screen().phase(), SaveSelect::kConfirmReplace);
+  EXPECT_EQ(game.screenFade, 1) << "the answer starts on no";
+  Press(key::kZ);
+  EXPECT_EQ(screen().phase(), SaveSelect::kActionMenu);
+  EXPECT_TRUE(file.LeftAlone());
+  EXPECT_TRUE(UserFileHeld("data/save2.dat"));
+
+  Press(key::kZ);
+  ASSERT_EQ(screen().phase(), SaveSelect::kConfirmReplace);
+  Press(key::kUp);
+  Press(key::kZ);
+  EXPECT_EQ(screen().phase(), SaveSelect::kFadeToStart);
+  EXPECT_FALSE(UserFileHeld("data/save2.dat")) << "yes lets the new game's saves through";
+}
+
+TEST_F(UnreadableSaveTest, LoadingOrAutosavingIntoAnUnreadableSlotWritesNothing) {
+  std::filesystem::create_directories(File("data"));
+  const UnreadableFile file(File("data/save3.dat"));
+  game.area = 2;
+  game.subStage = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadSaveRecord("data/save3.dat"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(game.area, 2);
+  EXPECT_EQ(game.subStage, 4);
+  EXPECT_TRUE(file.LeftAlone());
+
+  WriteSaveRecord("data/save3.dat", 1);
+  EXPECT_TRUE(UserFileQuestionOpen());
+  EXPECT_TRUE(file.LeftAlone());
+}
+
+// A record naming a stage outside the stage tables is damaged: not loaded, shown as
+// unreadable, and its bytes reach neither the game nor the tables.
+TEST_F(UnreadableSaveTest, ARecordNamingNoStageIsNotLoaded) {
+  struct Case {
+    const char* name;
+    int area, subStage;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"last area, last sub-stage slot", 7, 10, true},
+      {"area past the tables", 8, 0, false},
+      {"sub-stage past the tables", 0, 11, false},
+      {"both at their largest byte", 255, 255, false},
+  };
+  for (const Case& c : cases) {
+    std::string record(512, '\0');
+    record[0] = 1;
+    record[8] = static_cast<char>(c.area);
+    record[9] = static_cast<char>(c.subStage);
+    WriteData("data/save1.dat", record);
+    game.area = 3;
+    game.subStage = 3;
+    ClearUserFileNotice();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSaveRecord("data/save1.dat"), c.loads) << c.name;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.area, c.loads ? c.area : 3) << c.name;
+    EXPECT_EQ(game.subStage, c.loads ? c.subStage : 3) << c.name;
+    EXPECT_EQ(UserFileNotice() != nullptr, !c.loads) << c.name;
+    EXPECT_EQ(ReadFileBytes(File("data/save1.dat")), record) << c.name;
+  }
+  std::string record(512, '\0');
+  record[0] = 1;
+  record[8] = 9;
+  WriteData("data/save1.dat", record);
+  EnterSaveSelect();
+  EXPECT_TRUE(screen().slot(0).unreadable);
+}
+
+class UnreadableVrTest : public shell_test::ShellTest {};
+
+TEST_F(UnreadableVrTest, RecordsLeftAloneUntilAFinishedMissionAndAYes) {
+  const UnreadableFile file(File("time.dat"));
+  game.gameState = STATE_VR_MENU;
+  testing::internal::CaptureStderr();
+  VrMenu* menu = game.vrMenu.Create();
+  menu->Update(0);  // entry: marks and version, which a readable file gets written at once
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(file.LeftAlone());
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_EQ(game.gameState, STATE_VR_MENU) << "not the damaged-data notice";
+  EXPECT_STREQ(UserFileNotice(), "記録を読み込めませんでした。");
+  EXPECT_TRUE(IsEmptyVrTime(menu->records[0][0][0]));
+
+  game.vrCategory = 1;
+  game.vrMission = 0;
+  const uint16_t times[3][3] = {{0, 9, 0}, {59, 59, 99}, {59, 59, 99}};
+  for (int p = 0; p < 3; ++p) {
+    for (int f = 0; f < 3; ++f) game.vrResultTimes[p][f] = times[p][f];
+  }
+  game.vrResultMark = kVrMarkNone;
+  game.vrResultPending = 1;
+  menu->Update(0);
+  EXPECT_EQ(menu->records[0][0][0][1], 9) << "the result is kept in memory";
+  ASSERT_TRUE(UserFileQuestionOpen());
+  EXPECT_TRUE(file.LeftAlone());
+  file.Mend();
+  Answer(kActionConfirm);
+  game.vrMenu.Delete();
+
+  VrMenu reread;
+  EXPECT_EQ(reread.records[0][0][0][1], 9);
+}
+
+}  // namespace
