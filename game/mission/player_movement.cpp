@@ -355,6 +355,20 @@ void ScrollWithPlayer(int dy) {
   ClampScrollY();
 }
 
+void UpdateVerticalScroll(int step) {
+  if (game.stageScreensY <= 1) return;
+  Player& p = player;
+  if (p.y <= 200 && game.scrollY < 0) {
+    p.y += step;
+    game.scrollY += step;
+    // A step larger than the camera's distance from the top stops it at the top.
+    if (game.scrollY > 0) {
+      p.y -= game.scrollY;
+      game.scrollY = 0;
+    }
+  }
+}
+
 void UpdatePlayer(int) {
   Player& p = player;
   const int pad = GetPadInput(kPadOneWithKeyboard);
