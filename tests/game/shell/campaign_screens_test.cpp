@@ -77,14 +77,18 @@ TEST(RouteTableTest, EveryKeyAtEveryNodeLeadsToAnExistingStageOrDoesNothing) {
   EXPECT_FALSE(ChooseRoute(7, 7, RouteKey::kRight, 0, 0, &c)) << "a node the area does not list";
 }
 
-// The route table agrees with the ship map: a branch taken with a direction key leads to a
-// stage drawn on that side of the door.
+// The route table agrees with the ship map: at a door between stages side by side, one
+// above the other or in a square of four, a branch taken with a direction key leads to a
+// stage drawn on that side of the door. (The doors of types 4 and 5 open a panel of cells
+// that the keys walk through instead.)
 TEST(RouteTableTest, EveryBranchLeadsToAStageOnTheSideOfItsKey) {
+  constexpr int kPanelDoorTypes = 4;
   const RouteKey keys[] = {RouteKey::kLeft, RouteKey::kRight, RouteKey::kUp, RouteKey::kDown};
   for (int area = 0; area < kMapAreas; ++area) {
     for (int node = 0; node < kNodesPerArea[area]; ++node) {
+      // An area may count more doors than it lists nodes for.
       const RouteNode* door = RouteNodeAt(area, node);
-      ASSERT_NE(door, nullptr);
+      if (door == nullptr || door->type >= kPanelDoorTypes) continue;
       for (int column = 0; column <= 1; ++column) {
         for (int row = 0; row <= 2; ++row) {
           for (RouteKey k : keys) {
