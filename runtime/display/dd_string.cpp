@@ -6,6 +6,7 @@
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
+#include "runtime/display/screen_mode.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_texture.h"
 #include "runtime/font/glyph_blit.h"
@@ -17,20 +18,6 @@
 #include "runtime/image/surface_data.h"
 
 namespace rt {
-namespace {
-
-constexpr int kUnsetScreenWidth = 640;
-constexpr int kUnsetScreenHeight = 480;
-
-int ScreenBits() { return GetScreenStateRecord().screenBits; }
-
-void ScreenSize(int* width, int* height) {
-  const ScreenState& screen = GetScreenStateRecord();
-  *width = screen.screenWidth ? screen.screenWidth : kUnsetScreenWidth;
-  *height = screen.screenHeight ? screen.screenHeight : kUnsetScreenHeight;
-}
-
-}  // namespace
 
 int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor, int vertical) {
   if (GetDrawTarget().drawDisabled || !IsGraphicsStarted()) return -1;
@@ -41,7 +28,8 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
   DrawState& state = GetDrawState();
   const bool antialiased = (record->fontType & kFontTypeAntialias) != 0;
   const bool unblended = state.blendMode == 0 || (state.blendMode == 1 && state.blendParam == 255);
-  if ((ScreenBits() == 8 || (!antialiased && unblended)) && !IsSoftwareScreen()) {
+  const bool direct = GetScreenStateRecord().screenBits == 8 || (!antialiased && unblended);
+  if (direct && !IsSoftwareScreen()) {
     // A device target: the text goes into the target's prepared rectangle.
     SIZE measured{};
     if (DrawCachedStringToHandle(kStringModeMeasure, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, -1,
@@ -59,7 +47,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
     EndSoftDrawOnTarget();
     return drawn < 0 ? -1 : 0;
   }
-  if (ScreenBits() == 8 || (!antialiased && unblended)) {
+  if (direct) {
     MEMIMG* target = state.maskScreenInUse ? GetMaskMemImg() : GetDrawTarget().targetMemImg;
     const RECT clip = state.drawArea;
     return DrawCachedStringToHandle(kStringModeDraw, x, y, 0, 1.0, 1.0, text, color, target, &clip, 0, font,
@@ -83,7 +71,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
   const RECT savedArea = state.drawArea;
   const uint32_t savedKey = work.transparentColor;
   int screenWidth = 0, screenHeight = 0;
-  ScreenSize(&screenWidth, &screenHeight);
+  GetScreenSize(&screenWidth, &screenHeight);
   RECT workArea{0, 0, block.cx, block.cy};
   const RECT screen{0, 0, screenWidth, screenHeight};
   ClipRectImpl(&workArea, &screen);

@@ -5,11 +5,9 @@
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/font/font.h"
-#include "runtime/font/glyph_blit.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/surface_2d.h"
-#include "runtime/image/surface_data.h"
 
 namespace rt::font_device {
 namespace {
