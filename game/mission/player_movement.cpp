@@ -341,18 +341,33 @@ void ClampScrollY() {
   }
 }
 
+namespace {
+
+// While the player is high on the screen and the camera below the stage's top, the camera
+// and the player move together by dy; false when they stay.
+bool FollowNearTop(int dy) {
+  if (player.y > 200 || game.scrollY >= 0) return false;
+  player.y += dy;
+  game.scrollY += dy;
+  return true;
+}
+
+}  // namespace
+
 void ScrollWithPlayer(int dy) {
   if (game.stageScreensY <= 1) return;
   Player& p = player;
-  if (p.y <= 200 && game.scrollY < 0) {
-    p.y += dy;
-    game.scrollY += dy;
-  } else if (p.y > 450 && game.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
+  if (!FollowNearTop(dy) && p.y > 450 && game.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
     p.y += dy;
     game.scrollY += dy;
   }
   // The step may carry the camera past the top or bottom of the stage.
   ClampScrollY();
+}
+
+void UpdateVerticalScroll(int step) {
+  if (game.stageScreensY <= 1) return;
+  if (FollowNearTop(step)) ClampScrollY();
 }
 
 void UpdatePlayer(int) {

@@ -25,6 +25,10 @@ void UpdatePlayer(int pad);
 // Vertical camera follow in stages more than one screen high: the player and the camera
 // move together by dy near the top and bottom of the screen.
 void ScrollWithPlayer(int dy);
+// After a climb onto a ledge: while the player is high on the screen and the camera is below
+// the stage's top, the camera and the player move down by the step together (the camera no
+// further than the top).
+void UpdateVerticalScroll(int step);
 
 // The largest scroll of the stage: (width − 1) × 800 across, −(height − 1) × 600 down.
 int MaxScrollX();

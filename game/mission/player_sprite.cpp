@@ -278,7 +278,7 @@ void AdvanceTimedMoves() {
       p.hanging = 0;
       p.x += p.facing == 1 ? -36 : 36;
       p.y -= 60;
-      if (game.stageFlags[1] > 1) ScrollWithPlayer(60);
+      if (game.stageFlags[1] > 1) UpdateVerticalScroll(60);
     }
   } else if (p.crawling != 0) {
     if (++t > 40) t = 0;

@@ -164,9 +164,11 @@ void LoadWindowIcon() {
 int SetMouseVisibleImpl(int flag) {
   flag = flag != 0;
   Settings().mouseVisibleRequest = flag;
-  // Without a menu (this runtime shows none) the cursor shows exactly when asked to.
-  const int visible = flag;
   WindowSession& s = Session();
+  // A hidden cursor still shows over a shown menu: in window mode, or in full screen while
+  // the pointer is in the menu band.
+  const int visible =
+      flag || (s.window && IsMenuShown() && (Settings().windowMode || s.menuHot)) ? 1 : 0;
   if (visible == s.mouseVisible) return 0;
   platform::GetWindowSystem().SetCursorVisible(visible != 0);
   s.mouseVisible = visible;
@@ -194,6 +196,14 @@ int GetMouseWheelImpl() {
   s.wheel = 0;
   return turned;
 }
+
+int SetMenuEnabled(int) {
+  // The platform's window has no menu bar, so no menu is ever used and there is nothing to
+  // show or take away.
+  return 0;
+}
+
+int IsMenuShown() { return 0; }
 
 int RefreshFullScreenMenu() {
   if (Settings().windowMode) return 0;

@@ -23,6 +23,10 @@ int SetWindowIconImpl(int id);
 int SetMouseVisibleImpl(int flag);
 int GetMousePositionImpl(int* x, int* y);
 int GetMouseWheelImpl();
+// The window's menu: the platform's window has none, so enabling it changes nothing and no
+// menu is ever shown.
+int SetMenuEnabled(int flag);
+int IsMenuShown();
 int RefreshFullScreenMenu();
 
 // The screen size the window is made for (window mode: times the scale).

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "runtime/core/log.h"
+#include "runtime/core/window.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/graph_table.h"
+#include "runtime/image/mask_screen.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
 
@@ -151,6 +153,11 @@ bool Changes(D3DDeviceRecord* r, int32_t cached, int32_t value) { return r->rese
 D3DGlobals& GetD3DGlobals() { return g_d3d; }
 
 int IsDirect3DUsed() { return g_d3d.d3dInitialized && g_d3d.direct3D ? 1 : 0; }
+
+platform::DisplayDevice* G_D3D_GetDeviceInterface() {
+  const D3DDeviceRecord* r = Record(g_d3d.currentDevice);
+  return r && r->hasDevice ? g_d3d.direct3D : nullptr;
+}
 
 // ---- Start and end ----
 
@@ -696,6 +703,34 @@ int G_D3D_SetDeviceRenderTarget(int device, platform::DeviceSurface* surface) {
   // The device resets its viewport to the whole target.
   const platform::SurfaceInfo info = Dev()->Describe(surface ? surface : r->creationSurface);
   r->viewport = platform::Viewport3D{0, 0, info.width, info.height, 0.0f, 1.0f};
+  return 0;
+}
+
+int G_D3D_SetRenderTarget(int maskFlag) {
+  D3DDeviceRecord* r = Record(g_d3d.currentDevice);
+  if (!r) return -1;
+  G_D3D_FlushVertexBuffer(g_d3d.currentDevice);
+  const DrawTarget& drawTarget = GetDrawTarget();
+  platform::DeviceSurface* target =
+      maskFlag ? static_cast<platform::DeviceSurface*>(GetMaskSurface()) : drawTarget.targetSurface;
+  // A target without a device surface (a software image) is nothing the device can draw into.
+  if (!target) return -1;
+  if (G_D3D_SetDeviceRenderTarget(g_d3d.currentDevice, target == r->creationSurface ? nullptr : target) != 0) {
+    return -1;
+  }
+  const DrawState& state = GetDrawState();
+  const OutputSurfaces& out = GetOutputSurfaces();
+  const bool windowedFront = state.drawScreen == kFrontScreen && GetWindowModeFlag() &&
+                             drawTarget.targetSurface == out.primarySurface;
+  if (maskFlag && windowedFront) {
+    // The mask surface is screen-sized: the draw area lies on it without the window's offset.
+    g_d3d.d3dTargetUnusable = 0;
+    const RECT& a = state.drawArea;
+    const platform::Viewport3D vp{a.left, a.top, a.right - a.left, a.bottom - a.top, 0.0f, 1.0f};
+    if (G_D3D_SetDeviceViewport(g_d3d.currentDevice, vp) != 0) return LogAdd("ビューポートのセットに失敗しました\n");
+    return 0;
+  }
+  G_D3D_SetViewport(state.drawArea);
   return 0;
 }
 

@@ -17,6 +17,9 @@ struct VertexTriple;
 
 // 1 when graphs and shapes are drawn through a 3D device.
 int IsDirect3DUsed();
+// The device the current device record draws through; null while there is none (no 3D side,
+// or its device let go around a rebuild of the display device).
+platform::DisplayDevice* G_D3D_GetDeviceInterface();
 // Sends the current device's batched vertices.
 void G_D3D_FlushCurrentVertexBuffer();
 // Ends the current device's scene (the batch is sent first); -1 without a device.
@@ -157,6 +160,10 @@ int G_D3D_SetTexturePerspective(int device, int flag);
 int G_D3D_SetColorKeyEnable(int device, int flag);
 int G_D3D_SetBlendState(int device, int blendMode, int alphaChannel, int alphaTest);
 int G_D3D_SetDeviceRenderTarget(int device, platform::DeviceSurface* surface);
+// The current device draws into the mask's work surface (maskFlag 1) or into the draw
+// target's surface (0), with the viewport on the draw area. -1 without a device, or when the
+// chosen target has no device surface.
+int G_D3D_SetRenderTarget(int maskFlag);
 int G_D3D_SetZEnable(int device, int value);
 int G_D3D_SetZWriteEnable(int device, int value);
 int G_D3D_SetZFunc(int device, int value);
@@ -229,6 +236,10 @@ void G_D3D_DrawQuadPiece(int pieceHandle, const float x[4], const float y[4]);
 int G_D3D_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord* graph, int transparent,
                       int quadFlag, int extraFlags);
 int G_D3D_DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag);
+// Clears a draw-target graph made of textures to the background colour with alpha 0, its Z
+// buffer to the far end; the screens and 2D-surface graphs are left to G_DD_ClearDrawScreen.
+// -1 without a device, or for a texture graph without its first piece.
+int G_D3D_ClearDrawScreen();
 // Blend mode 3 on the device: the rectangle is inverted before the draw (which is then made
 // additive) and after it.
 void BeginSubtractBlend(const RECT& rect);

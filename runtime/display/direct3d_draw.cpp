@@ -15,6 +15,7 @@
 #include "runtime/core/strings.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/polygon_vertex.h"
 #include "runtime/image/graph_table.h"
@@ -646,6 +647,31 @@ void EndSubtractBlend(const RECT& rect) {
   GetDrawState().blendMode = 3;
   GetDrawState().blendParam = param;
   UpdateDrawDiffuseColor();
+}
+
+int G_D3D_ClearDrawScreen() {
+  D3DGlobals& g = GetD3DGlobals();
+  if (!g.direct3D) return -1;
+  const DrawState& state = GetDrawState();
+  if (state.drawSuppressed) return 0;
+  G_D3D_FlushVertexBuffer(g.currentDevice);
+  G_D3D_EndDeviceScene(g.currentDevice);
+  // The screens and the graphs drawn through 2D surfaces are cleared by the other back end.
+  if (state.drawScreen < 0) return 0;
+  const GraphRecord* graph = GetGraphRecord(state.drawScreen);
+  if (!graph || !graph->create.use3D) return 0;
+  Piece first;
+  if (!FirstPiece(graph, &first)) return -1;
+  const SurfaceData& store = *first.store;
+  const platform::Rect all{0, 0, store.width, store.height};
+  if (store.zSurface) g.direct3D->DepthFill(store.zSurface, &all, 0xFFFF);
+  // The texture keeps no alpha of the background: a cleared draw-target graph drawn with its
+  // alpha channel shows nothing.
+  const ColorFormat* format = GetTextureColorFormat(store.formatNumber);
+  const uint32_t pixel =
+      format ? GetColorFormatPixel(format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 0) : 0;
+  g.direct3D->ColorFill(store.surface, &all, pixel);
+  return 0;
 }
 
 }  // namespace rt

@@ -310,6 +310,7 @@ int ClearDrawScreenImpl() {
   DrawState& state = GetDrawState();
   if (state.drawSuppressed) return 0;
   WaitWhileInactive();
+  if (IsDirect3DUsed()) G_D3D_ClearDrawScreen();
   G_DD_ClearDrawScreen();
   if (IsSoftwareScreen() && state.drawScreen == kFrontScreen) {
     RECT all{0, 0, 0, 0};
@@ -325,8 +326,13 @@ int G_DD_ClearDrawScreen() {
   if (target.drawDisabled || (!screen.directDrawRunning && !screen.pureSoftware)) return -1;
   if (screen.directDrawReady) G_D3D_EndScene();
   G_D3D_FlushCurrentVertexBuffer();
+  const DrawState& state = GetDrawState();
+  // A graph made of textures was cleared by the 3D device's side.
+  if (state.drawScreen >= 0) {
+    const GraphRecord* graph = GetGraphRecord(state.drawScreen);
+    if (graph && graph->create.use3D) return 0;
+  }
   if (target.targetSurface && screen.device) {
-    const DrawState& state = GetDrawState();
     int width = state.targetWidth;
     int height = state.targetHeight;
     if (state.drawScreen == kFrontScreen || state.drawScreen == kBackScreen) GetScreenSize(&width, &height);

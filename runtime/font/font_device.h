@@ -1,6 +1,5 @@
 // What the fonts need of the display and graph layers, gathered in one place: the screen's
-// depth and size, the draw state, the screen's colour packing, the font's drawing screen
-// and the display's string draw.
+// depth and size, the draw state, the screen's colour packing and the font's drawing screen.
 #pragma once
 #include <cstdint>
 
@@ -30,10 +29,6 @@ int CreateDrawScreen(int alphaChannel, int* deletedFlag);
 void DeleteDrawScreen(int surface);
 void DeleteCacheGraph(int graph);
 
-// The display's string draw of a memory-cache font onto the current target (it calls the
-// text engine); 0 or -1.
-int DrawStringOnTarget(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
-                       int vertical);
 // Around a string draw: the software front screen is brought up to date and presented,
 // and the mask is saved and applied over the text rectangle.
 void BeginStringDraw(const RECT& textRect, bool memoryCacheFont);

@@ -7,6 +7,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/font/font_device.h"
 #include "runtime/image/graph_load.h"
@@ -430,7 +431,7 @@ void EndTextureString(TextureStringDraw* draw) {
 int G_D3D_DrawString(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor, int vertical) {
   const FontRecord* record = GetFontRecord(font);
   if (!record) return -1;
-  if (!record->textureCache) return font_device::DrawStringOnTarget(x, y, text, color, font, edgeColor, vertical);
+  if (!record->textureCache) return G_DD_DrawString(x, y, text, color, font, edgeColor, vertical);
   if (GetD3DGlobals().d3dTargetUnusable) return -1;
   if (SetupFontCacheToHandle(font) != 0) return -1;
   const RECT clip = GetDrawState().drawArea;

@@ -1,6 +1,7 @@
 // Drawing a string with a font handle or the default font onto the current draw target.
 #include "runtime/core/log.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_device.h"
 #include "runtime/font/font_texture.h"
@@ -45,7 +46,7 @@ int DrawStringToHandle(int x, int y, const char* text, uint32_t color, int font,
   font_device::BeginStringDraw(textRect, true);
   int result;
   if (!direct3D) {
-    result = font_device::DrawStringOnTarget(x, y, text, color, font, edgeColor, vertical);
+    result = G_DD_DrawString(x, y, text, color, font, edgeColor, vertical);
   } else if (textureFont && GetDrawState().blendMode == kBlendSubtract) {
     result = DrawSubtractedTextureString(x, y, text, color, font, edgeColor, vertical, textRect);
   } else {

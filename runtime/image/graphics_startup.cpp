@@ -66,7 +66,7 @@ void InstallGraphDeviceHooks() {
   h.softwareRenderer = GetSoftwareRenderFlag;
   h.directDrawInUse = IsDirectDrawUsed;
   h.directDrawObjectExists = [] { return GetDirectDrawObject() != nullptr ? 1 : 0; };
-  h.current3DDeviceExists = [] { return IsDirect3DUsed(); };
+  h.current3DDeviceExists = [] { return G_D3D_GetDeviceInterface() != nullptr ? 1 : 0; };
   h.setSoftwareRenderRequest = [](int flag) { SetSoftwareRenderRequest(flag); };
   h.blendGraphHandle = [] { return GetDrawState().blendGraph; };
   h.endScene = [] { G_D3D_EndScene(); };

@@ -222,6 +222,9 @@ int SetUseMaskScreenFlag(int flag) {
   g_mask.useFlag = flag ? 1 : 0;
   if (flag) g_mask.wanted = 1;
   RefreshActive();
+  // The device draws into the mask's work surface only while draws go through it; masked
+  // draws on device targets stay on the target and have the protected pixels put back.
+  if (IsDirect3DUsed()) G_D3D_SetRenderTarget(GetDrawState().maskScreenInUse);
   UpdateDrawStateHook();
   return 0;
 }

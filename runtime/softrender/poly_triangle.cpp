@@ -90,9 +90,10 @@ bool ClipAndDraw(MEMIMG* target, MEMIMG* zBuffer, const MEMIMG* texture, const V
     behind += v.z > 1.0f;
   }
   if (before + behind == 0) return false;
-  // Wholly in front of or behind the range: nothing of it shows. Any other triangle is cut,
-  // however many of its vertices lie outside.
-  if (before == 3 || behind == 3) return true;
+  // Three vertices outside the range, on whichever side, draw nothing: a triangle with one
+  // vertex in front of the range and two behind it (or the reverse) is dropped whole, even
+  // though a strip of it crosses the range. Fewer are cut to the range.
+  if (before + behind >= 3) return true;
   PolygonVertex a[kClipBufferSize], b[kClipBufferSize];
   for (int k = 0; k < 3; ++k) {
     const PolygonVertex& v = triangle.v[k];

@@ -114,6 +114,13 @@ TEST_F(EnemyAttacksTest, ShotsIntervalsAndDamageByKindAndWeapon) {
          PlacePlayer(600, kStandY - 60);  // feet at the height of its eye
        },
        200, 0, {0}, 41, 62, 15, act::kFlinch},
+      // Nearer, a line 3 degrees wide is narrow enough to tell where the eye is.
+      {"sniper, 200 pixels away",
+       [] {
+         Soldier(4, 0, 3, 0);
+         PlacePlayer(500, kStandY - 60);
+       },
+       200, 0, {0}, 41, 62, 15, act::kFlinch},
       {"gun camera",
        [] {
          Put(5, 500, 200, 0, 90);

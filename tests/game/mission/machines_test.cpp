@@ -94,6 +94,24 @@ TEST_F(MachineTest, AFixedCameraCountsACycleOf2TimesItsParameterPlus41) {
   EXPECT_EQ(cam.cycleCount, 0);
 }
 
+TEST_F(MachineTest, ARotatingCameraCountsACycleOf2TimesItsParameterPlus1) {
+  // Its beam is back on at a count of 81, which its counter never reaches: after its 40
+  // lit frames the beam flickers and stays off until the count starts again.
+  for (const int kind : {4, 6}) {
+    SCOPED_TRACE(kind);
+    ResetEnemies();
+    Enemy& cam = Put(kind, 400, 100, 1, 100, 40);
+    PlacePlayer(100, kPlayerStandY);
+    player.isLit = 0;
+    Update(80);
+    EXPECT_EQ(cam.timer2, 80);
+    Update(1);
+    EXPECT_EQ(cam.timer2, 0);
+    Update(81);
+    EXPECT_EQ(cam.timer2, 0) << "the second cycle is as long";
+  }
+}
+
 TEST_F(MachineTest, ARotatingCameraSweepsBetween30And150AndHoldsAfterASighting) {
   Enemy& cam = Put(4, 400, 100, 1, 100);
   PlacePlayer(100, kPlayerStandY);
@@ -186,6 +204,32 @@ class CreatureTest : public EnemyTest {
  protected:
   void SetUp() override { Load(Room()); }
 };
+
+TEST_F(CreatureTest, AChasingSlimeKeepsChasingAPlayerWithinEightyDegreesOfItsView) {
+  // A slime looking right, high in the air with nothing between it and the player, is
+  // chasing; its next frame is one of its re-checks.
+  const struct {
+    const char* what;
+    int dx, dy;  // the player's place from the slime
+    int subState;
+  } cases[] = {
+      {"level with it", 100, 30, 1},
+      {"45 to 68 degrees below its view", 40, 70, 1},
+      {"almost straight below", 10, 150, 0},
+      {"out of range", 400, 30, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEnemies();
+    Enemy& slime = Put(17, 300, 100, 0);
+    slime.subState = 1;
+    slime.timer = 4;
+    PlacePlayer(300 + c.dx, 100 + c.dy);
+    player.isLit = 0;
+    Update(1);
+    EXPECT_EQ(slime.subState, c.subState);
+  }
+}
 
 TEST_F(CreatureTest, TheSpawnerEmitsEvery200FramesBesideItselfFacingBack) {
   Enemy& spawner = Put(21, 5 * 40 + 20, kStandY, 0);

@@ -98,6 +98,56 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
   }
 }
 
+TEST_F(MapHazardsTest, EachSpikeBlockHurtsOnItsSpikedSideOnly) {
+  // A block in the air at cell (8, 4); the player is put beside it on one side or the other
+  // and the map objects run once.
+  constexpr int kCellX = 8, kCellY = 4;
+  constexpr int kLeft = kCellX * 40, kTop = kCellY * 40;
+  struct Side {
+    int x, y;
+  };
+  const Side above{kLeft + 20, kTop - 50}, below{kLeft + 20, kTop + 80};
+  const Side right{kLeft + 65, kTop + 10}, left{kLeft - 25, kTop + 10};
+  const struct {
+    const char* what;
+    int kind;
+    Side spiked, far;
+  } cases[] = {
+      {"spikes up", 21, above, below},
+      {"spikes down", 22, below, above},
+      {"spikes right", 23, right, left},
+      {"spikes left", 24, left, right},
+  };
+  for (const auto& c : cases) {
+    for (const bool onSpikes : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (onSpikes ? ", on the spiked side" : ", on the far side"));
+      StageRecordBuilder b = enemy_test::Room();
+      b.Tile(kCellX, kCellY, c.kind);
+      Load(b);
+      const Side at = onSpikes ? c.spiked : c.far;
+      PlacePlayer(at.x, at.y);
+      player.life = 300;
+      player.invulnTimer = 0;
+      UpdateMapObjects();
+      EXPECT_EQ(player.life, onSpikes ? 100 : 300);
+    }
+  }
+}
+
+TEST_F(MapHazardsTest, TheElectricFloorSparesAPlayerStillInvulnerable) {
+  for (const int invulnerable : {0, 1, 30}) {
+    SCOPED_TRACE(invulnerable);
+    StageRecordBuilder b = enemy_test::Room();
+    b.Tile(kHazardColumn, kFloorRow, 77);
+    Load(b);
+    // Standing on the electric block.
+    PlacePlayer(kHazardColumn * 40 + 20, kPlayerStandY);
+    player.invulnTimer = static_cast<uint16_t>(invulnerable);
+    UpdateMapObjects();
+    EXPECT_EQ(player.life, invulnerable == 0 ? 80 : 100);
+  }
+}
+
 TEST_F(MapHazardsTest, TheElectricShockHoldsThePlayerFor51FramesAndTheShutterOpensIn12) {
   StageRecordBuilder b = enemy_test::Room();
   b.Tile(kHazardColumn, kFloorRow, 77);

@@ -108,6 +108,37 @@ TEST_F(PlayerSpriteTest, LedgeClimbMovesTheePlayerOntoTheLedge) {
   EXPECT_EQ(player.y, 240);
 }
 
+TEST_F(PlayerSpriteTest, LedgeClimbBringsTheCameraDownOnlyWhenThePlayerEndsHighOnTheScreen) {
+  struct Case {
+    const char* what;
+    int screensHigh, startY, scrollY, endY, endScrollY;
+  };
+  const Case cases[] = {
+      {"high on the screen, camera below the top", 2, 250, -300, 250, -240},
+      {"ends at y 200 exactly", 2, 260, -300, 260, -240},
+      {"ends at y 201: the camera stays", 2, 261, -300, 201, -300},
+      {"camera 30 below the top stops at the top", 2, 250, -30, 220, 0},
+      {"camera at the top", 2, 250, 0, 190, 0},
+      // Low on the screen the climb leaves the camera where it was.
+      {"low on the screen", 3, 540, -600, 480, -600},
+      {"one screen high", 1, 250, 0, 190, 0},
+  };
+  for (const Case& c : cases) {
+    game.stageScreensY = game.stageFlags[1] = static_cast<uint8_t>(c.screensHigh);
+    game.scrollY = c.scrollY;
+    player = Player{};
+    player.x = 400;
+    player.y = c.startY;
+    player.action = 8;
+    player.hanging = 1;
+    for (int f = 0; f < 36; ++f) DrawPlayer();
+    EXPECT_EQ(player.y, c.endY) << c.what;
+    EXPECT_EQ(game.scrollY, c.endScrollY) << c.what;
+  }
+  game.stageScreensY = game.stageFlags[1] = 1;
+  game.scrollY = 0;
+}
+
 TEST_F(PlayerSpriteTest, KnockBackRecoversOrGoesDown) {
   for (int life : {30, 0}) {
     player.action = 10;

@@ -243,7 +243,8 @@ TEST_F(ShotsTest, ANoiseTurnsNearbyFootSoldiers) {
     int facing;
   };
   const Case cases[] = {
-      {1, 100, 1, 0, 300, true, 1},  {2, 100, 1, 0, -300, true, 0}, {1, 100, 1, 0, 431, false, 99},
+      {1, 100, 1, 0, 300, true, 1},  {2, 100, 1, 0, -300, true, 0}, {1, 100, 1, 0, 430, true, 1},
+      {1, 100, 1, 0, 431, false, 99},
       {1, 100, 1, 6, 100, false, 99}, {1, -1, 1, 0, 100, false, 99}, {1, 100, 5, 0, 100, false, 99},
       {3, -1, 1, 0, 100, false, 99},
   };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/game_data.h"
@@ -55,6 +57,50 @@ class WeaponsTest : public ::testing::Test {
 
   MissionHarness h_;
 };
+
+// The aim keys while aiming: a held key turns the aim a degree a frame; a second press
+// within 8 frames of letting the key go snaps the aim to the end of its side.
+TEST_F(WeaponsTest, AimKeysTurnADegreeAFrameAndSnapOnASecondPressSoonAfter) {
+  struct Step {
+    int key;  // 0 none
+    int frames;
+  };
+  const struct {
+    const char* what;
+    int startAngle;
+    std::vector<Step> steps;
+    int angle;
+  } cases[] = {
+      {"up held", 0, {{key::kUp, 10}}, 10},
+      {"down held", 0, {{key::kDown, 10}}, -10},
+      {"up pressed again 3 frames after", 0, {{key::kUp, 1}, {0, 3}, {key::kUp, 1}}, 60},
+      {"up pressed again 8 frames after", 0, {{key::kUp, 1}, {0, 8}, {key::kUp, 1}}, 60},
+      {"up pressed again 9 frames after", 0, {{key::kUp, 1}, {0, 9}, {key::kUp, 1}}, 2},
+      {"up twice from below level", -20, {{key::kUp, 1}, {0, 2}, {key::kUp, 1}}, 0},
+      {"down pressed again 3 frames after", 0, {{key::kDown, 1}, {0, 3}, {key::kDown, 1}}, -60},
+      {"down twice from above level", 20, {{key::kDown, 1}, {0, 2}, {key::kDown, 1}}, 0},
+      {"down between two ups", 0, {{key::kUp, 1}, {key::kDown, 1}, {key::kUp, 1}}, 1},
+  };
+  Start(Flat());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arm(0, 5);
+    h_.Hold(2, {key::kZ});
+    ASSERT_EQ(player.action, player_action::kAiming);
+    player.aimAngle = static_cast<int16_t>(c.startAngle);
+    player.aimUpTap = player.aimDownTap = 0;
+    for (const Step& s : c.steps) {
+      if (s.key != 0) {
+        h_.Hold(s.frames, {key::kZ, s.key});
+      } else {
+        h_.Hold(s.frames, {key::kZ});
+      }
+    }
+    EXPECT_EQ(player.aimAngle, c.angle);
+    // Fire and let the fire interval run out before the next case aims.
+    h_.Hold(30);
+  }
+}
 
 struct WeaponCase {
   int weapon;

@@ -77,6 +77,44 @@ TEST(RouteTableTest, EveryKeyAtEveryNodeLeadsToAnExistingStageOrDoesNothing) {
   EXPECT_FALSE(ChooseRoute(7, 7, RouteKey::kRight, 0, 0, &c)) << "a node the area does not list";
 }
 
+// The route table agrees with the ship map: at a door between stages side by side, one
+// above the other or in a square of four, a branch taken with a direction key leads to a
+// stage drawn on that side of the door. (The doors of types 4 and 5 open a panel of cells
+// that the keys walk through instead.)
+TEST(RouteTableTest, EveryBranchLeadsToAStageOnTheSideOfItsKey) {
+  constexpr int kPanelDoorTypes = 4;
+  const RouteKey keys[] = {RouteKey::kLeft, RouteKey::kRight, RouteKey::kUp, RouteKey::kDown};
+  for (int area = 0; area < kMapAreas; ++area) {
+    for (int node = 0; node < kNodesPerArea[area]; ++node) {
+      // An area may count more doors than it lists nodes for.
+      const RouteNode* door = RouteNodeAt(area, node);
+      if (door == nullptr || door->type >= kPanelDoorTypes) continue;
+      for (int column = 0; column <= 1; ++column) {
+        for (int row = 0; row <= 2; ++row) {
+          for (RouteKey k : keys) {
+            RouteChoice c;
+            if (!ChooseRoute(area, node, k, column, row, &c)) continue;
+            const StageIcon& icon = StageIconAt(c.area, c.subStage);
+            SCOPED_TRACE(testing::Message() << "door " << area << "/" << node << " at (" << door->x << ", " << door->y
+                                            << "), key " << static_cast<int>(k) << ", cell " << column << "/" << row
+                                            << ": stage " << c.area << "/" << c.subStage << " at (" << icon.x << ", "
+                                            << icon.y << ")");
+            if (k == RouteKey::kLeft) {
+              EXPECT_LT(icon.x, door->x);
+            } else if (k == RouteKey::kRight) {
+              EXPECT_GT(icon.x, door->x);
+            } else if (k == RouteKey::kUp) {
+              EXPECT_LT(icon.y, door->y);
+            } else {
+              EXPECT_GT(icon.y, door->y);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 struct RouteCase {
   const char* name;
   int area, node;
@@ -146,8 +184,9 @@ TEST(ResultScoreTest, ScoresGradesAndBonus) {
 TEST(MissionBriefingTest, AreasAndScenesOfTheThirdStory) {
   const int areas[25] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7};
   for (int m = 1; m <= 24; ++m) EXPECT_EQ(AreaOfMission(m), areas[m]) << m;
-  EXPECT_TRUE(MissionHasBriefingScene(21));
-  EXPECT_FALSE(MissionHasBriefingScene(22));
+  const bool scene[25] = {false, false, true, true,  true,  false, false, true, false, false, false, false, false,
+                          true,  false, false, true, false, false, false, false, true, false, false, true};
+  for (int m = 1; m <= 24; ++m) EXPECT_EQ(MissionHasBriefingScene(m), scene[m]) << m;
 }
 
 // ---- Screens in the frame loop ----
@@ -159,6 +198,34 @@ class CampaignScreenTest : public GameRunTest {
     game.saveSlot = 1;
   }
 };
+
+// The third story's list steps right past a mission only once that mission has a stored
+// result, and never past the 24th; left always steps back.
+TEST_F(CampaignScreenTest, TheMissionListStepsOnOnlyPastAMissionWithAResult) {
+  constexpr int kResults = 399;  // save-record bytes 400 to 423: the missions' results
+  game.gameMode = kModeThirdStory;
+  game.character = 2;
+  game.missionNumber = 5;
+  for (int m = 1; m <= 24; ++m) game.saveRecord[kResults + m] = 0;
+  game.saveRecord[kResults + 5] = 60;
+  game.gameState = STATE_MISSION_BRIEFING;
+  game.screenEntered = 0;
+  Frame();
+  ASSERT_EQ(game.missionNumber, 5);
+  Press(key::kRight);
+  EXPECT_EQ(game.missionNumber, 6) << "mission 5 has a result";
+  Press(key::kRight);
+  EXPECT_EQ(game.missionNumber, 6) << "mission 6 has none";
+  Press(key::kLeft);
+  EXPECT_EQ(game.missionNumber, 5);
+  game.missionNumber = 24;
+  game.saveRecord[kResults + 24] = 100;
+  Press(key::kRight);
+  EXPECT_EQ(game.missionNumber, 24) << "the last mission";
+  game.missionNumber = 1;
+  Press(key::kLeft);
+  EXPECT_EQ(game.missionNumber, 1);
+}
 
 // A screen made by another screen's per-frame function takes its maker's slot over; the
 // maker lives on to the end of the frame (the sanitizers see a use after free otherwise).

@@ -131,6 +131,20 @@ TEST_F(WindowModeTest, CursorVisibility) {
   EXPECT_TRUE(windows().cursorVisible);
 }
 
+TEST_F(WindowModeTest, NoMenuShowsSoTheMenuBandKeepsAHiddenCursorHidden) {
+  ASSERT_EQ(InitLibrary(), 0);
+  // Full screen with the pointer in the top band, where a shown menu would bring the cursor
+  // back: the window has no menu, whether or not it is enabled.
+  windows().SetCursor(300, 10);
+  ProcessMessage();
+  for (int enabled : {1, 0, 1}) {
+    EXPECT_EQ(rt::SetMenuEnabled(enabled), 0);
+    EXPECT_EQ(rt::IsMenuShown(), 0);
+    SetMouseVisible(0);
+    EXPECT_FALSE(windows().cursorVisible);
+  }
+}
+
 TEST_F(WindowModeTest, SameModeOnlyLogsTheCall) {
   ChangeWindowMode(1);
   ASSERT_EQ(InitLibrary(), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/display_device.h"
@@ -11,7 +12,9 @@
 #include "platform/window.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/display_state.h"
 #include "runtime/display/matrices.h"
+#include "runtime/image/mask_screen.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
@@ -210,6 +213,115 @@ TEST_F(Direct3DFunctionsTest, CopyDeviceDrawStateGivesTheSecondRecordTheFirstsBl
   ASSERT_NE(freeRecord, -1);
   EXPECT_EQ(rt::G_D3D_CopyDeviceDrawState(other, freeRecord), -1);
   g.devices[other] = rt::D3DDeviceRecord{};
+}
+
+// Every pixel of the surface as raw values, read through a lock.
+std::vector<uint32_t> SurfaceWords(platform::DisplayDevice& device, platform::DeviceSurface* surface) {
+  std::vector<uint32_t> words;
+  platform::LockedPixels px;
+  if (device.Lock(surface, nullptr, &px) != 0) return words;
+  const int bytes = px.format.bits / 8;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      uint32_t word = 0;
+      std::memcpy(&word, px.pixels + static_cast<ptrdiff_t>(y) * px.pitch + x * bytes, static_cast<size_t>(bytes));
+      words.push_back(word);
+    }
+  }
+  device.Unlock(surface);
+  return words;
+}
+
+TEST_F(Direct3DFunctionsTest, ClearingATextureTargetFillsTheWholeTextureAndItsDepth) {
+  rt::SetDrawValidGraphCreateFlag(1);
+  const int graph = rt::MakeGraph(20, 12, 1, 0, 0);
+  rt::SetDrawValidGraphCreateFlag(0);
+  ASSERT_NE(graph, -1);
+  const rt::Surface3DData* piece = rt::GetSurface3DData(Pieces(graph).at(0));
+  ASSERT_NE(piece, nullptr);
+  rt::SurfaceData* store = rt::GetSurfaceData(piece->surfaceData);
+  ASSERT_EQ(rt::SetSurfaceDataZBuffer(piece->surfaceData, 1), 0);
+  ASSERT_NE(store->zSurface, nullptr);
+  ASSERT_EQ(rt::FillSurfaceData(piece->surfaceData, 90, 60, 30, 255), 0);
+  ASSERT_EQ(device.DepthFill(store->zSurface, nullptr, 0x1234), 0);
+
+  ASSERT_EQ(SetDrawScreen(graph), 0);
+  EXPECT_EQ(ClearDrawScreen(), 0);
+  platform::LockedPixels probe;
+  ASSERT_EQ(device.Lock(store->surface, nullptr, &probe), 0);
+  const platform::DevicePixelFormat format = probe.format;
+  device.Unlock(store->surface);
+  const uint32_t rgb = format.redMask | format.greenMask | format.blueMask;
+  // The whole texture, the part beyond the graph's 20 x 12 too, takes the background.
+  const std::vector<uint32_t> colour = SurfaceWords(device, store->surface);
+  ASSERT_FALSE(colour.empty());
+  EXPECT_EQ(std::count_if(colour.begin(), colour.end(), [&](uint32_t w) { return (w & rgb) != 0; }), 0);
+  const std::vector<uint32_t> depth = SurfaceWords(device, store->zSurface);
+  ASSERT_FALSE(depth.empty());
+  EXPECT_EQ(std::count_if(depth.begin(), depth.end(), [](uint32_t w) { return (w & 0xFFFF) != 0xFFFF; }), 0);
+
+  // The screens are the other back end's to clear: the device's side leaves them alone.
+  ASSERT_EQ(SetDrawScreen(kDrawScreenBack), 0);
+  device.calls.clear();
+  EXPECT_EQ(rt::G_D3D_ClearDrawScreen(), 0);
+  EXPECT_EQ(device.CountCalls("ColorFill") + device.CountCalls("DepthFill"), 0);
+  EXPECT_EQ(DeleteGraph(graph), 0);
+}
+
+TEST(Direct3DFunctionsWithoutDeviceTest, ClearOnTheDeviceSideRefusesWithoutA3DDevice) {
+  platform::RecordingDisplayDevice device{false};
+  testing_support::RunningDisplay display(32, &device);
+  ASSERT_TRUE(display.started());
+  EXPECT_EQ(rt::G_D3D_ClearDrawScreen(), -1);
+  EXPECT_EQ(ClearDrawScreen(), 0);
+}
+
+TEST_F(Direct3DFunctionsTest, TheGraphLayerAsksTheDeviceInterfaceWhetherTexturesCanBeMade) {
+  EXPECT_EQ(rt::G_D3D_GetDeviceInterface(), &device);
+  EXPECT_EQ(rt::IsGraph3DAvailable(), 1);
+  // The device let go (as around a rebuild) while the 3D side is still in use: no new graph
+  // is made of textures until the device is back.
+  const int current = rt::GetD3DGlobals().currentDevice;
+  ASSERT_EQ(rt::G_D3D_ReleaseDevice(current), 0);
+  EXPECT_EQ(rt::IsDirect3DUsed(), 1);
+  EXPECT_EQ(rt::G_D3D_GetDeviceInterface(), nullptr);
+  EXPECT_EQ(rt::IsGraph3DAvailable(), 0);
+  ASSERT_EQ(rt::G_D3D_RecreateDeviceInterface(current), 0);
+  EXPECT_EQ(rt::G_D3D_GetDeviceInterface(), &device);
+  EXPECT_EQ(rt::IsGraph3DAvailable(), 1);
+}
+
+TEST(Direct3DFunctionsWithoutDeviceTest, NoDeviceInterfaceWithoutA3DDevice) {
+  platform::RecordingDisplayDevice device{false};
+  testing_support::RunningDisplay display(32, &device);
+  ASSERT_TRUE(display.started());
+  EXPECT_EQ(rt::G_D3D_GetDeviceInterface(), nullptr);
+  EXPECT_EQ(rt::IsGraph3DAvailable(), 0);
+}
+
+TEST_F(Direct3DFunctionsTest, RenderTargetGoesToTheMaskSurfaceAndBackWithTheDrawAreaAsViewport) {
+  ASSERT_EQ(rt::CreateMaskScreen(1, 1), 0);
+  auto* mask = static_cast<platform::DeviceSurface*>(rt::GetMaskSurface());
+  ASSERT_NE(mask, nullptr);
+  rt::SetDrawArea(10, 20, 300, 200);
+  const rt::D3DGlobals& d3d = rt::GetD3DGlobals();
+  const rt::D3DDeviceRecord& record = d3d.devices[d3d.currentDevice];
+  const auto target = [&] { return record.renderTarget ? record.renderTarget : record.creationSurface; };
+
+  EXPECT_EQ(rt::G_D3D_SetRenderTarget(1), 0);
+  EXPECT_EQ(target(), mask);
+  EXPECT_EQ(record.viewport.x, 10);
+  EXPECT_EQ(record.viewport.y, 20);
+  EXPECT_EQ(record.viewport.width, 290);
+  EXPECT_EQ(record.viewport.height, 180);
+
+  EXPECT_EQ(rt::G_D3D_SetRenderTarget(0), 0);
+  EXPECT_EQ(target(), rt::GetDrawTarget().targetSurface);
+  EXPECT_EQ(record.viewport.width, 290);
+  EXPECT_EQ(rt::EndMaskScreen(), 0);
+  // No work surface left: the device has nothing to draw the mask into.
+  EXPECT_EQ(rt::G_D3D_SetRenderTarget(1), -1);
+  EXPECT_EQ(target(), rt::GetDrawTarget().targetSurface);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_texture.h"
@@ -474,6 +475,22 @@ TEST_F(TextureFontTest, TheMemoryCachePathIsTakenForFontsMadeBeforeTheDevice) {
   ASSERT_EQ(rt::GetFontRecord(font)->textureCache, 0);
   device_.draws.clear();
   EXPECT_EQ(rt::DrawStringToHandle(10, 10, "AB", GetColor(255, 255, 255), font, 0, 0), 0);
+  rt::G_D3D_EndScene();
+  EXPECT_TRUE(TexturedQuads().empty());
+}
+
+TEST_F(TextureFontTest, TheDisplaysStringDrawHandsTextureFontsToTheDevice) {
+  const int font = MakeFont(0);
+  ASSERT_NE(font, -1);
+  ASSERT_EQ(rt::GetFontRecord(font)->textureCache, 1);
+  device_.draws.clear();
+  EXPECT_EQ(rt::G_DD_DrawString(100, 50, "AB", GetColor(255, 255, 255), font, 0, 0), 0);
+  rt::G_D3D_EndScene();
+  EXPECT_EQ(TexturedQuads().size(), 2u) << "one quad per glyph, as the device's string draw makes them";
+  rt::DeleteFontToHandle(font);
+  // A font of the memory cache stays with the display's own string draw.
+  device_.draws.clear();
+  EXPECT_EQ(rt::G_DD_DrawString(10, 10, "AB", GetColor(255, 255, 255), rt::GetDefaultFontHandle(), 0, 0), 0);
   rt::G_D3D_EndScene();
   EXPECT_TRUE(TexturedQuads().empty());
 }

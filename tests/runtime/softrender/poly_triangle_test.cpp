@@ -377,9 +377,10 @@ TEST_F(PolyTriangleTest, DepthClipCases) {
       {"one in front", {-0.5f, 0.5f, 0.5f}, true},
       {"one behind", {1.5f, 0.5f, 0.5f}, true},
       {"one in front, one behind", {-0.5f, 1.5f, 0.5f}, true},
-      // Part of it lies in range however many vertices are outside.
-      {"one in front, two behind", {-0.5f, 1.5f, 1.5f}, true},
-      {"two in front, one behind", {-0.5f, -0.5f, 1.5f}, true},
+      // Three vertices outside the range draw nothing, though a strip of the triangle
+      // crosses the range.
+      {"one in front, two behind", {-0.5f, 1.5f, 1.5f}, false},
+      {"two in front, one behind", {-0.5f, -0.5f, 1.5f}, false},
       {"all in front", {-0.5f, -0.1f, -2.0f}, false},
       {"all behind", {1.5f, 1.1f, 3.0f}, false},
   };
