@@ -147,6 +147,8 @@ void EventTrigger(int kind, int left, int top) {
 
 void SceneTrigger(int kind, int left, int top) {
   const int s = game.cinemaTable[game.area][game.subStage][kind == 17 ? 0 : 1];
+  // A scene whose seen-flag would lie past the save record comes from a damaged table.
+  if (kSceneSeenBase + s >= kSaveRecordBytes) return;
   if (game.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   CutAlert();

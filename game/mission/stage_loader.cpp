@@ -27,8 +27,10 @@ constexpr int kSceneSeenBase = 370;
 
 int Cell(int column, int row) { return column * kMapRows + row; }
 
+// A scene whose seen-flag would lie past the save record (a damaged table) counts as seen.
 bool SceneSeen(int area, int subStage, int which) {
-  return game.checkpoint[kSceneSeenBase + game.cinemaTable[area][subStage][which]] != 0;
+  const int flag = kSceneSeenBase + game.cinemaTable[area][subStage][which];
+  return flag >= kSaveRecordBytes || game.checkpoint[flag] != 0;
 }
 
 bool AtStage(int area, int subStage) { return game.area == area && game.subStage == subStage; }

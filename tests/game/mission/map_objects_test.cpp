@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/mission/player_movement.h"
 #include "game/shell/game_data.h"
 #include "platform/input.h"
@@ -217,6 +219,37 @@ TEST_F(MapObjectsTest, AnInactiveGoalOrARunningAlertDoesNotEndTheStage) {
   game.alertCountdown = 0;
   h_.Hold(1);
   EXPECT_EQ(player.action, 52);
+}
+
+// A scene trigger plays the scene the cinema table names once and marks it seen; a number whose
+// seen-flag would fall past the save record (a damaged table) plays nothing and writes nothing.
+TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
+  struct Case {
+    int scene;
+    bool plays;
+  };
+  for (const Case c : {Case{5, true}, Case{141, true}, Case{142, false}, Case{255, false}}) {
+    const int flag = 370 + c.scene;
+    StageRecordBuilder b;
+    b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 17);
+    ASSERT_TRUE(h_.LoadStage(b.bytes()));
+    game.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
+    // What the save record is followed by in the game's data.
+    int32_t keys[kActionCount + 1], work[kActionCount + 1];
+    std::memcpy(keys, game.keyAssign, sizeof keys);
+    std::memcpy(work, game.keyAssignWork, sizeof work);
+    h_.Hold(10);
+    const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.checkpoint[flag] != 0); };
+    for (int f = 0; f < 60 && !played(); ++f) h_.Hold(1, {key::kRight});
+    EXPECT_EQ(played(), c.plays) << c.scene;
+    if (!c.plays) {
+      EXPECT_GT(player.x, 6 * 40) << "the player walked past the trigger";
+    }
+    EXPECT_EQ(0, std::memcmp(keys, game.keyAssign, sizeof keys)) << c.scene;
+    EXPECT_EQ(0, std::memcmp(work, game.keyAssignWork, sizeof work)) << c.scene;
+    game.storyScene.Delete();
+    game.paused = 0;
+  }
 }
 
 }  // namespace
