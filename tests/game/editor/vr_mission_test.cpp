@@ -151,7 +151,7 @@ TEST(VrMission, TheClockStandsOnADarkBacking) {
   ASSERT_TRUE(h.LoadStage(b.bytes()));
   h.Hold(10);
   // Inside the backing, beside the digits and colons; away from it, for comparison.
-  const int points[][2] = {{721, 8}, {797, 24}, {760, 24}, {730, 7}};
+  const int points[][2] = {{724, 8}, {795, 24}, {765, 24}, {740, 7}};
   const auto luma = [&h](int x, int y) {
     const uint32_t p = h.runtime().presenter().Last().Pixel(x, y);
     return (299 * (p >> 16 & 0xFF) + 587 * (p >> 8 & 0xFF) + 114 * (p & 0xFF)) / 1000;
@@ -165,7 +165,7 @@ TEST(VrMission, TheClockStandsOnADarkBacking) {
   game.gameState = STATE_STAGE_PLAY_MODE;
   h.Hold(1);
   for (int i = 0; i < 4; ++i) {
-    ASSERT_GT(before[i], 60) << "a bright wall behind point " << i;
+    ASSERT_GT(before[i], 60) << "a bright wall behind point " << i << ": " << before[i];
     EXPECT_LT(luma(points[i][0], points[i][1]), before[i] * 2 / 5) << "point " << i;
   }
   EXPECT_EQ(luma(700, 15), aside) << "the backing stays under the clock";

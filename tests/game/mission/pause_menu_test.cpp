@@ -104,6 +104,7 @@ TEST_F(PauseMenuTest, ThePressThatClosesATalkFiresNoShot) {
   story_test::WriteScript(h_, 50, story_test::ScriptText({"talk_1\tはい", "key_wait", "end"}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    h_.Hold(60);  // the last case's shot is over
     Own({0}, 0);
     const uint16_t ammunition = player.weapons[0];
     if (c.aimingAtTheStart) {
