@@ -923,7 +923,7 @@ void PaintPauseSheet(Canvas& c) {
   // The lit bar: the lit plate's bright edge round a dark middle, where the cyan label of
   // the chosen row stands out (on the lit plate's own blue it would hardly show).
   DrawPlate(c, {0, 69, 228, 34}, PlateStyle::kLit);
-  c.FillChamfered({3, 72, 222, 28}, 8, kPauseLitMiddle);
+  c.FillChamfered({8, 72, 212, 28}, 6, kPauseLitMiddle);
   // The highlight strip, drawn additively over the chosen bar (one pixel above it, up to
   // five times): it lights the bar's top and bottom edges and leaves the rows of the label
   // dark. It fades out within the bar's width (the strip is cut 10 pixels wider), and its
