@@ -1,5 +1,8 @@
 // The system's audio output through SDL: a device whose callback thread pulls mixed frames.
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 
 #include "platform/audio.h"
 
@@ -15,6 +18,32 @@ struct DeviceContext {
   PcmFormat format;
 };
 
+// The sound library beneath SDL's ALSA driver prints every step of a failed probe on the
+// standard error (no card '0', no PCM "default": eight lines on a machine without a sound
+// device). Its messages go to a handler of ours that drops them; SDL loads the same library
+// later and so keeps the handler, and what the probe found is said below in one line.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+  static const bool quietened = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept open for the handler
+    if (alsa == nullptr) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(DropAlsaMessage);
+    return setHandler != nullptr;
+  }();
+  (void)quietened;
+}
+
+// The one line a machine without a usable sound device gets; the game goes on silently.
+void ReportNoSoundDevice() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::fprintf(stderr, "sound: no sound device can be opened (%s); the game plays without sound\n", SDL_GetError());
+}
+
 void SDLCALL FillAudio(void* userdata, Uint8* stream, int len) {
   auto* context = static_cast<DeviceContext*>(userdata);
   const int frames = len / context->format.blockAlign;
@@ -27,7 +56,11 @@ class SdlAudioSink final : public AudioSink {
 
   bool Connect() override {
     if (connected_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    QuietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      ReportNoSoundDevice();
+      return false;
+    }
     connected_ = true;
     return true;
   }
@@ -69,7 +102,11 @@ class SdlAudioSink final : public AudioSink {
     want.callback = FillAudio;
     want.userdata = context.get();
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0) return false;
+    if (device == 0) {
+      // A device already running keeps playing in its old format: that is no missing device.
+      if (device_ == 0) ReportNoSoundDevice();
+      return false;
+    }
     // The new device runs before the old one closes, so the output never falls silent
     // for want of a device.
     Stop();

@@ -109,11 +109,12 @@ uint8_t StageEditor::SkinCount() const {
 int& StageEditor::CursorColumn() { return player.x; }
 int& StageEditor::CursorRow() { return player.y; }
 
-void StageEditor::EnterEditingScreen() {
+void StageEditor::EnterEditingScreen(const Mouse& m) {
   LoadScreenGraphics();
   game.screenEntered = 1;
-  CursorColumn() = 0;
-  CursorRow() = 0;
+  // The cursor cell starts under the pointer: back from test play the mouse has not moved,
+  // and the preview would otherwise wait at the top-left cell until it does.
+  PlaceCursorAt(m);
   game.scrollX = 0;
   game.scrollY = 0;
   game.area = atmosphere;
@@ -131,7 +132,7 @@ void StageEditor::EnterEditingScreen() {
 void StageEditor::Update(int pad) {
   Mouse m = ReadMouse();
   leftHeldFrames = m.left ? static_cast<uint8_t>(std::min(leftHeldFrames + 1, kHeldFramesMax)) : 0;
-  if (game.screenEntered == 0) EnterEditingScreen();
+  if (game.screenEntered == 0) EnterEditingScreen(m);
   if (lastMode != mode || rebuildButtons != 0) BuildButtons();
   lastMode = mode;
 
@@ -323,12 +324,14 @@ void StageEditor::PaintCell(int column, int row) {
   cell = static_cast<int16_t>(code + game.editSkin);
 }
 
+void StageEditor::PlaceCursorAt(const Mouse& m) {
+  // The mouse may be anywhere, even outside the window: the cell stays on the screen.
+  CursorColumn() = std::clamp(m.x / kCell, 0, kScreenColumns - 1);
+  CursorRow() = std::clamp(m.y / kCell, 0, kScreenRows - 1);
+}
+
 void StageEditor::MapMouse(const Mouse& m) {
-  if (m.x != game.lastMouseX || m.y != game.lastMouseY) {
-    // The mouse may be anywhere, even outside the window: the cell stays on the screen.
-    CursorColumn() = std::clamp(m.x / kCell, 0, kScreenColumns - 1);
-    CursorRow() = std::clamp(m.y / kCell, 0, kScreenRows - 1);
-  }
+  if (m.x != game.lastMouseX || m.y != game.lastMouseY) PlaceCursorAt(m);
   const uint8_t skins = SkinCount();
   if (m.left && clickHeld == 0) {
     PaintCell(CursorColumn() + game.scrollX, CursorRow() + game.scrollY);

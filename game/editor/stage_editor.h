@@ -118,7 +118,7 @@ class StageEditor {
   void RunSlotChosen(const Mouse& m);
   void StartNewStage();
 
-  void EnterEditingScreen();
+  void EnterEditingScreen(const Mouse& m);
   void DrawMap();
   void DrawGridAndCursor();
   void DrawEdgeStrips(const Mouse& m);
@@ -126,6 +126,8 @@ class StageEditor {
   void DrawHelpBar();
   const char* HelpLine() const;
   void MapMouse(const Mouse& m);
+  // The cursor cell under the pointer, kept on the screen.
+  void PlaceCursorAt(const Mouse& m);
   void MainMenuMouse(const Mouse& m);
   void SaveDialogMouse(const Mouse& m);
   void OpenSaveDialog();

@@ -268,13 +268,15 @@ void Footsteps() {
 
 void FireOrCancel() {
   Player& p = player;
-  bool fire = Input(kInputFire);
+  const bool fire = Input(kInputFire);
   if (p.fireHeld != 0) {
-    if (fire) {
-      fire = false;
-    } else {
-      p.fireHeld = 0;
-    }
+    // The fire key is held back (the confirm that closed a talk or a menu, or started the
+    // stage): until it has been let go once it neither aims nor fires, and an aim raised
+    // before the talk is lowered without a shot; the key's release during the talk was the
+    // talk's, not the weapon's.
+    if (!fire) p.fireHeld = 0;
+    if (p.action == act::kAiming) p.action = act::kFree;
+    return;
   }
   const bool standingFree = p.action == act::kFree && p.climbing == 0 && p.fireCounter == 0;
   const bool straddleAim = p.airborne != 0 && p.straddling != 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace dataset {
 namespace {
@@ -208,6 +210,27 @@ void Canvas::Paste(const Canvas& from, int x, int y) {
   for (int sy = 0; sy < from.height(); ++sy) {
     for (int sx = 0; sx < from.width(); ++sx) Set(x + sx, y + sy, from.At(sx, sy));
   }
+}
+
+void Canvas::PasteKeyed(const Canvas& from, int x, int y) {
+  for (int sy = 0; sy < from.height(); ++sy) {
+    for (int sx = 0; sx < from.width(); ++sx) {
+      const Rgb c = from.At(sx, sy);
+      if (!(c == kTransparent)) Set(x + sx, y + sy, c);
+    }
+  }
+}
+
+void Canvas::Outline(const Rect& r, Rgb c) {
+  const auto painted = [this](int x, int y) { return !(At(x, y) == kTransparent); };
+  std::vector<std::pair<int, int>> edge;
+  for (int y = std::max(r.y, 0); y < std::min(r.Bottom(), height_); ++y) {
+    for (int x = std::max(r.x, 0); x < std::min(r.Right(), width_); ++x) {
+      if (painted(x, y)) continue;
+      if (painted(x - 1, y) || painted(x + 1, y) || painted(x, y - 1) || painted(x, y + 1)) edge.emplace_back(x, y);
+    }
+  }
+  for (const auto& [x, y] : edge) Set(x, y, c);
 }
 
 }  // namespace dataset

@@ -81,6 +81,11 @@ class Canvas {
   void FrameChamfered(const Rect& r, int cut, int thickness, Rgb c);
   // Copies another canvas in, black pixels included.
   void Paste(const Canvas& from, int x, int y);
+  // Copies another canvas in, leaving out its transparent (black) pixels.
+  void PasteKeyed(const Canvas& from, int x, int y);
+  // An edge one pixel wide round whatever is painted: within `r`, every transparent pixel
+  // beside (left, right, above or below) a painted one takes the colour.
+  void Outline(const Rect& r, Rgb c);
 
  private:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }

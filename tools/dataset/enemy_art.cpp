@@ -45,8 +45,10 @@ struct Pose {
   P handF{72, 52}, handB{64, 54};
   Weapon weapon = Weapon::kRifle;
   double gunAngle = 60;  // degrees from the front hand; 0 straight ahead, 90 down
+  bool gunAtHip = false;  // played like a guitar: the weapon held across the body at the hip
   Head head = Head::kForward;
   double spin = 0;  // the whole body turned round (60, 94): lying, falling
+  double slide = 0;  // then moved this far to the right, to keep within the cell
   bool flash = false;
   bool headphones = false;
   bool cigarette = false;
@@ -82,10 +84,13 @@ class SoldierPainter {
 
   void Draw(const Pose& p) {
     spin_ = p.spin;
+    slide_ = p.slide;
     const P shoulder = Polar(p.hip, -90 + p.lean, 26);
     const P neck = Polar(p.hip, -90 + p.lean, 30);
     const P headC = Polar(p.hip, -90 + p.lean, 38);
-    // Far limbs first, darker.
+    // The pack on the back, then the far limbs, darker: the pack and the visor tell at a
+    // glance which way the soldier faces.
+    Pack(p);
     Limb(p.hip, p.footB, 15, -1, look_.far, 7);
     Limb(shoulder, p.handB, 12, 1, look_.far, 5);
     Limb(p.hip, p.footF, 15, -1, look_.limb, 8);
@@ -110,7 +115,7 @@ class SoldierPainter {
   P Map(P p) const {
     if (spin_ == 0) return {p.x + ox_, p.y + oy_};
     const double a = spin_ * kPi / 180, dx = p.x - 60, dy = p.y - kFeet;
-    return {60 + dx * std::cos(a) - dy * std::sin(a) + ox_, kFeet + dx * std::sin(a) + dy * std::cos(a) + oy_};
+    return {60 + slide_ + dx * std::cos(a) - dy * std::sin(a) + ox_, kFeet + dx * std::sin(a) + dy * std::cos(a) + oy_};
   }
   void Line(P a, P b, int width, Rgb colour) {
     const P ma = Map(a), mb = Map(b);
@@ -125,27 +130,36 @@ class SoldierPainter {
     Line(from, mid, width, colour);
     Line(mid, to, width - 1, colour);
   }
+  void Pack(const Pose& p) {
+    const P low = Polar(Polar(p.hip, -90 + p.lean, 8), 180 + p.lean, 7);
+    const P high = Polar(Polar(p.hip, -90 + p.lean, 24), 180 + p.lean, 7);
+    Line(low, high, 10, Scale(look_.helmet, 75));
+    Line(Polar(low, 180 + p.lean, 4), Polar(high, 180 + p.lean, 4), 2, Scale(look_.helmet, 50));
+  }
   void Boot(P foot, Rgb colour) { Line({foot.x - 3, foot.y - 1}, {foot.x + 6, foot.y - 1}, 5, colour); }
   void HeadAt(P h, const Pose& p) {
     Dot(h, 8, p.head == Head::kBack ? Scale(look_.skin, 80) : look_.skin);
     // Helmet over the top half, its brim towards where the soldier looks.
     for (int dy = -9; dy <= -1; ++dy) Line({h.x - 9, h.y + dy}, {h.x + 9, h.y + dy}, 1, look_.helmet);
     Dot({h.x, h.y - 4}, 7, look_.helmet);
+    const Rgb visor{40, 200, 230};
     switch (p.head) {
       case Head::kForward:
-        Line({h.x + 2, h.y - 1}, {h.x + 10, h.y - 1}, 2, look_.helmet);
-        Dot({h.x + 4, h.y + 1}, 1, kInk);
+        Line({h.x + 2, h.y - 1}, {h.x + 12, h.y - 1}, 2, look_.helmet);
+        Line({h.x + 2, h.y + 1}, {h.x + 9, h.y + 1}, 3, visor);
+        Dot({h.x + 9, h.y + 5}, 1, Scale(look_.skin, 80));  // the nose
         break;
       case Head::kBack:
-        Line({h.x - 10, h.y - 1}, {h.x - 2, h.y - 1}, 2, look_.helmet);
-        Dot({h.x - 4, h.y + 1}, 1, kInk);
+        Line({h.x - 12, h.y - 1}, {h.x - 2, h.y - 1}, 2, look_.helmet);
+        Line({h.x - 9, h.y + 1}, {h.x - 2, h.y + 1}, 3, visor);
+        Dot({h.x - 9, h.y + 5}, 1, Scale(look_.skin, 80));
         break;
       case Head::kUp:
-        Dot({h.x + 5, h.y - 2}, 1, kInk);
+        Line({h.x + 3, h.y - 2}, {h.x + 9, h.y - 5}, 3, visor);
         Line({h.x + 4, h.y - 9}, {h.x + 10, h.y - 6}, 2, look_.helmet);
         break;
       case Head::kDown:
-        Dot({h.x + 4, h.y + 4}, 1, kInk);
+        Line({h.x + 3, h.y + 3}, {h.x + 9, h.y + 5}, 3, visor);
         break;
       case Head::kAsleep:
         Line({h.x + 2, h.y + 2}, {h.x + 6, h.y + 2}, 1, kInk);
@@ -157,19 +171,19 @@ class SoldierPainter {
     }
     if (p.headphones) {
       Line({h.x - 8, h.y - 4}, {h.x + 8, h.y - 4}, 2, {220, 220, 230});
-      Dot({h.x - 1, h.y + 1}, 3, {230, 60, 160});
+      Dot({h.x - 3, h.y + 1}, 2, {230, 60, 160});
     }
   }
   void Gun(const Pose& p) {
     if (p.weapon == Weapon::kNone) return;
-    const P grip = p.handF;
+    const P grip = p.gunAtHip ? Polar(p.hip, -90 + p.lean, 4) : p.handF;
     double length = 34, width = 4;
     Rgb colour = look_.gun;
     switch (p.weapon) {
       case Weapon::kShotgun: length = 30, width = 6, colour = {110, 70, 40}; break;
       case Weapon::kSmg: length = 22, width = 7, colour = {70, 70, 90}; break;
       case Weapon::kMachineGun: length = 44, width = 6, colour = {40, 44, 40}; break;
-      case Weapon::kSniper: length = 52, width = 3, colour = {60, 70, 60}; break;
+      case Weapon::kSniper: length = 44, width = 3, colour = {60, 70, 60}; break;
       default: break;
     }
     const P back = Polar(grip, p.gunAngle + 180, 12), front = Polar(grip, p.gunAngle, length);
@@ -187,7 +201,16 @@ class SoldierPainter {
   int ox_, oy_;
   SoldierLook look_;
   double spin_ = 0;
+  double slide_ = 0;
 };
+
+// One soldier cell of a sheet: the figure painted apart and laid into its cell, so that
+// nothing of it (a muzzle flash, a barrel) shows in a neighbouring cell.
+void PaintSoldierCell(Canvas& c, int col, int row, const SoldierLook& look, const Pose& p) {
+  Canvas figure(kCellW, kCellH);
+  SoldierPainter(figure, 0, 0, look).Draw(p);
+  c.PasteKeyed(figure, col * kCellW, row * kCellH);
+}
 
 Pose Standing(Head head) {
   Pose p;
@@ -219,8 +242,8 @@ Pose Aiming(int frame, Weapon w) {
   p.footF = {72, kFeet};
   p.footB = {48, kFeet};
   p.lean = (frame == 4 ? 8 : 4) - recoil * 3;
-  p.handF = {80.0 - recoil * 3, 44};
-  p.handB = {70.0 - recoil * 3, 46};
+  p.handF = {72.0 - recoil * 3, 44};
+  p.handB = {62.0 - recoil * 3, 46};
   p.gunAngle = kAngle[frame];
   p.flash = frame == 2;
   p.weapon = w;
@@ -242,7 +265,8 @@ Pose Asleep(int depth) {
   Pose p;
   p.head = depth == 0 ? Head::kForward : Head::kAsleep;
   p.weapon = Weapon::kRifle;
-  p.gunAngle = 80;
+  // The rifle tips forward as he sinks, so that it stays within his cell.
+  p.gunAngle = 80 - depth * 15;
   // Nodding off: sinking down to sit on the floor.
   p.hip = {60.0 - depth * 2, 66.0 + depth * 7};
   p.lean = 8 + depth * 10;
@@ -256,6 +280,7 @@ Pose KnockedOut(int step) {
   p.head = Head::kAsleep;
   p.weapon = step < 2 ? Weapon::kRifle : Weapon::kNone;
   p.spin = -std::min(90, step * 25);
+  p.slide = -p.spin / 90 * 16;
   p.handF = {74, 60};
   return p;
 }
@@ -265,10 +290,15 @@ Pose Music(int frame, bool guitar) {
   p.headphones = true;
   p.head = frame % 2 == 0 ? Head::kForward : Head::kDown;
   if (guitar) {
-    p.gunAngle = -15;
-    p.handF = {70, 62};
-    p.handB = {58.0 + frame * 2, 56.0 + frame % 2 * 4};
-    p.lean = -4;
+    // The rifle played as a guitar: held across the body at the hip, the muzzle raised like
+    // a guitar's neck with the far hand on it, the near hand strumming at the hip; leaning
+    // back and nodding to the beat. Nothing of it reads as aiming.
+    p.gunAtHip = true;
+    p.gunAngle = -35;
+    p.lean = -8 + frame % 2 * 3;
+    p.handB = Polar(Polar(p.hip, -90 + p.lean, 4), -35, 26);
+    p.handF = {62.0 + frame * 2, 70.0 - frame % 2 * 5};
+    p.head = frame % 2 == 0 ? Head::kDown : Head::kUp;
   } else {
     p.gunAngle = 95;
     p.lean = frame * 3;
@@ -279,7 +309,7 @@ Pose Music(int frame, bool guitar) {
 Pose Climbing(int step) {
   Pose p;
   p.weapon = Weapon::kNone;
-  const double rise = step * 6;
+  const double rise = step * 5;  // the helmet stays within the cell
   p.hip = {60, 66 - rise};
   p.handF = {74, 26 - rise / 2};
   p.handB = {70, 28 - rise / 2};
@@ -310,8 +340,8 @@ Pose Sniping(int frame, bool flash) {
   p.footF = {72, kFeet};
   p.footB = {38, kFeet};
   p.lean = 12;
-  p.handF = {78.0 - (frame > 4 ? 3 : 0), 58};
-  p.handB = {70, 60};
+  p.handF = {70.0 - (frame > 4 ? 3 : 0), 58};
+  p.handB = {62, 60};
   p.gunAngle = frame < 4 ? 30 - frame * 8 : -(frame > 4 ? 4 : 0);
   p.flash = flash;
   return p;
@@ -319,9 +349,7 @@ Pose Sniping(int frame, bool flash) {
 
 void PaintSoldierSheetA(Canvas& c, bool reinforced) {
   const SoldierLook look = LookFor(reinforced);
-  const auto cell = [&](int col, int row, const Pose& p) {
-    SoldierPainter(c, col * kCellW, row * kCellH, look).Draw(p);
-  };
+  const auto cell = [&](int col, int row, const Pose& p) { PaintSoldierCell(c, col, row, look, p); };
   cell(0, 0, Standing(Head::kForward));
   cell(1, 0, Standing(Head::kDown));
   cell(2, 0, Standing(Head::kBack));
@@ -341,9 +369,7 @@ void PaintSoldierSheetA(Canvas& c, bool reinforced) {
 
 void PaintSoldierSheetB(Canvas& c, bool reinforced) {
   const SoldierLook look = LookFor(reinforced);
-  const auto cell = [&](int col, int row, const Pose& p) {
-    SoldierPainter(c, col * kCellW, row * kCellH, look).Draw(p);
-  };
+  const auto cell = [&](int col, int row, const Pose& p) { PaintSoldierCell(c, col, row, look, p); };
   for (int f = 0; f < 7; ++f) cell(f, 0, Cowering(f));
   for (int d = 0; d < 4; ++d) {
     Pose p = Asleep(std::min(3, d + 1));

@@ -16,6 +16,8 @@ constexpr int kColumns = 8;
 constexpr int kRows = 9;
 constexpr int kFlashY = 864;
 constexpr int kFlashSize = 160;
+// Room round a cell for what a pose paints beyond it.
+constexpr int kFigureMargin = 40;
 constexpr double kPi = 3.14159265358979;
 constexpr int kGround = 93;  // the feet, 39 below the player's point at y 54
 constexpr double kLeg = 19;
@@ -23,6 +25,7 @@ constexpr double kArm = 14;
 
 struct Look {
   Rgb suit, limb, far, skin, hair, accent;
+  Rgb edge;  // the light edge round the figure, so that it reads on the night sky
 };
 
 Look LookOf(int character, int variant) {
@@ -46,6 +49,7 @@ Look LookOf(int character, int variant) {
   }
   l.limb = Scale(l.suit, 80);
   l.far = Scale(l.suit, 55);
+  l.edge = Mix(l.suit, kWhite, 150);
   return l;
 }
 
@@ -233,7 +237,7 @@ Pose Down(int step) {
   // Falling backwards onto the floor, step 0..4.
   Pose p = Stand(0);
   p.lean = -std::min(step, 4) * 20;
-  p.hip = {60.0 - step * 4, 57.0 + step * 7};
+  p.hip = {60.0 - std::min(step, 4) * 4, 57.0 + step * 7};  // the head stays within the cell
   p.footFront = {70.0 + step * 4, kGround};
   p.footBack = {60.0 + step * 4, kGround};
   p.handFront = {p.hip.x - 10, p.hip.y - 10 + step * 3};
@@ -277,15 +281,28 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
       case 5: return col <= 3 ? Air(true, col * 2) : Air(false, col - 4);
       case 6: {
         if (col == 0) return Hang(86, 0);
-        // Climbing onto the ledge: the body rises past the hands, a knee comes up.
+        // Climbing onto the ledge: the body rises past the hands, a knee comes up. The
+        // sprite draws columns 1 and 2 where it draws the hanging cell, and columns 3 to 5
+        // 42 pixels higher: there the ledge the hands hold lies 42 pixels lower in the cell,
+        // so that the risen body stays within its own cell.
         Pose p = Hang(86, 0);
-        const int k = std::min(col, 5);
-        p.hip = {70.0 + k * 4, 62.0 - k * 9};
-        p.footFront = {84.0 + k * 2, 90.0 - k * 12};
-        p.footBack = {64.0 + k * 3, 98.0 - k * 10};
-        p.handFront = {88, 14.0 + k * 6};
-        p.handBack = {82, 16.0 + k * 6};
-        return p;
+        if (col <= 2) {
+          p.hip = {70.0 + col * 4, 62.0 - col * 9};
+          p.footFront = {84.0 + col * 2, 90.0 - col * 12};
+          p.footBack = {64.0 + col * 3, 98.0 - col * 10};
+          p.handFront = {88, 14.0 + col * 6};
+          p.handBack = {82, 16.0 + col * 6};
+          return p;
+        }
+        static const Pose kRisen[3] = {
+            // A knee on the ledge, the hands pushing on it.
+            {{80, 64}, 8, {92, 76}, {72, 100}, {90, 58}, {84, 60}},
+            // Kneeling up.
+            {{82, 54}, 10, {94, 77}, {78, 90}, {92, 66}, {86, 68}},
+            // Rising to stand on the ledge.
+            {{82, 46}, 6, {90, 77}, {76, 78}, {88, 60}, {80, 62}},
+        };
+        return kRisen[std::min(col, 5) - 3];
       }
       case 7: return col == 7 && character == 2 ? Stand(1) : Aim(col % 2 ? 8 : 0, 0);
       default: return col >= 3 && col <= 5 ? Stand(col) : Aim(4, col % 2);
@@ -386,11 +403,16 @@ void PaintPlayerCell(Canvas& c, int x, int y, int character, int variant, int sh
   bool box = false, nothing = false;
   const Pose pose = CellPose(sheet, row, col, character, &box, &nothing);
   if (nothing) return;
+  // The figure is painted apart, given its light edge, and laid over the picture: the edge
+  // goes round the figure only, whatever the picture holds beside it.
+  Canvas figure(kCellWidth + 2 * kFigureMargin, kCellHeight + 2 * kFigureMargin);
   if (box) {
-    DrawBox(c, x, y, col, row == 8, look.limb);
-    return;
+    DrawBox(figure, kFigureMargin, kFigureMargin, col, row == 8, look.limb);
+  } else {
+    Painter(figure, kFigureMargin, kFigureMargin, look).Draw(pose);
   }
-  Painter(c, x, y, look).Draw(pose);
+  figure.Outline({kFigureMargin, kFigureMargin, kCellWidth, kCellHeight}, look.edge);
+  c.PasteKeyed(figure, x - kFigureMargin, y - kFigureMargin);
 }
 
 void PaintPlayerSheet(Canvas& c, int character, int variant, int sheet) {

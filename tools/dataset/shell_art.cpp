@@ -20,6 +20,8 @@ namespace {
 constexpr Rgb kLogoNavy{24, 44, 110};
 constexpr Rgb kTitleRed{230, 40, 50};
 constexpr Rgb kGold{255, 214, 90};
+// The middle of the pause sheet's lit bar: dark, under the chosen row's cyan label.
+constexpr Rgb kPauseLitMiddle{8, 18, 40};
 
 // A burst of rays around a bright core, for muzzle flashes.
 void DrawFlash(Canvas& c, int cx, int cy, int radius) {
@@ -918,18 +920,22 @@ void PaintItems(Canvas& c) {
 
 void PaintPauseSheet(Canvas& c) {
   DrawPlate(c, {0, 0, 228, 34}, PlateStyle::kPlain);
+  // The lit bar: the lit plate's bright edge round a dark middle, where the cyan label of
+  // the chosen row stands out (on the lit plate's own blue it would hardly show).
   DrawPlate(c, {0, 69, 228, 34}, PlateStyle::kLit);
-  // The highlight strip, drawn additively over the selected bar: it fades out within the
-  // bar's width (the strip is cut 10 pixels wider), and its blue fades with the rest, so on a
-  // black screen nothing shows beside the bar.
+  c.FillChamfered({8, 72, 212, 28}, 6, kPauseLitMiddle);
+  // The highlight strip, drawn additively over the chosen bar (one pixel above it, up to
+  // five times): it lights the bar's top and bottom edges and leaves the rows of the label
+  // dark. It fades out within the bar's width (the strip is cut 10 pixels wider), and its
+  // blue fades with the rest, so on a black screen nothing shows beside the bar.
   const Rect strip{249, 0, 238, 30};
   constexpr int kBarWidth = 228;
   for (int x = 0; x < kBarWidth; ++x) {
     const int edge = std::min(x, kBarWidth - 1 - x);
     const int v = std::min(edge * 4, 110);
-    for (int y = 4; y < strip.h - 4; ++y) {
-      const int fade = 110 - std::abs(y - strip.h / 2) * 8;
-      const int level = std::max(std::min(v, fade), 0);
+    for (int y = 0; y < strip.h; ++y) {
+      const int fromEdge = std::min(std::abs(y - 3), std::abs(y - 28));
+      const int level = std::max(std::min(v, 110 - fromEdge * 30), 0);
       if (level > 0) {
         c.Set(strip.x + x, strip.y + y,
               Rgb{static_cast<uint8_t>(level / 3), static_cast<uint8_t>(level), static_cast<uint8_t>(level * 255 / 110)});
@@ -1092,8 +1098,10 @@ void PaintBriefingStrings(Canvas& c) {
   }
   DrawFittedText(c, {0, 400, 100, 20}, "作成 +", 14, Rgb{255, 200, 200}, Align::kLeft);
   DrawFittedText(c, {0, 420, 100, 20}, "使用 -", 14, Rgb{200, 200, 255}, Align::kLeft);
-  c.Line(4, 444, 15, 455, 3, kWhite);
-  c.Line(15, 444, 4, 455, 3, kWhite);
+  // The mark keeps to the cell's left 14 columns: the HUD draws a count's first digit 15
+  // pixels right of it.
+  c.Line(3, 445, 12, 454, 3, kWhite);
+  c.Line(12, 445, 3, 454, 3, kWhite);
   static const char* const kMaterials[] = {"火薬", "金属片", "電子部品", "薬品"};
   for (int k = 0; k < 4; ++k) DrawFittedText(c, {122, 20 * k, 115, 20}, kMaterials[k], 14, kMenuText, Align::kLeft);
   for (int g = 1; g <= 9; ++g) DrawFittedText(c, {387, 20 * g, 120, 20}, kGadgetNames[g], 14, kMenuText, Align::kLeft);

@@ -80,6 +80,27 @@ TEST_F(TestPlayTest, TheStageIsPlayedAndTheEditorComesBackWithItUnchanged) {
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
 }
 
+// Back from test play with the pointer where it was, the cursor cell (where the preview
+// shows and a click paints) is the one under the pointer, before the mouse moves at all.
+TEST_F(TestPlayTest, BackFromTestPlayTheCursorCellIsUnderThePointer) {
+  PaintSmallStage();
+  PlayFromTheMenu();  // leaves the pointer on the menu's first entry, cell (4, 1)
+  const Point at = MenuEntry(0);
+  ASSERT_EQ(at.x / 40, 4);
+  ASSERT_EQ(at.y / 40, 1);
+  ReturnFromTestPlay(false);
+  Frame();
+  Frame();
+  ASSERT_EQ(game.gameState, STATE_EDITOR);
+  ASSERT_EQ(Editor().mode, edit_mode::kMap);
+  game.mapGrid[4 * kMapRows + 1] = 0;
+  game.mapGrid[0] = 0;
+  Mouse(at, kLeft);
+  Mouse(at, 0);
+  EXPECT_EQ(game.mapGrid[4 * kMapRows + 1], 25);
+  EXPECT_EQ(game.mapGrid[0], 0);
+}
+
 TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
   PaintSmallStage();
   game.mapGrid[17 * kMapRows + 11] = 0;

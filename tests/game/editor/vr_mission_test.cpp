@@ -16,6 +16,7 @@
 #include "runtime/sound/sound.h"
 #include "tests/support/wave_fixture.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/support/stage_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"
@@ -139,6 +140,35 @@ void PlayToGoal(MissionHarness& h, const GuardlessStage& stage) {
     if (Cleared()) break;
   }
   ASSERT_TRUE(Cleared());
+}
+
+// The clock's small digits stand on a dark backing, whatever the stage shows behind them:
+// here a ceiling of walls, darkened under the clock once the mission is a VR one.
+TEST(VrMission, TheClockStandsOnADarkBacking) {
+  MissionHarness h;
+  testing_support::StageRecordBuilder b;
+  b.Row(0, 0, 19, 25).Row(1, 0, 19, 25).Row(10, 0, 19, 25).Tile(3, 9, 95);
+  ASSERT_TRUE(h.LoadStage(b.bytes()));
+  h.Hold(10);
+  // Inside the backing, beside the digits and colons; away from it, for comparison.
+  const int points[][2] = {{724, 8}, {795, 24}, {765, 24}, {740, 7}};
+  const auto luma = [&h](int x, int y) {
+    const uint32_t p = h.runtime().presenter().Last().Pixel(x, y);
+    return (299 * (p >> 16 & 0xFF) + 587 * (p >> 8 & 0xFF) + 114 * (p & 0xFF)) / 1000;
+  };
+  int before[4];
+  for (int i = 0; i < 4; ++i) before[i] = luma(points[i][0], points[i][1]);
+  const int aside = luma(700, 15);
+
+  game.gameMode = kModeVr;
+  game.vrCategory = 1;
+  game.gameState = STATE_STAGE_PLAY_MODE;
+  h.Hold(1);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_GT(before[i], 60) << "a bright wall behind point " << i << ": " << before[i];
+    EXPECT_LT(luma(points[i][0], points[i][1]), before[i] * 2 / 5) << "point " << i;
+  }
+  EXPECT_EQ(luma(700, 15), aside) << "the backing stays under the clock";
 }
 
 TEST(VrMission, ClearedTimeIsRankedStoredAndFoundAfterARestart) {

@@ -8,9 +8,11 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/game_data.h"
+#include "game/story/event_script.h"
 #include "platform/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/game/story/story_fixture.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
@@ -86,6 +88,47 @@ TEST_F(PauseMenuTest, ConfirmOnCancelFiresNoShot) {
   EXPECT_EQ(player.action, player_action::kAiming) << "the next press aims again";
   h_.Hold(10);
   EXPECT_EQ(player.weapons[0], ammunition - 1);
+}
+
+// A talk in the stage is closed with confirm, which is also the fire key: the press that
+// closes it is no shot, whether it is let go at once or held on into play, and whether or
+// not the player stood aiming when the talk began.
+TEST_F(PauseMenuTest, ThePressThatClosesATalkFiresNoShot) {
+  struct Case {
+    const char* name;
+    bool aimingAtTheStart;
+    int confirmFrames;
+  };
+  const Case cases[] = {
+      {"a tap", false, 2}, {"held into play", false, 30}, {"aiming: a tap", true, 2}, {"aiming: held", true, 30}};
+  story_test::WriteScript(h_, 50, story_test::ScriptText({"talk_1\tはい", "key_wait", "end"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h_.Hold(60);  // the last case's shot is over
+    Own({0}, 0);
+    const uint16_t ammunition = player.weapons[0];
+    if (c.aimingAtTheStart) {
+      h_.Hold(4, {key::kZ});
+      ASSERT_EQ(player.action, player_action::kAiming);
+    }
+    // What a talk trigger on the map does.
+    game.paused = 1;
+    game.pauseMode = 4;
+    game.pauseMenuPage = kScenePausePage;
+    game.eventPlayer.Create(50, kEndModeMission);
+    h_.Hold(40);  // the line shows; the fire key is let go
+    ASSERT_TRUE(game.eventPlayer);
+    h_.Hold(c.confirmFrames, {key::kZ});
+    h_.Hold(40);
+    ASSERT_FALSE(game.eventPlayer);
+    ASSERT_EQ(game.paused, 0);
+    EXPECT_EQ(player.weapons[0], ammunition) << "no shot left the weapon";
+    EXPECT_NE(player.action, player_action::kAiming);
+    h_.Hold(4, {key::kZ});
+    EXPECT_EQ(player.action, player_action::kAiming) << "the next press aims";
+    h_.Hold(10);
+    EXPECT_EQ(player.weapons[0], ammunition - 1) << "and its release fires";
+  }
 }
 
 TEST_F(PauseMenuTest, RestartInTheStoryReloadsTheStageAndCountsAnIncapacitation) {

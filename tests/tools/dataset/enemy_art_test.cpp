@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,81 @@ TEST(EnemyArt, TheTwoSoldierKindsLookDifferent) {
     for (int x = 0; x < 120; ++x) differing += plain.At(x, y) == reinforced.At(x, y) ? 0 : 1;
   }
   EXPECT_GT(differing, 300);
+}
+
+// Which way a soldier faces shows at a glance: a bright visor on the side he looks to (the
+// cells face right; the game mirrors them for the left). The helmet's dome, the top rows
+// of the figure, gives the middle of the head.
+TEST(EnemyArt, TheVisorShowsWhereASoldierLooks) {
+  constexpr dataset::Rgb kVisor{40, 200, 230};
+  struct Look {
+    const char* name;
+    int row, col;
+    bool ahead;
+  };
+  const Look looks[] = {{"standing", 0, 0, true},   {"looking down", 0, 1, true}, {"looking back", 0, 2, false},
+                        {"looking up", 0, 3, true}, {"walking", 1, 0, true},      {"walking", 1, 5, true},
+                        {"listening", 5, 1, true},  {"playing", 5, 4, true}};
+  for (const char* path : {"gsx/enemy_01.png", "gsx/enemy_03.png"}) {
+    const Canvas c = Paint(path);
+    for (const Look& l : looks) {
+      const int x0 = l.col * 120, y0 = l.row * 108;
+      int top = -1;
+      for (int y = y0; y < y0 + 108 && top < 0; ++y) {
+        for (int x = x0; x < x0 + 120; ++x) {
+          if (!(c.At(x, y) == dataset::kTransparent)) top = y;
+        }
+      }
+      ASSERT_GE(top, 0) << path << " " << l.name;
+      double domeX = 0, visorX = 0;
+      int dome = 0, visor = 0;
+      for (int y = y0; y < y0 + 108; ++y) {
+        for (int x = x0; x < x0 + 120; ++x) {
+          const dataset::Rgb p = c.At(x, y);
+          if (y < top + 5 && !(p == dataset::kTransparent)) domeX += x, ++dome;
+          if (p == kVisor) visorX += x, ++visor;
+        }
+      }
+      ASSERT_GE(visor, 6) << path << " " << l.name << ": no visor";
+      const double side = visorX / visor - domeX / dome;
+      if (l.ahead) {
+        EXPECT_GT(side, 2) << path << " " << l.name;
+      } else {
+        EXPECT_LT(side, -2) << path << " " << l.name;
+      }
+    }
+  }
+}
+
+// The music cells played on the rifle (row 5, columns 3..6) hold it low and slanting, not
+// level at the shoulder as when aiming (row 3): the rifle's pixels reach down to the hip
+// and rise steeply.
+TEST(EnemyArt, PlayingMusicDoesNotLookLikeAiming) {
+  constexpr dataset::Rgb kRifle{58, 58, 66};
+  const Canvas c = Paint("gsx/enemy_01.png");
+  struct Span {
+    int left = 1000, right = -1, top = 1000, bottom = -1;
+  };
+  const auto rifle = [&c, kRifle](int row, int col) {
+    Span s;
+    for (int y = 0; y < 108; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        if (!(c.At(col * 120 + x, row * 108 + y) == kRifle)) continue;
+        s.left = std::min(s.left, x), s.right = std::max(s.right, x);
+        s.top = std::min(s.top, y), s.bottom = std::max(s.bottom, y);
+      }
+    }
+    return s;
+  };
+  const Span aimed = rifle(3, 1);
+  ASSERT_GE(aimed.right, 0);
+  EXPECT_LT(aimed.bottom - aimed.top, (aimed.right - aimed.left) / 4) << "the aimed rifle is level";
+  for (int col = 3; col <= 6; ++col) {
+    const Span played = rifle(5, col);
+    ASSERT_GE(played.right, 0) << col;
+    EXPECT_GT(played.bottom - played.top, (played.right - played.left) * 3 / 5) << "column " << col << " slants";
+    EXPECT_GT(played.bottom, aimed.bottom + 15) << "column " << col << " is held at the hip";
+  }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ inline dataset::Canvas PaintAsset(const std::string& path) {
   return dataset::Canvas(1, 1);
 }
 
+// Brightness as the eye weighs the channels, 0..255.
+inline int Luma(dataset::Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
 // A cell of a picture drawn at (dx, dy) with the colour key (black is not drawn), turned
 // left for right within the cell when `mirror` is set.
 inline void DrawCell(dataset::Canvas& screen, const dataset::Canvas& sheet, int sx, int sy, int w, int h, int dx, int dy,
