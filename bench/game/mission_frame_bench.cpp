@@ -1,6 +1,16 @@
-// The game's own frame loop on the data set's first stage in a real window (a virtual X
-// server's, DISPLAY set; skipped without one or without the built data set), standing at the
-// stage's start while the stage runs, on the software display and through the OpenGL device.
+// The game's own frame loop on the built data set (skipped without it).
+//
+// Headless (BM_MissionFrame): the game thread's processor time from a frame's start to its
+// flip, on a runtime without a window (the test doubles), on the first character's stages:
+// standing idle, walking to and fro, and with the shot and effect pools kept full. The
+// stage's first frames (which decode its pictures) are run before the timing starts. "fps"
+// is frames per second of that time, that is per core; the time column is the same per
+// frame. BM_FirstCharacterStages runs every first-character stage idle and reports the
+// slowest.
+//
+// In a window (BM_FirstStageInWindow): a virtual X server's (DISPLAY set; skipped without
+// one), standing at the first stage's start while the stage runs, on the software display
+// and through the OpenGL device, after a warm-up of the same first frames.
 //
 // "shown_fps" counts the frames the game presented per second of real time: the loop keeps
 // 17 ms frames (58.8 a second when every frame is shown) and leaves out the present of a
@@ -11,13 +21,22 @@
 // over the software display's, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "bench/display_cost.h"
+#include "game/mission/effects.h"
+#include "game/mission/player.h"
+#include "game/mission/shots.h"
+#include "game/shell/briefing_tables.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
+#include "platform/input.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "runtime/api.h"
@@ -26,11 +45,44 @@
 #include "runtime/core/window.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_flip.h"
+#include "tests/support/headless_runtime.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using bench_support::CpuSeconds;
+
+// Frames run after a stage starts and before any timing: the first play frame decodes the
+// stage's pictures, and the next ones settle the stage's opening (the player lands, the
+// enemies take their first steps).
+constexpr int kWarmUpFrames = 30;
+
+// Copies the data set's archives into dir; false when it was not built.
+bool CopyDataSet(const std::string& dir) {
+  bool archives = false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(DATASET_RUN_DIR, error)) {
+    if (entry.path().extension() != ".akn") continue;
+    std::filesystem::copy_file(entry.path(), dir + "/" + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    archives = true;
+  }
+  return archives;
+}
+
+// Runs boot (the common graphs and sounds) when it has not run yet, then starts the first
+// character's story stage; false when it did not start.
+bool EnterStage(int area, int subStage) {
+  for (int i = 0; i < 10 && game.gameState == STATE_BOOT; ++i) RunFrame();
+  game.gameMode = kModeStory;
+  game.character = 0;
+  game.area = static_cast<uint8_t>(area);
+  game.subStage = static_cast<uint8_t>(subStage);
+  game.gameState = STATE_STAGE_LOAD;
+  game.screenEntered = 0;
+  for (int i = 0; i < 30 && game.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
+  return game.gameState == STATE_STAGE_PLAY;
+}
 
 // The system clock, which also notes the processor time a frame took up to its present: the
 // game thread's first reading of the clock after the flip count moved ends the frame's work.
@@ -74,18 +126,186 @@ class FrameClock final : public platform::Clock {
   bool open_ = false;
 };
 
+// Virtual time for the headless frames. Outside the timed frames it moves on by a fixed
+// step at every reading (as the tests' clock does, so that code spinning on it ends). In a
+// timed frame it moves by a microsecond a reading, so the frame is always shown, and on by
+// a whole frame once the frame has flipped, so the frame loop's wait for the frame's end
+// returns at once. The game thread's processor time from the frame's start to its first
+// reading of the clock after the flip is the frame's work.
+class HeadlessFrameClock final : public platform::Clock {
+ public:
+  uint32_t Milliseconds() override { return static_cast<uint32_t>(Microseconds() / 1000); }
+  uint64_t Microseconds() override {
+    if (open_ && platform::CurrentThreadId() == thread_ && rt::GetScreenFlipCount() != flips_) {
+      open_ = false;
+      ++shown;
+      lastWork = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart_;
+      work += lastWork;
+      now_ += kFrameUs;
+    }
+    now_ += open_ ? 1 : kStepUs;
+    return now_;
+  }
+  void Sleep(uint32_t ms) override { now_ += uint64_t{ms} * 1000; }
+
+  void BeginFrame() {
+    flips_ = rt::GetScreenFlipCount();
+    lastWork = 0.0;
+    open_ = true;
+    threadStart_ = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  }
+
+  int shown = 0;
+  double work = 0.0;
+  double lastWork = 0.0;
+
+ private:
+  static constexpr uint64_t kFrameUs = 17000;
+  static constexpr uint64_t kStepUs = 50;
+  std::atomic<uint64_t> now_ = 5000000;
+  uint32_t thread_ = platform::CurrentThreadId();
+  uint64_t flips_ = 0;
+  double threadStart_ = 0.0;
+  std::atomic<bool> open_ = false;
+};
+
+enum class Play { kIdle, kWalking, kPoolsFull };
+
+// Keeps every free shot and effect slot taken, round the player on the screen: rounds that
+// are drawn turned (laser and blaze, at spread angles, standing still), cartridge cases,
+// smoke and noise marks; flashes, explosions, sparks, gas puffs and trails.
+void FillPools() {
+  static constexpr int kShotKinds[] = {8, 12, 21, 29, 8, 12, 27, 30};
+  static constexpr int kEffectKinds[] = {0, 2, 11, 13, 1, 3, 11, 13, 5, 15};
+  const int cx = player.x + game.scrollX, cy = player.y + game.scrollY;
+  for (int i = 0; i < kShotSlots; ++i) {
+    if (shots[i].active != 0) continue;
+    const int kind = kShotKinds[i % std::size(kShotKinds)];
+    SpawnShot(kind, cx - 300 + (i * 53) % 600, cy - 200 + (i * 37) % 300, i & 1, 0.0f, 0.0f, 0);
+    if (shots[i].active != 0) shots[i].angle = i * 0.37;
+  }
+  for (int i = 0; i < kEffectSlots; ++i) {
+    if (effects[i].active != 0) continue;
+    SpawnEffect(kEffectKinds[i % std::size(kEffectKinds)], i & 1, cx - 320 + (i * 71) % 640,
+                cy - 220 + (i * 43) % 320, 0, 0);
+  }
+}
+
+// One frame of the play, with the keys it holds.
+void PlayFrame(testing_support::HeadlessRuntime& rt, Play play, int64_t frame) {
+  rt.input().ReleaseAllKeys();
+  if (play == Play::kWalking) {
+    rt.input().SetKey((frame / 120) % 2 == 0 ? platform::key::kRight : platform::key::kLeft, true);
+  }
+  if (play == Play::kPoolsFull) FillPools();
+  RunFrame();
+}
+
+// Starts the game headless on the stage and runs its first frames; false (the bench
+// skipped) when the data set is missing or the stage did not start.
+bool StartHeadless(benchmark::State& state, testing_support::HeadlessRuntime& rt, int area, int subStage) {
+  if (!CopyDataSet(rt.dir().path())) {
+    state.SkipWithError("no data set (build the dataset target)");
+    return false;
+  }
+  // The frames are not kept: the runtime's own present is what is measured.
+  rt.presenter().historyLimit = 0;
+  if (StartGame() != 0) {
+    state.SkipWithError("the game did not start");
+    return false;
+  }
+  if (!EnterStage(area, subStage)) {
+    EndGame();
+    state.SkipWithError("the stage did not start");
+    return false;
+  }
+  return true;
+}
+
+void BM_MissionFrame(benchmark::State& state) {
+  const int area = static_cast<int>(state.range(0)), subStage = static_cast<int>(state.range(1));
+  const Play play = static_cast<Play>(state.range(2));
+  testing_support::HeadlessRuntime rt;
+  HeadlessFrameClock clock;
+  platform::SetClock(&clock);
+  if (StartHeadless(state, rt, area, subStage)) {
+    int64_t frame = 0;
+    for (; frame < kWarmUpFrames; ++frame) PlayFrame(rt, play, frame);
+    clock.shown = 0;
+    clock.work = 0.0;
+    for (auto _ : state) {
+      clock.BeginFrame();
+      PlayFrame(rt, play, frame++);
+      state.SetIterationTime(clock.lastWork);
+    }
+    EndGame();
+    state.counters["fps"] = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
+    state.counters["shown"] = static_cast<double>(clock.shown);
+  }
+  platform::SetClock(&rt.clock());
+}
+BENCHMARK(BM_MissionFrame)
+    ->ArgNames({"area", "sub", "play"})
+    ->Args({0, 0, static_cast<int>(Play::kIdle)})
+    ->Args({0, 0, static_cast<int>(Play::kWalking)})
+    ->Args({0, 0, static_cast<int>(Play::kPoolsFull)})
+    ->Args({0, 2, static_cast<int>(Play::kIdle)})
+    ->Args({0, 2, static_cast<int>(Play::kWalking)})
+    ->Args({0, 2, static_cast<int>(Play::kPoolsFull)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Every first-character stage idle, a few timed frames each after the first ones: the
+// slowest stage's frames per second ("min_fps", stage "min_area"-"min_sub" counted from 1)
+// and the median of the stages' ("median_fps").
+void BM_FirstCharacterStages(benchmark::State& state) {
+  constexpr int kTimedFrames = 60;
+  for (auto _ : state) {
+    std::vector<double> rates;
+    double least = 0.0;
+    int leastArea = 0, leastSub = 0;
+    for (int area = 0; area < kMapAreas; ++area) {
+      for (int sub = 0; sub < kStagesPerArea[area]; ++sub) {
+        testing_support::HeadlessRuntime rt;
+        HeadlessFrameClock clock;
+        platform::SetClock(&clock);
+        if (!StartHeadless(state, rt, area, sub)) {
+          platform::SetClock(&rt.clock());
+          return;
+        }
+        for (int frame = 0; frame < kWarmUpFrames; ++frame) PlayFrame(rt, Play::kIdle, frame);
+        clock.shown = 0;
+        clock.work = 0.0;
+        for (int frame = 0; frame < kTimedFrames; ++frame) {
+          clock.BeginFrame();
+          PlayFrame(rt, Play::kIdle, frame);
+        }
+        EndGame();
+        platform::SetClock(&rt.clock());
+        const double rate = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
+        rates.push_back(rate);
+        if (least == 0.0 || rate < least) {
+          least = rate;
+          leastArea = area + 1;
+          leastSub = sub + 1;
+        }
+      }
+    }
+    std::sort(rates.begin(), rates.end());
+    state.counters["min_fps"] = least;
+    state.counters["min_area"] = leastArea;
+    state.counters["min_sub"] = leastSub;
+    state.counters["median_fps"] = rates.empty() ? 0.0 : rates[rates.size() / 2];
+    state.counters["stages"] = static_cast<double>(rates.size());
+  }
+}
+BENCHMARK(BM_FirstCharacterStages)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_FirstStageInWindow(benchmark::State& state) {
   const bool software = state.range(0) == 0;
   if (bench_support::SkippedWithoutXDisplay(state)) return;
   testing_support::ScopedTempDir dir;
-  bool archives = false;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(DATASET_RUN_DIR, error)) {
-    if (entry.path().extension() != ".akn") continue;
-    std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()), error);
-    archives = true;
-  }
-  if (!archives) {
+  if (!CopyDataSet(dir.path())) {
     state.SkipWithError("no data set (build the dataset target)");
     return;
   }
@@ -99,20 +319,12 @@ void BM_FirstStageInWindow(benchmark::State& state) {
     state.SkipWithError(software ? "the software display did not start" : "no OpenGL device");
     return;
   }
-  // Boot (the common graphs and sounds), then the story's first stage.
-  for (int i = 0; i < 10 && game.gameState == STATE_BOOT; ++i) RunFrame();
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = 0;
-  game.subStage = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
-  for (int i = 0; i < 30 && game.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
-  if (game.gameState != STATE_STAGE_PLAY) {
+  if (!EnterStage(0, 0)) {
     EndGame();
     state.SkipWithError("the first stage did not start");
     return;
   }
+  for (int i = 0; i < kWarmUpFrames; ++i) RunFrame();
   FrameClock clock;
   platform::SetClock(&clock);
   int64_t frames = 0;

@@ -263,6 +263,8 @@ struct PolySpanLoop {
         } else if (kTexelIsResult && !zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0 &&
                    span.count >= kMinRunSpan && LongRuns(f, v[kPlaneW])) {
           TexelRuns(f, v, d, span.count);
+        } else if (!zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0) {
+          FixedWSpan(f, v, d, span.count);
         } else if (v[kPlaneW] != 0) {
           uint16_t* z = zRow ? reinterpret_cast<uint16_t*>(zRow) + span.left : nullptr;
           // The perspective division is redone only when W changes; a 2D polygon's W never
@@ -399,6 +401,28 @@ struct PolySpanLoop {
     }
   }
 
+  // A span of fixed, positive W without depth test: the pixels whose texel lies inside the
+  // texture are one run, found once; inside it the texel positions are found in 64 bits
+  // (exactly, as in TexelRuns), and each pixel gets what Pixel gives it.
+  static void FixedWSpan(const PolyFrame& f, int64_t* v, uint8_t* d, int count) {
+    const int64_t q = kPolyPerspectiveNumerator / v[kPlaneW];
+    const int64_t u0 = v[kPlaneU], du = f.stepX[kPlaneU], v0 = v[kPlaneV], dv = f.stepX[kPlaneV];
+    int firstU, endU, firstV, endV;
+    InsideRun(u0, du, q, f.texWidth, count, &firstU, &endU);
+    InsideRun(v0, dv, q, f.texHeight, count, &firstV, &endV);
+    const int first = firstU > firstV ? firstU : firstV, end = endU < endV ? endU : endV;
+    if (first >= end) return;
+    const int64_t qw = q * f.texWidth, qh = q * f.texHeight;
+    for (int p = kPlaneZ; p < kPlanes; ++p) v[p] += first * f.stepX[p];
+    d += static_cast<ptrdiff_t>(first) * kBytes;
+    for (int i = first; i < end; ++i) {
+      Shade(f, v, d, static_cast<ptrdiff_t>(((u0 + i * du) >> 10) * qw >> 19),
+            static_cast<ptrdiff_t>(((v0 + i * dv) >> 10) * qh >> 19));
+      for (int p = kPlaneZ; p < kPlanes; ++p) v[p] += f.stepX[p];
+      d += kBytes;
+    }
+  }
+
   RT_SOFT_INLINE static void Pixel(const PolyFrame& f, const int64_t* v, uint8_t* d, uint16_t* z,
                                    PerspectiveCache& cache) {
     if (z) {
@@ -420,8 +444,11 @@ struct PolySpanLoop {
     const __int128 tu = TexelPosition(v[kPlaneU], q, f.texWidth);
     const __int128 tv = TexelPosition(v[kPlaneV], q, f.texHeight);
     if (tu < 0 || tu >= f.texWidth || tv < 0 || tv >= f.texHeight) return;
-    const ptrdiff_t col = static_cast<ptrdiff_t>(tu);
-    const ptrdiff_t line = static_cast<ptrdiff_t>(tv);
+    Shade(f, v, d, static_cast<ptrdiff_t>(tu), static_cast<ptrdiff_t>(tv));
+  }
+
+  // The pixel at d from the texel at (col, line), inside the texture, and the colour planes.
+  RT_SOFT_INLINE static void Shade(const PolyFrame& f, const int64_t* v, uint8_t* d, ptrdiff_t col, ptrdiff_t line) {
     uint32_t factor = 0;
     if constexpr (O.graph) {
       if (col >= f.graphWidthBytes || line >= f.graphHeight) return;
