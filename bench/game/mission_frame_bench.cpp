@@ -171,12 +171,13 @@ class HeadlessFrameClock final : public platform::Clock {
 
 enum class Play { kIdle, kWalking, kPoolsFull };
 
-// Keeps every free shot and effect slot taken, round the player on the screen: rounds that
-// are drawn turned (laser and blaze, at spread angles, standing still), cartridge cases,
-// smoke and noise marks; flashes, explosions, sparks, gas puffs and trails.
+// Keeps every free shot and effect slot taken, round the player on the screen, with kinds
+// in turn: the player's rounds (the laser and blaze drawn turned, standing still at spread
+// angles), cartridge cases, noise and sleep marks, notes, smoke, spinners, gas clouds and
+// labels; flashes, sparks, explosions, specks, shock waves, gas puffs, trails and fire.
 void FillPools() {
-  static constexpr int kShotKinds[] = {8, 12, 21, 29, 8, 12, 27, 30};
-  static constexpr int kEffectKinds[] = {0, 2, 11, 13, 1, 3, 11, 13, 5, 15};
+  static constexpr int kShotKinds[] = {0, 2, 8, 10, 12, 21, 23, 27, 28, 29, 30, 32, 36, 37};
+  static constexpr int kEffectKinds[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15};
   const int cx = player.x + game.scrollX, cy = player.y + game.scrollY;
   for (int i = 0; i < kShotSlots; ++i) {
     if (shots[i].active != 0) continue;

@@ -168,6 +168,7 @@ void RotateBlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, float angle
   job.dvdx = static_cast<uint32_t>(stepVx);
   job.context = MakeBlendContext(state, src);
   job.dstPitch = dest->pitch;
+  job.copyRepeatedRows = !PixelsOverlap(dest, src);
   const uint32_t stepUy = static_cast<uint32_t>((uB - uT) / rows);
   const uint32_t stepVy = static_cast<uint32_t>((vB - vT) / rows);
   const int columns = area.right - area.left;

@@ -527,3 +527,76 @@ TEST(BlendSpans, PackedAddThroughSaturatingBytesMatchesThePackedRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The add and subtract spans that run in lanes with a weight or a test per pixel (a 32-bit
+// source under the colour-key test; an alpha source weighted by its alpha, under the
+// per-pixel test, in a translucent run and under the stretched rules), in blocks of 16 and
+// 32 bytes, against the per-pixel rule: every parameter, spans of every length up to a few
+// blocks, with key pixels and alpha 0, 255 and in between among the source pixels.
+template <BlendOptions O, size_t kLane>
+void CheckWeightedSpanAgainstPixelRule(const char* what) {
+  std::mt19937 rng(29);
+  constexpr int kMax = 40;
+  constexpr uint32_t kKey = 0x00123456;
+  std::vector<uint32_t> src(kMax), dst(kMax), expected(kMax);
+  for (uint32_t p = 0; p < 256; ++p) {
+    BlendContext c{};
+    c.param = p;
+    c.key = kKey;
+    for (uint32_t& b : c.bright) b = 255;
+    for (int n = p % 8; n <= kMax; n += 8) {
+      for (int i = 0; i < n; ++i) {
+        src[i] = static_cast<uint32_t>(rng());
+        const uint32_t pick = static_cast<uint32_t>(rng() % 4);
+        if (HasAlpha(O.form)) {
+          const uint32_t a = pick == 0 ? 0 : (pick == 1 ? 255 : static_cast<uint32_t>(rng() % 256));
+          src[i] = (src[i] & 0xFFFFFF) | a << 24;
+        } else if (pick == 0) {
+          src[i] = kKey;
+        }
+        dst[i] = static_cast<uint32_t>(rng());
+        rt::soft::SrcPixel sp{src[i], src[i] >> 24, 0};
+        expected[i] = rt::soft::BlendValue<O>(c, dst[i], sp, 0);
+      }
+      rt::soft::BlendSpan<O, 1, kLane>(c, reinterpret_cast<uint8_t*>(dst.data()),
+                                       reinterpret_cast<const uint8_t*>(src.data()), nullptr, n);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(dst[i], expected[i]) << what << " lane " << kLane << " p " << p << " n " << n << " at " << i;
+      }
+    }
+  }
+}
+
+template <BlendOptions O>
+void CheckWeightedSpanInBothWidths(const char* what) {
+  CheckWeightedSpanAgainstPixelRule<O, 16>(what);
+  CheckWeightedSpanAgainstPixelRule<O, 32>(what);
+}
+
+TEST(BlendSpans, KeyedAndAlphaWeightedAddAndSubtractInLanesMatchThePixelRule) {
+  using rt::soft::Special;
+  constexpr BlendOptions keyedAdd{SrcForm::k32, 2, false, true, Transp::kTest, Rules::kRotated, Special::kNone};
+  constexpr BlendOptions keyedSubtract{SrcForm::k32, 3, false, false, Transp::kTest, Rules::kSameSize, Special::kNone};
+  static_assert(rt::soft::IsScaledAddOrSubtract(keyedAdd) && rt::soft::IsScaledAddOrSubtract(keyedSubtract));
+  CheckWeightedSpanInBothWidths<keyedAdd>("add, keyed");
+  CheckWeightedSpanInBothWidths<keyedSubtract>("subtract with bright, keyed");
+  constexpr BlendOptions testedAdd{SrcForm::k32Alpha, 2, false, true, Transp::kTest, Rules::kStretched,
+                                   Special::kNone};
+  constexpr BlendOptions testedSubtract{SrcForm::k32Alpha, 3, false, true, Transp::kTest, Rules::kSameSize,
+                                        Special::kNone};
+  constexpr BlendOptions runAdd{SrcForm::k32Alpha, 2, false, true, Transp::kRunWeighted, Rules::kSameSize,
+                                Special::kNone};
+  constexpr BlendOptions stretchedSubtract{SrcForm::k32Alpha, 3, false, true, Transp::kNone, Rules::kStretched,
+                                           Special::kNone};
+  static_assert(rt::soft::IsAlphaScaledAddOrSubtract(testedAdd) &&
+                rt::soft::IsAlphaScaledAddOrSubtract(testedSubtract) && rt::soft::IsAlphaScaledAddOrSubtract(runAdd) &&
+                rt::soft::IsAlphaScaledAddOrSubtract(stretchedSubtract));
+  CheckWeightedSpanInBothWidths<testedAdd>("alpha add, tested per pixel");
+  CheckWeightedSpanInBothWidths<testedSubtract>("alpha subtract, tested per pixel");
+  CheckWeightedSpanInBothWidths<runAdd>("alpha add, translucent run");
+  CheckWeightedSpanInBothWidths<stretchedSubtract>("alpha subtract, stretched rules");
+}
+
+}  // namespace
