@@ -448,7 +448,7 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes bright, scale;
+  Lanes bright = {}, scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) {
     bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
     scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
@@ -526,7 +526,7 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes scale;
+  Lanes scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
   // The high half of each lane's product: the unsigned high multiply where the instruction
   // set has it for the width, else through 32-bit lanes.
