@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -277,7 +278,8 @@ class ScriptedMovie final : public MovieDecoder {
 };
 
 // Writes a small movie with FFmpeg's encoders, for tests and demos: frames of solid
-// colours at the given rate, and with audioRate > 0 a stereo tone under them.
+// colours (or painted by the recipe) at the given rate, and with audioRate > 0 a stereo
+// tone under them.
 enum class MovieContainer { kAvi, kMatroska };
 struct MovieRecipe {
   MovieContainer container = MovieContainer::kMatroska;
@@ -286,6 +288,9 @@ struct MovieRecipe {
   int framesPerSecond = 10;
   std::vector<uint32_t> colours;  // one frame each, 0x00RRGGBB
   int audioRate = 0;
+  // When set, paints frame index's pixels (bytes blue, green, red, unused; rows width * 4
+  // bytes apart) in place of its solid colour.
+  std::function<void(size_t index, uint8_t* pixels)> paint;
 };
 // The file's bytes; empty when the encoders are missing.
 std::vector<uint8_t> EncodeTestMovie(const MovieRecipe& recipe);

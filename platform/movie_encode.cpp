@@ -1,5 +1,5 @@
-// Small movies made with FFmpeg's encoders, for tests and demos: solid-colour frames (MPEG-4
-// part 2 in AVI, FFV1 in Matroska) and a 16-bit PCM tone.
+// Small movies made with FFmpeg's encoders, for tests and demos: solid-colour or painted
+// frames (MPEG-4 part 2 in AVI, FFV1 in Matroska) and a 16-bit PCM tone.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -146,11 +146,15 @@ std::vector<uint8_t> EncodeTestMovie(const MovieRecipe& recipe) {
       if (!e.Send(e.audio, e.audioStream, e.frame)) return {};
     }
     const uint32_t c = recipe.colours[i];
-    for (size_t p = 0; p < bgr.size(); p += 4) {
-      bgr[p] = c & 0xFF;
-      bgr[p + 1] = c >> 8 & 0xFF;
-      bgr[p + 2] = c >> 16 & 0xFF;
-      bgr[p + 3] = 0;
+    if (recipe.paint) {
+      recipe.paint(i, bgr.data());
+    } else {
+      for (size_t p = 0; p < bgr.size(); p += 4) {
+        bgr[p] = c & 0xFF;
+        bgr[p + 1] = c >> 8 & 0xFF;
+        bgr[p + 2] = c >> 16 & 0xFF;
+        bgr[p + 3] = 0;
+      }
     }
     av_frame_unref(e.frame);
     e.frame->format = AV_PIX_FMT_YUV420P;

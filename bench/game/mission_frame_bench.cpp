@@ -1,6 +1,15 @@
-// The game's own frame loop on the data set's first stage in a real window (a virtual X
-// server's, DISPLAY set; skipped without one or without the built data set), standing at the
-// stage's start while the stage runs, on the software display and through the OpenGL device.
+// The game's own frame loop on the built data set (skipped without it).
+//
+// Headless (BM_MissionFrame): the game thread's processor time from a frame's start to its
+// flip, on a runtime without a window (the test doubles), on the first character's stages:
+// standing idle, walking to and fro, and with the shot and effect pools kept full. The
+// stage's first frames (which decode its pictures) are run before the timing starts. "fps"
+// is frames per second of that time, that is per core; the time column is the same per
+// frame. (bench_game_stages runs every first-character stage idle.)
+//
+// In a window (BM_FirstStageInWindow): a virtual X server's (DISPLAY set; skipped without
+// one), standing at the first stage's start while the stage runs, on the software display
+// and through the OpenGL device, after a warm-up of the same first frames.
 //
 // "shown_fps" counts the frames the game presented per second of real time: the loop keeps
 // 17 ms frames (58.8 a second when every frame is shown) and leaves out the present of a
@@ -11,11 +20,10 @@
 // over the software display's, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <cstdint>
 
 #include "bench/display_cost.h"
+#include "bench/game/mission_play.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
 #include "platform/clock.h"
@@ -26,11 +34,19 @@
 #include "runtime/core/window.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_flip.h"
+#include "tests/support/headless_runtime.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using bench_support::CpuSeconds;
+using mission_bench::CopyDataSet;
+using mission_bench::EnterStage;
+using mission_bench::HeadlessFrameClock;
+using mission_bench::kWarmUpFrames;
+using mission_bench::Play;
+using mission_bench::PlayFrame;
+using mission_bench::StartHeadless;
 
 // The system clock, which also notes the processor time a frame took up to its present: the
 // game thread's first reading of the clock after the flip count moved ends the frame's work.
@@ -74,18 +90,44 @@ class FrameClock final : public platform::Clock {
   bool open_ = false;
 };
 
+void BM_MissionFrame(benchmark::State& state) {
+  const int area = static_cast<int>(state.range(0)), subStage = static_cast<int>(state.range(1));
+  const Play play = static_cast<Play>(state.range(2));
+  testing_support::HeadlessRuntime rt;
+  HeadlessFrameClock clock;
+  platform::SetClock(&clock);
+  if (StartHeadless(state, rt, area, subStage)) {
+    int64_t frame = 0;
+    for (; frame < kWarmUpFrames; ++frame) PlayFrame(rt, play, frame);
+    clock.shown = 0;
+    clock.work = 0.0;
+    for (auto _ : state) {
+      clock.BeginFrame();
+      PlayFrame(rt, play, frame++);
+      state.SetIterationTime(clock.lastWork);
+    }
+    EndGame();
+    state.counters["fps"] = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
+    state.counters["shown"] = static_cast<double>(clock.shown);
+  }
+  platform::SetClock(&rt.clock());
+}
+BENCHMARK(BM_MissionFrame)
+    ->ArgNames({"area", "sub", "play"})
+    ->Args({0, 0, static_cast<int>(Play::kIdle)})
+    ->Args({0, 0, static_cast<int>(Play::kWalking)})
+    ->Args({0, 0, static_cast<int>(Play::kPoolsFull)})
+    ->Args({0, 2, static_cast<int>(Play::kIdle)})
+    ->Args({0, 2, static_cast<int>(Play::kWalking)})
+    ->Args({0, 2, static_cast<int>(Play::kPoolsFull)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_FirstStageInWindow(benchmark::State& state) {
   const bool software = state.range(0) == 0;
   if (bench_support::SkippedWithoutXDisplay(state)) return;
   testing_support::ScopedTempDir dir;
-  bool archives = false;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(DATASET_RUN_DIR, error)) {
-    if (entry.path().extension() != ".akn") continue;
-    std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()), error);
-    archives = true;
-  }
-  if (!archives) {
+  if (!CopyDataSet(dir.path())) {
     state.SkipWithError("no data set (build the dataset target)");
     return;
   }
@@ -99,20 +141,12 @@ void BM_FirstStageInWindow(benchmark::State& state) {
     state.SkipWithError(software ? "the software display did not start" : "no OpenGL device");
     return;
   }
-  // Boot (the common graphs and sounds), then the story's first stage.
-  for (int i = 0; i < 10 && game.gameState == STATE_BOOT; ++i) RunFrame();
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = 0;
-  game.subStage = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
-  for (int i = 0; i < 30 && game.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
-  if (game.gameState != STATE_STAGE_PLAY) {
+  if (!EnterStage(0, 0)) {
     EndGame();
     state.SkipWithError("the first stage did not start");
     return;
   }
+  for (int i = 0; i < kWarmUpFrames; ++i) RunFrame();
   FrameClock clock;
   platform::SetClock(&clock);
   int64_t frames = 0;

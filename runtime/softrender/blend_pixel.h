@@ -288,7 +288,7 @@ constexpr bool IsPlainCopy(const BlendOptions& o) {
 // those run on whole vectors, each channel in a 16-bit lane (see ScaleSpanLanes).
 constexpr bool IsScaledAddOrSubtract(const BlendOptions& o) {
   return o.form == SrcForm::k32 && (o.mode == 2 || o.mode == 3) && !o.graph && o.special == Special::kNone &&
-         (o.transp == Transp::kNone || o.transp == Transp::kRunOpaque);
+         (o.transp == Transp::kNone || o.transp == Transp::kRunOpaque || o.transp == Transp::kTest);
 }
 // The same for the copy of a 32-bit source through a bright colour: the bright step alone,
 // the destination's fourth byte kept.
@@ -304,6 +304,14 @@ constexpr bool IsAlphaMix(const BlendOptions& o) {
   return o.form == SrcForm::k32Alpha && o.mode == 0 && o.white && !o.graph && o.special == Special::kNone &&
          (o.transp == Transp::kTest || o.transp == Transp::kRunWeighted ||
           (o.transp == Transp::kNone && o.rules != Rules::kSameSize));
+}
+// Whether a span's pixels add or subtract a 32-bit alpha source weighted by its alpha and p
+// (no bright colour or graph): per channel floor(s * a * p / 2^16), or under the per-pixel
+// test floor(s * p / 255) at alpha 255 and nothing at alpha 0 (see AlphaScaleSpanLanes).
+constexpr bool IsAlphaScaledAddOrSubtract(const BlendOptions& o) {
+  return o.form == SrcForm::k32Alpha && (o.mode == 2 || o.mode == 3) && o.white && !o.graph &&
+         o.special == Special::kNone &&
+         (o.transp == Transp::kTest || o.transp == Transp::kNone || o.transp == Transp::kRunWeighted);
 }
 // Whether a span's pixels are the exact byte-saturating add or subtract at 255.
 constexpr bool IsByteSaturated(const BlendOptions& o) {
@@ -432,14 +440,15 @@ RT_SOFT_INLINE ptrdiff_t OverlappedBlocks(ptrdiff_t i, ptrdiff_t n, Compute comp
 // IsBrightCopy span, as many as fill whole blocks of kLane bytes; returns where it stopped.
 // Per channel, floor(p * floor(b * c / 255) / 255) as BrightPixel32 and ScalePixel32 give
 // it, with the fourth byte's factors 0 as theirs are; the saturating step is the packed rule
-// itself, and the copy keeps the destination's fourth byte.
+// itself, and the copy keeps the destination's fourth byte. Under the per-pixel test a
+// source pixel equal to the key leaves its pixel as it is.
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
                                         ptrdiff_t i, ptrdiff_t n) {
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes bright, scale;
+  Lanes bright = {}, scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) {
     bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
     scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
@@ -454,11 +463,17 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
     const Pixels a = reinterpret_cast<Pixels>(Narrow<kLane>(scaled(WidenLow<kLane>(s)), scaled(WidenHigh<kLane>(s))));
     const Pixels d = *reinterpret_cast<const Pixels*>(dst + 4 * k);
+    Pixels r;
     if constexpr (O.mode == 0) {
-      return (d & 0xFF000000) | a;
+      r = (d & 0xFF000000) | a;
     } else {
-      return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
+      r = O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
     }
+    if constexpr (O.transp == Transp::kTest) {
+      const Pixels keyed = reinterpret_cast<Pixels>(reinterpret_cast<Pixels>(s) == c.key);
+      r = (d & keyed) | (r & ~keyed);
+    }
+    return r;
   };
   return OverlappedBlocks<kLane / 4>(
       i, n, compute, [&](ptrdiff_t k, Pixels v) __attribute__((always_inline)) {
@@ -492,6 +507,60 @@ RT_SOFT_INLINE ptrdiff_t AlphaSpanLanes(uint8_t* __restrict dst, const uint8_t* 
       r = (sp & opaque) | (r & ~opaque);
     }
     return r;
+  };
+  return OverlappedBlocks<kLane / 4>(
+      i, n, compute, [&](ptrdiff_t k, Pixels v) __attribute__((always_inline)) {
+        *reinterpret_cast<Pixels*>(dst + 4 * k) = v;
+      });
+}
+
+// The IsAlphaScaledAddOrSubtract rule for pixels [i, n), as many as fill whole blocks of
+// kLane bytes; returns where it stopped. The weighted amount per channel is
+// floor(floor(s * a) * p / 2^16) = floor(s * a * p / 2^16): s * a is below 2^16, and the
+// high half of its product with p is the quotient; at alpha 255 under the per-pixel test it
+// is floor(p * s / 255), as ScalePixel32 gives it. The fourth byte's factors are 0 in both,
+// and the saturating step is the packed rule itself.
+template <BlendOptions O, size_t kLane>
+RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst,
+                                             const uint8_t* __restrict src, ptrdiff_t i, ptrdiff_t n) {
+  using Bytes = typename LaneVectors<kLane>::Bytes;
+  using Lanes = typename LaneVectors<kLane>::Lanes;
+  using Pixels = typename LaneVectors<kLane>::Pixels;
+  Lanes scale = {};
+  for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  // The high half of each lane's product: the unsigned high multiply where the instruction
+  // set has it for the width, else through 32-bit lanes.
+  const auto high = [](Lanes x, Lanes y) __attribute__((always_inline)) {
+#if defined(__AVX2__)
+    if constexpr (kLane == 32) {
+      return reinterpret_cast<Lanes>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), reinterpret_cast<__m256i>(y)));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (kLane == 16) {
+      return reinterpret_cast<Lanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
+    }
+#endif
+    typedef uint32_t Wide __attribute__((vector_size(kLane * 2)));
+    return __builtin_convertvector((__builtin_convertvector(x, Wide) * __builtin_convertvector(y, Wide)) >> 16, Lanes);
+  };
+  const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
+    return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
+  };
+  const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
+    const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
+    const Pixels d = *reinterpret_cast<const Pixels*>(dst + 4 * k);
+    const Lanes lo = WidenLow<kLane>(s), hi = WidenHigh<kLane>(s);
+    const Pixels weighted = apply(
+        d, reinterpret_cast<Pixels>(Narrow<kLane>(high(lo * AlphaLow<kLane>(s), scale), high(hi * AlphaHigh<kLane>(s), scale))));
+    if constexpr (O.transp != Transp::kTest) {
+      return weighted;
+    } else {
+      const Pixels opaque = apply(d, reinterpret_cast<Pixels>(Narrow<kLane>(lo * scale / 255, hi * scale / 255)));
+      const Pixels alpha = reinterpret_cast<Pixels>(s) >> 24;
+      const Pixels whole = reinterpret_cast<Pixels>(alpha == 255), none = reinterpret_cast<Pixels>(alpha == 0);
+      return (d & none) | (((opaque & whole) | (weighted & ~whole)) & ~none);
+    }
   };
   return OverlappedBlocks<kLane / 4>(
       i, n, compute, [&](ptrdiff_t k, Pixels v) __attribute__((always_inline)) {
@@ -548,6 +617,9 @@ RT_SOFT_INLINE void BlendSpan(const BlendContext& context, uint8_t* __restrict d
     } else if constexpr (IsAlphaMix(O)) {
       from = AlphaSpanLanes<O, kLane>(dst, src, lead, n);
       if constexpr (kLane > 16) from = AlphaSpanLanes<O, 16>(dst, src, from, n);
+    } else if constexpr (IsAlphaScaledAddOrSubtract(O)) {
+      from = AlphaScaleSpanLanes<O, kLane>(c, dst, src, lead, n);
+      if constexpr (kLane > 16) from = AlphaScaleSpanLanes<O, 16>(c, dst, src, from, n);
     } else if constexpr (IsByteSaturated(O)) {
       from = ByteSaturatedLanes<O, kLane>(dst, src, lead, n);
       if constexpr (kLane > 16) from = ByteSaturatedLanes<O, 16>(dst, src, from, n);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/softrender/raster_loops.h"
 #include "runtime/softrender/texture_triangle.h"
 #include "runtime/softrender/transform_common.h"
 
@@ -18,42 +19,6 @@ constexpr int64_t kUnit = int64_t{1} << kFractionBits;
 constexpr float kUnitF = 262144.0f;
 // Sources larger than this have no 14.18 position in 32 bits.
 constexpr int kMaxSourceSide = 8192;
-
-struct RotateJob {
-  uint8_t* dst;  // the box's top-left pixel
-  ptrdiff_t dstPitch;
-  int columns, rows;
-  const uint8_t* src;
-  ptrdiff_t srcPitch;
-  const uint8_t* graph;
-  ptrdiff_t graphPitch;
-  uint32_t limitU, limitV;  // the source's size in 14.18
-  // Source position of the box's top-left pixel and its steps per column and per row; the
-  // walk wraps them as 32-bit values and the unsigned range test rejects what falls outside.
-  uint32_t u, v, stepUx, stepVx, stepUy, stepVy;
-  BlendContext context;
-};
-using RotateFn = void (*)(const RotateJob&);
-
-template <BlendOptions O>
-struct RotateWalk {
-  static constexpr bool kAccepts = O.transp == Transp::kNone || O.transp == Transp::kTest;
-  static void Run(const RotateJob& j) {
-    const BlendContext c = j.context;
-    uint8_t* row = j.dst;
-    for (int y = 0; y < j.rows; ++y, row += j.dstPitch) {
-      uint32_t u = j.u + static_cast<uint32_t>(y) * j.stepUy;
-      uint32_t v = j.v + static_cast<uint32_t>(y) * j.stepVy;
-      uint8_t* d = row;
-      for (int x = 0; x < j.columns; ++x, d += DestBytes(O.form), u += j.stepUx, v += j.stepVx) {
-        if (u >= j.limitU || v >= j.limitV) continue;
-        BlendTexelInto<O>(c, d, j.src, j.srcPitch, j.graph, j.graphPitch, u >> kFractionBits, v >> kFractionBits);
-      }
-    }
-  }
-};
-
-constexpr auto kRotateTable = MakeBlendTable<Rules::kRotated, RotateWalk, RotateFn>();
 
 // Sine and cosine in extended precision, each rounded once to single precision.
 void ExtendedSinCos(float angle, float* s, float* c) {
@@ -183,31 +148,35 @@ void RotateBlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, float angle
                                          blendImage != nullptr, true, false);
   if (!choice.draw) return;
 
-  RotateJob job{};
-  job.dst = dest->pixels + int64_t{area.top} * dest->pitch + int64_t{area.left} * DestBytes(form);
-  job.dstPitch = dest->pitch;
-  job.columns = area.right - area.left;
-  job.rows = rows;
-  job.src = src->pixels;
-  job.srcPitch = src->pitch;
+  const Transp transp = transparentFlag != 0 ? Transp::kTest : Transp::kNone;
+  const SpanFn span = ActiveRasterLoops()->texturedSpan(
+      BlendIndex(choice.form, choice.mode, choice.graph, choice.white, transp, choice.special));
+  if (span == nullptr) return;
+
+  // Each row of the box is a textured span from its first pixel's source position; the
+  // span leaves the pixels whose position falls outside the source as they are.
+  SpanJob job{};
+  job.texels = src->pixels;
+  job.texPitch = src->pitch;
+  job.limitU = static_cast<uint32_t>(src->width * kUnit);
+  job.limitV = static_cast<uint32_t>(src->height * kUnit);
   if (blendImage) {
     job.graph = blendImage->pixels;
     job.graphPitch = blendImage->pitch;
   }
-  job.limitU = static_cast<uint32_t>(src->width * kUnit);
-  job.limitV = static_cast<uint32_t>(src->height * kUnit);
-  job.u = static_cast<uint32_t>(uT);
-  job.v = static_cast<uint32_t>(vT);
-  job.stepUx = static_cast<uint32_t>(stepUx);
-  job.stepVx = static_cast<uint32_t>(stepVx);
-  job.stepUy = static_cast<uint32_t>((uB - uT) / rows);
-  job.stepVy = static_cast<uint32_t>((vB - vT) / rows);
+  job.dudx = static_cast<uint32_t>(stepUx);
+  job.dvdx = static_cast<uint32_t>(stepVx);
   job.context = MakeBlendContext(state, src);
-
-  const Transp transp = transparentFlag != 0 ? Transp::kTest : Transp::kNone;
-  const RotateFn fn =
-      kRotateTable.entries[BlendIndex(choice.form, choice.mode, choice.graph, choice.white, transp, choice.special)];
-  if (fn) fn(job);
+  job.dstPitch = dest->pitch;
+  job.copyRepeatedRows = !PixelsOverlap(dest, src);
+  const uint32_t stepUy = static_cast<uint32_t>((uB - uT) / rows);
+  const uint32_t stepVy = static_cast<uint32_t>((vB - vT) / rows);
+  const int columns = area.right - area.left;
+  uint8_t* row = dest->pixels + int64_t{area.top} * dest->pitch + int64_t{area.left} * DestBytes(form);
+  for (int y = 0; y < rows; ++y, row += dest->pitch) {
+    span(job, row, columns, static_cast<uint32_t>(uT) + static_cast<uint32_t>(y) * stepUy,
+         static_cast<uint32_t>(vT) + static_cast<uint32_t>(y) * stepVy);
+  }
 }
 
 }  // namespace rt

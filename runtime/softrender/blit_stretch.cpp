@@ -34,11 +34,6 @@ int64_t NextSourceStep(int64_t acc, int64_t step, bool early, int64_t* advanced)
   return acc;
 }
 
-bool Overlap(const uint8_t* a, size_t aBytes, const uint8_t* b, size_t bBytes) {
-  const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-  return x < y + bBytes && y < x + aBytes;
-}
-
 // Sources this wide or high could step past their last column within one row.
 constexpr int kMaxSourceSide = 65535;
 
@@ -132,9 +127,7 @@ void StretchBlitMemImg(MEMIMG* dest, const MEMIMG* src, const RECT* destRect, in
   job.stepY = stepY;
   job.startY = stepY - ry;
   job.context = MakeBlendContext(state, src);
-  const size_t destBytes = static_cast<size_t>(dest->pitch) * static_cast<size_t>(dest->height);
-  job.copyRepeatedRows =
-      !Overlap(dest->pixels, destBytes, src->pixels, static_cast<size_t>(src->pitch) * static_cast<size_t>(src->height));
+  job.copyRepeatedRows = !PixelsOverlap(dest, src);
 
   const Transp transp = transparentFlag != 0 ? Transp::kTest : Transp::kNone;
   const size_t index = BlendIndex(choice.form, choice.mode, choice.graph, choice.white, transp, choice.special);

@@ -224,6 +224,29 @@ RT_SOFT_INLINE void PlaneRun(int64_t v0, int64_t step, int64_t lo, int64_t hi, i
 // 0 <= (plane >> 10) * q < 2^19, whatever the size: when the plane lies in [0, this].
 RT_SOFT_INLINE int64_t InsidePlaneLimit(int64_t q) { return (((int64_t{1} << 19) - 1) / q + 1) * 1024 - 1; }
 
+// A span of fixed, positive W (v its planes at its first pixel): the pixels [first, end)
+// whose texel lies inside the texture, and their texels. Inside the run every product
+// stays below size * 2^19, so 64 bits hold it exactly.
+struct FixedWRun {
+  FixedWRun(const PolyFrame& f, const int64_t* v, int count)
+      : u0(v[kPlaneU]), du(f.stepX[kPlaneU]), v0(v[kPlaneV]), dv(f.stepX[kPlaneV]) {
+    const int64_t q = kPolyPerspectiveNumerator / v[kPlaneW];
+    int firstU, endU, firstV, endV;
+    InsideRun(u0, du, q, f.texWidth, count, &firstU, &endU);
+    InsideRun(v0, dv, q, f.texHeight, count, &firstV, &endV);
+    first = firstU > firstV ? firstU : firstV;
+    end = endU < endV ? endU : endV;
+    qw = q * f.texWidth;
+    qh = q * f.texHeight;
+  }
+  // The texel column and row of pixel i of the run.
+  ptrdiff_t Column(int i) const { return static_cast<ptrdiff_t>(((u0 + i * du) >> 10) * qw >> 19); }
+  ptrdiff_t Line(int i) const { return static_cast<ptrdiff_t>(((v0 + i * dv) >> 10) * qh >> 19); }
+
+  int64_t u0, du, v0, dv, qw = 0, qh = 0;
+  int first = 0, end = 0;
+};
+
 // Spans shorter than this, or crossing more texels per pixel than this, are walked pixel by
 // pixel even where they could be filled in runs.
 constexpr int kMinRunSpan = 16;
@@ -263,6 +286,8 @@ struct PolySpanLoop {
         } else if (kTexelIsResult && !zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0 &&
                    span.count >= kMinRunSpan && LongRuns(f, v[kPlaneW])) {
           TexelRuns(f, v, d, span.count);
+        } else if (!zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0) {
+          FixedWSpan(f, v, d, span.count);
         } else if (v[kPlaneW] != 0) {
           uint16_t* z = zRow ? reinterpret_cast<uint16_t*>(zRow) + span.left : nullptr;
           // The perspective division is redone only when W changes; a 2D polygon's W never
@@ -358,16 +383,11 @@ struct PolySpanLoop {
   // whose texel lies inside the texture, in runs of one texel each. Each pixel gets what
   // Pixel gives it; the order they are written in cannot matter, as none reads another.
   static void TexelRuns(const PolyFrame& f, const int64_t* v, uint8_t* d, int count) {
-    const int64_t q = kPolyPerspectiveNumerator / v[kPlaneW];
-    const int64_t u0 = v[kPlaneU], du = f.stepX[kPlaneU], v0 = v[kPlaneV], dv = f.stepX[kPlaneV];
-    int firstU, endU, firstV, endV;
-    InsideRun(u0, du, q, f.texWidth, count, &firstU, &endU);
-    InsideRun(v0, dv, q, f.texHeight, count, &firstV, &endV);
-    const int first = firstU > firstV ? firstU : firstV, end = endU < endV ? endU : endV;
-    // Inside [first, end) every product stays below size * 2^19, so 64 bits hold it exactly.
-    const int64_t qw = q * f.texWidth, qh = q * f.texHeight;
-    const auto column = [&](int k) { return ((u0 + k * du) >> 10) * qw >> 19; };
-    const auto line = [&](int k) { return ((v0 + k * dv) >> 10) * qh >> 19; };
+    const FixedWRun r(f, v, count);
+    const int64_t u0 = r.u0, du = r.du, v0 = r.v0, dv = r.dv, qw = r.qw, qh = r.qh;
+    const int first = r.first, end = r.end;
+    const auto column = [&](int k) { return static_cast<int64_t>(r.Column(k)); };
+    const auto line = [&](int k) { return static_cast<int64_t>(r.Line(k)); };
     for (int i = first; i < end;) {
       const int64_t col = column(i), row = line(i);
       // Where the run of this texel ends, guessed from where the unrounded positions leave
@@ -399,6 +419,21 @@ struct PolySpanLoop {
     }
   }
 
+  // A span of fixed, positive W without depth test: the pixels whose texel lies inside the
+  // texture are one run, found once; inside it the texel positions are found in 64 bits
+  // (exactly, as in TexelRuns), and each pixel gets what Pixel gives it.
+  static void FixedWSpan(const PolyFrame& f, int64_t* v, uint8_t* d, int count) {
+    const FixedWRun r(f, v, count);
+    if (r.first >= r.end) return;
+    for (int p = kPlaneZ; p < kPlanes; ++p) v[p] += r.first * f.stepX[p];
+    d += static_cast<ptrdiff_t>(r.first) * kBytes;
+    for (int i = r.first; i < r.end; ++i) {
+      Shade(f, v, d, r.Column(i), r.Line(i));
+      for (int p = kPlaneZ; p < kPlanes; ++p) v[p] += f.stepX[p];
+      d += kBytes;
+    }
+  }
+
   RT_SOFT_INLINE static void Pixel(const PolyFrame& f, const int64_t* v, uint8_t* d, uint16_t* z,
                                    PerspectiveCache& cache) {
     if (z) {
@@ -420,8 +455,11 @@ struct PolySpanLoop {
     const __int128 tu = TexelPosition(v[kPlaneU], q, f.texWidth);
     const __int128 tv = TexelPosition(v[kPlaneV], q, f.texHeight);
     if (tu < 0 || tu >= f.texWidth || tv < 0 || tv >= f.texHeight) return;
-    const ptrdiff_t col = static_cast<ptrdiff_t>(tu);
-    const ptrdiff_t line = static_cast<ptrdiff_t>(tv);
+    Shade(f, v, d, static_cast<ptrdiff_t>(tu), static_cast<ptrdiff_t>(tv));
+  }
+
+  // The pixel at d from the texel at (col, line), inside the texture, and the colour planes.
+  RT_SOFT_INLINE static void Shade(const PolyFrame& f, const int64_t* v, uint8_t* d, ptrdiff_t col, ptrdiff_t line) {
     uint32_t factor = 0;
     if constexpr (O.graph) {
       if (col >= f.graphWidthBytes || line >= f.graphHeight) return;

@@ -1,6 +1,6 @@
 // The software renderer's pixel loops that the compiler vectorises: the same-size blit's
-// rows and runs, the stretched blit's rows, the textured triangle's spans and the filled
-// box's rows. They are compiled twice from one source, for the
+// rows and runs, the stretched blit's rows, the textured triangle's and the rotated blit's
+// spans and the filled box's rows. They are compiled twice from one source, for the
 // baseline x86-64 instruction set and for AVX2, and the processor's set is chosen at the
 // first draw; both give the same pixels.
 #pragma once
@@ -62,8 +62,9 @@ struct SpanJob {
   uint32_t fill;  // the untextured colour after the bright step
   BlendContext context;
   ptrdiff_t dstPitch;
-  // Whether a span may copy the pixels the span on the row above took from the same texels:
-  // only where the texture and the destination do not overlap.
+  // Whether the texture and the destination do not overlap: a span
+  // may then copy the pixels the span on the row above took from the same texels, and
+  // gather its texels before blending them.
   bool copyRepeatedRows;
   // The span drawn on the row above by a loop whose result is the texel alone (count 0:
   // none): its first pixel, its texture row and its first position.

@@ -209,12 +209,7 @@ void DrawTextureTriangleMemImg(MEMIMG* dest, const MEMIMG* texture, const TexVer
   }
   if (span == nullptr) return;
   job.dstPitch = dest->pitch;
-  if (texture != nullptr) {
-    const uintptr_t d = reinterpret_cast<uintptr_t>(dest->pixels), t = reinterpret_cast<uintptr_t>(texture->pixels);
-    const uintptr_t dEnd = d + static_cast<size_t>(dest->pitch) * static_cast<size_t>(dest->height);
-    const uintptr_t tEnd = t + static_cast<size_t>(texture->pitch) * static_cast<size_t>(texture->height);
-    job.copyRepeatedRows = dEnd <= t || tEnd <= d;
-  }
+  if (texture != nullptr) job.copyRepeatedRows = !PixelsOverlap(dest, texture);
   job.dudx = static_cast<uint32_t>(dudx);
   job.dvdx = static_cast<uint32_t>(dvdx);
 

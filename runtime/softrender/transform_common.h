@@ -90,6 +90,15 @@ inline void BlendTexelInto(const BlendContext& c, uint8_t* d, const uint8_t* tex
   BlendInto<O>(c, d, sp, factor);
 }
 
+// Whether the pixel bytes of two images (each pitch times height from its first row) share
+// any byte.
+inline bool PixelsOverlap(const MEMIMG* a, const MEMIMG* b) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(a->pixels), y = reinterpret_cast<uintptr_t>(b->pixels);
+  const size_t aBytes = static_cast<size_t>(a->pitch) * static_cast<size_t>(a->height);
+  const size_t bBytes = static_cast<size_t>(b->pitch) * static_cast<size_t>(b->height);
+  return x < y + bBytes && y < x + aBytes;
+}
+
 // Whether src can be drawn into dest: the walkers pick their loop by the source's form and
 // write the destination in the same pixel size, so the two must share a kind, and the
 // destination must be a plain screen-format image.

@@ -1,5 +1,6 @@
-// Small movies for tests, encoded in code: solid-colour frames at 10 per second, with or
-// without a tone under them, in AVI (MPEG-4 part 2) or Matroska (FFV1).
+// Small movies for tests, encoded in code: solid-colour frames (or a textured picture in
+// motion) at 10 per second, with or without a tone under them, in AVI (MPEG-4 part 2) or
+// Matroska (FFV1).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +19,8 @@ struct MovieOptions {
   int height = 24;
   int audioRate = 0;  // 0: no sound
   std::vector<uint32_t> colours = MovieColours();
+  // Frames of a textured picture in motion instead of solid colours (as many as colours).
+  bool moving = false;
 };
 
 // The movie file's bytes (empty when FFmpeg lacks the encoders).

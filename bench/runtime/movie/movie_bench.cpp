@@ -1,12 +1,14 @@
-// Playing the test movies at 640 x 480 through the movie player (decoder thread, read-ahead,
+// Playing a test movie at 640 x 480 through the movie player (decoder thread, read-ahead,
 // mailbox, the frame taken into a graph-sized buffer), beside a plain loop that decodes
 // and converts the same file with the same libraries on one thread. Both are measured in the
 // process's CPU time: the player's work is spread over two threads, and a shared machine's
-// wall time says more about its load than about them.
+// wall time says more about its load than about them. The movie is a textured picture in
+// motion, so that decoding weighs as it does on footage (on flat colours the player's own
+// per-frame work would weigh more than it ever does).
 //
 // The ratio printed at the end comes from BM_Interleaved*: each of its iterations plays the
-// movie once through each (in turns, so a change of the machine's load falls on both alike)
-// and keeps each one's least CPU time per frame, the run disturbed least.
+// movie once through each, in turns (so a change of the machine's load falls on both
+// alike), and each side's median CPU time per frame over the turns stands for it.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -33,7 +35,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kFrames = 96;
+constexpr int kFrames = 48;
 
 const std::string& TestMovie(platform::MovieContainer container) {
   static std::map<platform::MovieContainer, std::string> files;
@@ -43,6 +45,7 @@ const std::string& TestMovie(platform::MovieContainer container) {
     options.container = container;
     options.width = kWidth;
     options.height = kHeight;
+    options.moving = true;
     options.colours.clear();
     for (int i = 0; i < kFrames; ++i) {
       options.colours.push_back(static_cast<uint32_t>((i * 10) & 255) << 16 |
@@ -181,18 +184,21 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The least CPU time per frame each side took in the interleaved runs, by container name.
-struct Least {
-  double player = 0;
-  double plain = 0;
+// The CPU time per frame of every interleaved turn of each side, by container name.
+struct Turns {
+  std::vector<double> player;
+  std::vector<double> plain;
 };
-std::map<std::string, Least>& LeastTimes() {
-  static std::map<std::string, Least> times;
-  return times;
+std::map<std::string, Turns>& AllTurns() {
+  static std::map<std::string, Turns> turns;
+  return turns;
 }
 
-void KeepLeast(double* least, double value) {
-  if (*least <= 0 || value < *least) *least = value;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Each iteration plays the movie through the player and through the plain loop, the two in
@@ -206,7 +212,7 @@ void Interleaved(benchmark::State& state, platform::MovieContainer container, co
   platform::VirtualClock clock;
   platform::SetClock(&clock);
   std::vector<uint8_t> dest(static_cast<size_t>(kWidth) * 4 * kHeight);
-  Least& least = LeastTimes()[name];
+  Turns run;
   bool playerFirst = false;
   bool ok = true;
   for (auto _ : state) {
@@ -215,16 +221,20 @@ void Interleaved(benchmark::State& state, platform::MovieContainer container, co
       const bool player = (turn == 0) == playerFirst;
       const double start = ProcessCpuSeconds();
       ok = player ? PlayOnce(file, clock, dest) : DecodeOnce(file, planes, pitches);
-      KeepLeast(player ? &least.player : &least.plain, (ProcessCpuSeconds() - start) / kFrames);
+      (player ? run.player : run.plain).push_back((ProcessCpuSeconds() - start) / kFrames);
     }
     if (!ok) break;
   }
   platform::SetClock(nullptr);
   av_freep(&planes[0]);
   if (!ok) return state.SkipWithError("open failed or frames lost");
-  state.counters["player_us_per_frame"] = least.player * 1e6;
-  state.counters["plain_us_per_frame"] = least.plain * 1e6;
-  state.counters["speed_ratio"] = least.player > 0 ? least.plain / least.player : 0;
+  Turns& all = AllTurns()[name];
+  all.player.insert(all.player.end(), run.player.begin(), run.player.end());
+  all.plain.insert(all.plain.end(), run.plain.begin(), run.plain.end());
+  const double player = Median(run.player), plain = Median(run.plain);
+  state.counters["player_us_per_frame"] = player * 1e6;
+  state.counters["plain_us_per_frame"] = plain * 1e6;
+  state.counters["speed_ratio"] = player > 0 ? plain / player : 0;
   state.SetItemsProcessed(state.iterations() * 2 * kFrames);
 }
 
@@ -243,9 +253,9 @@ BENCHMARK(BM_PlayerAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PlainLoopAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PlayerMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PlainLoopMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-// Enough turns that each side has a run the machine's load left alone.
-BENCHMARK(BM_InterleavedAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(24);
-BENCHMARK(BM_InterleavedMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(24);
+// An odd number of turns each, so that the median is one turn's.
+BENCHMARK(BM_InterleavedAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(11);
+BENCHMARK(BM_InterleavedMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(11);
 
 }  // namespace
 
@@ -253,12 +263,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  // Speed against the peer's by the least CPU time per frame of the interleaved runs: 1.0
-  // is as fast, above is faster.
-  for (const auto& [name, least] : LeastTimes()) {
-    if (least.player <= 0 || least.plain <= 0) continue;
-    std::printf("%s: player speed / plain loop = %.2f (CPU per frame: player %.0f us, plain loop %.0f us)\n",
-                name.c_str(), least.plain / least.player, least.player * 1e6, least.plain * 1e6);
+  // Speed against the peer by the median CPU time per frame over every interleaved turn
+  // (of every repetition): 1.0 is as fast, above is faster.
+  for (const auto& [name, turns] : AllTurns()) {
+    const double player = Median(turns.player), plain = Median(turns.plain);
+    if (player <= 0 || plain <= 0) continue;
+    std::printf("%s: player speed / plain loop = %.2f (median CPU per frame over %zu turns each: player %.0f us, "
+                "plain loop %.0f us)\n",
+                name.c_str(), plain / player, turns.player.size(), player * 1e6, plain * 1e6);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,11 +1,15 @@
 // Depth-buffered triangles: triangles per second for small (16 px), medium (64 px) and
-// full-screen triangles in each span family on 800 x 600 screens of 32 and 16 bits, and
-// the untextured ones beside pixman's triangle rasteriser filling the same triangles with
-// a solid colour and beside SDL2's geometry renderer (its software renderer on a surface
-// over the same screen), which fills them with the same solid or per-vertex colours.
-// Cases run as "Polygons<bits>/<family>/<size>/ours", ".../pixman" and ".../sdl", so the
-// closing ratio table gives each peer's time over ours (neither peer does perspective or
-// depth, so the untextured families are the fair comparison).
+// full-screen triangles in each span family on 800 x 600 screens of 32 and 16 bits. The
+// untextured ones run beside pixman's triangle rasteriser filling the same triangles with
+// a solid colour over the screen (an operator that leaves the pixels outside the triangle
+// alone) and beside SDL2's geometry renderer (its software renderer on a surface over the
+// same screen), which fills them with the same solid or per-vertex colours; the directly
+// textured ones beside SDL2's geometry renderer mapping the same texture (nearest texel,
+// no blending) with the same texture coordinates, untinted or tinted by the same vertex
+// colours. Cases run as "Polygons<bits>/<family>/<size>/ours", ".../pixman" and
+// ".../sdl", so the closing ratio table gives each peer's time over ours. Neither peer does
+// depth, and neither divides by w per pixel: SDL maps the texture affinely, which on these
+// triangles (every vertex at the same w) gives the same texels.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -50,6 +54,7 @@ struct Scene {
   pixman_image_t* solid = nullptr;
   SDL_Surface* sScreen = nullptr;
   SDL_Renderer* renderer = nullptr;
+  SDL_Texture* sdlTexture = nullptr;  // the direct texture
   explicit Scene(int kind) {
     rt::CreateMemImg(&screen, kScreenW, kScreenH, kind);
     std::memset(screen.pixels, 0, static_cast<size_t>(screen.pitch) * kScreenH);
@@ -75,6 +80,12 @@ struct Scene {
                                                  screen.pitch, sdlFormat);
     renderer = SDL_CreateSoftwareRenderer(sScreen);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormatFrom(textures[0].pixels, kTexture, kTexture,
+                                                             SDL_BITSPERPIXEL(sdlFormat), textures[0].pitch, sdlFormat);
+    sdlTexture = SDL_CreateTextureFromSurface(renderer, direct);
+    SDL_FreeSurface(direct);
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeNearest);
   }
 };
 
@@ -132,38 +143,42 @@ void Register(int kind) {
         }
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(triangles.size()));
       })->Unit(benchmark::kMicrosecond);
-      if (family.form >= 0) continue;
-      benchmark::RegisterBenchmark((base + "/sdl").c_str(), [kind, family, size](benchmark::State& state) {
+      // The peers draw the untextured families and the direct texture without blending.
+      const bool textured = family.form >= 0;
+      if (textured && (family.form != 0 || family.mode != 0)) continue;
+      benchmark::RegisterBenchmark((base + "/sdl").c_str(), [kind, family, size, textured](benchmark::State& state) {
         Scene& scene = GetScene(kind);
-        // The plain family fills in one colour; the tinted one interpolates the vertices'.
+        // The plain families fill in one colour (textured: white, the texel as it is); the
+        // tinted ones interpolate the vertices'.
         std::vector<SDL_Vertex> vertices;
         for (const rt::VertexTriple& t : Triangles(size)) {
           for (const rt::PolygonVertex& v : t.v) {
-            const uint32_t c = family.vertexColour ? v.color : 0xFFC08040u;
+            const uint32_t c = family.vertexColour ? v.color : textured ? 0xFFFFFFFFu : 0xFFC08040u;
             vertices.push_back(SDL_Vertex{{v.x, v.y},
                                           {static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
                                            static_cast<Uint8>(c), 255},
-                                          {0.0f, 0.0f}});
+                                          {textured ? v.u : 0.0f, textured ? v.v : 0.0f}});
           }
         }
+        SDL_Texture* texture = textured ? scene.sdlTexture : nullptr;
         for (auto _ : state) {
           // One call per triangle, as the game's polygon draw makes one per triangle.
           for (size_t i = 0; i < vertices.size(); i += 3) {
-            SDL_RenderGeometry(scene.renderer, nullptr, &vertices[i], 3, nullptr, 0);
+            SDL_RenderGeometry(scene.renderer, texture, &vertices[i], 3, nullptr, 0);
           }
           SDL_RenderFlush(scene.renderer);
           benchmark::ClobberMemory();
         }
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(vertices.size() / 3));
       })->Unit(benchmark::kMicrosecond);
-      if (family.vertexColour) continue;
+      if (textured || family.vertexColour) continue;
       benchmark::RegisterBenchmark((base + "/pixman").c_str(), [kind, size](benchmark::State& state) {
         Scene& scene = GetScene(kind);
         std::vector<pixman_triangle_t> triangles;
         for (const rt::VertexTriple& t : Triangles(size)) triangles.push_back(ToPixman(t));
         for (auto _ : state) {
           for (const pixman_triangle_t& t : triangles) {
-            pixman_composite_triangles(PIXMAN_OP_SRC, scene.solid, scene.pScreen, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
+            pixman_composite_triangles(PIXMAN_OP_OVER, scene.solid, scene.pScreen, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
           }
           benchmark::ClobberMemory();
         }

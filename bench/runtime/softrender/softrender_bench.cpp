@@ -2,7 +2,7 @@
 // SDL2's software blitter and renderer, on 800 x 600 screens. Each case runs as
 // "<case>/ours", "<case>/pixman" and "<case>/sdl" where the peer has a comparable
 // operation (the screen clear runs beside "<case>/memset"); the closing table gives each
-// peer's time divided by ours (above 1: we lead).
+// peer's processor time divided by ours (above 1: we lead).
 #include <optional>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -435,12 +435,13 @@ void RegisterPrimitives(int kind) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median stands for the case.
+    // With repetitions the median stands for the case. Every case runs on the calling thread,
+    // so its processor time is the work's, whatever else the machine runs meanwhile.
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[r.run_name.str()] = r.GetAdjustedRealTime();
+        times_[r.run_name.str()] = r.GetAdjustedCPUTime();
       } else if (r.run_type == Run::RT_Iteration && r.iterations != 0 && !times_.count(r.run_name.str())) {
-        times_[r.run_name.str()] = r.GetAdjustedRealTime();
+        times_[r.run_name.str()] = r.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);

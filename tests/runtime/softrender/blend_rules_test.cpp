@@ -440,22 +440,29 @@ namespace {
 // its transparencies, the byte-saturating add and subtract at 255), in blocks of 16 and 32
 // bytes, against the per-pixel rule: spans of every length up to a few blocks, so that the
 // last block overlaps the one before it or the span is shorter than a block.
+//
+// With sweep, every parameter instead (the bright colour white), each over fewer lengths,
+// and pixels of a direct source equal to the colour key among the others.
 template <BlendOptions O, size_t kLane>
-void CheckVectorSpanAgainstPixelRule(const char* what) {
-  std::mt19937 rng(23);
+void CheckVectorSpanAgainstPixelRule(const char* what, bool sweep = false) {
+  std::mt19937 rng(sweep ? 29 : 23);
   constexpr int kMax = 40;
+  constexpr uint32_t kKey = 0x00123456;
   std::vector<uint32_t> src(kMax), dst(kMax), expected(kMax);
-  for (int round = 0; round < 64; ++round) {
+  for (int round = 0; round < (sweep ? 256 : 64); ++round) {
     BlendContext c{};
-    c.param = 255;
-    for (uint32_t& b : c.bright) b = round == 0 ? 255 : static_cast<uint32_t>(rng() % 256);
-    for (int n = 0; n <= kMax; ++n) {
+    c.param = sweep ? static_cast<uint32_t>(round) : 255;
+    c.key = kKey;
+    for (uint32_t& b : c.bright) b = round == 0 || sweep ? 255 : static_cast<uint32_t>(rng() % 256);
+    for (int n = sweep ? round % 8 : 0; n <= kMax; n += sweep ? 8 : 1) {
       for (int i = 0; i < n; ++i) {
         src[i] = static_cast<uint32_t>(rng());
+        const uint32_t pick = static_cast<uint32_t>(rng() % 4);
         if (HasAlpha(O.form)) {
-          const uint32_t pick = static_cast<uint32_t>(rng() % 4);
           const uint32_t a = pick == 0 ? 0 : (pick == 1 ? 255 : static_cast<uint32_t>(rng() % 256));
           src[i] = (src[i] & 0xFFFFFF) | a << 24;
+        } else if (sweep && pick == 0) {
+          src[i] = kKey;
         }
         dst[i] = static_cast<uint32_t>(rng());
         rt::soft::SrcPixel sp{src[i], src[i] >> 24, 0};
@@ -471,9 +478,9 @@ void CheckVectorSpanAgainstPixelRule(const char* what) {
 }
 
 template <BlendOptions O>
-void CheckVectorSpanInBothWidths(const char* what) {
-  CheckVectorSpanAgainstPixelRule<O, 16>(what);
-  CheckVectorSpanAgainstPixelRule<O, 32>(what);
+void CheckVectorSpanInBothWidths(const char* what, bool sweep = false) {
+  CheckVectorSpanAgainstPixelRule<O, 16>(what, sweep);
+  CheckVectorSpanAgainstPixelRule<O, 32>(what, sweep);
 }
 
 TEST(BlendSpans, OtherVectorSpansMatchThePixelRule) {
@@ -524,6 +531,34 @@ TEST(BlendSpans, PackedAddThroughSaturatingBytesMatchesThePackedRule) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendSpans, KeyedAndAlphaWeightedAddAndSubtractInLanesMatchThePixelRule) {
+  using rt::soft::Special;
+  constexpr BlendOptions keyedAdd{SrcForm::k32, 2, false, true, Transp::kTest, Rules::kRotated, Special::kNone};
+  constexpr BlendOptions keyedSubtract{SrcForm::k32, 3, false, true, Transp::kTest, Rules::kSameSize, Special::kNone};
+  static_assert(rt::soft::IsScaledAddOrSubtract(keyedAdd) && rt::soft::IsScaledAddOrSubtract(keyedSubtract));
+  CheckVectorSpanInBothWidths<keyedAdd>("add, keyed", true);
+  CheckVectorSpanInBothWidths<keyedSubtract>("subtract, keyed", true);
+  constexpr BlendOptions testedAdd{SrcForm::k32Alpha, 2, false, true, Transp::kTest, Rules::kStretched,
+                                   Special::kNone};
+  constexpr BlendOptions testedSubtract{SrcForm::k32Alpha, 3, false, true, Transp::kTest, Rules::kSameSize,
+                                        Special::kNone};
+  constexpr BlendOptions runAdd{SrcForm::k32Alpha, 2, false, true, Transp::kRunWeighted, Rules::kSameSize,
+                                Special::kNone};
+  constexpr BlendOptions stretchedSubtract{SrcForm::k32Alpha, 3, false, true, Transp::kNone, Rules::kStretched,
+                                           Special::kNone};
+  static_assert(rt::soft::IsAlphaScaledAddOrSubtract(testedAdd) &&
+                rt::soft::IsAlphaScaledAddOrSubtract(testedSubtract) && rt::soft::IsAlphaScaledAddOrSubtract(runAdd) &&
+                rt::soft::IsAlphaScaledAddOrSubtract(stretchedSubtract));
+  CheckVectorSpanInBothWidths<testedAdd>("alpha add, tested per pixel", true);
+  CheckVectorSpanInBothWidths<testedSubtract>("alpha subtract, tested per pixel", true);
+  CheckVectorSpanInBothWidths<runAdd>("alpha add, translucent run", true);
+  CheckVectorSpanInBothWidths<stretchedSubtract>("alpha subtract, stretched rules", true);
 }
 
 }  // namespace

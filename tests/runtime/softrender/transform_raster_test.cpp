@@ -610,6 +610,64 @@ TEST_F(TransformTest, RotatedTallSourceReachesItsLastRows) {
   EXPECT_EQ(ReadPixel(dest.img, 1, 4500), Code(1, 4500));
 }
 
+// Rotated draws of a coded source over a table of angles, scales and centres (some
+// reaching past the draw area, one so small that the source positions along a row wrap
+// past 2^32): each drawn pixel shows the texel that turning the pixel back about the
+// centre lands on (within the truncation), the texels well inside are all drawn, and every
+// set of loops draws the same pixels.
+TEST_F(TransformTest, RotatedDrawsTheTurnedSourceInEveryLoopSet) {
+  struct Case {
+    int w, h, x, y;
+    float angle, scale;
+  };
+  const Case cases[] = {
+      {9, 7, 30, 20, 0.0f, 1.0f},    {9, 7, 30, 20, 0.3f, 2.5f},   {13, 5, 31, 19, -1.2f, 1.7f},
+      {16, 16, 2, 3, 2.8f, 1.3f},    {7, 11, 58, 37, 1.5708f, 3.1f}, {20, 14, 30, 20, -0.05f, 0.6f},
+      {40, 30, 30, 20, 4.0f, 0.45f}, {5, 4, 30, 20, 0.9f, 9.0f},   {600, 400, 30, 20, 0.7f, 0.004f},
+  };
+  constexpr int kW = 64, kH = 44;
+  const auto sets = testloops::Available();
+  for (const Case& c : cases) {
+    OwnedMemImg src;
+    MakeCoded(src, c.w, c.h);
+    std::vector<std::vector<uint8_t>> results;
+    for (const auto& [name, loops] : sets) {
+      testloops::Use use(loops);
+      OwnedMemImg dest;
+      MakeScreen(dest, kW, kH);
+      SetArea(1, 2, kW - 1, kH - 1);
+      rt::RotateBlitMemImg(dest.get(), src.get(), c.x, c.y, c.angle, c.scale, 0, 0, nullptr);
+      results.emplace_back(dest->pixels, dest->pixels + static_cast<size_t>(dest->pitch) * kH);
+      if (results.size() > 1) continue;
+      const double sn = std::sin(static_cast<double>(c.angle)), cs = std::cos(static_cast<double>(c.angle));
+      int drawn = 0;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const double dx = x - c.x, dy = y - c.y;
+          const double u = (dx * cs + dy * sn) / c.scale + (c.w >> 1);
+          const double v = (-dx * sn + dy * cs) / c.scale + (c.h >> 1);
+          const uint32_t code = ReadPixel(dest.img, x, y);
+          const bool inArea = x >= 1 && x < kW - 1 && y >= 2 && y < kH - 1;
+          const double margin = 1.0 / c.scale + 1.0;
+          if (code != 0) {
+            ++drawn;
+            ASSERT_TRUE(inArea) << x << "," << y;
+            ASSERT_NEAR(CodeX(code), u, margin) << c.angle << " " << c.scale << " at " << x << "," << y;
+            ASSERT_NEAR(CodeY(code), v, margin) << c.angle << " " << c.scale << " at " << x << "," << y;
+          } else if (inArea) {
+            ASSERT_FALSE(u > margin && u < c.w - margin && v > margin && v < c.h - margin)
+                << c.angle << " " << c.scale << ": " << x << "," << y << " left undrawn";
+          }
+        }
+      }
+      EXPECT_GT(drawn, 0) << c.angle << " " << c.scale;
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+      ASSERT_EQ(results[i], results[0]) << sets[i].first << " " << c.angle << " " << c.scale;
+    }
+  }
+}
+
 TEST_F(TransformTest, MirroredRotatedDrawEqualsTheQuadOfItsCorners) {
   OwnedMemImg src, a, b;
   MakeCoded(src, 7, 5);
