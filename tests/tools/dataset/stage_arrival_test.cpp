@@ -78,6 +78,7 @@ TEST(StageArrivalTest, EveryWayIntoEveryStageIsSafeToStandAt) {
                << ", " << threats.front().row << ")\n";
     }
   }
+  RecordProperty("ways_in", ways);
   EXPECT_EQ(failing, 0) << failing << " of " << ways << " ways in:\n" << failures.str();
   // Starts and doors of the 176 stages, and the two landings.
   EXPECT_GT(ways, 400);
