@@ -314,7 +314,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
-enum class Piece { kMove, kRouteRun, kRouteSneak, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
+enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
 
 struct Node {
   MissionSnapshot snapshot;
@@ -366,10 +366,16 @@ class Searcher {
       open_.pop();
       // The pieces to try: every move the route model knows from here (the one on the route
       // first), then the others.
-      std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteRun, -1}, {Piece::kRouteSneak, -1}};
+      std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
       from.snapshot.Restore();
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
-      for (int i = 0; i < static_cast<int>(moves.size()); ++i) tries.push_back({Piece::kMove, i});
+      const auto routeMove = firstMoves_.find(SpotKey(Here()));
+      for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+        const sr::Move& m = moves[i];
+        const bool onRoute = routeMove != firstMoves_.end() && routeMove->second.kind == m.kind &&
+                             routeMove->second.to == m.to && routeMove->second.jumpFrames == m.jumpFrames;
+        if (!onRoute) tries.push_back({Piece::kMove, i});
+      }
       for (Piece piece : {Piece::kRouteStep, Piece::kStepBack, Piece::kWait, Piece::kCrouch, Piece::kHide,
                           Piece::kShootLeft, Piece::kShootRight, Piece::kLongWait}) {
         tries.push_back({piece, -1});
@@ -379,19 +385,21 @@ class Searcher {
         watch_.Start();
         KeyPlan piecePlan;
         PlanUse use = from.use;
-        bool played = piece == Piece::kMove ? (finished_ = failed_ = false, PlayMove(moves[move], false, &piecePlan))
+        // The route model's walks are sneaked: slow steps stop where they should.
+        bool played = piece == Piece::kMove ? (finished_ = failed_ = false, PlayMove(moves[move], &piecePlan))
                                             : Play(piece, &piecePlan, &use);
         if (finished_) {
           KeyPlan full = from.plan;
           full.Append(piecePlan);
-          if (Robust(full)) {
+          std::string why;
+          if (Robust(full, &why)) {
             result.found = true;
             result.plan = full;
             result.use = use;
             result.framesPlayed = played_;
             return result;
           }
-          ++failures["a plan that only exact timing finishes"];
+          ++failures["a plan that only exact timing finishes (moved by a few frames: " + why + ")"];
           continue;
         }
         if (!played) {
@@ -404,12 +412,15 @@ class Searcher {
         const int distance = Distance();
         if (distance < 0) continue;
         Node n;
+        n.snapshot.Take();
+        // A piece that only exact timing plays is not kept: with its key changes moved by a
+        // few frames it must end at the same place unseen.
+        if (!Steady(from, piecePlan, &failures)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
-        n.snapshot.Take();
         if (distance < best_) {
           best_ = distance;
           bestWhere_ = Where();
@@ -474,6 +485,8 @@ class Searcher {
     return false;
   }
 
+  static uint64_t SpotKey(sr::Spot s) { return static_cast<uint64_t>(s.column) << 32 | static_cast<uint32_t>(s.row); }
+
   sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1}; }
 
   std::string Where() const {
@@ -508,7 +521,7 @@ class Searcher {
   // walk each); −1 where the route model finds none.
   int Distance() {
     const sr::Spot here = Here();
-    const uint64_t cacheKey = static_cast<uint64_t>(here.column) << 32 | static_cast<uint32_t>(here.row);
+    const uint64_t cacheKey = SpotKey(here);
     auto it = distances_.find(cacheKey);
     if (it == distances_.end()) {
       const std::vector<sr::Move> plan = sr::Routes(*graph_, here).PlanTo(target_);
@@ -525,7 +538,8 @@ class Searcher {
       if (cells >= 0) firstMoves_[cacheKey] = plan.front();
     }
     if (it->second < 0) return -1;
-    return it->second + 60 * ActiveTargets();
+    // At a goal the targets still standing count as much as a long walk each.
+    return it->second + (exitDoor_ == 0 ? 60 * ActiveTargets() : 0);
   }
 
   // The player's cell, facing and action, the alert, and each enemy's cell, facing and mode.
@@ -550,26 +564,62 @@ class Searcher {
     return h;
   }
 
-  // A walk to the world x: run, and sneak the last cell so that a late or early stop is
-  // small.
-  bool WalkTo(int targetX, bool sneak, KeyPlan* plan) {
+  // A walk to the world x, sneaked: at half the running speed a start or stop a few frames
+  // off leaves the player near enough for the ladder or the jump that follows. A run (past a
+  // guard's back, away from a creature) sneaks only its last cell.
+  bool WalkTo(int targetX, KeyPlan* plan, bool run = false) {
     for (int f = 0; f < 2000 && WorldX() != targetX; ++f) {
       const int d = targetX - WorldX();
-      uint8_t keys = d > 0 ? kKeyRight : kKeyLeft;
-      if (sneak || std::abs(d) <= 16) keys |= kKeySneak;
+      const uint8_t keys = (d > 0 ? kKeyRight : kKeyLeft) | (run && std::abs(d) > sr::kCellSize ? 0 : kKeySneak);
       if (!Step(keys, plan)) return false;
       if (player.action == player_action::kGoal) return true;
     }
     return Settle(plan);
   }
 
+  // A jump's hold of the jump key chosen so that a hold up to 6 frames shorter or longer, or
+  // the direction let go 3 frames early or late, still lands where the move ends, as far as
+  // the route model tells.
+  sr::Move Steadied(const sr::Move& m) const {
+    if (m.kind != sr::MoveKind::kJump) return m;
+    const sr::Spot from = Here();
+    if (WorldX() != from.WorldX()) return m;
+    auto lands = [&](int hold, int release) {
+      sr::Move v = m;
+      v.jumpFrames = hold;
+      v.targetX = release;
+      const std::optional<sr::Spot> to = sr::Simulate(*map_, from, v);
+      return to && *to == m.to;
+    };
+    sr::Move best = m;
+    int bestMargin = -1;
+    for (int hold = 1; hold <= 24; ++hold) {
+      int margin = -1;
+      for (int d = 0; d <= 3; ++d) {
+        const int step = d * sr::kRunSpeed * m.direction;
+        // Both ends of the hold move: it may be up to 6 frames shorter or longer.
+        const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX) && lands(hold + 2 * d, m.targetX) &&
+                         lands(hold, m.targetX - step) && lands(hold, m.targetX + step);
+        if (!all) break;
+        margin = d;
+      }
+      if (margin > bestMargin) {
+        bestMargin = margin;
+        best.jumpFrames = hold;
+      }
+      if (bestMargin == 3) break;
+    }
+    return best;
+  }
+
   // Plays one route move with the keys a player presses for it.
-  bool PlayMove(const sr::Move& m, bool sneak, KeyPlan* plan) {
+  bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
+    const sr::Move m = Steadied(planned);
     const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
     auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
     switch (m.kind) {
       case sr::MoveKind::kWalk:
-        if (!WalkTo(m.targetX, sneak, plan)) return false;
+        if (!WalkTo(m.targetX, plan, run)) return false;
         break;
       case sr::MoveKind::kJump:
         for (int f = 0; f < 400 && (f < m.jumpFrames || !reached()); ++f) {
@@ -588,10 +638,12 @@ class Searcher {
           climbed = climbed || player.climbing != 0;
         }
         if (!climbed) return false;
+        // Held a little past the top or foot, as a player lets go late.
+        if (!Hold(k, 4, plan)) return false;
         break;
       }
       case sr::MoveKind::kEnterDoor:
-        return Hold(kKeyUp, 2, plan);
+        return Hold(kKeyUp, 8, plan);
       case sr::MoveKind::kTouchGoal:
         return Hold(0, 5, plan);
       case sr::MoveKind::kLedgeClimb:
@@ -618,7 +670,7 @@ class Searcher {
     }
     if (!Settle(plan)) return false;
     // Back to the cell's centre where the move left the player off it.
-    if (WorldX() != m.to.WorldX() && std::abs(WorldX() - m.to.WorldX()) < sr::kCellSize) return WalkTo(m.to.WorldX(), true, plan);
+    if (WorldX() != m.to.WorldX() && std::abs(WorldX() - m.to.WorldX()) < sr::kCellSize) return WalkTo(m.to.WorldX(), plan);
     return true;
   }
 
@@ -626,13 +678,13 @@ class Searcher {
     finished_ = failed_ = false;
     const uint16_t weapon = player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : 0;
     switch (piece) {
-      case Piece::kRouteRun:
-      case Piece::kRouteSneak: {
+      case Piece::kRouteMove:
+      case Piece::kRouteRun: {
         const sr::Spot here = Here();
-        auto it = firstMoves_.find(static_cast<uint64_t>(here.column) << 32 | static_cast<uint32_t>(here.row));
+        auto it = firstMoves_.find(SpotKey(here));
         if (it == firstMoves_.end()) return false;
-        if (piece == Piece::kRouteSneak && it->second.kind != sr::MoveKind::kWalk) return false;
-        return PlayMove(it->second, piece == Piece::kRouteSneak, plan);
+        if (piece == Piece::kRouteRun && it->second.kind != sr::MoveKind::kWalk) return false;
+        return PlayMove(it->second, plan, piece == Piece::kRouteRun);
       }
       case Piece::kMove:
         return false;
@@ -641,7 +693,7 @@ class Searcher {
         // Two cells along the route's walk, or back from it: to a hiding place, or out of a
         // guard's way.
         const sr::Spot here = Here();
-        auto it = firstMoves_.find(static_cast<uint64_t>(here.column) << 32 | static_cast<uint32_t>(here.row));
+        auto it = firstMoves_.find(SpotKey(here));
         if (it == firstMoves_.end() || it->second.kind != sr::MoveKind::kWalk) return false;
         const sr::Move& m = it->second;
         int x = WorldX() + (piece == Piece::kRouteStep ? 1 : -1) * m.direction * 2 * sr::kCellSize;
@@ -653,7 +705,7 @@ class Searcher {
           const int left = back.column * sr::kCellSize, top = (back.row + 1) * sr::kCellSize;
           if (!map_->SolidOverlaps(left, top, left + sr::kCellSize, top + 1)) return false;
         }
-        return WalkTo(x, true, plan) && Here().row == here.row;
+        return WalkTo(x, plan) && Here().row == here.row;
       }
       case Piece::kWait:
         ++use->waits;
@@ -682,15 +734,48 @@ class Searcher {
     return false;
   }
 
+  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures) {
+    const sr::Spot end = Here();
+    // Started 3 frames late, and twice with its key changes moved (once started 2 frames late).
+    for (uint32_t draw = 0; draw < 3; ++draw) {
+      from.snapshot.Restore();
+      watch_.Start();
+      KeyPlan jittered;
+      jittered.Append(0, draw == 0 ? 3 : draw == 2 ? 2 : 0);
+      jittered.Append(draw == 0 ? piece : piece.Jittered(draw * 104729u + static_cast<uint32_t>(played_)));
+      PlayWatch::Outcome o = PlayWatch::kGoing;
+      for (const KeyRun& r : jittered.runs) {
+        for (int f = 0; f < r.frames && o == PlayWatch::kGoing; ++f) {
+          h_.Frame(ScanCodes(r.keys));
+          ++played_;
+          o = watch_.Check();
+        }
+      }
+      for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
+        h_.Frame({});
+        ++played_;
+        o = watch_.Check();
+      }
+      if (o == PlayWatch::kFailed) {
+        ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
+        return false;
+      }
+      if (o == PlayWatch::kGoing && !(Here() == end)) return false;
+    }
+    return true;
+  }
+
   // Replayed from the stage's start with five draws of moved key changes, the plan still
   // finishes.
-  bool Robust(const KeyPlan& plan) {
+  bool Robust(const KeyPlan& plan, std::string* why) {
     for (uint32_t draw = 1; draw <= 5; ++draw) {
       start_.Restore();
-      std::string why;
-      const PlayWatch::Outcome o = PlayPlan(h_, way_, plan.Jittered(draw * 7919u), &why, 120);
+      const PlayWatch::Outcome o = PlayPlan(h_, way_, plan.Jittered(draw * 7919u), why, 120);
       played_ += plan.Frames();
-      if (o != PlayWatch::kFinished) return false;
+      if (o != PlayWatch::kFinished) {
+        *why += " at " + Where();
+        return false;
+      }
     }
     return true;
   }

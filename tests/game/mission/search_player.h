@@ -1,10 +1,15 @@
 // A headless player that meets a stage's enemies and machines with the keys a player has, and
 // the key plans it finds. Mission play is deterministic (the seeded random generator, the
-// stepping clock), so the player searches: from a snapshot of the mission it tries short
-// pieces of play (the next move of the route to the way out, run or sneaked; waiting standing
-// or crouched; a hiding place; a shot either way) and keeps those that leave it nearer the way
-// out without being seen, caught or hit. A plan counts only when it still finishes with every
-// key change moved by a few frames, as a careful person would play it.
+// stepping clock), so the player searches, best first: from a snapshot of the mission it tries
+// short pieces of play (each move the route model (tools/dataset/stage_route.h) knows from
+// where the player stands, walks sneaked; two cells on or back; waiting standing or crouched; a
+// hiding place; a shot either way) and keeps those that leave it unseen, uncaught and unhurt,
+// ordered by the route's length from there to the way out. A coarse key of the state (the
+// player's cell, facing and action, the alert, each enemy's cell, facing and mode) keeps it
+// from playing the same state twice. A piece counts only when it still ends at the same place
+// with its key changes moved by a few frames, and a plan only when it still finishes replayed
+// from the stage's start with every key change moved by -3..+3 frames (five draws), as a
+// careful person would play it.
 //
 // The plans found are kept as text files (tests/game/mission/plans/), each with a hash of the
 // stage record it was found on; the tests replay them.
