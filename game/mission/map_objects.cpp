@@ -6,6 +6,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_chips.h"
 #include "game/mission/shots.h"
+#include "game/mission/stage_format.h"
 #include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
 #include "game/story/event_script.h"
@@ -46,36 +47,6 @@ constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
 constexpr int kShutterKeyRule = 7;
 constexpr int kLampKind = 190;
-
-struct Box {
-  int left, top, right, bottom;
-  bool solid;
-};
-
-Box BoxForKind(int kind) {
-  auto in = [kind](int a, int b) { return kind >= a && kind <= b; };
-  if (in(1, 13) || in(15, 19) || in(130, 139)) return {0, 0, 0, 0, false};
-  if (kind == 14) return {0, 0, 0, 0, true};
-  if (kind == 20) return {5, 5, 35, 65, false};
-  if (in(21, 29) || kind == 59 || kind == 60 || kind == 77 || in(79, 81) || kind == 89 || kind == 91 || kind == 92) {
-    return {0, 0, 40, 40, true};
-  }
-  if (in(30, 34)) return {0, 0, 40, 20, true};
-  if (in(35, 37) || kind == 56 || kind == 57 || kind == 75 || kind == 76 || kind == 78) return {0, 0, 80, 40, true};
-  if (in(38, 40)) return {0, 0, 120, 40, true};
-  if (in(41, 43) || kind == 58 || in(66, 74) || kind == 82 || kind == 90) return {0, 0, 40, 80, true};
-  if (in(44, 46)) return {0, 0, 40, 120, true};
-  if (in(47, 55)) return {0, 0, 80, 80, true};
-  if (kind == 61 || kind == 62) return {0, 0, 80, 20, true};
-  if (kind == 64) return {0, 0, 0, 0, false};
-  if (kind == 65) return {0, 0, 40, 40, false};
-  if (in(83, 85)) return {0, 0, 80, 40, true};
-  if (kind == 86) return {30, 20, 40, 25, false};
-  if (kind == 87) return {0, 20, 40, 25, false};
-  if (kind == 88) return {0, 20, 20, 25, false};
-  if (kind == 98 || kind == 99 || in(100, 120) || in(141, 189)) return {0, 0, 0, 0, false};
-  return {0, 0, 0, 0, true};
-}
 
 bool PlayerOnGround() { return player.airborne == 0 && player.jumping == 0; }
 
@@ -488,7 +459,7 @@ void SpawnMapObject(int kind, int cellX, int cellY, int) {
     MapObject& o = pools.mapObjects[i];
     if (o.active != 0) continue;
     o = MapObject{};
-    const Box box = BoxForKind(kind);
+    const ObjectBox box = BoxForKind(kind);
     o.kind = kind;
     o.x = cellX * kCell;
     o.y = cellY * kCell;

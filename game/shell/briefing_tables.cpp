@@ -1,5 +1,8 @@
 #include "game/shell/briefing_tables.h"
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
 constexpr StageIcon kIcons[kMapAreas][kMaxStagesPerArea] = {
@@ -17,63 +20,37 @@ constexpr StageIcon kIcons[kMapAreas][kMaxStagesPerArea] = {
      {1097, 365, 7}, {1139, 300, 7}},
 };
 
-constexpr RouteNode kNodes[kMapAreas][kMaxStagesPerArea] = {
-    {{65, 291, 0, 0, {1, 2, -1, -1, -1, 0}},
-     {116, 291, 0, 0, {2, 3, -1, -1, -1, 0}},
-     {167, 291, 0, 0, {3, 4, -1, -1, -1, 0}},
-     {219, 291, 3, 0, {14, 21, -1, -1, -1, 0}},
-     {147, 310, 0, 1, {3, -1, 5, -1, -1, 0}}},
-    {{285, 239, 1, 2, {3, 4, 1, 2, -1, 0}},
-     {340, 241, 0, 0, {4, 5, -1, -1, -1, 0}},
-     {340, 291, 0, 0, {2, 6, -1, -1, -1, 0}},
-     {395, 239, 1, 2, {5, 7, 6, 8, -1, 0}},
-     {419, 209, 4, 1, {9, -1, 7, -1, -1, 0}},
-     {377, 158, 4, 1, {10, -1, 9, -1, -1, 0}},
-     {396, 138, 3, 0, {10, 31, -1, -1, -1, 0}},
-     {450, 248, 3, 0, {7, 11, -1, -1, -1, 0}}},
-    {{463, 133, 0, 0, {1, 2, -1, -1, -1, 0}},
-     {559, 133, 3, 0, {2, 3, -1, -1, -1, 0}},
-     {668, 133, 0, 0, {3, 4, -1, -1, -1, 0}},
-     {725, 96, 7, 2, {5, 6, 4, 7, -1, 0}},
-     {782, 94, 0, 0, {6, 8, -1, -1, -1, 0}},
-     {694, 153, 0, 2, {34, -1, 41, -1, -1, 0}},
-     {782, 132, 0, 0, {7, 9, -1, -1, -1, 0}}},
-    {{694, 230, 0, 1, {1, -1, 2, -1, -1, 0}},
-     {694, 306, 4, 1, {2, -1, 3, -1, -1, 0}},
-     {716, 182, 3, 0, {1, 4, -1, -1, -1, 0}},
-     {757, 203, 0, 1, {4, -1, 5, -1, -1, 0}},
-     {786, 222, 0, 0, {5, 6, -1, -1, -1, 0}},
-     {667, 333, 0, 0, {51, 43, -1, -1, -1, 0}},
-     {815, 203, 0, 1, {7, -1, 6, -1, -1, 0}}},
-    {{611, 333, 0, 0, {3, 1, -1, -1, -1, 0}},
-     {544, 338, 3, 0, {5, 3, -1, -1, -1, 0}},
-     {611, 369, 0, 0, {4, 2, -1, -1, -1, 0}},
-     {544, 369, 3, 0, {5, 4, -1, -1, -1, 0}},
-     {457, 372, 3, 0, {6, 5, -1, -1, -1, 0}},
-     {188, 330, 6, 0, {15, 56, -1, -1, -1, 0}}},
-    {{636, 266, 0, 1, {2, -1, 1, -1, -1, 0}},
-     {558, 266, 5, 4, {3, 3, 4, 1, -1, 0}},
-     {584, 226, 0, 1, {6, 6, 3, 3, -1, 0}},
-     {531, 266, 0, 1, {5, -1, 4, -1, -1, 0}},
-     {505, 289, 0, 0, {7, 4, -1, -1, -1, 0}},
-     {450, 290, 3, 0, {28, 67, -1, -1, -1, 0}}},
-    {{800, 283, 2, 5, {1, 1, 2, 2, 3, 4}},
-     {857, 283, 2, 5, {6, 6, 5, 5, 4, 4}},
-     {892, 346, 0, 1, {5, -1, 7, -1, -1, 0}},
-     {961, 366, 0, 0, {77, 81, -1, -1, -1, 0}},
-     {886, 264, 0, 1, {8, -1, 6, -1, -1, 0}}},
-    {{1016, 368, 0, 0, {1, 2, -1, -1, -1, 0}},
-     {1060, 337, 0, 1, {3, -1, 2, -1, -1, 0}},
-     {1074, 305, 0, 0, {3, 4, -1, -1, -1, 0}},
-     {1110, 285, 0, 1, {5, -1, 4, -1, -1, 0}},
-     {1129, 260, 0, 0, {5, 6, -1, -1, -1, 0}},
-     {1074, 368, 3, 0, {2, 7, -1, -1, -1, 0}},
-     {1128, 305, 0, 0, {4, 8, -1, -1, -1, 0}}},
+// Where each route node sits on the map and the panel drawn under it.
+struct NodePlace {
+  int16_t x, y, panel;
+};
+constexpr NodePlace kNodePlaces[kMapAreas][kMaxStagesPerArea] = {
+    {{65, 291, 0}, {116, 291, 0}, {167, 291, 0}, {219, 291, 3}, {147, 310, 0}},
+    {{285, 239, 1}, {340, 241, 0}, {340, 291, 0}, {395, 239, 1}, {419, 209, 4}, {377, 158, 4}, {396, 138, 3},
+     {450, 248, 3}},
+    {{463, 133, 0}, {559, 133, 3}, {668, 133, 0}, {725, 96, 7}, {782, 94, 0}, {694, 153, 0}, {782, 132, 0}},
+    {{694, 230, 0}, {694, 306, 4}, {716, 182, 3}, {757, 203, 0}, {786, 222, 0}, {667, 333, 0}, {815, 203, 0}},
+    {{611, 333, 0}, {544, 338, 3}, {611, 369, 0}, {544, 369, 3}, {457, 372, 3}, {188, 330, 6}},
+    {{636, 266, 0}, {558, 266, 5}, {584, 226, 0}, {531, 266, 0}, {505, 289, 0}, {450, 290, 3}},
+    {{800, 283, 2}, {857, 283, 2}, {892, 346, 0}, {961, 366, 0}, {886, 264, 0}},
+    {{1016, 368, 0}, {1060, 337, 0}, {1074, 305, 0}, {1110, 285, 0}, {1129, 260, 0}, {1074, 368, 3}, {1128, 305, 0}},
 };
 
-// The nodes listed per area; the door flags of the save record run over the area's
-// full door count.
-constexpr int kListedNodes[kMapAreas] = {5, 8, 7, 7, 6, 6, 5, 7};
+// The nodes: their places on the map with the doors they join (briefing_tables.h).
+constexpr auto kNodes = [] {
+  std::array<std::array<RouteNode, kMaxStagesPerArea>, kMapAreas> nodes{};
+  for (int a = 0; a < kMapAreas; ++a) {
+    for (int n = 0; n < kMaxStagesPerArea; ++n) {
+      RouteNode& node = nodes[a][n];
+      node.x = kNodePlaces[a][n].x;
+      node.y = kNodePlaces[a][n].y;
+      node.panel = kNodePlaces[a][n].panel;
+      node.type = kRouteLinks[a][n].type;
+      for (int d = 0; d < 6; ++d) node.dest[d] = kRouteLinks[a][n].dest[d];
+    }
+  }
+  return nodes;
+}();
 
 constexpr const char* kNames[kMapAreas][kMaxStagesPerArea] = {
     {"1-1 船尾甲板-1", "1-2 船尾甲板-2", "1-3 船尾甲板 資材置き場", "1-4 船尾甲板 居住区入り口広場", "1-A 船尾 隠し倉庫"},
@@ -110,22 +87,9 @@ const char* StageName(int area, int stage) { return kNames[area][stage]; }
 
 const RouteNode* RouteNodeAt(int area, int node) {
   if (area < 0 || area >= kMapAreas || node < 0 || node >= kListedNodes[area]) return nullptr;
-  return &kNodes[area][node];
+  return &kNodes[static_cast<size_t>(area)][static_cast<size_t>(node)];
 }
 
 const PieceRect& IconPiece(int kind) { return kIconPieces[kind & 7]; }
 const PieceRect& PanelPiece(int kind) { return kPanelPieces[kind & 7]; }
 int Recipe(int weapon, int material) { return kRecipes[weapon][material]; }
-
-bool DecodeDestination(int area, int code, int* toArea, int* toStage) {
-  if (code <= 0) return false;
-  int a = area, s = code - 1;
-  if (s > 13) {
-    a = code / 10 - 1;
-    s = code % 10 - 1;
-  }
-  if (a < 0 || a >= kMapAreas || s < 0 || s >= kStagesPerArea[a]) return false;
-  *toArea = a;
-  *toStage = s;
-  return true;
-}

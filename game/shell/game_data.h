@@ -6,6 +6,7 @@
 
 #include "game/editor/editor_records.h"
 #include "game/mission/player.h"
+#include "game/mission/stage_format.h"
 #include "game/shell/screen_slot.h"
 
 // The game states; each is dispatched to its handler once per frame.
@@ -57,12 +58,12 @@ constexpr int kAreaCount = 8;
 constexpr int kSubStageSlots = 11;
 constexpr int kDoorRecordBytes = 5;
 constexpr int kEventRecordBytes = 2;
-constexpr int kMapColumns = 60;
-constexpr int kMapRows = 45;
-constexpr int kStageRecordBytes = 3000;
+constexpr int kMapColumns = stage_record::kColumns;
+constexpr int kMapRows = stage_record::kRows;
+constexpr int kStageRecordBytes = stage_record::kBytes;
 constexpr int kDoorPairs = 10;
-constexpr int kStageEnemyRecords = 20;
-constexpr int kEnemyRecordBytes = 10;
+constexpr int kStageEnemyRecords = stage_record::kEnemyRecordCount;
+constexpr int kEnemyRecordBytes = stage_record::kEnemyRecordBytes;
 constexpr int kStageSlots = 100;
 constexpr int kMissionRuleCount = 10;
 

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/mission/stage_format.h"
+#include "game/shell/briefing_tables.h"
 #include "tools/dataset/canvas.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_route.h"
@@ -22,88 +24,71 @@
 namespace dataset {
 namespace {
 
-constexpr int kAreaCount = 8;
-constexpr int kStagesPerArea[kAreaCount] = {5, 11, 9, 7, 6, 7, 8, 8};
-constexpr int kNodesPerArea[kAreaCount] = {5, 8, 7, 10, 6, 6, 5, 7};
+constexpr int kAreaCount = kMapAreas;
 constexpr int kDoorBytesPerNode = 5;
 constexpr int kThirdStoryMissions = 24;
 constexpr int kVrMissions[4] = {10, 10, 5, 5};
 
-constexpr int kColumns = 60;
-constexpr int kRows = 45;
+constexpr int kColumns = stage_record::kColumns;
+constexpr int kRows = stage_record::kRows;
 constexpr int kCellSize = 40;
 constexpr int kScreenColumns = 20;
 constexpr int kScreenRows = 15;
 
-// Tile codes.
-constexpr int kBlock = 25;
-constexpr int kTarget = 20;
-constexpr int kHidingPlace = 64;
-constexpr int kLadder = 65;
-constexpr int kGoal = 99;
-constexpr int kWaitingGoal = 98;
-constexpr int kLamp = 190;
-constexpr int kFirstEnemyTile = 201;
-constexpr int kMaxEnemyRecords = 20;
+constexpr int kBlock = tile::kBlock;
+constexpr int kTarget = tile::kTarget;
+constexpr int kHidingPlace = tile::kHidingPlace;
+constexpr int kLadder = tile::kLadder;
+constexpr int kGoal = tile::kGoal;
+constexpr int kWaitingGoal = tile::kWaitingGoal;
+constexpr int kLamp = tile::kLamp;
+constexpr int kFirstEnemyTile = tile::kEnemyFirst;
+constexpr int kMaxEnemyRecords = stage_record::kEnemyRecordCount;
 constexpr int kMaxLights = 40;  // the decor pool
+// A soldier who sees a way in sleeps at his post this many cells from it at least; nearer, he
+// is not posted there.
+constexpr int kSleeperDistance = 4;
+constexpr int kAsleep = 4;  // a soldier's initial behaviour
+constexpr int kLaserCycle = 120;
+// Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
+// smokes, walking and climbing listens to music.
+constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
+constexpr int kDarts = 141;
+constexpr int kTeachingVrMissions = 3;
 // The spots and states a stage's route check may work out: a layout whose keys and shutters
 // make more is tried again, so that every check of the stages stays quick.
 constexpr size_t kMaxRouteSpots = 4000;
 
-// Record offsets.
-constexpr int kDoorPairs = 2700;
-constexpr int kEnemyRecords = 2720;
-constexpr int kWidth = 2920;
-constexpr int kHeight = 2921;
-constexpr int kAtmosphere = 2922;
-constexpr int kStealth = 2924;
-constexpr int kLightsOn = 2925;
-constexpr int kReinforcement = 2926;
-constexpr int kRuleZero = 2927;
+constexpr int kDoorPairs = stage_record::kDoorPairs;
+constexpr int kEnemyRecords = stage_record::kEnemyRecords;
+constexpr int kWidth = stage_record::kScreensX;
+constexpr int kHeight = stage_record::kScreensY;
+constexpr int kAtmosphere = stage_record::kAtmosphere;
+constexpr int kStealth = stage_record::kStealth;
+constexpr int kLightsOn = stage_record::kLightsOn;
+constexpr int kReinforcement = stage_record::kReinforcement;
+constexpr int kRuleZero = stage_record::kRule0;
 
 // Stage sizes in screens, cycled through so that every size occurs in every family.
 constexpr std::array<std::array<int, 2>, 9> kSizes = {
     {{2, 1}, {1, 1}, {3, 1}, {2, 2}, {1, 2}, {3, 2}, {2, 3}, {1, 3}, {3, 3}}};
 
-// The briefing map's route nodes (branch type; destinations d0..d5), per area.
+// The briefing map's route nodes (branch type; destinations d0..d5), per area, as its table
+// lists them.
 const std::vector<std::vector<RouteNode>>& Nodes() {
-  static const std::vector<std::vector<RouteNode>> nodes = {
-      {{0, {1, 2, -1, -1, -1, 0}}, {0, {2, 3, -1, -1, -1, 0}}, {0, {3, 4, -1, -1, -1, 0}},
-       {0, {14, 21, -1, -1, -1, 0}}, {1, {3, -1, 5, -1, -1, 0}}},
-      {{2, {3, 4, 1, 2, -1, 0}}, {0, {4, 5, -1, -1, -1, 0}}, {0, {2, 6, -1, -1, -1, 0}},
-       {2, {5, 7, 6, 8, -1, 0}}, {1, {9, -1, 7, -1, -1, 0}}, {1, {10, -1, 9, -1, -1, 0}},
-       {0, {10, 31, -1, -1, -1, 0}}, {0, {7, 11, -1, -1, -1, 0}}},
-      {{0, {1, 2, -1, -1, -1, 0}}, {0, {2, 3, -1, -1, -1, 0}}, {0, {3, 4, -1, -1, -1, 0}},
-       {2, {5, 6, 4, 7, -1, 0}}, {0, {6, 8, -1, -1, -1, 0}}, {2, {34, -1, 41, -1, -1, 0}},
-       {0, {7, 9, -1, -1, -1, 0}}},
-      {{1, {1, -1, 2, -1, -1, 0}}, {1, {2, -1, 3, -1, -1, 0}}, {0, {1, 4, -1, -1, -1, 0}},
-       {1, {4, -1, 5, -1, -1, 0}}, {0, {5, 6, -1, -1, -1, 0}}, {0, {51, 43, -1, -1, -1, 0}},
-       {1, {7, -1, 6, -1, -1, 0}}},
-      {{0, {3, 1, -1, -1, -1, 0}}, {0, {5, 3, -1, -1, -1, 0}}, {0, {4, 2, -1, -1, -1, 0}},
-       {0, {5, 4, -1, -1, -1, 0}}, {0, {6, 5, -1, -1, -1, 0}}, {0, {15, 56, -1, -1, -1, 0}}},
-      {{1, {2, -1, 1, -1, -1, 0}}, {4, {3, 3, 4, 1, -1, 0}}, {1, {6, 6, 3, 3, -1, 0}},
-       {1, {5, -1, 4, -1, -1, 0}}, {0, {7, 4, -1, -1, -1, 0}}, {0, {28, 67, -1, -1, -1, 0}}},
-      {{5, {1, 1, 2, 2, 3, 4}}, {5, {6, 6, 5, 5, 4, 4}}, {1, {5, -1, 7, -1, -1, 0}},
-       {0, {77, 81, -1, -1, -1, 0}}, {1, {8, -1, 6, -1, -1, 0}}},
-      {{0, {1, 2, -1, -1, -1, 0}}, {1, {3, -1, 2, -1, -1, 0}}, {0, {3, 4, -1, -1, -1, 0}},
-       {1, {5, -1, 4, -1, -1, 0}}, {0, {5, 6, -1, -1, -1, 0}}, {0, {2, 7, -1, -1, -1, 0}},
-       {0, {4, 8, -1, -1, -1, 0}}},
-  };
+  static const std::vector<std::vector<RouteNode>> nodes = [] {
+    std::vector<std::vector<RouteNode>> areas(kAreaCount);
+    for (int area = 0; area < kAreaCount; ++area) {
+      for (int n = 0; n < kListedNodes[area]; ++n) {
+        RouteNode node;
+        node.branchType = kRouteLinks[area][n].type;
+        for (int d = 0; d < 6; ++d) node.destinations[d] = kRouteLinks[area][n].dest[d];
+        areas[static_cast<size_t>(area)].push_back(node);
+      }
+    }
+    return areas;
+  }();
   return nodes;
-}
-
-// The stage a destination code names from an area: stage d − 1 of the area, or, past 13,
-// area d / 10 − 1 and stage d mod 10 − 1.
-bool Decode(int area, int code, int* toArea, int* toStage) {
-  if (code <= 0) return false;
-  if (code - 1 > 13) {
-    *toArea = code / 10 - 1;
-    *toStage = code % 10 - 1;
-  } else {
-    *toArea = area;
-    *toStage = code - 1;
-  }
-  return *toArea >= 0 && *toArea < kAreaCount && *toStage >= 0 && *toStage < kStagesPerArea[*toArea];
 }
 
 // Door codes: per stage, the code of the door to each node; per node, the table bytes.
@@ -445,10 +430,13 @@ class Generator {
         continue;
       }
       why_.clear();
+      ClearArrivals(needs);
       const bool playable = Playable(needs);
       if (!playable) {
         // A standing guard or an unblinking camera that shuts the way: let it look about.
-        if (!Soften() || !Playable(needs)) continue;
+        if (!Soften()) continue;
+        ClearArrivals(needs);
+        if (!Playable(needs)) continue;
       }
       if ((RoadMechanics(record_, needs, character_) & needs.roadMechanics) != needs.roadMechanics) {
         why_ = "the road misses a mechanism";
@@ -464,6 +452,7 @@ class Generator {
       Byte(kReinforcement) = static_cast<char>(palette.reinforcement);
       Byte(kRuleZero) = 2;  // the value a new game starts with
       for (int code : needs.triggers) PlaceTrigger(code, needs);
+      DartsAtTheStart();
       return record_;
     }
     throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
@@ -1043,6 +1032,9 @@ class Generator {
         e[0] = kind == Enemy::kCamera ? 3 : kind == Enemy::kGunCamera ? 5 : 14;
         // Some beams never switch off.
         e[5] = static_cast<uint8_t>(random_.Below(4) == 0 ? 0 : 80 + random_.Below(120));
+        // A laser is seen only through the goggles: one across a road blinks, so that a player
+        // without them sees the alarm it gives come and go and can learn its rhythm.
+        if (kind == Enemy::kLaser && e[5] == 0) e[5] = kLaserCycle;
         const bool onFloor = Cell(c, row + 1) != 0;
         if (onFloor) {
           angles = {0, 180, 3, 177, 6, 174};
@@ -1321,6 +1313,64 @@ class Generator {
 
   // Standing guards turn to looking about and unblinking beams start to blink; false when
   // there was none.
+  // No enemy finds, catches, shoots or bites a player who stands still at a way in for the
+  // first three seconds: a soldier who would see it from afar falls asleep at his post, any
+  // other threat is taken away.
+  void ClearArrivals(const StageNeeds& needs) {
+    std::vector<Arrival> places = ArrivalsIn(record_, needs);
+    if (Teaching()) {
+      // A new player meets the guards one at a time and still: none walks, and none watches
+      // the foot of a ladder the player comes down.
+      for (int i = 0; i < records_; ++i) {
+        char& initial = Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
+        const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes));
+        if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
+      }
+      for (int r = 1; r < height_ - 1; ++r) {
+        for (int c = 1; c < width_ - 1; ++c) {
+          if (Cell(c, r) == kLadder && Cell(c, r + 1) != kLadder) places.push_back({0, -1, c, r});
+        }
+      }
+    }
+    for (const Arrival& a : places) {
+      for (const stage_route::Threat& t : stage_route::ArrivalThreats(record_, a.column, a.row)) {
+        const bool soldier = t.kind == 1 || t.kind == 2;
+        if (soldier && std::abs(t.column - a.column) >= kSleeperDistance) {
+          const int record = Cell(t.column, t.row) - kFirstEnemyTile;
+          Byte(kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = kAsleep;
+        } else {
+          Set(t.column, t.row, 0);
+        }
+      }
+    }
+    // A terminal whose machines were taken away has nothing left to switch off.
+    for (int r = 0; r < height_; ++r) {
+      for (int c = 0; c < width_; ++c) {
+        if (Cell(c, r) == tile::kTerminal && !MachineNear(c, r)) Set(c, r, 0);
+      }
+    }
+  }
+
+  // Area 1 of the stories and the first sneaking missions teach: their guards keep still.
+  bool Teaching() const {
+    const bool story = stage_.family == StageFamily::kFirstStory || stage_.family == StageFamily::kSecondStory;
+    return stage_.area == 0 && (story || (stage_.family == StageFamily::kVr && stage_.index < kTeachingVrMissions));
+  }
+
+  // Darts lie beside the start of a teaching stage, before the first guard.
+  void DartsAtTheStart() {
+    if (!Teaching()) return;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+    const std::optional<stage_route::Spot> start = stage_route::StartSpot(map);
+    if (!start) return;
+    for (int c : {start->column + 1, start->column - 1}) {
+      if (c > 0 && c < width_ - 1 && Cell(c, start->row) == 0 && Cell(c, start->row + 1) != 0) {
+        Set(c, start->row, kDarts);
+        return;
+      }
+    }
+  }
+
   bool Soften() {
     bool changed = false;
     for (int i = 0; i < records_; ++i) {
@@ -1345,14 +1395,8 @@ class Generator {
     const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
     stage_route::MoveGraph graph(map);
     std::vector<std::pair<stage_route::Spot, int>> entries;  // the spot and the door it is (0 none)
-    if (auto start = stage_route::StartSpot(map)) entries.push_back({*start, 0});
-    for (const Landing& l : needs.landings) {
-      if (auto spot = stage_route::LandingSpot(map, l.x, l.y)) entries.push_back({*spot, 0});
-    }
+    for (const Arrival& a : ArrivalsIn(record_, needs)) entries.push_back({{a.column, a.row}, a.door});
     const std::vector<int> doors = stage_route::DoorCodes(map);
-    for (int door : doors) {
-      if (auto spot = stage_route::EntrySpot(map, door)) entries.push_back({*spot, door});
-    }
     std::vector<stage_route::Target> exits;
     for (int door : doors) exits.push_back(stage_route::Target::Door(door));
     if (stage_.hasGoal) exits.push_back(stage_route::Target::Goal());
@@ -1490,7 +1534,7 @@ std::vector<RouteBranch> BranchesOf(int area, int node) {
   for (const auto& [byte, d] : uses) {
     RouteBranch b;
     b.doorByte = byte;
-    bool known = Decode(area, n.destinations[d], &b.area, &b.subStage);
+    bool known = DecodeDestination(area, n.destinations[d], &b.area, &b.subStage);
     for (const FixedExit& e : kFixedExits) {
       if (d == 0 && e.area == area && e.node == node) {
         b.area = e.toArea;
@@ -1722,6 +1766,24 @@ StageNeeds NeedsOf(const StageInfo& stage) {
 uint32_t MechanicsOnRoad(const StageInfo& stage, const std::string& record) {
   return RoadMechanics(record, NeedsOf(stage), RouteCharacter(stage.family));
 }
+
+std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& needs) {
+  std::vector<Arrival> arrivals;
+  if (record.size() < static_cast<size_t>(kStageRecordBytes)) return arrivals;
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+  if (const auto start = stage_route::StartSpot(map)) arrivals.push_back({0, -1, start->column, start->row});
+  for (size_t i = 0; i < needs.landings.size(); ++i) {
+    if (const auto spot = stage_route::LandingSpot(map, needs.landings[i].x, needs.landings[i].y)) {
+      arrivals.push_back({0, static_cast<int>(i), spot->column, spot->row});
+    }
+  }
+  for (int door : stage_route::DoorCodes(map)) {
+    if (const auto spot = stage_route::EntrySpot(map, door)) arrivals.push_back({door, -1, spot->column, spot->row});
+  }
+  return arrivals;
+}
+
+std::vector<Arrival> ArrivalsOf(const StageInfo& stage) { return ArrivalsIn(StageRecord(stage), NeedsOf(stage)); }
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/mission/stage_format.h"
+
 namespace dataset {
 
-constexpr int kStageRecordBytes = 3000;
+constexpr int kStageRecordBytes = stage_record::kBytes;
 
 // The four families of stage maps, by the file names the loader builds.
 enum class StageFamily {
@@ -71,6 +73,18 @@ std::vector<RoadStage> ShortestStoryRoad(StageFamily family);
 // meets, a terminal counting only with a camera on its screen; nothing for a stage without
 // such a road.
 uint32_t MechanicsOnRoad(const StageInfo& stage, const std::string& record);
+
+// A way into a stage: the start, a landing from a story scene or a door, and the cell where
+// the player comes to rest there.
+struct Arrival {
+  int door = 0;      // the door's code; 0 for the start or a landing
+  int landing = -1;  // the landing's index in StageNeeds::landings; -1 none
+  int column = 0, row = 0;
+};
+// Every way into the record: the start, each landing, each door, in that order; a way whose
+// player finds no floor is left out.
+std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& needs);
+std::vector<Arrival> ArrivalsOf(const StageInfo& stage);
 
 // Every built-in stage, in a fixed order.
 const std::vector<StageInfo>& BuiltInStages();

@@ -10,11 +10,9 @@
 namespace stage_route {
 namespace {
 
-constexpr int kWidthByte = 2920;
-constexpr int kHeightByte = 2921;
-constexpr int kLadder = 65;
-constexpr int kGoal = 99;
-constexpr int kWaitingGoal = 98;  // opens once every target is broken
+constexpr int kLadder = tile::kLadder;
+constexpr int kGoal = tile::kGoal;
+constexpr int kWaitingGoal = tile::kWaitingGoal;
 constexpr int kMaxFallStep = 15;
 constexpr int kMaxJumpPower = 19;
 constexpr int kFirstJumpPower = 8;
@@ -23,9 +21,9 @@ constexpr int kLadderStepDown = 25;
 constexpr int kMoveFrameLimit = 900;
 constexpr int kSneakSpeed = 2;
 constexpr int kConveyorStep = 2;
-constexpr int kShutterKey = 177;
-constexpr int kFirstShutterItem = 181;
-constexpr int kTarget = 20;
+constexpr int kShutterKey = tile::kShutterKey;
+constexpr int kFirstShutterItem = tile::kOneTimePickupFirst;
+constexpr int kTarget = tile::kTarget;
 // A shutter rises 10 pixels a frame from the frame it is started and is open at 120.
 constexpr int kShutterFrames = 12;
 // The longest run of cells a walk crosses without stopping (crumbling floors, pitfalls).
@@ -45,32 +43,10 @@ bool IsConveyor(int code) { return code == 75 || code == 76; }
 bool IsJumpPad(int code) { return code >= 83 && code <= 85; }
 bool IsPipe(int code) { return code >= 86 && code <= 88; }
 
-struct BoxSpec {
-  int left, top, right, bottom;
-  bool solid;
-};
-
-// The map objects' boxes by tile code; codes without a box collide with nothing.
-BoxSpec BoxOf(int code) {
-  auto in = [code](int first, int last) { return code >= first && code <= last; };
-  if (in(21, 29) || code == 59 || code == 60 || code == 77 || in(79, 81) || code == 89 || code == 91 || code == 92) {
-    return {0, 0, 40, 40, true};
-  }
-  if (in(30, 34)) return {0, 0, 40, 20, true};
-  if (in(35, 37) || code == 56 || code == 57 || code == 75 || code == 76 || code == 78 || in(83, 85)) {
-    return {0, 0, 80, 40, true};
-  }
-  if (in(38, 40)) return {0, 0, 120, 40, true};
-  if (in(41, 43) || code == 58 || in(66, 74) || code == 82 || code == 90) return {0, 0, 40, 80, true};
-  if (in(44, 46)) return {0, 0, 40, 120, true};
-  if (in(47, 55)) return {0, 0, 80, 80, true};
-  if (code == 61 || code == 62) return {0, 0, 80, 20, true};
-  if (code == kLadder) return {0, 0, 40, 40, false};
-  return {0, 0, 0, 0, false};
-}
-
 // Codes that become map objects (the others are empty, the start, decor or enemies).
-bool IsMapObject(int code) { return code >= 10 && code <= 189 && (code < 95 || code > 97); }
+bool IsMapObject(int code) {
+  return code > tile::kLastDoor && code <= tile::kLastMapObject && (code < tile::kStartFirst || code > tile::kStartLast);
+}
 
 bool Overlap(int l1, int t1, int r1, int b1, int l2, int t2, int r2, int b2) {
   return l1 < r2 && l2 < r1 && t1 < b2 && t2 < b1;
@@ -531,8 +507,8 @@ bool TouchesGoal(const StageMap& map, Spot s, const RouteState& state) {
 StageMap::StageMap(const uint8_t* record, int character)
     : cellBoxes_(kColumns * kRows), cellNear_(kColumns * kRows), cellHazards_(kColumns * kRows), pipeCells_(kColumns * kRows, false) {
   std::memcpy(grid_, record, sizeof grid_);
-  screensX_ = std::clamp<int>(record[kWidthByte], 1, 3);
-  screensY_ = std::clamp<int>(record[kHeightByte], 1, 3);
+  screensX_ = std::clamp<int>(record[stage_record::kScreensX], 1, 3);
+  screensY_ = std::clamp<int>(record[stage_record::kScreensY], 1, 3);
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const int code = Code(column, row);
@@ -545,14 +521,12 @@ StageMap::StageMap(const uint8_t* record, int character)
       }
       AddSolid(column, row, code);
       if (IsPipe(code)) {
-        // The pipe's box: the left end's last quarter, the whole middle, the right end's half.
-        static constexpr int kPipeBoxes[3][2] = {{30, 40}, {0, 40}, {0, 20}};
-        const int* p = kPipeBoxes[code - 86];
-        pipes_.push_back({x + p[0], y + 20, x + p[1], y + 25, 0, order});
+        const ObjectBox box = BoxForKind(code);
+        pipes_.push_back({x + box.left, y + box.top, x + box.right, y + box.bottom, 0, order});
         pipeCells_[column * kRows + row] = true;
       } else if (code == 82 || code == 89 || code == 90) {
         // Within 20 pixels of the player's box (x − 20 .. x + 20, y − 40 .. y + 39).
-        const BoxSpec box = BoxOf(code);
+        const ObjectBox box = BoxForKind(code);
         near_.push_back({x + box.left - 40, y + box.top - 59, x + box.right + 40, y + box.bottom + 60,
                          code == 82 ? kMetGlass : kMetBreakable});
       } else if (code == 11) {
@@ -618,7 +592,7 @@ int StageMap::Code(int column, int row) const {
 }
 
 void StageMap::AddSolid(int column, int row, int code) {
-  const BoxSpec shape = BoxOf(code);
+  const ObjectBox shape = BoxForKind(code);
   if (!shape.solid || shape.right <= shape.left || shape.bottom <= shape.top) return;
   const int x = column * kCellSize, y = row * kCellSize;
   int gate = -1;

@@ -57,12 +57,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/mission/stage_format.h"
+
 namespace stage_route {
 
-constexpr int kColumns = 60;
-constexpr int kRows = 45;
+constexpr int kColumns = stage_record::kColumns;
+constexpr int kRows = stage_record::kRows;
 constexpr int kCellSize = 40;
-constexpr int kRecordBytes = 3000;
+constexpr int kRecordBytes = stage_record::kBytes;
 constexpr int kRunSpeed = 4;
 
 struct Spot {

@@ -9,9 +9,7 @@
 namespace stage_route {
 namespace {
 
-constexpr int kEnemyRecords = 2720;
-constexpr int kFirstEnemyTile = 201, kLastEnemyTile = 220;
-constexpr int kBlock = 25;
+constexpr int kFirstEnemyTile = tile::kEnemyFirst, kLastEnemyTile = tile::kEnemyLast;
 // A guard sees 350 pixels: the cells whose centres lie within reach.
 constexpr int kGuardReachCells = 8;
 constexpr int kBeamReach = 600;
@@ -23,7 +21,187 @@ bool SolidCell(const StageMap& map, int column, int row) {
 
 bool Inside(int column, int row) { return column >= 0 && row >= 0 && column < kColumns && row < kRows; }
 
+// The game's figures: a soldier sees 350 pixels within 25 degrees of its facing from 50
+// pixels above its point, walks 2 pixels a frame, a beam reaches 600 pixels; three seconds
+// are 180 frames. The margins widen each a little.
+constexpr int kSightRange = 350 + 30;
+constexpr double kSightHalfAngle = 25 + 5;
+constexpr int kEyeAbove = 50;
+constexpr int kArrivalFrames = 180;
+constexpr int kWalkSpeed = 2;
+constexpr int kBeamSteps = kBeamReach / 10;
+// A player's box as the beams find it (10 pixels either side, 23 up and down), widened.
+constexpr int kBeamBoxHalfWidth = 10 + 8, kBeamBoxHalfHeight = 23 + 8;
+// Where the beams start above a machine's point: a laser pointer's 15 pixels, a drone's 20.
+constexpr int kLaserAbove = 15, kDroneAbove = 20;
+// How far a creature may be, across and up or down, from a place it cannot reach in three
+// seconds: it crawls, hops or flies at up to 3 pixels a frame.
+constexpr int kCreatureReach = 3 * kArrivalFrames;
+constexpr int kCreatureRows = 4;
+// A fairy flies to a player it finds from afar, across floors.
+constexpr int kFairyReach = 1200;
+constexpr int kFairyRows = 12;
+// How many rows a soldier who climbs ladders may change in three seconds.
+constexpr int kClimberRows = 7;
+
+bool SolidPoint(const StageMap& map, double x, double y) {
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  return map.SolidOverlaps(ix, iy, ix + 1, iy + 1);
+}
+
+// Whether nothing solid lies on the segment (sampled every 4 pixels).
+bool ClearLine(const StageMap& map, double x0, double y0, double x1, double y1) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const int steps = std::max(1, static_cast<int>(length / 4));
+  for (int i = 1; i < steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    if (SolidPoint(map, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t)) return false;
+  }
+  return true;
+}
+
+// A beam from (sx, sy) towards the point 600 pixels from the machine's own point (mx, my) at
+// the angle, marched as the beam test marches it: does it reach the player's box around
+// (px, py) before a block stops it?
+bool BeamFinds(const StageMap& map, double sx, double sy, double mx, double my, double degrees, int px, int py) {
+  const double a = degrees * 3.141592 / 180.0;
+  const double gx = mx + std::cos(a) * kBeamReach - sx, gy = my + std::sin(a) * kBeamReach - sy;
+  const double length = std::hypot(gx, gy);
+  if (length <= 0) return false;
+  for (int step = 1; step <= kBeamSteps + 1; ++step) {
+    const double x = sx + gx / length * 10.0 * step, y = sy + gy / length * 10.0 * step;
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    if (map.SolidOverlaps(ix - 5, iy - 5, ix + 5, iy + 5)) return false;
+    if (std::abs(ix - px) <= kBeamBoxHalfWidth && std::abs(iy - py) <= kBeamBoxHalfHeight) return true;
+  }
+  return false;
+}
+
+// The places along its floor a walker may stand on within three seconds: up to a wall or the
+// floor's end either way.
+std::vector<int> WalkReach(const StageMap& map, int x, int y) {
+  std::vector<int> xs{x};
+  for (int step : {-1, 1}) {
+    for (int d = 20; d <= kWalkSpeed * kArrivalFrames; d += 20) {
+      const int at = x + step * d;
+      if (map.SolidOverlaps(at - 15, y - 40, at + 15, y + 10)) break;
+      if (!map.SolidOverlaps(at - 15, y + 28, at + 15, y + 48)) break;
+      xs.push_back(at);
+    }
+  }
+  return xs;
+}
+
+// Whether a soldier's eye at (ex, ey), looking right (0), left (180) or either way (-1), sees
+// the head or the feet of the player whose point is (px, py).
+bool SoldierSees(const StageMap& map, double ex, double ey, int facing, int px, int py) {
+  if (std::hypot(px - ex, py - ey - kEyeAbove) >= kSightRange) return false;
+  for (const int target : {py - 30, py + 30}) {
+    const double degrees = std::atan2(target - ey, px - ex) * 180 / 3.141592;
+    const double offRight = std::abs(degrees), offLeft = 180 - std::abs(degrees);
+    const bool inCone = (facing != 180 && offRight <= kSightHalfAngle) || (facing != 0 && offLeft <= kSightHalfAngle);
+    if (inCone && ClearLine(map, ex, ey, px, target)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<Threat> ArrivalThreats(const std::string& record, int column, int row) {
+  std::vector<Threat> threats;
+  if (record.size() < static_cast<size_t>(kRecordBytes)) return threats;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  const Spot spot{column, row};
+  const int px = spot.WorldX(), py = spot.WorldY();
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const int code = bytes[r * kColumns + c];
+      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
+      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
+      const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
+      const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
+      const auto add = [&](const char* why) { threats.push_back({c, r, kind, why}); };
+      switch (kind) {
+        case 1:
+        case 2: {
+          // Asleep it sees nothing; a sleeper the player stands against is met all the same.
+          if (initial == 4) {
+            if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
+            break;
+          }
+          const bool walks = initial == 2 || initial == 3;
+          const bool turns = walks || initial == 1;
+          const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
+          const std::vector<int> xs = walks ? WalkReach(map, ex, ey) : std::vector<int>{ex};
+          if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
+            add(walks ? "a walking soldier sees it" : "a soldier sees it");
+          } else if (initial == 3 && std::abs(ex - px) <= kWalkSpeed * kArrivalFrames + kSightRange &&
+                     std::abs(r - row) <= kClimberRows) {
+            // One who climbs may come up or down a ladder to the player's floor.
+            add("a climbing soldier may come to its floor");
+          }
+          break;
+        }
+        case 3:
+        case 5:
+        case 14:
+          // Fixed beams, blinking or not.
+          if (BeamFinds(map, ex, ey - (kind == 14 ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
+            add("in a machine's beam");
+          }
+          break;
+        case 4:
+        case 6:
+          for (int a = 30; a <= 150; ++a) {
+            if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
+              add("in a sweeping camera's beam");
+              break;
+            }
+          }
+          break;
+        case 7:
+        case 8:
+        case 9:
+        case 10: {
+          // A drone flies up to its path's length in three seconds, and looks down at either
+          // side.
+          const bool vertical = kind == 8 || kind == 10;
+          const int travel = std::min<int>(e[enemy_record::kParam1], kArrivalFrames);
+          bool found = false;
+          for (int d = -travel; d <= travel && !found; d += 10) {
+            const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
+            for (int a = 0; a < 360 && !found; a += 2) found = BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py);
+          }
+          if (found) add("in a drone's beam");
+          break;
+        }
+        case 11:
+          // The turret looks and shoots along its floor both ways.
+          if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 &&
+              ClearLine(map, ex, ey - 3, px, ey - 3)) {
+            add("in a turret's line");
+          }
+          break;
+        case 15:
+        case 16:
+          if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) add("beside a discharge tube");
+          break;
+        case 18:
+          if (std::abs(ex - px) <= kFairyReach && std::abs(r - row) <= kFairyRows) add("a fairy within reach");
+          break;
+        case 12:
+        case 13:
+        case 17:
+        case 21:
+          if (std::abs(ex - px) <= kCreatureReach && std::abs(r - row) <= kCreatureRows) add("a creature within reach");
+          break;
+        default: break;
+      }
+    }
+  }
+  return threats;
+}
 
 std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
   std::set<std::pair<int, int>> cells;
@@ -34,8 +212,9 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
     for (int column = 0; column < kColumns; ++column) {
       const int code = bytes[row * kColumns + column];
       if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
-      const uint8_t* e = bytes + kEnemyRecords + (code - kFirstEnemyTile) * 10;
-      const int kind = e[0], facing = e[3], param1 = e[4], param2 = e[5], initial = e[6];
+      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
+      const int kind = e[enemy_record::kKind], facing = e[enemy_record::kFacing], param1 = e[enemy_record::kParam1],
+                param2 = e[enemy_record::kParam2], initial = e[enemy_record::kInitial];
       if ((kind == 1 || kind == 2) && initial == 0) {
         // A standing guard: its own cell and the cells ahead on its level, feet and head
         // rows, up to a wall.
@@ -68,7 +247,7 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
 
 std::string BlockWatchedCells(const std::string& record) {
   std::string out = record;
-  for (const auto& [column, row] : AlwaysWatchedCells(record)) out[static_cast<size_t>(row * kColumns + column)] = static_cast<char>(kBlock);
+  for (const auto& [column, row] : AlwaysWatchedCells(record)) out[static_cast<size_t>(row * kColumns + column)] = static_cast<char>(tile::kBlock);
   return out;
 }
 

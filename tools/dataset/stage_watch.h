@@ -10,6 +10,19 @@
 
 namespace stage_route {
 
+// An enemy that may find, catch, shoot or bite a player who stands still at a place for the
+// first three seconds of a stage, whatever its beams' cycles: its cell and why.
+struct Threat {
+  int column = 0, row = 0;
+  int kind = 0;  // its record's kind
+  const char* why = "";
+};
+// The threats to a player standing at the spot (the start, a door, a landing) with every enemy
+// of the record in place. The model errs on the side of the player: sight and beams pass
+// everything but solid blocks, soldiers that walk or look round are met facing either way,
+// machines that sweep or fly at any angle.
+std::vector<Threat> ArrivalThreats(const std::string& record, int column, int row);
+
 // (column, row) cells, each once, in no particular order.
 std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record);
 // The record with those cells filled with plain blocks, so that no route crosses them.

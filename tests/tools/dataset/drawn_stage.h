@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mission/stage_format.h"
 #include "tools/dataset/stage_route.h"
 
 namespace drawn_stage {
@@ -50,8 +51,8 @@ inline uint8_t CodeOf(char ch) {
 // A stage from rows of characters (CodeOf); rows and columns left out stay empty.
 inline std::vector<uint8_t> Record(const std::vector<std::string>& rows, int screensX = 1, int screensY = 1) {
   std::vector<uint8_t> record(stage_route::kRecordBytes, 0);
-  record[2920] = static_cast<uint8_t>(screensX);
-  record[2921] = static_cast<uint8_t>(screensY);
+  record[stage_record::kScreensX] = static_cast<uint8_t>(screensX);
+  record[stage_record::kScreensY] = static_cast<uint8_t>(screensY);
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t c = 0; c < rows[r].size(); ++c) record[r * stage_route::kColumns + c] = CodeOf(rows[r][c]);
   }

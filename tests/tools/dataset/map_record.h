@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "game/mission/stage_format.h"
+
 namespace map_record {
 
 inline int Code(const std::string& record, int column, int row) {
-  return static_cast<uint8_t>(record[row * 60 + column]);
+  return static_cast<uint8_t>(record[stage_record::kGrid + row * stage_record::kColumns + column]);
 }
 
 }  // namespace map_record

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/mission/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
@@ -68,8 +69,8 @@ TEST(StageMapsTest, RecordsHoldTheLayoutTheLoaderReads) {
     const std::string record = dataset::StageRecord(s);
     ASSERT_EQ(record.size(), 3000u);
     EXPECT_EQ(record, dataset::StageRecord(s)) << "not the same bytes twice";
-    EXPECT_EQ(record[2920], s.screensX);
-    EXPECT_EQ(record[2921], s.screensY);
+    EXPECT_EQ(record[stage_record::kScreensX], s.screensX);
+    EXPECT_EQ(record[stage_record::kScreensY], s.screensY);
     EXPECT_LE(static_cast<uint8_t>(record[2922]), 7);
     EXPECT_LE(static_cast<uint8_t>(record[2926]), 2);
     int starts = 0, goals = 0, lights = 0, hidingPlaces = 0, ladders = 0;
@@ -86,7 +87,7 @@ TEST(StageMapsTest, RecordsHoldTheLayoutTheLoaderReads) {
         ladders += code == 65;
         if (code > 200) {
           ASSERT_LE(code, 220) << "no enemy record for tile " << code;
-          const int kind = static_cast<uint8_t>(record[2720 + 10 * (code - 201)]);
+          const int kind = static_cast<uint8_t>(record[stage_record::kEnemyRecords + stage_record::kEnemyRecordBytes * (code - tile::kEnemyFirst)]);
           EXPECT_TRUE(kind >= 1 && kind <= 18) << "enemy record " << code - 201 << " of kind " << kind;
         }
       }
@@ -297,7 +298,7 @@ TEST(StageContentsTest, EveryShutterHasItsKeyAndEveryTerminalAMachineOnItsScreen
         for (int r = 0; r < 45; ++r) {
           for (int c = column / 20 * 20; c < column / 20 * 20 + 20; ++c) {
             const int code = Code(record, c, r);
-            const int kind = code > 200 ? static_cast<uint8_t>(record[2720 + 10 * (code - 201)]) : 0;
+            const int kind = code > 200 ? static_cast<uint8_t>(record[stage_record::kEnemyRecords + stage_record::kEnemyRecordBytes * (code - tile::kEnemyFirst)]) : 0;
             machine = machine || (kind >= 3 && kind <= 11 && std::abs(r - row) <= 10);
           }
         }
@@ -337,7 +338,7 @@ TEST(StageContentsTest, TheDuctIsCrossedByCrawlingItsPipe) {
   for (const dataset::RoomPiece& piece : {*duct, dataset::Mirrored(*duct)}) {
     // A walled room with the piece's floor as its floor, the start left and the goal right.
     std::vector<uint8_t> record(stage_route::kRecordBytes, 0);
-    record[2920] = record[2921] = 1;
+    record[stage_record::kScreensX] = record[stage_record::kScreensY] = 1;
     const int floor = 14, top = floor - piece.Height() + 1;
     for (int c = 0; c < 20; ++c) record[floor * 60 + c] = record[(top - 1) * 60 + c] = 25;
     for (int r = top; r < floor; ++r) record[r * 60] = record[r * 60 + 19] = 25;
@@ -388,7 +389,7 @@ std::vector<Placed> EnemiesOf(const std::string& path, const std::string& record
     for (int column = 0; column < 60; ++column) {
       const int code = Code(record, column, row);
       if (code > 200 && code <= 220) {
-        enemies.push_back({path, column, row, reinterpret_cast<const uint8_t*>(record.data()) + 2720 + 10 * (code - 201)});
+        enemies.push_back({path, column, row, reinterpret_cast<const uint8_t*>(record.data()) + stage_record::kEnemyRecords + stage_record::kEnemyRecordBytes * (code - tile::kEnemyFirst)});
       }
     }
   }
@@ -480,11 +481,11 @@ TEST(StageContentsTest, TheBeamCheckFollowsTheBeamToTheFloor) {
       record[row * 60] = 25;
       record[row * 60 + 19] = 25;
     }
-    record[2920] = 1;
-    record[2921] = 1;
+    record[stage_record::kScreensX] = 1;
+    record[stage_record::kScreensY] = 1;
     const int column = 10;
     record[c.row * 60 + column] = static_cast<char>(201);
-    record[2720] = static_cast<char>(c.kind);
+    record[stage_record::kEnemyRecords + enemy_record::kKind] = static_cast<char>(c.kind);
     record[2724] = static_cast<char>(c.angle);
     EXPECT_EQ(dataset::MachineReachesStandingPlayer(record, column, c.row), c.reaches);
   }

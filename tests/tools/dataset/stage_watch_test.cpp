@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mission/stage_format.h"
 #include "tools/dataset/stage_route.h"
 
 namespace {
@@ -17,13 +18,13 @@ using stage_route::Target;
 // with enemy record 0 placed at (column, row) by tile 201.
 std::string Corridor(int enemyColumn, int enemyRow, const uint8_t (&enemy)[10]) {
   std::string r(stage_route::kRecordBytes, '\0');
-  r[2920] = 1;
-  r[2921] = 1;
+  r[stage_record::kScreensX] = 1;
+  r[stage_record::kScreensY] = 1;
   for (int c = 0; c < 20; ++c) r[10 * stage_route::kColumns + c] = 25;
   r[9 * stage_route::kColumns + 1] = static_cast<char>(95);
   r[9 * stage_route::kColumns + 18] = static_cast<char>(99);
   r[enemyRow * stage_route::kColumns + enemyColumn] = static_cast<char>(201);
-  for (int i = 0; i < 10; ++i) r[2720 + i] = static_cast<char>(enemy[i]);
+  for (int i = 0; i < 10; ++i) r[stage_record::kEnemyRecords + i] = static_cast<char>(enemy[i]);
   return r;
 }
 

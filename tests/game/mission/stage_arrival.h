@@ -1,0 +1,89 @@
+// A player who comes into a built-in stage and stands still there for three seconds, with
+// every enemy of the stage in place: the stage as the data set builds it, loaded as its mode
+// loads it, entered by its start, a landing or a door.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/mission/enemies.h"
+#include "game/shell/game_data.h"
+#include "tests/game/mission/mission_harness.h"
+#include "tools/dataset/stage_maps.h"
+
+namespace mission_test {
+
+constexpr int kArrivalFrames = 180;
+
+inline std::string ArrivalName(const dataset::StageInfo& stage, const dataset::Arrival& a) {
+  const std::string way = a.door != 0 ? "door " + std::to_string(a.door) : a.landing >= 0 ? "landing" : "start";
+  return stage.path + " " + way + " (" + std::to_string(a.column) + ", " + std::to_string(a.row) + ")";
+}
+
+// Loads the stage in its own mode and character and puts the player at the way in.
+inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const dataset::Arrival& a) {
+  // The talks the story's triggers start would pause the enemies; the arrival is met without.
+  const std::string record = WithoutStoryTriggers(dataset::StageRecord(stage));
+  const std::string path = stage.path;
+  h.WriteData(path, record);
+  game.area = static_cast<uint8_t>(stage.area);
+  game.subStage = static_cast<uint8_t>(stage.index);
+  switch (stage.family) {
+    case dataset::StageFamily::kFirstStory:
+    case dataset::StageFamily::kSecondStory:
+      game.gameMode = kModeStory;
+      game.character = stage.family == dataset::StageFamily::kFirstStory ? 0 : 1;
+      break;
+    case dataset::StageFamily::kThirdStory:
+      game.gameMode = kModeThirdStory;
+      game.character = 2;
+      game.missionNumber = static_cast<uint8_t>(stage.index + 1);
+      break;
+    case dataset::StageFamily::kVr:
+      game.gameMode = kModeVr;
+      game.vrCategory = static_cast<uint16_t>(stage.area + 1);  // counted from 1, as the menu sets it
+      game.vrMission = static_cast<uint16_t>(stage.index);
+      break;
+  }
+  player.entryDoor = static_cast<int16_t>(a.door);
+  if (!h.LoadCurrentStage()) return false;
+  if (a.landing >= 0) {
+    // The story scene drops the player into the stage and hands it over where it lands: on
+    // the floor under the drop, on the stage's first screen.
+    player.x = a.column * 40 + 20 - game.scrollX;
+    player.y = (a.row + 1) * 40 - 38 + game.scrollY;
+  }
+  return true;
+}
+
+// Three seconds of standing still: nobody notices the player, nothing hurts or catches it.
+inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::Arrival& a) {
+  const std::string name = ArrivalName(stage, a);
+  MissionHarness h;
+  ASSERT_TRUE(EnterStage(h, stage, a)) << name << ": the stage did not load";
+  const int life = player.life;
+  for (int f = 0; f < kArrivalFrames; ++f) {
+    h.Frame({});
+    std::string what;
+    if (player.wasCaught != 0) what = "caught";
+    if (player.life < life) what = "hit";
+    if (game.detections != 0 || game.alertCountdown != 0 || game.vrDiscoveries != 0) what = "seen, an alert";
+    for (const Enemy& e : enemies) {
+      if (e.state == kEnemyActive && (e.kind == 1 || e.kind == 2) && (e.mode == 2 || e.mode == 3)) what = "noticed by a soldier";
+    }
+    if (!what.empty()) {
+      // The enemies near enough to have done it, by kind and cell.
+      std::string near;
+      const int x = player.x + game.scrollX, y = player.y - game.scrollY;
+      for (const Enemy& e : enemies) {
+        if (e.state != kEnemyActive || std::abs(e.x - x) > 800 || std::abs(e.y - y) > 400) continue;
+        near += " kind " + std::to_string(e.kind) + " at (" + std::to_string(e.x / 40) + ", " + std::to_string(e.y / 40) + ")";
+      }
+      ADD_FAILURE() << name << ": " << what << " at frame " << f + 1 << "; near:" << near;
+      return;
+    }
+  }
+}
+
+}  // namespace mission_test

@@ -1,0 +1,86 @@
+// Ways into a stage are safe to stand at: no beam, blinking or not, and no awake soldier's
+// view reaches a player who has just come in, and nothing else gets to it in three seconds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/mission/stage_format.h"
+#include "tools/dataset/stage_maps.h"
+#include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_watch.h"
+
+namespace {
+
+// A one-screen corridor along row 9 (floor row 10) with the start at column 2, and enemy
+// record 0 at (column, row).
+std::string Corridor(int enemyColumn, int enemyRow, const std::vector<int>& enemy) {
+  std::string r(stage_record::kBytes, '\0');
+  r[stage_record::kScreensX] = 1;
+  r[stage_record::kScreensY] = 1;
+  for (int c = 0; c < 20; ++c) r[10 * stage_record::kColumns + c] = static_cast<char>(tile::kBlock);
+  r[9 * stage_record::kColumns + 2] = static_cast<char>(tile::kStartFirst);
+  r[enemyRow * stage_record::kColumns + enemyColumn] = static_cast<char>(tile::kEnemyFirst);
+  for (size_t i = 0; i < enemy.size(); ++i) r[stage_record::kEnemyRecords + i] = static_cast<char>(enemy[i]);
+  return r;
+}
+
+TEST(StageArrivalTest, ThreatsToAPlayerStandingAtTheStart) {
+  struct Case {
+    const char* name;
+    int column, row;
+    std::vector<int> enemy;  // kind, byte 1, equipment, facing, param 1, param 2, initial
+    bool wall;               // a wall two cells high at column 5 between them
+    bool threat;
+  };
+  const std::vector<Case> cases = {
+      {"a laser along the floor, always on", 10, 9, {14, 0, 0, 1, 180, 0}, false, true},
+      {"the same laser blinking", 10, 9, {14, 0, 0, 1, 180, 120}, false, true},
+      {"the blinking laser behind a wall", 10, 9, {14, 0, 0, 1, 180, 120}, true, false},
+      {"the laser pointing away", 10, 9, {14, 0, 0, 0, 0, 120}, false, false},
+      {"a soldier facing the start", 8, 9, {1, 0, 0, 1, 0, 0, 0}, false, true},
+      {"a soldier standing with his back to it", 8, 9, {1, 0, 0, 0, 0, 0, 0}, false, false},
+      {"a soldier looking round", 8, 9, {1, 0, 0, 0, 0, 0, 1}, false, true},
+      {"a soldier asleep", 8, 9, {1, 0, 0, 1, 0, 0, 4}, false, false},
+      {"a soldier who walks up from beyond his sight", 17, 9, {2, 0, 0, 1, 0, 0, 2}, false, true},
+      {"a soldier facing it behind a wall", 8, 9, {1, 0, 0, 1, 0, 0, 0}, true, false},
+      {"a camera looking down on it", 2, 1, {3, 0, 0, 0, 90, 100}, false, true},
+      {"the camera a cell aside", 4, 1, {3, 0, 0, 0, 90, 100}, false, false},
+      {"a slime on its floor", 12, 9, {17}, false, true},
+      {"a slime behind a wall is met all the same", 12, 9, {17}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string record = Corridor(c.column, c.row, c.enemy);
+    if (c.wall) {
+      for (int r = 7; r <= 9; ++r) record[r * stage_record::kColumns + 5] = static_cast<char>(tile::kBlock);
+    }
+    EXPECT_EQ(!stage_route::ArrivalThreats(record, 2, 9).empty(), c.threat) << c.name;
+  }
+}
+
+// The table over every way into every built-in stage: the start, each landing, each door.
+TEST(StageArrivalTest, EveryWayIntoEveryStageIsSafeToStandAt) {
+  int ways = 0;
+  std::ostringstream failures;
+  int failing = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const std::string record = dataset::StageRecord(stage);
+    const std::vector<dataset::Arrival> arrivals = dataset::ArrivalsOf(stage);
+    EXPECT_FALSE(arrivals.empty()) << stage.path;
+    for (const dataset::Arrival& a : arrivals) {
+      ++ways;
+      const std::vector<stage_route::Threat> threats = stage_route::ArrivalThreats(record, a.column, a.row);
+      if (threats.empty()) continue;
+      ++failing;
+      failures << stage.path << (a.door != 0 ? " door " + std::to_string(a.door) : a.landing >= 0 ? " landing" : " start")
+               << " (" << a.column << ", " << a.row << "): " << threats.front().why << " from (" << threats.front().column
+               << ", " << threats.front().row << ")\n";
+    }
+  }
+  EXPECT_EQ(failing, 0) << failing << " of " << ways << " ways in:\n" << failures.str();
+  // Starts and doors of the 176 stages, and the two landings.
+  EXPECT_GT(ways, 400);
+}
+
+}  // namespace
