@@ -253,7 +253,17 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
   }
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
   h.WriteData(s.path, record);
-  return h.LoadCurrentStage();
+  if (!h.LoadCurrentStage()) return false;
+  if (way.entryDoor == 0) {
+    // A story scene that drops the player in hands it over where it lands.
+    for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
+      if (a.landing < 0) continue;
+      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.scrollX;
+      player.y = (a.row + 1) * sr::kCellSize - 38 + game.scrollY;
+      break;
+    }
+  }
+  return true;
 }
 
 void PlayWatch::Start() {
@@ -316,8 +326,13 @@ namespace {
 // One try from a snapshot: the piece of play it is, and what it did.
 enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
 
+constexpr int kWorlds = 4;
+constexpr int kLead = 3;
+
 struct Node {
   MissionSnapshot snapshot;
+  // The same plan played with its key changes moved by a few frames, a draw each.
+  std::vector<MissionSnapshot> worlds;
   KeyPlan plan;
   PlanUse use;
   int distance = 0;
@@ -349,6 +364,7 @@ class Searcher {
       }
     }
     root.snapshot.Take();
+    root.worlds.assign(kWorlds, root.snapshot);
     root.distance = Distance();
     root.frames = root.plan.Frames();
     if (root.distance < 0) {
@@ -385,9 +401,12 @@ class Searcher {
         watch_.Start();
         KeyPlan piecePlan;
         PlanUse use = from.use;
+        // Each piece starts after a few frames without keys: its first key change may then come
+        // a little early as well as late.
+        finished_ = failed_ = false;
+        bool played = Hold(0, kLead, &piecePlan);
         // The route model's walks are sneaked: slow steps stop where they should.
-        bool played = piece == Piece::kMove ? (finished_ = failed_ = false, PlayMove(moves[move], &piecePlan))
-                                            : Play(piece, &piecePlan, &use);
+        played = played && (piece == Piece::kMove ? PlayMove(moves[move], &piecePlan) : Play(piece, &piecePlan, &use));
         if (finished_) {
           KeyPlan full = from.plan;
           full.Append(piecePlan);
@@ -415,7 +434,7 @@ class Searcher {
         n.snapshot.Take();
         // A piece that only exact timing plays is not kept: with its key changes moved by a
         // few frames it must end at the same place unseen.
-        if (!Steady(from, piecePlan, &failures)) continue;
+        if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
         n.use = use;
@@ -452,7 +471,7 @@ class Searcher {
   }
 
  private:
-  static constexpr size_t kMaxNodes = 1500;
+  static constexpr size_t kMaxNodes = 800;
   struct Open {
     int distance, frames, node;
     bool operator<(const Open& o) const { return distance != o.distance ? distance > o.distance : frames > o.frames; }
@@ -734,15 +753,22 @@ class Searcher {
     return false;
   }
 
-  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures) {
+  // Plays the piece in each of the parent's jittered worlds with its own key changes moved by
+  // −3..+3 frames and its start as well: it must end at the same place unseen in each.
+  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures,
+              std::vector<MissionSnapshot>* worlds) {
     const sr::Spot end = Here();
-    // Started 3 frames late, and twice with its key changes moved (once started 2 frames late).
-    for (uint32_t draw = 0; draw < 3; ++draw) {
-      from.snapshot.Restore();
+    worlds->resize(kWorlds);
+    for (int w = 0; w < kWorlds; ++w) {
+      from.worlds[w].Restore();
       watch_.Start();
+      // The lead of kLead frames without keys made 0..2 * kLead long.
+      KeyPlan rest = piece;
+      rest.runs.front().frames -= kLead;
+      if (rest.runs.front().frames == 0) rest.runs.erase(rest.runs.begin());
       KeyPlan jittered;
-      jittered.Append(0, draw == 0 ? 3 : draw == 2 ? 2 : 0);
-      jittered.Append(draw == 0 ? piece : piece.Jittered(draw * 104729u + static_cast<uint32_t>(played_)));
+      jittered.Append(0, static_cast<int>(draws_() % (2 * kLead + 1)));
+      jittered.Append(rest.Jittered(draws_()));
       PlayWatch::Outcome o = PlayWatch::kGoing;
       for (const KeyRun& r : jittered.runs) {
         for (int f = 0; f < r.frames && o == PlayWatch::kGoing; ++f) {
@@ -761,6 +787,7 @@ class Searcher {
         return false;
       }
       if (o == PlayWatch::kGoing && !(Here() == end)) return false;
+      (*worlds)[w].Take();
     }
     return true;
   }
@@ -808,6 +835,7 @@ class Searcher {
   std::unordered_set<uint64_t> seen_;
   std::unordered_map<uint64_t, int> distances_;
   std::unordered_map<uint64_t, sr::Move> firstMoves_;
+  std::mt19937 draws_{12345};
   long played_ = 0;
   bool finished_ = false, failed_ = false;
   int best_ = 0;
