@@ -225,7 +225,7 @@ void MissionSnapshot::Take() {
   std::copy(std::begin(effects), std::end(effects), s.effects);
   std::copy(std::begin(debrisBursts), std::end(debrisBursts), s.debrisBursts);
   s.aimProbe = aimProbe;
-  s.campaign = campaign;
+  s.campaign = ::campaign;
   s.random = rt::GetRandomState();
 }
 
@@ -241,7 +241,7 @@ void MissionSnapshot::Restore() const {
   std::copy(std::begin(s.effects), std::end(s.effects), effects);
   std::copy(std::begin(s.debrisBursts), std::end(s.debrisBursts), debrisBursts);
   aimProbe = s.aimProbe;
-  campaign = s.campaign;
+  ::campaign = s.campaign;
   rt::GetRandomState() = s.random;
 }
 

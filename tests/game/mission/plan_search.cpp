@@ -1,7 +1,8 @@
 // Searches key plans for the stages on the characters' roads and the VR missions, and stores
 // them in the source tree (tests/game/mission/plans/). `plan_search --list` names the ways;
 // `plan_search WAY [FRAMES]` searches one (WAY as the plan's file name) and prints one line:
-// the plan found and what it used, or where and how the player fails (a stage fault). A stored
+// the plan found and what it used, or where and how the player fails (a stage fault); FRAMES
+// bounds the frames the search plays (100000 by default, about half a minute). A stored
 // plan the search no longer finds is removed.
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no way named %s\n", argv[1]);
     return 2;
   }
-  const long budget = argc >= 3 ? std::atol(argv[2]) : 400000;
+  const long budget = argc >= 3 ? std::atol(argv[2]) : 100000;
   const std::clock_t start = std::clock();
   const mission_test::SearchResult r = mission_test::SearchWay(*way, budget);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

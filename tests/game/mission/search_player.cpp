@@ -16,6 +16,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
+#include "game/shell/clear_result_panel.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_over.h"
 #include "game/story/event_script.h"
@@ -39,7 +40,6 @@ constexpr char kKeyLetters[] = "LRUDZXCA";
 
 constexpr int kTargetKind = 20;
 constexpr int kCaughtAction = 58;
-constexpr int kResultShownAction = 53;
 
 uint32_t Fnv(const std::string& bytes) {
   uint32_t h = 2166136261u;
@@ -275,7 +275,7 @@ void PlayWatch::Start() {
 }
 
 PlayWatch::Outcome PlayWatch::Check() {
-  if (player.action == player_action::kGoal || player.action == kResultShownAction) return kFinished;
+  if (player.action == kActionGoal || player.action == kActionResultFade || player.action == kActionResultShown) return kFinished;
   if (player.action == player_action::kDoorExit) {
     if (player.touchingDoor == exitDoor_) return kFinished;
     why_ = "left by door " + std::to_string(player.touchingDoor);
@@ -410,6 +410,8 @@ class Searcher {
         if (finished_) {
           KeyPlan full = from.plan;
           full.Append(piecePlan);
+          // A player keeps the keys that took it out a moment longer.
+          full.Append(full.runs.back().keys, 6);
           std::string why;
           if (Robust(full, &why)) {
             result.found = true;
