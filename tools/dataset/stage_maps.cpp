@@ -1319,16 +1319,23 @@ class Generator {
   void ClearArrivals(const StageNeeds& needs) {
     std::vector<Arrival> places = ArrivalsIn(record_, needs);
     if (Teaching()) {
-      // A new player meets the guards one at a time and still: none walks, and none watches
+      // A new player meets few guards, one at a time and still: none walks, and none watches
       // the foot of a ladder the player comes down.
       for (int i = 0; i < records_; ++i) {
         char& initial = Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
         const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes));
         if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
       }
+      // One guard a screen at most: the first ones, from the top.
+      int guards = 0;
       for (int r = 1; r < height_ - 1; ++r) {
         for (int c = 1; c < width_ - 1; ++c) {
-          if (Cell(c, r) == kLadder && Cell(c, r + 1) != kLadder) places.push_back({0, -1, c, r});
+          const int code = Cell(c, r);
+          if (code >= kFirstEnemyTile && code < kFirstEnemyTile + records_) {
+            const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes));
+            if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
+          }
+          if (code == kLadder && Cell(c, r + 1) != kLadder) places.push_back({0, -1, c, r});
         }
       }
     }

@@ -122,6 +122,8 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
       const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
       const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
       const auto add = [&](const char* why) { threats.push_back({c, r, kind, why}); };
+      // No beam reaches further than from the farthest point of a drone's path.
+      const bool beyondBeams = std::hypot(ex - px, ey - py) > kBeamReach + kArrivalFrames + kCellSize;
       switch (kind) {
         case 1:
         case 2: {
@@ -153,7 +155,7 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
           break;
         case 4:
         case 6:
-          for (int a = 30; a <= 150; ++a) {
+          for (int a = 30; !beyondBeams && a <= 150; ++a) {
             if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
               add("in a sweeping camera's beam");
               break;
@@ -168,6 +170,7 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
           // side.
           const bool vertical = kind == 8 || kind == 10;
           const int travel = std::min<int>(e[enemy_record::kParam1], kArrivalFrames);
+          if (beyondBeams) break;
           bool found = false;
           for (int d = -travel; d <= travel && !found; d += 10) {
             const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;

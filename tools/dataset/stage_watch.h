@@ -1,8 +1,10 @@
-// The places of a stage that an enemy watches at all times: the view of a guard who stands
-// still facing one way and the beam of a fixed camera or laser pointer that never switches
-// off. Turning, sweeping, blinking, walking, sleeping and smoking watchers leave a moment to
-// pass and are not counted. The route check blocks these cells and asks again whether every
-// way out can be reached: then a route exists that no stationary watcher covers at all times.
+// The places of a stage that its enemies watch. First, what an enemy watches at all times:
+// the view of a guard who stands still facing one way and the beam of a fixed camera or laser
+// pointer that never switches off. Turning, sweeping, blinking, walking, sleeping and smoking
+// watchers leave a moment to pass and are not counted. The route check blocks these cells and
+// asks again whether every way out can be reached: then a route exists that no stationary
+// watcher covers at all times. Second, the ways into a stage, where nothing may meet a player
+// who has just come in: there blinking beams and turning guards count as well.
 #pragma once
 #include <string>
 #include <utility>

@@ -2,6 +2,7 @@
 // view reaches a player who has just come in, and nothing else gets to it in three seconds.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,9 +79,29 @@ TEST(StageArrivalTest, EveryWayIntoEveryStageIsSafeToStandAt) {
                << ", " << threats.front().row << ")\n";
     }
   }
+  RecordProperty("ways_in", ways);
   EXPECT_EQ(failing, 0) << failing << " of " << ways << " ways in:\n" << failures.str();
   // Starts and doors of the 176 stages, and the two landings.
   EXPECT_GT(ways, 400);
+}
+
+// A laser pointer shows only through the goggles: wherever one stands, it blinks, so that a
+// player without them meets an alarm that comes and goes and can learn its rhythm.
+TEST(StageArrivalTest, EveryLaserPointerBlinks) {
+  int lasers = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const std::string record = dataset::StageRecord(stage);
+    for (int i = 0; i < stage_record::kColumns * stage_record::kRows; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
+      const size_t e = static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+      if (record[e + enemy_record::kKind] != 14) continue;
+      ++lasers;
+      EXPECT_NE(record[e + enemy_record::kParam2], 0) << stage.path << " laser at " << i % stage_record::kColumns << ", "
+                                                      << i / stage_record::kColumns;
+    }
+  }
+  EXPECT_GT(lasers, 0);
 }
 
 }  // namespace
