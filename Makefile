@@ -9,7 +9,7 @@ FUZZ_DIR := build/fuzz
 # sanitizers' reports, at a fraction of the build and run time of -O0 with full debug info.
 SAN_FLAGS := -O1 -g1
 
-.PHONY: run test deps release test-build opt-build fuzz-build clean
+.PHONY: run test deps release test-build opt-build fuzz-build plans clean
 
 deps:
 	@scripts/setup.sh
@@ -42,6 +42,17 @@ opt-build: deps
 	@cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_C_FLAGS_RELEASE=-O3" "-DCMAKE_CXX_FLAGS_RELEASE=-O3" >/dev/null
 	@cmake --build $(OPT_DIR) -j $(JOBS)
+
+# The searching player's key plans (tests/game/mission/plans/), searched again on the data set
+# as it is now, PLAN_JOBS stages at a time; each stage prints its plan or where the player fails.
+# The tests replay the stored plans; run this whenever the stages change.
+PLAN_JOBS ?= 4
+plans: deps
+	@cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_C_FLAGS_RELEASE=-O3" "-DCMAKE_CXX_FLAGS_RELEASE=-O3" >/dev/null
+	@cmake --build $(OPT_DIR) --target plan_search -j $(PLAN_JOBS)
+	@$(OPT_DIR)/tests/game/mission/plan_search --list | \
+	  xargs -P $(PLAN_JOBS) -n 1 $(OPT_DIR)/tests/game/mission/plan_search | tee $(OPT_DIR)/plans.log
 
 # Both suites run even when the first fails, so one run shows every failure.
 test: test-build opt-build

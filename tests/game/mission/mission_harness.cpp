@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "game/mission/effects.h"
+#include "game/mission/enemies.h"
+#include "game/mission/shots.h"
+#include "game/shell/campaign_state.h"
 #include "game/mission/mission_pools.h"
 #include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
@@ -170,6 +175,74 @@ std::string WithoutStoryTriggers(std::string record) {
     if (record[i] >= 15 && record[i] <= 19) record[i] = 0;
   }
   return record;
+}
+
+struct MissionSnapshot::State {
+  // `game` as bytes: its screen-object slots are not copyable and stay out of a restore.
+  alignas(GameData) unsigned char game[sizeof(GameData)];
+  Player player;
+  MissionPools pools;
+  Enemy enemies[kEnemyCount];
+  Shot shots[kShotSlots];
+  Effect effects[kEffectSlots];
+  DebrisBurst debrisBursts[kDebrisSlots];
+  AimProbe aimProbe;
+  CampaignState campaign;
+  rt::RandomState random;
+};
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<Player> && std::is_trivially_copyable_v<MissionPools> &&
+              std::is_trivially_copyable_v<Enemy> && std::is_trivially_copyable_v<Shot> &&
+              std::is_trivially_copyable_v<Effect> && std::is_trivially_copyable_v<DebrisBurst> &&
+              std::is_trivially_copyable_v<AimProbe> && std::is_trivially_copyable_v<CampaignState> &&
+              std::is_trivially_copyable_v<rt::RandomState>);
+
+// The bytes of `game` from its first screen-object slot to the end of its last one.
+size_t SlotsBegin() { return reinterpret_cast<const unsigned char*>(&game.editor) - reinterpret_cast<const unsigned char*>(&game); }
+size_t SlotsEnd() {
+  return reinterpret_cast<const unsigned char*>(&game.vrMenu + 1) - reinterpret_cast<const unsigned char*>(&game);
+}
+
+}  // namespace
+
+MissionSnapshot::MissionSnapshot() : state_(new State) {}
+MissionSnapshot::~MissionSnapshot() { delete state_; }
+MissionSnapshot::MissionSnapshot(const MissionSnapshot& o) : state_(new State(*o.state_)) {}
+MissionSnapshot& MissionSnapshot::operator=(const MissionSnapshot& o) {
+  *state_ = *o.state_;
+  return *this;
+}
+
+void MissionSnapshot::Take() {
+  State& s = *state_;
+  std::memcpy(s.game, static_cast<const void*>(&game), sizeof(GameData));
+  s.player = player;
+  s.pools = pools;
+  std::copy(std::begin(enemies), std::end(enemies), s.enemies);
+  std::copy(std::begin(shots), std::end(shots), s.shots);
+  std::copy(std::begin(effects), std::end(effects), s.effects);
+  std::copy(std::begin(debrisBursts), std::end(debrisBursts), s.debrisBursts);
+  s.aimProbe = aimProbe;
+  s.campaign = ::campaign;
+  s.random = rt::GetRandomState();
+}
+
+void MissionSnapshot::Restore() const {
+  const State& s = *state_;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(&game);
+  std::memcpy(bytes, s.game, SlotsBegin());
+  std::memcpy(bytes + SlotsEnd(), s.game + SlotsEnd(), sizeof(GameData) - SlotsEnd());
+  player = s.player;
+  pools = s.pools;
+  std::copy(std::begin(s.enemies), std::end(s.enemies), enemies);
+  std::copy(std::begin(s.shots), std::end(s.shots), shots);
+  std::copy(std::begin(s.effects), std::end(s.effects), effects);
+  std::copy(std::begin(s.debrisBursts), std::end(s.debrisBursts), debrisBursts);
+  aimProbe = s.aimProbe;
+  ::campaign = s.campaign;
+  rt::GetRandomState() = s.random;
 }
 
 uint32_t MissionHarness::LastFrameChecksum() { return Fnv1a(rt_.presenter().Last().pixels); }

@@ -67,6 +67,25 @@ class MissionHarness {
   std::function<void()> afterFrame_;
 };
 
+// The whole state of mission play, taken between two frames and put back later: the game's
+// globals (all of `game` but its screen-object slots, which stay as they are), the player,
+// the pools, enemies, shots, effects, debris and the aim probe, the campaign's fields and
+// the runtime's random generator. A restore followed by the same keys plays the same frames.
+// Taken and restored only while no talk or scene runs (the slots hold what they held).
+class MissionSnapshot {
+ public:
+  MissionSnapshot();
+  ~MissionSnapshot();
+  MissionSnapshot(const MissionSnapshot&);
+  MissionSnapshot& operator=(const MissionSnapshot&);
+  void Take();
+  void Restore() const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
 // The record with its story triggers (tile codes 15-19) cleared: runs about a stage's
 // geometry would otherwise stop in the talks the triggers start.
 std::string WithoutStoryTriggers(std::string record);

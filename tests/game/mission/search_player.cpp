@@ -1,0 +1,851 @@
+#include "tests/game/mission/search_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <queue>
+#include <random>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+#include "game/editor/vr_menu.h"
+#include "game/mission/enemies.h"
+#include "game/mission/map_objects.h"
+#include "game/mission/player_movement.h"
+#include "game/shell/clear_result_panel.h"
+#include "game/shell/game_data.h"
+#include "game/shell/game_over.h"
+#include "game/story/event_script.h"
+#include "game/story/story_scene.h"
+#include "platform/input.h"
+#include "tests/game/mission/route_walker.h"
+#include "tools/dataset/stage_route.h"
+
+namespace mission_test {
+
+namespace {
+
+namespace sr = stage_route;
+namespace key = platform::key;
+
+constexpr std::pair<uint8_t, int> kKeyCodes[] = {
+    {kKeyLeft, key::kLeft}, {kKeyRight, key::kRight}, {kKeyUp, key::kUp},   {kKeyDown, key::kDown},
+    {kKeyFire, key::kZ},    {kKeyJump, key::kX},      {kKeyInteract, key::kC}, {kKeySneak, key::kA},
+};
+constexpr char kKeyLetters[] = "LRUDZXCA";
+
+constexpr int kTargetKind = 20;
+constexpr int kCaughtAction = 58;
+
+uint32_t Fnv(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+const dataset::StageInfo* FindStage(dataset::StageFamily family, int area, int index) {
+  for (const dataset::StageInfo& s : dataset::BuiltInStages()) {
+    if (s.family == family && s.area == area && s.index == index) return &s;
+  }
+  return nullptr;
+}
+
+// The record as the search plays it: the story's talk triggers cleared; at an ending stage
+// (no goal, no door out) the scene trigger made a door of a spare code.
+std::string PlayedRecord(const StageWay& way, int* exitDoor) {
+  std::string record = dataset::StageRecord(way.stage);
+  *exitDoor = way.exitDoor;
+  if (!way.stage.hasGoal && way.exitDoor == 0) {
+    const sr::StageMap real(reinterpret_cast<const uint8_t*>(record.data()));
+    const std::vector<int> used = sr::DoorCodes(real);
+    int code = 1;
+    while (std::find(used.begin(), used.end(), code) != used.end()) ++code;
+    for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
+      const int cell = static_cast<uint8_t>(record[i]);
+      if (cell == 17 || cell == 18) record[i] = static_cast<char>(code);
+    }
+    *exitDoor = code;
+  }
+  return WithoutStoryTriggers(record);
+}
+
+}  // namespace
+
+std::vector<int> ScanCodes(uint8_t keys) {
+  std::vector<int> codes;
+  for (const auto& [bit, code] : kKeyCodes) {
+    if (keys & bit) codes.push_back(code);
+  }
+  return codes;
+}
+
+uint8_t KeyBits(const std::vector<int>& scanCodes) {
+  uint8_t bits = 0;
+  for (int c : scanCodes) {
+    for (const auto& [bit, code] : kKeyCodes) {
+      if (c == code) bits |= bit;
+    }
+  }
+  return bits;
+}
+
+void KeyPlan::Append(uint8_t keys, int frames) {
+  if (frames <= 0) return;
+  if (!runs.empty() && runs.back().keys == keys) {
+    runs.back().frames += frames;
+  } else {
+    runs.push_back({frames, keys});
+  }
+}
+
+void KeyPlan::Append(const KeyPlan& more) {
+  for (const KeyRun& r : more.runs) Append(r.keys, r.frames);
+}
+
+int KeyPlan::Frames() const {
+  int n = 0;
+  for (const KeyRun& r : runs) n += r.frames;
+  return n;
+}
+
+KeyPlan KeyPlan::Jittered(uint32_t seed) const {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> shift(-3, 3);
+  // The frame at which each run ends, moved; the last run ends where it did.
+  std::vector<int> ends;
+  int at = 0;
+  for (const KeyRun& r : runs) ends.push_back(at += r.frames);
+  for (size_t i = 0; i + 1 < ends.size(); ++i) ends[i] += shift(rng);
+  KeyPlan out;
+  int start = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int end = std::max(ends[i], start + 1);
+    out.runs.push_back({end - start, runs[i].keys});
+    start = end;
+  }
+  return out;
+}
+
+std::string StageWay::Name() const { return stage.path + " from door " + std::to_string(entryDoor); }
+
+std::string StageWay::FileName() const {
+  return stage.path.substr(stage.path.find('/') + 1) + ".from" + std::to_string(entryDoor) + ".plan";
+}
+
+std::vector<StageWay> RoadAndVrWays() {
+  std::vector<StageWay> ways;
+  auto add = [&ways](const dataset::StageInfo& s, int entry, int exit) {
+    for (const StageWay& w : ways) {
+      if (w.stage.path == s.path && w.entryDoor == entry) return;
+    }
+    ways.push_back({s, entry, exit});
+  };
+  for (dataset::StageFamily family : {dataset::StageFamily::kFirstStory, dataset::StageFamily::kSecondStory}) {
+    for (const dataset::RoadStage& r : dataset::ShortestStoryRoad(family)) {
+      if (const dataset::StageInfo* s = FindStage(family, r.area, r.subStage)) add(*s, r.entryDoor, r.exitDoor);
+    }
+  }
+  // The third character plays its missions in order, each from its start to its goal.
+  for (const dataset::StageInfo& s : dataset::BuiltInStages()) {
+    if (s.family == dataset::StageFamily::kThirdStory || s.family == dataset::StageFamily::kVr) add(s, 0, 0);
+  }
+  return ways;
+}
+
+std::optional<StageWay> WayNamed(const std::string& fileName) {
+  for (const StageWay& w : RoadAndVrWays()) {
+    if (w.FileName() == fileName) return w;
+  }
+  return std::nullopt;
+}
+
+uint32_t StageHash(const dataset::StageInfo& stage) { return Fnv(dataset::StageRecord(stage)); }
+
+std::string FormatPlan(const StoredPlan& p) {
+  std::ostringstream out;
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "%08x", p.hash);
+  out << "stage " << p.stage << " from " << p.entryDoor << " to " << p.exitDoor << "\n";
+  out << "hash " << hash << "\n";
+  out << "used hides " << p.use.hides << " darts " << p.use.darts << " waits " << p.use.waits << "\n";
+  for (const KeyRun& r : p.plan.runs) {
+    out << r.frames << " ";
+    if (r.keys == 0) out << "-";
+    for (int b = 0; b < 8; ++b) {
+      if (r.keys & (1 << b)) out << kKeyLetters[b];
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+bool ParsePlan(const std::string& text, StoredPlan* out) {
+  std::istringstream in(text);
+  std::string word, hash;
+  if (!(in >> word >> out->stage >> word >> out->entryDoor >> word >> out->exitDoor) || word != "to") return false;
+  if (!(in >> word >> hash) || word != "hash") return false;
+  out->hash = static_cast<uint32_t>(std::stoul(hash, nullptr, 16));
+  if (!(in >> word >> word >> out->use.hides >> word >> out->use.darts >> word >> out->use.waits)) return false;
+  out->plan = KeyPlan{};
+  int frames;
+  std::string letters;
+  while (in >> frames >> letters) {
+    uint8_t keys = 0;
+    for (char c : letters) {
+      if (c == '-') continue;
+      const char* at = std::strchr(kKeyLetters, c);
+      if (at == nullptr) return false;
+      keys |= static_cast<uint8_t>(1 << (at - kKeyLetters));
+    }
+    out->plan.Append(keys, frames);
+  }
+  return in.eof();
+}
+
+std::string PlanFolder() { return std::string(SOURCE_DIR) + "/tests/game/mission/plans"; }
+
+std::optional<StoredPlan> ReadStoredPlan(const StageWay& way) {
+  std::ifstream in(PlanFolder() + "/" + way.FileName());
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  StoredPlan p;
+  if (!ParsePlan(text.str(), &p)) return std::nullopt;
+  return p;
+}
+
+bool LoadWay(MissionHarness& h, const StageWay& way) {
+  int exitDoor = 0;
+  const std::string record = PlayedRecord(way, &exitDoor);
+  const dataset::StageInfo& s = way.stage;
+  switch (s.family) {
+    case dataset::StageFamily::kFirstStory:
+    case dataset::StageFamily::kSecondStory:
+      game.gameMode = kModeStory;
+      game.character = s.family == dataset::StageFamily::kFirstStory ? 0 : 1;
+      game.area = static_cast<uint8_t>(s.area);
+      game.subStage = static_cast<uint8_t>(s.index);
+      GiveStartingLoadout();
+      break;
+    case dataset::StageFamily::kThirdStory:
+      game.gameMode = kModeThirdStory;
+      game.character = 2;
+      game.area = static_cast<uint8_t>(s.area);
+      game.missionNumber = static_cast<uint8_t>(s.index + 1);
+      GiveStartingLoadout();
+      break;
+    case dataset::StageFamily::kVr:
+      game.gameMode = kModeVr;
+      game.character = 0;
+      game.vrCategory = static_cast<uint16_t>(s.area + 1);
+      game.vrMission = static_cast<uint16_t>(s.index);
+      game.area = static_cast<uint8_t>(s.area);
+      game.subStage = static_cast<uint8_t>(s.index);
+      SetUpVrMissionLoadout();
+      break;
+  }
+  player.entryDoor = static_cast<int16_t>(way.entryDoor);
+  h.WriteData(s.path, record);
+  if (!h.LoadCurrentStage()) return false;
+  if (way.entryDoor == 0) {
+    // A story scene that drops the player in hands it over where it lands.
+    for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
+      if (a.landing < 0) continue;
+      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.scrollX;
+      player.y = (a.row + 1) * sr::kCellSize - 38 + game.scrollY;
+      break;
+    }
+  }
+  return true;
+}
+
+void PlayWatch::Start() {
+  life_ = player.life;
+  detections_ = game.detections;
+  vrDiscoveries_ = game.vrDiscoveries;
+  vrHits_ = game.vrHitsTaken;
+  why_.clear();
+}
+
+PlayWatch::Outcome PlayWatch::Check() {
+  if (player.action == kActionGoal || player.action == kActionResultFade || player.action == kActionResultShown) return kFinished;
+  if (player.action == player_action::kDoorExit) {
+    if (player.touchingDoor == exitDoor_) return kFinished;
+    why_ = "left by door " + std::to_string(player.touchingDoor);
+    return kFailed;
+  }
+  if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
+  else if (game.alertCountdown != 0 || game.detections != detections_ || game.vrDiscoveries != vrDiscoveries_) why_ = "seen";
+  else if (player.life < life_ || game.vrHitsTaken != vrHits_) why_ = "hit";
+  else if (player.action == player_action::kDown || GameOverSequenceRuns()) why_ = "down";
+  else if (game.storyScene || game.eventPlayer) why_ = "a scene started";
+  else if (game.gameState != STATE_STAGE_PLAY && game.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
+  else return kGoing;
+  return kFailed;
+}
+
+PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why,
+                            int settleFrames) {
+  PlayWatch watch(way);
+  watch.Start();
+  int frame = 0;
+  auto step = [&](uint8_t keys) {
+    h.Frame(ScanCodes(keys));
+    ++frame;
+    return watch.Check();
+  };
+  for (const KeyRun& r : plan.runs) {
+    for (int f = 0; f < r.frames; ++f) {
+      const PlayWatch::Outcome o = step(r.keys);
+      if (o != PlayWatch::kGoing) {
+        if (why) *why = watch.why() + " at frame " + std::to_string(frame);
+        return o;
+      }
+    }
+  }
+  for (int f = 0; f < settleFrames; ++f) {
+    const PlayWatch::Outcome o = step(0);
+    if (o != PlayWatch::kGoing) {
+      if (why) *why = watch.why() + " at frame " + std::to_string(frame);
+      return o;
+    }
+  }
+  if (why) *why = "the plan ended in the stage";
+  return PlayWatch::kGoing;
+}
+
+namespace {
+
+// One try from a snapshot: the piece of play it is, and what it did.
+enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
+
+constexpr int kWorlds = 4;
+constexpr int kLead = 3;
+
+struct Node {
+  MissionSnapshot snapshot;
+  // The same plan played with its key changes moved by a few frames, a draw each.
+  std::vector<MissionSnapshot> worlds;
+  KeyPlan plan;
+  PlanUse use;
+  int distance = 0;
+  int frames = 0;
+};
+
+class Searcher {
+ public:
+  explicit Searcher(const StageWay& way) : way_(way), watch_(way) {}
+
+  SearchResult Run(long frameBudget) {
+    SearchResult result;
+    record_ = PlayedRecord(way_, &exitDoor_);
+    map_.emplace(reinterpret_cast<const uint8_t*>(record_.data()));
+    graph_.emplace(*map_);
+    target_ = exitDoor_ != 0 ? sr::Target::Door(exitDoor_) : sr::Target::Goal();
+    if (!LoadWay(h_, way_)) {
+      result.failure = "the stage does not load";
+      return result;
+    }
+    start_.Take();
+    watch_.Start();
+    // Come to rest first.
+    Node root;
+    for (int f = 0; f < 60 && !Standing(); ++f) {
+      if (!Step(0, &root.plan)) {
+        result.failure = "at the way in: " + Where() + ": " + watch_.why() + " before any key";
+        return result;
+      }
+    }
+    root.snapshot.Take();
+    root.worlds.assign(kWorlds, root.snapshot);
+    root.distance = Distance();
+    root.frames = root.plan.Frames();
+    if (root.distance < 0) {
+      result.failure = "no route from the way in";
+      return result;
+    }
+    best_ = root.distance;
+    bestWhere_ = Where();
+    nodes_.push_back(std::move(root));
+    open_.push({nodes_[0].distance, 0, 0});
+    std::map<std::string, int> failures;
+    while (!open_.empty() && played_ < frameBudget) {
+      // A copy: the nodes move as others are added and pruned.
+      const Node from = nodes_[open_.top().node];
+      open_.pop();
+      // The pieces to try: every move the route model knows from here (the one on the route
+      // first), then the others.
+      std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
+      from.snapshot.Restore();
+      const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
+      const auto routeMove = firstMoves_.find(SpotKey(Here()));
+      for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+        const sr::Move& m = moves[i];
+        const bool onRoute = routeMove != firstMoves_.end() && routeMove->second.kind == m.kind &&
+                             routeMove->second.to == m.to && routeMove->second.jumpFrames == m.jumpFrames;
+        if (!onRoute) tries.push_back({Piece::kMove, i});
+      }
+      for (Piece piece : {Piece::kRouteStep, Piece::kStepBack, Piece::kWait, Piece::kCrouch, Piece::kHide,
+                          Piece::kShootLeft, Piece::kShootRight, Piece::kLongWait}) {
+        tries.push_back({piece, -1});
+      }
+      for (const auto& [piece, move] : tries) {
+        from.snapshot.Restore();
+        watch_.Start();
+        KeyPlan piecePlan;
+        PlanUse use = from.use;
+        // Each piece starts after a few frames without keys: its first key change may then come
+        // a little early as well as late.
+        finished_ = failed_ = false;
+        bool played = Hold(0, kLead, &piecePlan);
+        // The route model's walks are sneaked: slow steps stop where they should.
+        played = played && (piece == Piece::kMove ? PlayMove(moves[move], &piecePlan) : Play(piece, &piecePlan, &use));
+        if (finished_) {
+          KeyPlan full = from.plan;
+          full.Append(piecePlan);
+          // A player keeps the keys that took it out a moment longer.
+          full.Append(full.runs.back().keys, 6);
+          std::string why;
+          if (Robust(full, &why)) {
+            result.found = true;
+            result.plan = full;
+            result.use = use;
+            result.framesPlayed = played_;
+            return result;
+          }
+          ++failures["a plan that only exact timing finishes (moved by a few frames: " + why + ")"];
+          continue;
+        }
+        if (!played) {
+          if (failed_) ++failures[watch_.why() + " at " + Where() + NearestEnemy()];
+          continue;
+        }
+        if (!Standing()) continue;
+        const uint64_t key = StateKey();
+        if (!seen_.insert(key).second) continue;
+        const int distance = Distance();
+        if (distance < 0) continue;
+        Node n;
+        n.snapshot.Take();
+        // A piece that only exact timing plays is not kept: with its key changes moved by a
+        // few frames it must end at the same place unseen.
+        if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
+        n.plan = from.plan;
+        n.plan.Append(piecePlan);
+        n.use = use;
+        n.distance = distance;
+        n.frames = n.plan.Frames();
+        if (distance < best_) {
+          best_ = distance;
+          bestWhere_ = Where();
+          failures.clear();
+        }
+        nodes_.push_back(std::move(n));
+        const Node& added = nodes_.back();
+        open_.push({added.distance, added.frames, static_cast<int>(nodes_.size()) - 1});
+        // Old nodes far from the best are dropped from memory (their snapshots are large).
+        if (nodes_.size() > kMaxNodes) Prune();
+      }
+    }
+    std::ostringstream why;
+    why << "got no nearer than " << bestWhere_ << " (" << best_ << " cells from the way out)";
+    if (!failures.empty()) {
+      std::vector<std::pair<int, std::string>> ranked;
+      for (const auto& [what, count] : failures) ranked.push_back({count, what});
+      std::sort(ranked.rbegin(), ranked.rend());
+      why << "; from there:";
+      for (size_t i = 0; i < ranked.size() && i < 3; ++i) why << (i ? ";" : "") << " " << ranked[i].second << " (" << ranked[i].first << "x)";
+    } else if (open_.empty()) {
+      why << "; every state from there tried";
+    } else {
+      why << "; search budget spent";
+    }
+    result.failure = why.str();
+    result.framesPlayed = played_;
+    return result;
+  }
+
+ private:
+  static constexpr size_t kMaxNodes = 800;
+  struct Open {
+    int distance, frames, node;
+    bool operator<(const Open& o) const { return distance != o.distance ? distance > o.distance : frames > o.frames; }
+  };
+
+  // One frame with these keys, appended to the plan; false once the play failed or finished.
+  bool Step(uint8_t keys, KeyPlan* plan) {
+    h_.Frame(ScanCodes(keys));
+    plan->Append(keys);
+    ++played_;
+    const PlayWatch::Outcome o = watch_.Check();
+    finished_ = o == PlayWatch::kFinished;
+    failed_ = o == PlayWatch::kFailed;
+    return o == PlayWatch::kGoing;
+  }
+
+  bool Hold(uint8_t keys, int frames, KeyPlan* plan) {
+    for (int f = 0; f < frames; ++f) {
+      if (!Step(keys, plan)) return false;
+    }
+    return true;
+  }
+
+  // Waits for the player to stand still (at most a few seconds).
+  bool Settle(KeyPlan* plan) {
+    for (int f = 0; f < 300; ++f) {
+      if (Standing() && player.walkCounter == 0 && player.action == player_action::kFree) return true;
+      if (!Step(0, plan)) return false;
+    }
+    return false;
+  }
+
+  static uint64_t SpotKey(sr::Spot s) { return static_cast<uint64_t>(s.column) << 32 | static_cast<uint32_t>(s.row); }
+
+  sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1}; }
+
+  std::string Where() const {
+    const sr::Spot s = Here();
+    return "column " + std::to_string(s.column) + ", row " + std::to_string(s.row);
+  }
+
+  std::string NearestEnemy() const {
+    int best = -1, bestDistance = 1 << 30;
+    const int px = WorldX(), py = player.y - game.scrollY;
+    for (int i = 0; i < kEnemyCount; ++i) {
+      const Enemy& e = enemies[i];
+      if (e.state == 0 || e.state == 2) continue;
+      const int d = std::abs(e.x - px) + std::abs(e.y - py);
+      if (d < bestDistance) best = i, bestDistance = d;
+    }
+    if (best < 0) return "";
+    const Enemy& e = enemies[best];
+    return " (nearest: enemy kind " + std::to_string(e.kind) + " at column " + std::to_string(e.x / 40) + ", row " +
+           std::to_string(e.y / 40) + ")";
+  }
+
+  int ActiveTargets() const {
+    int n = 0;
+    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      if (pools.mapObjects[i].kind == kTargetKind && pools.mapObjects[i].active == 1) ++n;
+    }
+    return n;
+  }
+
+  // Cells of route from here to the way out (targets still standing count as much as a long
+  // walk each); −1 where the route model finds none.
+  int Distance() {
+    const sr::Spot here = Here();
+    const uint64_t cacheKey = SpotKey(here);
+    auto it = distances_.find(cacheKey);
+    if (it == distances_.end()) {
+      const std::vector<sr::Move> plan = sr::Routes(*graph_, here).PlanTo(target_);
+      int cells = -1;
+      sr::Spot at = here;
+      if (!plan.empty()) {
+        cells = 0;
+        for (const sr::Move& m : plan) {
+          cells += 1 + std::abs(m.to.column - at.column) + std::abs(m.to.row - at.row);
+          at = m.to;
+        }
+      }
+      it = distances_.emplace(cacheKey, cells).first;
+      if (cells >= 0) firstMoves_[cacheKey] = plan.front();
+    }
+    if (it->second < 0) return -1;
+    // At a goal the targets still standing count as much as a long walk each.
+    return it->second + (exitDoor_ == 0 ? 60 * ActiveTargets() : 0);
+  }
+
+  // The player's cell, facing and action, the alert, and each enemy's cell, facing and mode.
+  uint64_t StateKey() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+      h ^= static_cast<uint64_t>(v);
+      h *= 1099511628211ull;
+    };
+    const sr::Spot s = Here();
+    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.alertCountdown != 0);
+    for (int i = 0; i < kEnemyCount; ++i) {
+      const Enemy& e = enemies[i];
+      if (e.state == 0) continue;
+      mix(i), mix(e.state), mix(e.x / 20), mix(e.y / 20), mix(e.facing), mix(e.mode);
+      mix(static_cast<int>(e.viewAngle) / 30);
+    }
+    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      if (o.kind == kTargetKind) mix(o.active);
+    }
+    return h;
+  }
+
+  // A walk to the world x, sneaked: at half the running speed a start or stop a few frames
+  // off leaves the player near enough for the ladder or the jump that follows. A run (past a
+  // guard's back, away from a creature) sneaks only its last cell.
+  bool WalkTo(int targetX, KeyPlan* plan, bool run = false) {
+    for (int f = 0; f < 2000 && WorldX() != targetX; ++f) {
+      const int d = targetX - WorldX();
+      const uint8_t keys = (d > 0 ? kKeyRight : kKeyLeft) | (run && std::abs(d) > sr::kCellSize ? 0 : kKeySneak);
+      if (!Step(keys, plan)) return false;
+      if (player.action == player_action::kGoal) return true;
+    }
+    return Settle(plan);
+  }
+
+  // A jump's hold of the jump key chosen so that a hold up to 6 frames shorter or longer, or
+  // the direction let go 3 frames early or late, still lands where the move ends, as far as
+  // the route model tells.
+  sr::Move Steadied(const sr::Move& m) const {
+    if (m.kind != sr::MoveKind::kJump) return m;
+    const sr::Spot from = Here();
+    if (WorldX() != from.WorldX()) return m;
+    auto lands = [&](int hold, int release) {
+      sr::Move v = m;
+      v.jumpFrames = hold;
+      v.targetX = release;
+      const std::optional<sr::Spot> to = sr::Simulate(*map_, from, v);
+      return to && *to == m.to;
+    };
+    sr::Move best = m;
+    int bestMargin = -1;
+    for (int hold = 1; hold <= 24; ++hold) {
+      int margin = -1;
+      for (int d = 0; d <= 3; ++d) {
+        const int step = d * sr::kRunSpeed * m.direction;
+        // Both ends of the hold move: it may be up to 6 frames shorter or longer.
+        const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX) && lands(hold + 2 * d, m.targetX) &&
+                         lands(hold, m.targetX - step) && lands(hold, m.targetX + step);
+        if (!all) break;
+        margin = d;
+      }
+      if (margin > bestMargin) {
+        bestMargin = margin;
+        best.jumpFrames = hold;
+      }
+      if (bestMargin == 3) break;
+    }
+    return best;
+  }
+
+  // Plays one route move with the keys a player presses for it.
+  bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
+    const sr::Move m = Steadied(planned);
+    const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
+    auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
+    switch (m.kind) {
+      case sr::MoveKind::kWalk:
+        if (!WalkTo(m.targetX, plan, run)) return false;
+        break;
+      case sr::MoveKind::kJump:
+        for (int f = 0; f < 400 && (f < m.jumpFrames || !reached()); ++f) {
+          uint8_t keys = 0;
+          if (f < m.jumpFrames) keys |= kKeyJump;
+          if (!reached()) keys |= dir;
+          if (!Step(keys, plan)) return false;
+        }
+        break;
+      case sr::MoveKind::kClimbUp:
+      case sr::MoveKind::kClimbDown: {
+        const uint8_t k = m.kind == sr::MoveKind::kClimbUp ? kKeyUp : kKeyDown;
+        bool climbed = false;
+        for (int f = 0; f < 1500 && !(climbed && Standing()); ++f) {
+          if (!Step(k, plan)) return false;
+          climbed = climbed || player.climbing != 0;
+        }
+        if (!climbed) return false;
+        // Held a little past the top or foot, as a player lets go late.
+        if (!Hold(k, 4, plan)) return false;
+        break;
+      }
+      case sr::MoveKind::kEnterDoor:
+        return Hold(kKeyUp, 8, plan);
+      case sr::MoveKind::kTouchGoal:
+        return Hold(0, 5, plan);
+      case sr::MoveKind::kLedgeClimb:
+      case sr::MoveKind::kCrawl: {
+        const bool climb = m.kind == sr::MoveKind::kLedgeClimb;
+        bool held = false, down = false;
+        for (int f = 0; f < 1500 && !down; ++f) {
+          uint8_t keys = 0;
+          if (!held) {
+            keys = dir | kKeyInteract;
+            if (f < m.jumpFrames) keys |= kKeyJump;
+          } else if (climb) {
+            if (player.hanging != 0 && player.action != player_action::kLedgeClimb) keys = kKeyUp;
+          } else if (player.crawling != 0) {
+            keys = WorldX() == m.targetX ? kKeyJump : (m.targetX > WorldX() ? kKeyRight : kKeyLeft);
+          }
+          if (!Step(keys, plan)) return false;
+          held = held || (climb ? player.hanging != 0 : player.crawling != 0);
+          down = held && Standing() && player.hanging == 0 && player.crawling == 0;
+        }
+        if (!down) return false;
+        break;
+      }
+    }
+    if (!Settle(plan)) return false;
+    // Back to the cell's centre where the move left the player off it.
+    if (WorldX() != m.to.WorldX() && std::abs(WorldX() - m.to.WorldX()) < sr::kCellSize) return WalkTo(m.to.WorldX(), plan);
+    return true;
+  }
+
+  bool Play(Piece piece, KeyPlan* plan, PlanUse* use) {
+    finished_ = failed_ = false;
+    const uint16_t weapon = player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : 0;
+    switch (piece) {
+      case Piece::kRouteMove:
+      case Piece::kRouteRun: {
+        const sr::Spot here = Here();
+        auto it = firstMoves_.find(SpotKey(here));
+        if (it == firstMoves_.end()) return false;
+        if (piece == Piece::kRouteRun && it->second.kind != sr::MoveKind::kWalk) return false;
+        return PlayMove(it->second, plan, piece == Piece::kRouteRun);
+      }
+      case Piece::kMove:
+        return false;
+      case Piece::kRouteStep:
+      case Piece::kStepBack: {
+        // Two cells along the route's walk, or back from it: to a hiding place, or out of a
+        // guard's way.
+        const sr::Spot here = Here();
+        auto it = firstMoves_.find(SpotKey(here));
+        if (it == firstMoves_.end() || it->second.kind != sr::MoveKind::kWalk) return false;
+        const sr::Move& m = it->second;
+        int x = WorldX() + (piece == Piece::kRouteStep ? 1 : -1) * m.direction * 2 * sr::kCellSize;
+        if (piece == Piece::kRouteStep && (m.direction < 0 ? x <= m.targetX : x >= m.targetX)) return false;
+        if (x < sr::kCellSize / 2 || x > sr::kColumns * sr::kCellSize) return false;
+        if (piece == Piece::kStepBack) {
+          // Only onto floor: no walking off an edge backwards.
+          const sr::Spot back{x / sr::kCellSize, here.row};
+          const int left = back.column * sr::kCellSize, top = (back.row + 1) * sr::kCellSize;
+          if (!map_->SolidOverlaps(left, top, left + sr::kCellSize, top + 1)) return false;
+        }
+        return WalkTo(x, plan) && Here().row == here.row;
+      }
+      case Piece::kWait:
+        ++use->waits;
+        return Hold(0, 30, plan);
+      case Piece::kLongWait:
+        ++use->waits;
+        return Hold(0, 120, plan);
+      case Piece::kCrouch:
+        ++use->waits;
+        return Hold(kKeyDown, 60, plan) && Settle(plan);
+      case Piece::kHide:
+        if (player.hideSpotReach == 0) return false;
+        ++use->hides;
+        if (!Hold(kKeyUp, 2, plan) || !Hold(0, 120, plan) || !Hold(kKeyDown, 2, plan)) return false;
+        return Settle(plan);
+      case Piece::kShootLeft:
+      case Piece::kShootRight: {
+        if (weapon == 0 || weapon == kNotOwned) return false;
+        ++use->darts;
+        const uint8_t dir = piece == Piece::kShootLeft ? kKeyLeft : kKeyRight;
+        // Turn with a sneak step, aim, and let go.
+        if (!Hold(dir | kKeySneak, 2, plan) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
+        return Settle(plan);
+      }
+    }
+    return false;
+  }
+
+  // Plays the piece in each of the parent's jittered worlds with its own key changes moved by
+  // −3..+3 frames and its start as well: it must end at the same place unseen in each.
+  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures,
+              std::vector<MissionSnapshot>* worlds) {
+    const sr::Spot end = Here();
+    worlds->resize(kWorlds);
+    for (int w = 0; w < kWorlds; ++w) {
+      from.worlds[w].Restore();
+      watch_.Start();
+      // The lead of kLead frames without keys made 0..2 * kLead long.
+      KeyPlan rest = piece;
+      rest.runs.front().frames -= kLead;
+      if (rest.runs.front().frames == 0) rest.runs.erase(rest.runs.begin());
+      KeyPlan jittered;
+      jittered.Append(0, static_cast<int>(draws_() % (2 * kLead + 1)));
+      jittered.Append(rest.Jittered(draws_()));
+      PlayWatch::Outcome o = PlayWatch::kGoing;
+      for (const KeyRun& r : jittered.runs) {
+        for (int f = 0; f < r.frames && o == PlayWatch::kGoing; ++f) {
+          h_.Frame(ScanCodes(r.keys));
+          ++played_;
+          o = watch_.Check();
+        }
+      }
+      for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
+        h_.Frame({});
+        ++played_;
+        o = watch_.Check();
+      }
+      if (o == PlayWatch::kFailed) {
+        ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
+        return false;
+      }
+      if (o == PlayWatch::kGoing && !(Here() == end)) return false;
+      (*worlds)[w].Take();
+    }
+    return true;
+  }
+
+  // Replayed from the stage's start with five draws of moved key changes, the plan still
+  // finishes.
+  bool Robust(const KeyPlan& plan, std::string* why) {
+    for (uint32_t draw = 1; draw <= 5; ++draw) {
+      start_.Restore();
+      const PlayWatch::Outcome o = PlayPlan(h_, way_, plan.Jittered(draw * 7919u), why, 120);
+      played_ += plan.Frames();
+      if (o != PlayWatch::kFinished) {
+        *why += " at " + Where();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Prune() {
+    // Keep the nodes still open; the rest only hold plans that led nowhere new.
+    std::vector<Open> keep;
+    while (!open_.empty() && keep.size() < kMaxNodes / 2) keep.push_back(open_.top()), open_.pop();
+    std::vector<Node> kept;
+    std::priority_queue<Open> reopened;
+    for (const Open& o : keep) {
+      kept.push_back(std::move(nodes_[o.node]));
+      reopened.push({o.distance, o.frames, static_cast<int>(kept.size()) - 1});
+    }
+    nodes_ = std::move(kept);
+    open_ = std::move(reopened);
+  }
+
+  const StageWay way_;
+  MissionHarness h_;
+  PlayWatch watch_;
+  std::string record_;
+  int exitDoor_ = 0;
+  std::optional<sr::StageMap> map_;
+  std::optional<sr::MoveGraph> graph_;
+  sr::Target target_;
+  MissionSnapshot start_;
+  std::vector<Node> nodes_;
+  std::priority_queue<Open> open_;
+  std::unordered_set<uint64_t> seen_;
+  std::unordered_map<uint64_t, int> distances_;
+  std::unordered_map<uint64_t, sr::Move> firstMoves_;
+  std::mt19937 draws_{12345};
+  long played_ = 0;
+  bool finished_ = false, failed_ = false;
+  int best_ = 0;
+  std::string bestWhere_;
+};
+
+}  // namespace
+
+SearchResult SearchWay(const StageWay& way, long frameBudget) { return Searcher(way).Run(frameBudget); }
+
+}  // namespace mission_test

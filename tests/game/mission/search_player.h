@@ -1,0 +1,128 @@
+// A headless player that meets a stage's enemies and machines with the keys a player has, and
+// the key plans it finds. Mission play is deterministic (the seeded random generator, the
+// stepping clock), so the player searches, best first: from a snapshot of the mission it tries
+// short pieces of play (each move the route model (tools/dataset/stage_route.h) knows from
+// where the player stands, walks sneaked; two cells on or back; waiting standing or crouched; a
+// hiding place; a shot either way) and keeps those that leave it unseen, uncaught and unhurt,
+// ordered by the route's length from there to the way out. A coarse key of the state (the
+// player's cell, facing and action, the alert, each enemy's cell, facing and mode) keeps it
+// from playing the same state twice. A piece counts only when it still ends at the same place
+// with its key changes moved by a few frames, and a plan only when it still finishes replayed
+// from the stage's start with every key change moved by -3..+3 frames (five draws), as a
+// careful person would play it.
+//
+// The plans found are kept as text files (tests/game/mission/plans/), each with a hash of the
+// stage record it was found on; the tests replay them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/game/mission/mission_harness.h"
+#include "tools/dataset/stage_maps.h"
+
+namespace mission_test {
+
+// The keys of a frame as bits: left, right, up, down, fire (Z), jump (X), interact (C), sneak (A).
+enum KeyBit : uint8_t {
+  kKeyLeft = 1,
+  kKeyRight = 2,
+  kKeyUp = 4,
+  kKeyDown = 8,
+  kKeyFire = 16,
+  kKeyJump = 32,
+  kKeyInteract = 64,
+  kKeySneak = 128,
+};
+std::vector<int> ScanCodes(uint8_t keys);
+uint8_t KeyBits(const std::vector<int>& scanCodes);
+
+// Frames of play as runs of held keys.
+struct KeyRun {
+  int frames = 0;
+  uint8_t keys = 0;
+};
+struct KeyPlan {
+  std::vector<KeyRun> runs;
+  void Append(uint8_t keys, int frames = 1);
+  void Append(const KeyPlan& more);
+  int Frames() const;
+  // The plan with each key change moved by −3..+3 frames (drawn from `seed`); every run keeps
+  // at least one frame.
+  KeyPlan Jittered(uint32_t seed) const;
+};
+
+// What the player used on the way.
+struct PlanUse {
+  int hides = 0, darts = 0, waits = 0;
+};
+
+// A way through a stage to prove: the stage, the door it is entered by (0: the start tile)
+// and the door it is left by (0: the goal, or at a story's ending stage its scene trigger).
+struct StageWay {
+  dataset::StageInfo stage;
+  int entryDoor = 0;
+  int exitDoor = 0;
+  std::string Name() const;      // "bin/1-1 from door 0"
+  std::string FileName() const;  // "1-1.from0.plan"
+};
+
+// Every stage on the three characters' shortest roads to their endings, by the door the road
+// enters it, and every VR mission; each once.
+std::vector<StageWay> RoadAndVrWays();
+std::optional<StageWay> WayNamed(const std::string& fileName);
+
+// The FNV-1a hash of the stage's record in the data set.
+uint32_t StageHash(const dataset::StageInfo& stage);
+
+struct StoredPlan {
+  std::string stage;
+  int entryDoor = 0, exitDoor = 0;
+  uint32_t hash = 0;
+  PlanUse use;
+  KeyPlan plan;
+};
+std::string FormatPlan(const StoredPlan& p);
+bool ParsePlan(const std::string& text, StoredPlan* out);
+// The plans' folder in the source tree.
+std::string PlanFolder();
+std::optional<StoredPlan> ReadStoredPlan(const StageWay& way);
+
+// The stage of the way loaded in the harness as the story or the VR menu loads it (the
+// character's starting loadout, or the VR mission's): the story's talk triggers cleared, and
+// at an ending stage its scene trigger made a door of a spare code that becomes the way out.
+// False when the loader refused the stage.
+bool LoadWay(MissionHarness& h, const StageWay& way);
+
+// Watches a play frame by frame: whether the way is finished (the exit door taken or the goal
+// touched), or failed (seen, caught, hit, or out of the stage another way).
+class PlayWatch {
+ public:
+  explicit PlayWatch(const StageWay& way) : exitDoor_(way.exitDoor) {}
+  void Start();  // the play starts now
+  enum Outcome { kGoing, kFinished, kFailed };
+  Outcome Check();
+  const std::string& why() const { return why_; }
+
+ private:
+  int exitDoor_;
+  int life_ = 0, detections_ = 0, vrDiscoveries_ = 0, vrHits_ = 0;
+  std::string why_;
+};
+
+// Plays the plan on the way just loaded, then up to `settleFrames` frames without keys;
+// finished or failed (with `why`).
+PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why,
+                            int settleFrames = 120);
+
+struct SearchResult {
+  bool found = false;
+  KeyPlan plan;
+  PlanUse use;
+  long framesPlayed = 0;  // what the search cost
+  std::string failure;    // where and how the player fails, when nothing was found
+};
+SearchResult SearchWay(const StageWay& way, long frameBudget);
+
+}  // namespace mission_test

@@ -1,0 +1,145 @@
+// The searching player's ground: a restored snapshot plays the same frames again, the key
+// plans keep their keys through the text form and their shape when jittered, and the shortest
+// stored plan finishes its stage with the enemies in place.
+#include "tests/game/mission/search_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "game/mission/enemies.h"
+#include "game/shell/game_data.h"
+#include "runtime/core/random.h"
+
+namespace {
+
+using mission_test::KeyPlan;
+using mission_test::MissionHarness;
+using mission_test::MissionSnapshot;
+using mission_test::StageWay;
+
+// What a frame shows of the mission: the player, every enemy, the alert and the generator.
+std::vector<int> TraceFrame() {
+  std::vector<int> t = {player.x, player.y, player.action, player.life, game.scrollX, game.scrollY, game.alertCountdown};
+  for (const Enemy& e : enemies) {
+    t.insert(t.end(), {e.state, e.x, e.y, e.facing, e.mode, e.timer, static_cast<int>(e.viewAngle)});
+  }
+  t.push_back(static_cast<int>(rt::NextRandomWord() & 0x7fffffff));
+  return t;
+}
+
+std::vector<std::vector<int>> PlayAndTrace(MissionHarness& h, const KeyPlan& plan) {
+  std::vector<std::vector<int>> trace;
+  for (const mission_test::KeyRun& r : plan.runs) {
+    for (int f = 0; f < r.frames; ++f) {
+      h.Frame(mission_test::ScanCodes(r.keys));
+      // Reading the generator moves it on; the trace reads a copy.
+      const rt::RandomState kept = rt::GetRandomState();
+      trace.push_back(TraceFrame());
+      rt::GetRandomState() = kept;
+    }
+  }
+  return trace;
+}
+
+TEST(MissionSnapshotTest, ARestoreAndTheSameKeysPlayTheSameFrames) {
+  const std::vector<StageWay> ways = mission_test::RoadAndVrWays();
+  ASSERT_FALSE(ways.empty());
+  MissionHarness h(3);
+  ASSERT_TRUE(mission_test::LoadWay(h, ways.front()));
+  h.Hold(40);
+  MissionSnapshot snapshot;
+  snapshot.Take();
+  KeyPlan plan;
+  plan.Append(mission_test::kKeyRight, 50);
+  plan.Append(mission_test::kKeyRight | mission_test::kKeySneak, 30);
+  plan.Append(mission_test::kKeyDown, 20);
+  plan.Append(0, 150);
+  const auto first = PlayAndTrace(h, plan);
+  // Something else played in between: the restore undoes it.
+  snapshot.Restore();
+  KeyPlan other;
+  other.Append(mission_test::kKeyLeft, 120);
+  other.Append(mission_test::kKeyFire, 15);
+  PlayAndTrace(h, other);
+  snapshot.Restore();
+  const auto second = PlayAndTrace(h, plan);
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t f = 0; f < first.size(); ++f) ASSERT_EQ(first[f], second[f]) << "frame " << f;
+  // The enemies did something the trace can see.
+  bool enemiesMoved = false;
+  for (size_t f = 1; f < first.size(); ++f) enemiesMoved = enemiesMoved || first[f] != first[0];
+  EXPECT_TRUE(enemiesMoved);
+}
+
+TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
+  mission_test::StoredPlan p;
+  p.stage = "bin/2-3";
+  p.entryDoor = 4;
+  p.exitDoor = 2;
+  p.hash = 0xdeadbeef;
+  p.use = {1, 2, 3};
+  p.plan.Append(0, 10);
+  p.plan.Append(mission_test::kKeyRight | mission_test::kKeySneak, 2);
+  p.plan.Append(mission_test::kKeyUp, 1);
+  p.plan.Append(mission_test::kKeyJump | mission_test::kKeyInteract | mission_test::kKeyLeft, 7);
+  p.plan.Append(mission_test::kKeyFire | mission_test::kKeyDown, 40);
+  mission_test::StoredPlan back;
+  ASSERT_TRUE(mission_test::ParsePlan(mission_test::FormatPlan(p), &back));
+  EXPECT_EQ(back.stage, p.stage);
+  EXPECT_EQ(back.entryDoor, 4);
+  EXPECT_EQ(back.exitDoor, 2);
+  EXPECT_EQ(back.hash, p.hash);
+  EXPECT_EQ(back.use.darts, 2);
+  ASSERT_EQ(back.plan.runs.size(), p.plan.runs.size());
+  for (size_t i = 0; i < p.plan.runs.size(); ++i) {
+    EXPECT_EQ(back.plan.runs[i].frames, p.plan.runs[i].frames);
+    EXPECT_EQ(back.plan.runs[i].keys, p.plan.runs[i].keys);
+  }
+  EXPECT_FALSE(mission_test::ParsePlan("stage bin/1-1 from 0 to 1\nhash 00000001\nused hides 0 darts 0 waits 0\n3 Q\n", &back));
+
+  // Runs of 7 frames or more: every change moves by −3..+3 frames, the keys and the length stay.
+  KeyPlan longRuns;
+  for (int keys : {0, 2, 4, 6, 8}) longRuns.Append(static_cast<uint8_t>(keys), 7 + keys);
+  std::set<int> shifts;
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    const KeyPlan j = longRuns.Jittered(seed);
+    ASSERT_EQ(j.runs.size(), longRuns.runs.size());
+    EXPECT_EQ(j.Frames(), longRuns.Frames());
+    int end = 0, jitteredEnd = 0;
+    for (size_t i = 0; i + 1 < j.runs.size(); ++i) {
+      EXPECT_EQ(j.runs[i].keys, longRuns.runs[i].keys);
+      end += longRuns.runs[i].frames;
+      jitteredEnd += j.runs[i].frames;
+      EXPECT_LE(std::abs(jitteredEnd - end), 3) << "seed " << seed;
+      shifts.insert(jitteredEnd - end);
+    }
+  }
+  EXPECT_EQ(shifts.size(), 7u) << "every shift from -3 to 3 is drawn";
+  // A run of one frame is never lost, however its neighbours move.
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    for (const mission_test::KeyRun& r : p.plan.Jittered(seed).runs) EXPECT_GE(r.frames, 1);
+  }
+}
+
+// The shortest stored plan of a story stage, replayed with the stage's enemies in place.
+TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
+  std::optional<StageWay> shortest;
+  std::optional<mission_test::StoredPlan> plan;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    if (w.stage.family == dataset::StageFamily::kVr) continue;
+    const auto p = mission_test::ReadStoredPlan(w);
+    if (!p || p->hash != mission_test::StageHash(w.stage)) continue;
+    if (!plan || p->plan.Frames() < plan->plan.Frames()) shortest = w, plan = p;
+  }
+  if (!plan) GTEST_SKIP() << "no stored plan of a story stage matches the data set";
+  MissionHarness h;
+  ASSERT_TRUE(mission_test::LoadWay(h, *shortest));
+  std::string why;
+  EXPECT_EQ(mission_test::PlayPlan(h, *shortest, plan->plan, &why), mission_test::PlayWatch::kFinished)
+      << shortest->Name() << ": " << why;
+}
+
+}  // namespace
