@@ -53,7 +53,7 @@ constexpr int kLaserCycle = 120;
 // Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
 // smokes, walking and climbing listens to music.
 constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
-constexpr int kDarts = 141;
+constexpr int kDarts = tile::kDarts;
 constexpr int kTeachingVrMissions = 3;
 // How far from a teaching stage's guard, either side on his floor, a hiding place lies.
 constexpr int kHidingReach = 4;
@@ -1323,7 +1323,7 @@ class Generator {
     std::vector<Arrival> places = ArrivalsIn(record_, needs);
     if (Teaching()) {
       // A new player meets few guards, one at a time and still: none walks, and none watches
-      // the foot of a ladder the player comes down.
+      // the foot of a ladder the player comes down (in the story, nor its top).
       for (int i = 0; i < records_; ++i) {
         char& initial = Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
         const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes));
@@ -1392,11 +1392,10 @@ class Generator {
     }
   }
 
-  // In the story's teaching stages every guard has a hiding place within reach on either side of his
-  // post, so that a player can slip in while he looks away and out behind him.
+  // In the story's teaching stages every guard has a hiding place within reach on either side
+  // of his post, so that a player can slip in while he looks away and out behind him.
   void HidingBesideGuards() {
     if (!Teaching() || !Story()) return;
-    const auto free = [&](int c, int r) { return c > 0 && c < width_ - 1 && Cell(c, r) == 0 && Cell(c, r - 1) == 0; };
     for (int r = 2; r < height_ - 1; ++r) {
       for (int c = 1; c < width_ - 1; ++c) {
         const int code = Cell(c, r);
@@ -1406,10 +1405,11 @@ class Generator {
         for (int side : {-1, 1}) {
           bool near = false;
           for (int d = 1; d <= kHidingReach && !near; ++d) near = Cell(c + side * d, r - 1) == kHidingPlace;
+          // Along his floor up to a wall or a drop, leaving the cell beside him free.
           for (int d = 2; d <= kHidingReach && !near; ++d) {
             const int at = c + side * d;
             if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == kBlock) break;
-            if (free(at, r) && Cell(at, r + 1) != 0) {
+            if (Cell(at, r) == 0 && Cell(at, r - 1) == 0) {
               Set(at, r - 1, kHidingPlace);
               near = true;
             }
