@@ -55,6 +55,7 @@ constexpr int kStartFirst = 95, kStartLast = 97;
 constexpr int kWaitingGoal = 98;  // opens once every target is broken
 constexpr int kGoal = 99;
 constexpr int kStoryObjectFirst = 130, kStoryObjectLast = 139;
+constexpr int kDarts = 141;  // the dart rounds lying about
 constexpr int kShutterKey = 177;
 constexpr int kOneTimePickupFirst = 181, kOneTimePickupLast = 186;
 constexpr int kStoryPickup = 187, kStoryPickupAlt = 188;

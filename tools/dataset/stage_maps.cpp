@@ -53,8 +53,10 @@ constexpr int kLaserCycle = 120;
 // Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
 // smokes, walking and climbing listens to music.
 constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
-constexpr int kDarts = 141;
+constexpr int kDarts = tile::kDarts;
 constexpr int kTeachingVrMissions = 3;
+// How far from a teaching stage's guard, either side on his floor, a hiding place lies.
+constexpr int kHidingReach = 4;
 // The spots and states a stage's route check may work out: a layout whose keys and shutters
 // make more is tried again, so that every check of the stages stays quick.
 constexpr size_t kMaxRouteSpots = 4000;
@@ -452,7 +454,8 @@ class Generator {
       Byte(kReinforcement) = static_cast<char>(palette.reinforcement);
       Byte(kRuleZero) = 2;  // the value a new game starts with
       for (int code : needs.triggers) PlaceTrigger(code, needs);
-      DartsAtTheStart();
+      DartsAtTheWaysIn(needs);
+      HidingBesideGuards();
       return record_;
     }
     throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
@@ -1320,12 +1323,16 @@ class Generator {
     std::vector<Arrival> places = ArrivalsIn(record_, needs);
     if (Teaching()) {
       // A new player meets few guards, one at a time and still: none walks, and none watches
-      // the foot of a ladder the player comes down.
+      // the foot of a ladder the player comes down (in the story, nor its top).
       for (int i = 0; i < records_; ++i) {
         char& initial = Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
         const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes));
         if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
       }
+      // In the story a guard who keeps still turns his back to the way the road comes in.
+      const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+      const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
+      const int in = Story() && entry ? entry->column : -1;
       // One guard a screen at most: the first ones, from the top.
       int guards = 0;
       for (int r = 1; r < height_ - 1; ++r) {
@@ -1334,8 +1341,14 @@ class Generator {
           if (code >= kFirstEnemyTile && code < kFirstEnemyTile + records_) {
             const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes));
             if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
+            char* e = &Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes);
+            if ((kind == 1 || kind == 2) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
+              e[enemy_record::kFacing] = static_cast<char>(in < c ? 0 : 1);
+            }
           }
           if (code == kLadder && Cell(c, r + 1) != kLadder) places.push_back({0, -1, c, r});
+          // In the story, the floor above a ladder's top too, where a player stands to climb down.
+          if (code == kLadder && Cell(c, r - 1) == 0 && Story()) places.push_back({0, -1, c, r - 1});
         }
       }
     }
@@ -1358,22 +1371,50 @@ class Generator {
     }
   }
 
+  bool Story() const { return stage_.family == StageFamily::kFirstStory || stage_.family == StageFamily::kSecondStory; }
+
   // Area 1 of the stories and the first sneaking missions teach: their guards keep still.
   bool Teaching() const {
-    const bool story = stage_.family == StageFamily::kFirstStory || stage_.family == StageFamily::kSecondStory;
-    return stage_.area == 0 && (story || (stage_.family == StageFamily::kVr && stage_.index < kTeachingVrMissions));
+    return stage_.area == 0 && (Story() || (stage_.family == StageFamily::kVr && stage_.index < kTeachingVrMissions));
   }
 
-  // Darts lie beside the start of a teaching stage, before the first guard.
-  void DartsAtTheStart() {
+  // Darts lie beside every way in of a teaching stage (the start, each landing and door),
+  // before the first guard whichever way the story comes in.
+  void DartsAtTheWaysIn(const StageNeeds& needs) {
     if (!Teaching()) return;
-    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
-    const std::optional<stage_route::Spot> start = stage_route::StartSpot(map);
-    if (!start) return;
-    for (int c : {start->column + 1, start->column - 1}) {
-      if (c > 0 && c < width_ - 1 && Cell(c, start->row) == 0 && Cell(c, start->row + 1) != 0) {
-        Set(c, start->row, kDarts);
-        return;
+    for (const Arrival& in : ArrivalsIn(record_, needs)) {
+      for (int c : {in.column + 1, in.column - 1}) {
+        if (c > 0 && c < width_ - 1 && Cell(c, in.row) == 0 && Cell(c, in.row + 1) != 0) {
+          Set(c, in.row, kDarts);
+          break;
+        }
+      }
+    }
+  }
+
+  // In the story's teaching stages every guard has a hiding place within reach on either side
+  // of his post, so that a player can slip in while he looks away and out behind him.
+  void HidingBesideGuards() {
+    if (!Teaching() || !Story()) return;
+    for (int r = 2; r < height_ - 1; ++r) {
+      for (int c = 1; c < width_ - 1; ++c) {
+        const int code = Cell(c, r);
+        if (code < kFirstEnemyTile || code >= kFirstEnemyTile + records_) continue;
+        const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes));
+        if ((kind != 1 && kind != 2) || Cell(c, r + 1) == 0) continue;
+        for (int side : {-1, 1}) {
+          bool near = false;
+          for (int d = 1; d <= kHidingReach && !near; ++d) near = Cell(c + side * d, r - 1) == kHidingPlace;
+          // Along his floor up to a wall or a drop, leaving the cell beside him free.
+          for (int d = 2; d <= kHidingReach && !near; ++d) {
+            const int at = c + side * d;
+            if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == kBlock) break;
+            if (Cell(at, r) == 0 && Cell(at, r - 1) == 0) {
+              Set(at, r - 1, kHidingPlace);
+              near = true;
+            }
+          }
+        }
       }
     }
   }

@@ -104,4 +104,45 @@ TEST(StageArrivalTest, EveryLaserPointerBlinks) {
   EXPECT_GT(lasers, 0);
 }
 
+// The stories' first area teaches: no soldier awake at his post sees either end of a ladder
+// (its foot, or the floor above its top where a player steps on), and darts lie beside every
+// way in, before the first guard.
+TEST(StageArrivalTest, TheStoriesFirstAreaTeaches) {
+  int stages = 0, ladderEnds = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const bool story = stage.family == dataset::StageFamily::kFirstStory || stage.family == dataset::StageFamily::kSecondStory;
+    if (!story || stage.area != 0) continue;
+    ++stages;
+    const std::string record = dataset::StageRecord(stage);
+    const auto code = [&](int c, int r) {
+      return c < 0 || r < 0 || c >= stage_record::kColumns || r >= stage_record::kRows
+                 ? 0
+                 : static_cast<uint8_t>(record[static_cast<size_t>(r * stage_record::kColumns + c)]);
+    };
+    for (int r = 1; r + 1 < stage_record::kRows; ++r) {
+      for (int c = 1; c + 1 < stage_record::kColumns; ++c) {
+        if (code(c, r) != tile::kLadder) continue;
+        std::vector<std::pair<int, int>> ends;
+        if (code(c, r + 1) != tile::kLadder) ends.push_back({c, r});
+        if (code(c, r - 1) == 0) ends.push_back({c, r - 1});
+        for (const auto& [column, row] : ends) {
+          ++ladderEnds;
+          for (const stage_route::Threat& t : stage_route::ArrivalThreats(record, column, row)) {
+            EXPECT_TRUE(t.kind != 1 && t.kind != 2)
+                << stage.path << " ladder end (" << column << ", " << row << "): " << t.why << " from (" << t.column << ", "
+                << t.row << ")";
+          }
+        }
+      }
+    }
+    for (const dataset::Arrival& a : dataset::ArrivalsOf(stage)) {
+      EXPECT_TRUE(code(a.column - 1, a.row) == tile::kDarts || code(a.column + 1, a.row) == tile::kDarts)
+          << stage.path << (a.door != 0 ? " door " + std::to_string(a.door) : " start or landing") << " (" << a.column
+          << ", " << a.row << ") has no darts beside it";
+    }
+  }
+  EXPECT_GT(stages, 0);
+  EXPECT_GT(ladderEnds, 0);
+}
+
 }  // namespace
