@@ -68,9 +68,9 @@ for kind in range(15, 20):
     record[start + 2 + kind - 15] = kind
 open(sys.argv[2], 'wb').write(record)
 PY
-for spec in first_stage:0:0:0 last_area_and_sub_stage:7:10:0 area_past_the_tables:9:0:0 \
+for save_case in first_stage:0:0:0 last_area_and_sub_stage:7:10:0 area_past_the_tables:9:0:0 \
             sub_stage_past_the_tables:0:200:0 second_character:1:3:1; do
-  IFS=: read -r name area sub character <<< "$spec"
+  IFS=: read -r name area sub character <<< "$save_case"
   python3 - "$area" "$sub" "$character" "$save" <<'PY'
 import sys
 area, sub, character, path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]

@@ -35,15 +35,6 @@ constexpr int kCellSize = 40;
 constexpr int kScreenColumns = 20;
 constexpr int kScreenRows = 15;
 
-constexpr int kBlock = tile::kBlock;
-constexpr int kTarget = tile::kTarget;
-constexpr int kHidingPlace = tile::kHidingPlace;
-constexpr int kLadder = tile::kLadder;
-constexpr int kGoal = tile::kGoal;
-constexpr int kWaitingGoal = tile::kWaitingGoal;
-constexpr int kLamp = tile::kLamp;
-constexpr int kFirstEnemyTile = tile::kEnemyFirst;
-constexpr int kMaxEnemyRecords = stage_record::kEnemyRecordCount;
 constexpr int kMaxLights = 40;  // the decor pool
 // A soldier who sees a way in sleeps at his post this many cells from it at least; nearer, he
 // is not posted there.
@@ -53,7 +44,6 @@ constexpr int kLaserCycle = 120;
 // Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
 // smokes, walking and climbing listens to music.
 constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
-constexpr int kDarts = tile::kDarts;
 constexpr int kTeachingVrMissions = 3;
 // How far from a teaching stage's guard, either side on his floor, a hiding place lies.
 constexpr int kHidingReach = 4;
@@ -61,15 +51,6 @@ constexpr int kHidingReach = 4;
 // make more is tried again, so that every check of the stages stays quick.
 constexpr size_t kMaxRouteSpots = 4000;
 
-constexpr int kDoorPairs = stage_record::kDoorPairs;
-constexpr int kEnemyRecords = stage_record::kEnemyRecords;
-constexpr int kWidth = stage_record::kScreensX;
-constexpr int kHeight = stage_record::kScreensY;
-constexpr int kAtmosphere = stage_record::kAtmosphere;
-constexpr int kStealth = stage_record::kStealth;
-constexpr int kLightsOn = stage_record::kLightsOn;
-constexpr int kReinforcement = stage_record::kReinforcement;
-constexpr int kRuleZero = stage_record::kRule0;
 
 // Stage sizes in screens, cycled through so that every size occurs in every family.
 constexpr std::array<std::array<int, 2>, 9> kSizes = {
@@ -394,8 +375,8 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
     for (int r = row / kScreenRows * kScreenRows; r < (row / kScreenRows + 1) * kScreenRows && r < kRows; ++r) {
       for (int c = column / kScreenColumns * kScreenColumns; c < (column / kScreenColumns + 1) * kScreenColumns; ++c) {
         const int code = static_cast<uint8_t>(seen[static_cast<size_t>(r * kColumns + c)]);
-        if (code < kFirstEnemyTile || code >= kFirstEnemyTile + kMaxEnemyRecords) continue;
-        const int kind = static_cast<uint8_t>(seen[static_cast<size_t>(kEnemyRecords + 10 * (code - kFirstEnemyTile))]);
+        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + stage_record::kEnemyRecordCount) continue;
+        const int kind = static_cast<uint8_t>(seen[static_cast<size_t>(stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst))]);
         camera = camera || (kind >= 3 && kind <= 6);
       }
     }
@@ -445,14 +426,14 @@ class Generator {
         continue;
       }
       for (const StageDoor& d : doors) {
-        Byte(kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
-        Byte(kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
+        Byte(stage_record::kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
+        Byte(stage_record::kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
       }
-      Byte(kAtmosphere) = static_cast<char>(palette.atmosphere);
-      Byte(kStealth) = stealth ? 1 : 0;
-      Byte(kLightsOn) = palette.lightsOn ? 1 : 0;
-      Byte(kReinforcement) = static_cast<char>(palette.reinforcement);
-      Byte(kRuleZero) = 2;  // the value a new game starts with
+      Byte(stage_record::kAtmosphere) = static_cast<char>(palette.atmosphere);
+      Byte(stage_record::kStealth) = stealth ? 1 : 0;
+      Byte(stage_record::kLightsOn) = palette.lightsOn ? 1 : 0;
+      Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
+      Byte(stage_record::kRule0) = 2;  // the value a new game starts with
       for (int code : needs.triggers) PlaceTrigger(code, needs);
       DartsAtTheWaysIn(needs);
       HidingBesideGuards();
@@ -477,8 +458,8 @@ class Generator {
     Bands();
     open_.assign(bands_.size(), std::vector<bool>(static_cast<size_t>(width_), false));
     Shell();
-    Byte(kWidth) = static_cast<char>(stage_.screensX);
-    Byte(kHeight) = static_cast<char>(stage_.screensY);
+    Byte(stage_record::kScreensX) = static_cast<char>(stage_.screensX);
+    Byte(stage_record::kScreensY) = static_cast<char>(stage_.screensY);
     dropColumns_.clear();
     for (const Landing& l : needs.landings) {
       for (int c = (l.x - 15) / kCellSize; c <= (l.x + 15) / kCellSize; ++c) {
@@ -529,13 +510,13 @@ class Generator {
   }
 
   void Shell() {
-    for (int c = 0; c < width_; ++c) Set(c, 0, kBlock);
+    for (int c = 0; c < width_; ++c) Set(c, 0, tile::kBlock);
     for (int r = 0; r < height_; ++r) {
-      Set(0, r, kBlock);
-      Set(width_ - 1, r, kBlock);
+      Set(0, r, tile::kBlock);
+      Set(width_ - 1, r, tile::kBlock);
     }
     for (const Band& b : bands_) {
-      for (int c = 1; c < width_ - 1; ++c) Set(c, b.floor, kBlock);
+      for (int c = 1; c < width_ - 1; ++c) Set(c, b.floor, tile::kBlock);
     }
   }
 
@@ -727,10 +708,10 @@ class Generator {
   int CodeOf(char ch) {
     switch (ch) {
       case '.': return 0;
-      case '#': return kBlock + skin_;
+      case '#': return tile::kBlock + skin_;
       case '=': return 30 + skin_;
-      case 'H': return kLadder;
-      case 'h': ++hideouts_; return kHidingPlace;
+      case 'H': return tile::kLadder;
+      case 'h': ++hideouts_; return tile::kHidingPlace;
       case 'S': return 21;
       case 'v': return 22;
       case '>': return 23;
@@ -784,7 +765,7 @@ class Generator {
       if (ladderPlan_[b].empty()) return false;
       for (int c : ladderPlan_[b]) {
         if (!Open(static_cast<int>(b), c) || !Open(static_cast<int>(b + 1), c)) return false;
-        for (int r = bands_[b].floor; r < bands_[b + 1].floor; ++r) Set(c, r, kLadder);
+        for (int r = bands_[b].floor; r < bands_[b + 1].floor; ++r) Set(c, r, tile::kLadder);
         Close(static_cast<int>(b), c);
         Close(static_cast<int>(b + 1), c);
       }
@@ -860,7 +841,7 @@ class Generator {
     for (int b = bands - 1; b >= 0 && hideouts_ == 0; --b) {
       const int col = PickOpen(b, 1, width_ - 2);
       if (col < 0) continue;
-      Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, kHidingPlace);
+      Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, tile::kHidingPlace);
       Close(b, col);
       ++hideouts_;
     }
@@ -880,7 +861,7 @@ class Generator {
         col = PickOpen(b, 1, width_ - 2, tries < bands ? 1 : 0);
       }
       if (col < 0) return false;
-      Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, kTarget);
+      Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, tile::kTarget);
       Close(b, col);
     }
     return true;
@@ -931,8 +912,8 @@ class Generator {
     for (int r = std::max(0, row - 10); r <= std::min(height_ - 1, row + 10); ++r) {
       for (int c = first; c < first + kScreenColumns; ++c) {
         const int code = Cell(c, r);
-        if (code < kFirstEnemyTile || code >= kFirstEnemyTile + records_) continue;
-        const int kind = static_cast<uint8_t>(record_[static_cast<size_t>(kEnemyRecords + 10 * (code - kFirstEnemyTile))]);
+        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
+        const int kind = static_cast<uint8_t>(record_[static_cast<size_t>(stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst))]);
         if (kind >= 3 && kind <= 11) return true;
       }
     }
@@ -942,7 +923,7 @@ class Generator {
   // Guards, creatures and machines in the corridors up to the palette's number, and things
   // on the floors.
   void Corridors(const Palette& palette) {
-    const int wanted = std::min(kMaxEnemyRecords, stage_.screensX * stage_.screensY * palette.density / 10);
+    const int wanted = std::min(stage_record::kEnemyRecordCount, stage_.screensX * stage_.screensY * palette.density / 10);
     const int bands = static_cast<int>(bands_.size());
     for (int i = 0; i < wanted * 4 && records_ < wanted; ++i) {
       const int b = random_.Below(bands);
@@ -975,7 +956,7 @@ class Generator {
   }
 
   bool PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool standing = false) {
-    if (records_ >= kMaxEnemyRecords || kinds.empty() || Cell(c, row) != 0) return false;
+    if (records_ >= stage_record::kEnemyRecordCount || kinds.empty() || Cell(c, row) != 0) return false;
     const Enemy kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
     uint8_t e[10] = {};
     e[3] = static_cast<uint8_t>(random_.Below(2));
@@ -1009,8 +990,8 @@ class Generator {
   }
 
   bool Commit(const uint8_t* e, int c, int row) {
-    for (int i = 0; i < 10; ++i) record_[static_cast<size_t>(kEnemyRecords + records_ * 10 + i)] = static_cast<char>(e[i]);
-    Set(c, row, kFirstEnemyTile + records_);
+    for (int i = 0; i < 10; ++i) record_[static_cast<size_t>(stage_record::kEnemyRecords + records_ * 10 + i)] = static_cast<char>(e[i]);
+    Set(c, row, tile::kEnemyFirst + records_);
     ++records_;
     return true;
   }
@@ -1018,7 +999,7 @@ class Generator {
   // A machine only where its beam or its shots reach a player standing in the room: the
   // angle is chosen among those that do.
   bool PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
-    if (records_ >= kMaxEnemyRecords || kinds.empty() || Cell(c, row) != 0) return false;
+    if (records_ >= stage_record::kEnemyRecordCount || kinds.empty() || Cell(c, row) != 0) return false;
     const Enemy kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
     if (IsInfantry(kind) || kind == Enemy::kBombSoldier || kind == Enemy::kFlower || kind == Enemy::kSlime ||
         kind == Enemy::kFairy) {
@@ -1113,7 +1094,7 @@ class Generator {
           const int c = first + random_.Below(kScreenColumns - 6);
           const int row = bands_[b].top;
           if (Cell(c, row) != 0 || Cell(c, row + 1) != 0) continue;
-          Set(c, row, palette.lightsOn && random_.Below(3) == 0 ? kLamp + 1 : kLamp);
+          Set(c, row, palette.lightsOn && random_.Below(3) == 0 ? tile::kLamp + 1 : tile::kLamp);
           ++lights;
           break;
         }
@@ -1216,7 +1197,7 @@ class Generator {
         if (Cell(c, r) != 0) return false;
       }
       const int floor = Cell(c, b.floor);
-      return floor >= kBlock && floor <= kBlock + 4;
+      return floor >= tile::kBlock && floor <= tile::kBlock + 4;
     };
     // Lays one mechanism of `width` columns somewhere along the road; false when none fits.
     const auto lay = [&](int width, int minRoom, int maxRoom, const std::function<bool(const Band&, int)>& build) {
@@ -1257,7 +1238,7 @@ class Generator {
     if ((want & kMetShutter) != 0 && !lay(5, 3, 5, [&](const Band& b, int a) {
           Set(a, b.Feet(), 177);
           Set(a + 4, b.Feet(), 177);
-          for (int r = b.top; r < b.Feet() - 1; ++r) Set(a + 2, r, kBlock + skin_);
+          for (int r = b.top; r < b.Feet() - 1; ++r) Set(a + 2, r, tile::kBlock + skin_);
           Set(a + 2, b.Feet() - 1, 58);
           return true;
         })) {
@@ -1325,8 +1306,8 @@ class Generator {
       // A new player meets few guards, one at a time and still: none walks, and none watches
       // the foot of a ladder the player comes down (in the story, nor its top).
       for (int i = 0; i < records_; ++i) {
-        char& initial = Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
-        const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + i * stage_record::kEnemyRecordBytes));
+        char& initial = Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
+        const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes));
         if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
       }
       // In the story a guard who keeps still turns his back to the way the road comes in.
@@ -1338,17 +1319,17 @@ class Generator {
       for (int r = 1; r < height_ - 1; ++r) {
         for (int c = 1; c < width_ - 1; ++c) {
           const int code = Cell(c, r);
-          if (code >= kFirstEnemyTile && code < kFirstEnemyTile + records_) {
-            const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes));
+          if (code >= tile::kEnemyFirst && code < tile::kEnemyFirst + records_) {
+            const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
             if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
-            char* e = &Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes);
+            char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
             if ((kind == 1 || kind == 2) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
               e[enemy_record::kFacing] = static_cast<char>(in < c ? 0 : 1);
             }
           }
-          if (code == kLadder && Cell(c, r + 1) != kLadder) places.push_back({0, -1, c, r});
+          if (code == tile::kLadder && Cell(c, r + 1) != tile::kLadder) places.push_back({0, -1, c, r});
           // In the story, the floor above a ladder's top too, where a player stands to climb down.
-          if (code == kLadder && Cell(c, r - 1) == 0 && Story()) places.push_back({0, -1, c, r - 1});
+          if (code == tile::kLadder && Cell(c, r - 1) == 0 && Story()) places.push_back({0, -1, c, r - 1});
         }
       }
     }
@@ -1356,8 +1337,8 @@ class Generator {
       for (const stage_route::Threat& t : stage_route::ArrivalThreats(record_, a.column, a.row)) {
         const bool soldier = t.kind == 1 || t.kind == 2;
         if (soldier && std::abs(t.column - a.column) >= kSleeperDistance) {
-          const int record = Cell(t.column, t.row) - kFirstEnemyTile;
-          Byte(kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = kAsleep;
+          const int record = Cell(t.column, t.row) - tile::kEnemyFirst;
+          Byte(stage_record::kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = kAsleep;
         } else {
           Set(t.column, t.row, 0);
         }
@@ -1385,7 +1366,7 @@ class Generator {
     for (const Arrival& in : ArrivalsIn(record_, needs)) {
       for (int c : {in.column + 1, in.column - 1}) {
         if (c > 0 && c < width_ - 1 && Cell(c, in.row) == 0 && Cell(c, in.row + 1) != 0) {
-          Set(c, in.row, kDarts);
+          Set(c, in.row, tile::kDarts);
           break;
         }
       }
@@ -1399,18 +1380,18 @@ class Generator {
     for (int r = 2; r < height_ - 1; ++r) {
       for (int c = 1; c < width_ - 1; ++c) {
         const int code = Cell(c, r);
-        if (code < kFirstEnemyTile || code >= kFirstEnemyTile + records_) continue;
-        const int kind = static_cast<uint8_t>(Byte(kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes));
+        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
+        const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
         if ((kind != 1 && kind != 2) || Cell(c, r + 1) == 0) continue;
         for (int side : {-1, 1}) {
           bool near = false;
-          for (int d = 1; d <= kHidingReach && !near; ++d) near = Cell(c + side * d, r - 1) == kHidingPlace;
+          for (int d = 1; d <= kHidingReach && !near; ++d) near = Cell(c + side * d, r - 1) == tile::kHidingPlace;
           // Along his floor up to a wall or a drop, leaving the cell beside him free.
           for (int d = 2; d <= kHidingReach && !near; ++d) {
             const int at = c + side * d;
-            if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == kBlock) break;
+            if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == tile::kBlock) break;
             if (Cell(at, r) == 0 && Cell(at, r - 1) == 0) {
-              Set(at, r - 1, kHidingPlace);
+              Set(at, r - 1, tile::kHidingPlace);
               near = true;
             }
           }
@@ -1422,7 +1403,7 @@ class Generator {
   bool Soften() {
     bool changed = false;
     for (int i = 0; i < records_; ++i) {
-      char* e = &record_[static_cast<size_t>(kEnemyRecords + i * 10)];
+      char* e = &record_[static_cast<size_t>(stage_record::kEnemyRecords + i * 10)];
       const int kind = static_cast<uint8_t>(e[0]);
       if ((kind == 1 || kind == 2) && e[6] == 0) {
         e[6] = 1;
@@ -1512,7 +1493,7 @@ class Generator {
   int uses_[128] = {};
   int shutter_ = 0;
   int armed_ = 0;
-  int goalCode_ = kGoal;
+  int goalCode_ = tile::kGoal;
   int records_ = 0;
   int hideouts_ = 0;
   std::vector<Band> bands_;
@@ -1921,7 +1902,7 @@ MadeStage MakeStage(const StageInfo& stage) {
       break;
   }
   const int character = RouteCharacter(stage.family);
-  generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? kWaitingGoal : kGoal, character);
+  generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal, character);
   generator.SetProps(PropsOf(stage));
   MadeStage made;
   made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);
@@ -1934,8 +1915,8 @@ MadeStage MakeStage(const StageInfo& stage) {
 bool MachineReachesStandingPlayer(const std::string& record, int column, int row) {
   if (record.size() < static_cast<size_t>(kStageRecordBytes)) return false;
   const int code = static_cast<uint8_t>(record[static_cast<size_t>(row * kColumns + column)]);
-  if (code < kFirstEnemyTile || code >= kFirstEnemyTile + kMaxEnemyRecords) return false;
-  const uint8_t* e = reinterpret_cast<const uint8_t*>(record.data()) + kEnemyRecords + 10 * (code - kFirstEnemyTile);
+  if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + stage_record::kEnemyRecordCount) return false;
+  const uint8_t* e = reinterpret_cast<const uint8_t*>(record.data()) + stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst);
   const int kind = e[0], facing = e[3], param1 = e[4], param2 = e[5];
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
   const int widthPx = map.WidthPixels(), heightPx = map.HeightPixels();

@@ -99,7 +99,7 @@ TEST_F(MachineTest, ARotatingCameraCountsACycleOf2TimesItsParameterPlus1) {
   // lit frames the beam flickers and stays off until the count starts again.
   for (const int kind : {4, 6}) {
     SCOPED_TRACE(kind);
-    ResetEnemies();
+    ResetEnemies();  // one machine on its own for each row: a rule's test, not a road
     Enemy& cam = Put(kind, 400, 100, 1, 100, 40);
     PlacePlayer(100, kPlayerStandY);
     player.isLit = 0;
@@ -220,7 +220,7 @@ TEST_F(CreatureTest, AChasingSlimeKeepsChasingAPlayerWithinEightyDegreesOfItsVie
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetEnemies();
+    ResetEnemies();  // one slime on its own for each row: a rule's test, not a road
     Enemy& slime = Put(17, 300, 100, 0);
     slime.subState = 1;
     slime.timer = 4;
