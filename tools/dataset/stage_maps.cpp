@@ -40,7 +40,10 @@ constexpr int kMaxLights = 40;  // the decor pool
 // is not posted there.
 constexpr int kSleeperDistance = 4;
 constexpr int kAsleep = 4;  // a soldier's initial behaviour
-constexpr int kLaserCycle = 120;
+// A floor that rings underfoot (map object 91) and how far, in cells, its noise wakes a
+// sleeping guard (200 pixels and his own width).
+constexpr int kNoisyFloor = 91;
+constexpr int kNoiseCells = 6;
 // Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
 // smokes, walking and climbing listens to music.
 constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
@@ -389,6 +392,52 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
   return stage_route::MetOnPlan(stage_route::Routes(graph, *entry).PlanTo(stage_route::Target::Door(needs.roadTo)));
 }
 
+int RouteCharacter(StageFamily family);
+
+// The spots of the road a player takes through a stage, in order: the story's road from its
+// way in to its door out (at the ending's stage, to the scene's trigger), or from the start
+// to the goal; the cells between two spots a move joins are on it too. Empty where the stage
+// has no such road.
+std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& stage, const StageNeeds& needs) {
+  const bool story = stage.family == StageFamily::kFirstStory || stage.family == StageFamily::kSecondStory;
+  if (story && !needs.onRoad) return {};
+  const int character = RouteCharacter(stage.family);
+  stage_route::Target target = stage_route::Target::Goal();
+  if (needs.roadTo != 0) {
+    target = stage_route::Target::Door(needs.roadTo);
+  } else if (!stage.hasGoal) {
+    // The ending's scene starts at its trigger: a door of a spare code stands in for it.
+    const stage_route::StageMap real(reinterpret_cast<const uint8_t*>(record.data()), character);
+    const std::vector<int> used = stage_route::DoorCodes(real);
+    int spare = 1;
+    while (std::find(used.begin(), used.end(), spare) != used.end()) ++spare;
+    bool trigger = false;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code == 17 || code == 18) {
+        record[static_cast<size_t>(i)] = static_cast<char>(spare);
+        trigger = true;
+      }
+    }
+    if (!trigger || spare > tile::kLastDoor) return {};
+    target = stage_route::Target::Door(spare);
+  }
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()), character);
+  const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
+  if (!entry) return {};
+  stage_route::MoveGraph graph(map, kMaxRouteSpots);
+  const std::vector<stage_route::Move> plan = stage_route::Routes(graph, *entry).PlanTo(target);
+  std::vector<stage_route::Spot> spots{*entry};
+  for (const stage_route::Move& m : plan) {
+    const stage_route::Spot from = spots.back();
+    // Across the row it leaves, then up or down the column it comes to.
+    for (int c = from.column; c != m.to.column; c += m.to.column > from.column ? 1 : -1) spots.push_back({c, from.row});
+    for (int r = from.row; r != m.to.row; r += m.to.row > from.row ? 1 : -1) spots.push_back({m.to.column, r});
+    spots.push_back(m.to);
+  }
+  return spots;
+}
+
 struct Band {
   int top = 1;    // first room row
   int floor = 4;  // the floor row
@@ -435,6 +484,7 @@ class Generator {
       Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
       Byte(stage_record::kRule0) = 2;  // the value a new game starts with
       for (int code : needs.triggers) PlaceTrigger(code, needs);
+      ClearRoad(needs);
       DartsAtTheWaysIn(needs);
       HidingBesideGuards();
       return record_;
@@ -1018,7 +1068,7 @@ class Generator {
         e[5] = static_cast<uint8_t>(random_.Below(4) == 0 ? 0 : 80 + random_.Below(120));
         // A laser is seen only through the goggles: one across a road blinks, so that a player
         // without them sees the alarm it gives come and go and can learn its rhythm.
-        if (kind == Enemy::kLaser && e[5] == 0) e[5] = kLaserCycle;
+        if (kind == Enemy::kLaser && e[5] == 0) e[5] = stage_route::kLaserCycle;
         const bool onFloor = Cell(c, row + 1) != 0;
         if (onFloor) {
           angles = {0, 180, 3, 177, 6, 174};
@@ -1344,7 +1394,55 @@ class Generator {
         }
       }
     }
-    // A terminal whose machines were taken away has nothing left to switch off.
+    DropIdleTerminals();
+  }
+
+  // Every enemy leaves a careful player a way along the road: a guard who would see it sleeps
+  // at his post, with no noisy floor near enough to wake him; beams across it blink; a
+  // discharge tube beside it rests long enough to walk past; a turret shooting along it and a
+  // creature on it are not posted there. Off the road the stage keeps its dangers.
+  void ClearRoad(const StageNeeds& needs) {
+    const std::vector<stage_route::Spot> road = RoadSpotsIn(record_, stage_, needs);
+    for (const stage_route::Threat& t : stage_route::RoadThreats(record_, road)) {
+      char* e = &Byte(stage_record::kEnemyRecords + (Cell(t.column, t.row) - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+      switch (t.kind) {
+        case 1:
+        case 2: e[enemy_record::kInitial] = kAsleep; break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 14:
+          if (t.cycle != 0) {
+            e[enemy_record::kParam2] = static_cast<char>(t.cycle);
+          } else {
+            Set(t.column, t.row, 0);
+          }
+          break;
+        case 15:
+        case 16: e[enemy_record::kParam2] = static_cast<char>(stage_route::kTubeRestOnRoad); break;
+        default: Set(t.column, t.row, 0); break;
+      }
+    }
+    // A noisy floor within earshot of a sleeper would wake him: it is laid as a plain block.
+    for (int r = 0; r < height_; ++r) {
+      for (int c = 0; c < width_; ++c) {
+        const int code = Cell(c, r);
+        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
+        const char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+        if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != kAsleep) continue;
+        for (int y = std::max(0, r - kNoiseCells); y <= std::min(height_ - 1, r + kNoiseCells); ++y) {
+          for (int x = std::max(0, c - kNoiseCells); x <= std::min(width_ - 1, c + kNoiseCells); ++x) {
+            if (Cell(x, y) == kNoisyFloor) Set(x, y, tile::kBlock);
+          }
+        }
+      }
+    }
+    DropIdleTerminals();
+  }
+
+  // A terminal whose machines were taken away has nothing left to switch off.
+  void DropIdleTerminals() {
     for (int r = 0; r < height_; ++r) {
       for (int c = 0; c < width_; ++c) {
         if (Cell(c, r) == tile::kTerminal && !MachineNear(c, r)) Set(c, r, 0);
@@ -1769,24 +1867,27 @@ StageNeeds NeedsOf(const StageInfo& stage) {
   // A target rule opens the goal of the third story and the VR training once every target
   // is broken; a stage without targets has its goal open from the start.
   needs.waitingGoal = (stage.family == StageFamily::kThirdStory || stage.family == StageFamily::kVr) && TargetsOf(stage) > 0;
-  // A new player meets the ship's mechanisms on the first character's road through the first
-  // two areas, two a stage in turn.
-  if (stage.family == StageFamily::kFirstStory && stage.area < 2) {
+  // The stories' roads to their endings: where each stage is entered and left. A new player
+  // meets the ship's mechanisms on the first character's road through the first two areas,
+  // two a stage in turn.
+  if (stage.family == StageFamily::kFirstStory || stage.family == StageFamily::kSecondStory) {
     using namespace stage_route;
     static constexpr uint32_t kLessons[] = {
         kMetShutter | kMetCrumbling, kMetTerminal | kMetBreakable, kMetPipe | kMetConveyor, kMetPitfall | kMetTerminal,
         kMetConveyor | kMetBreakable, kMetShutter | kMetBreakable, kMetCrumbling | kMetTerminal, kMetConveyor | kMetPitfall,
     };
-    static const std::vector<RoadStage> road = ShortestStoryRoad(StageFamily::kFirstStory);
+    static const std::vector<RoadStage> first = ShortestStoryRoad(StageFamily::kFirstStory);
+    static const std::vector<RoadStage> second = ShortestStoryRoad(StageFamily::kSecondStory);
+    const bool lessons = stage.family == StageFamily::kFirstStory;
     size_t lesson = 0;
-    for (const RoadStage& r : road) {
-      if (r.area >= 2) continue;
-      if (r.area == stage.area && r.subStage == stage.index && r.exitDoor != 0) {
+    for (const RoadStage& r : lessons ? first : second) {
+      if (r.area == stage.area && r.subStage == stage.index) {
+        needs.onRoad = true;
         needs.roadFrom = r.entryDoor;
         needs.roadTo = r.exitDoor;
-        needs.roadMechanics = kLessons[lesson % std::size(kLessons)];
+        if (lessons && r.area < 2 && r.exitDoor != 0) needs.roadMechanics = kLessons[lesson % std::size(kLessons)];
       }
-      ++lesson;
+      if (r.area < 2) ++lesson;
     }
   }
   return needs;
@@ -1811,6 +1912,8 @@ std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& nee
   }
   return arrivals;
 }
+
+std::vector<stage_route::Spot> RoadOf(const StageInfo& stage) { return RoadSpotsIn(StageRecord(stage), stage, NeedsOf(stage)); }
 
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage) { return ArrivalsIn(StageRecord(stage), NeedsOf(stage)); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/mission/stage_format.h"
+#include "tools/dataset/stage_route.h"
 
 namespace dataset {
 
@@ -48,10 +49,12 @@ struct StageNeeds {
   std::vector<Landing> landings;
   // The goal waits (98) until every target is broken, then opens (99).
   bool waitingGoal = false;
-  // The story's shortest road to its ending crosses the stage from `roadFrom` (the door the
-  // player comes in by; 0: the start, or the landing where there is one) to the door
-  // `roadTo`, and shows the player on the way what `roadMechanics` names (stage_route Met
-  // bits; a terminal counts with a camera on its screen). 0: no such need.
+  // The story's shortest road to its ending crosses the stage (`onRoad`) from `roadFrom` (the
+  // door the player comes in by; 0: the start, or the landing where there is one) to the door
+  // `roadTo` (0: the ending's own stage, left by its scene), and shows the player on the way
+  // what `roadMechanics` names (stage_route Met bits; a terminal counts with a camera on its
+  // screen; 0: no such need).
+  bool onRoad = false;
   int roadFrom = 0;
   int roadTo = 0;
   uint32_t roadMechanics = 0;
@@ -86,6 +89,10 @@ struct Arrival {
 std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& needs);
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage);
 
+// The spots of the road a player takes through the stage, in order: the story's road from its
+// way in to its door out (at the ending's stage, to the scene's trigger), or from the start
+// to the goal; empty for a story stage off the roads to the endings.
+std::vector<stage_route::Spot> RoadOf(const StageInfo& stage);
 // Every built-in stage, in a fixed order.
 const std::vector<StageInfo>& BuiltInStages();
 

@@ -13,6 +13,13 @@ constexpr int kFirstEnemyTile = tile::kEnemyFirst, kLastEnemyTile = tile::kEnemy
 // A guard sees 350 pixels: the cells whose centres lie within reach.
 constexpr int kGuardReachCells = 8;
 constexpr int kBeamReach = 600;
+// A machine's beam, once its cycle's on part ends, flickers 40 frames and then stays off: a
+// camera's cycle frames, a sweeping camera's 40 fewer, a laser's always 100.
+constexpr int kFlickerFrames = 40;
+constexpr int kLaserGap = 100;
+// The frames a player sneaks across a cell, and the margin a gap needs on top.
+constexpr int kSneakFramesPerCell = 20;
+constexpr int kBeamGapMargin = 40;
 
 bool SolidCell(const StageMap& map, int column, int row) {
   return map.SolidOverlaps(column * kCellSize + 1, row * kCellSize + 1, (column + 1) * kCellSize - 1,
@@ -77,12 +84,12 @@ bool BeamFinds(const StageMap& map, double sx, double sy, double mx, double my, 
   return false;
 }
 
-// The places along its floor a walker may stand on within three seconds: up to a wall or the
-// floor's end either way.
-std::vector<int> WalkReach(const StageMap& map, int x, int y) {
+// The places along its floor a walker may stand on within `reach` pixels (three seconds' walk
+// unless said): up to a wall or the floor's end either way.
+std::vector<int> WalkReach(const StageMap& map, int x, int y, int reach = kWalkSpeed * kArrivalFrames) {
   std::vector<int> xs{x};
   for (int step : {-1, 1}) {
-    for (int d = 20; d <= kWalkSpeed * kArrivalFrames; d += 20) {
+    for (int d = 20; d <= reach; d += 20) {
       const int at = x + step * d;
       if (map.SolidOverlaps(at - 15, y - 40, at + 15, y + 10)) break;
       if (!map.SolidOverlaps(at - 15, y + 28, at + 15, y + 48)) break;
@@ -201,6 +208,108 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
           break;
         default: break;
       }
+    }
+  }
+  return threats;
+}
+
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
+  std::vector<Threat> threats;
+  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return threats;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const int code = bytes[r * kColumns + c];
+      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
+      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
+      const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
+      const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
+      const char* why = nullptr;
+      std::vector<int> xs;
+      if ((kind == 1 || kind == 2) && initial != 4) {
+        // Those who walk cover their whole floor sooner or later.
+        const bool walks = initial == 2 || initial == 3;
+        xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
+      }
+      for (const Spot& s : road) {
+        if (why) break;
+        const int px = s.WorldX(), py = s.WorldY();
+        switch (kind) {
+          case 1:
+          case 2: {
+            if (initial == 4) break;
+            const bool turns = initial == 1 || initial == 2 || initial == 3;
+            const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
+            if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
+              why = "a guard awake sees the road";
+            }
+            break;
+          }
+          case 11:
+            if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 && ClearLine(map, ex, ey - 3, px, ey - 3)) {
+              why = "a turret shoots along the road";
+            }
+            break;
+          case 15:
+          case 16:
+            if (param2 < kTubeRestOnRoad && std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) {
+              why = "a discharge tube beside the road rests too briefly";
+            }
+            break;
+          case 12:
+          case 13:
+          case 17:
+          case 21:
+            if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
+            break;
+          default: break;
+        }
+      }
+      if (why) {
+        threats.push_back({c, r, kind, why});
+        continue;
+      }
+      // A beam: the road spots it may cover, crossed sneaking, and the gap its cycle leaves.
+      if ((kind < 3 || kind > 6) && kind != 14) continue;
+      const bool sweeps = kind == 4 || kind == 6;
+      const double sy = ey - (kind == 14 ? kLaserAbove : 0);
+      int covered = 0;
+      for (const Spot& s : road) {
+        const int px = s.WorldX(), py = s.WorldY();
+        if (std::hypot(ex - px, ey - py) > kBeamReach + kCellSize) continue;
+        bool found = false;
+        if (sweeps) {
+          for (int a = 30; a <= 150 && !found; a += 5) found = BeamFinds(map, ex, sy, ex, ey, a, px, py);
+        } else {
+          found = BeamFinds(map, ex, sy, ex, ey, e[enemy_record::kParam1], px, py);
+        }
+        covered += found ? 1 : 0;
+      }
+      if (covered == 0) continue;
+      // A cell sneaked in 20 frames, and a margin for the start and the feet on the way out.
+      const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
+      int gap = 0, cycle = 0;
+      switch (kind) {
+        case 14:
+          // A laser's gap is the same whatever its cycle.
+          gap = param2 == 0 ? 0 : kLaserGap;
+          cycle = needed <= kLaserGap ? (param2 == 0 ? kLaserCycle : param2) : 0;
+          break;
+        case 4:
+        case 6:
+          gap = param2 > kFlickerFrames ? param2 - kFlickerFrames : 0;
+          cycle = needed + kFlickerFrames <= 255 ? std::max(param2, needed + kFlickerFrames) : 0;
+          break;
+        default:
+          gap = param2;
+          cycle = needed <= 255 ? std::max(param2, needed) : 0;
+          break;
+      }
+      if (gap >= needed) continue;
+      Threat t{c, r, kind, "a beam stays on longer than it takes to cross the road under it"};
+      t.cycle = cycle;
+      threats.push_back(t);
     }
   }
   return threats;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/dataset/stage_route.h"
+
 namespace stage_route {
 
 // An enemy that may find, catch, shoot or bite a player who stands still at a place for the
@@ -18,12 +20,26 @@ struct Threat {
   int column = 0, row = 0;
   int kind = 0;  // its record's kind
   const char* why = "";
+  // For a machine on a road: the on-off cycle (its record's second parameter) that leaves a
+  // gap long enough to cross what its beam covers of the road, or 0 when none does.
+  int cycle = 0;
 };
 // The threats to a player standing at the spot (the start, a door, a landing) with every enemy
 // of the record in place. The model errs on the side of the player: sight and beams pass
 // everything but solid blocks, soldiers that walk or look round are met facing either way,
 // machines that sweep or fly at any angle.
 std::vector<Threat> ArrivalThreats(const std::string& record, int column, int row);
+
+// The enemies that leave a player no moment to pass along a road (the spots a player stands
+// on from a way in to a way out, in order): a guard awake who sees a spot of it from his post
+// or his walk, a beam that never switches off across it, a turret that shoots along its
+// floor, a discharge tube beside it that rests too briefly to walk past, a creature on its
+// floor, a camera or laser whose beam stays on longer than it takes to cross what it covers.
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road);
+// A laser pointer's on-off cycle where it blinks.
+constexpr int kLaserCycle = 120;
+// A discharge tube rests this many frames between its discharges at least beside a road.
+constexpr int kTubeRestOnRoad = 110;
 
 // (column, row) cells, each once, in no particular order.
 std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record);

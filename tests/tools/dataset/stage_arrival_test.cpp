@@ -60,6 +60,79 @@ TEST(StageArrivalTest, ThreatsToAPlayerStandingAtTheStart) {
   }
 }
 
+// Along a road the corridor's floor, columns 2 to 17: what leaves a careful player no way
+// past, and the cycle a machine needs for a gap long enough to cross what it covers (0: none
+// is long enough; -1: not a machine's cycle).
+TEST(StageArrivalTest, ThreatsAlongARoad) {
+  struct Case {
+    const char* name;
+    int column, row;
+    std::vector<int> enemy;  // kind, byte 1, equipment, facing, param 1, param 2, initial
+    bool threat;
+    int cycle;
+  };
+  const std::vector<Case> cases = {
+      {"a soldier looking round on the road", 10, 9, {1, 0, 0, 1, 0, 0, 1}, true, -1},
+      {"the soldier asleep", 10, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1},
+      {"a soldier smoking with his back to the road's end", 17, 9, {1, 0, 0, 0, 0, 0, 5}, false, -1},
+      {"a camera over two cells, off long enough", 10, 1, {3, 0, 0, 0, 90, 100}, false, -1},
+      {"a laser along the whole floor", 18, 9, {14, 0, 0, 1, 180, 120}, true, 0},
+      {"an unblinking camera over a cell of it", 10, 1, {3, 0, 0, 0, 90, 0}, true, 60},
+      {"a discharge tube beside the road resting 60 frames", 10, 8, {15, 0, 0, 0, 1, 60}, true, -1},
+      {"the tube resting long enough", 10, 8, {15, 0, 0, 0, 1, 110}, false, -1},
+      {"a turret on the road's floor", 15, 9, {11, 0, 0, 1, 120}, true, -1},
+      {"a slime on the road", 12, 9, {17}, true, -1},
+  };
+  std::vector<stage_route::Spot> road;
+  for (int c = 2; c <= 17; ++c) road.push_back({c, 9});
+  for (const Case& c : cases) {
+    const std::vector<stage_route::Threat> threats = stage_route::RoadThreats(Corridor(c.column, c.row, c.enemy), road);
+    EXPECT_EQ(!threats.empty(), c.threat) << c.name;
+    if (!threats.empty() && c.cycle >= 0) {
+      EXPECT_EQ(threats.front().cycle, c.cycle) << c.name;
+    }
+  }
+}
+
+// The road through every stage a story's road, the third story or the VR training plays: no
+// enemy on it leaves a careful player no way past, and no floor that rings underfoot lies
+// within a sleeping guard's hearing.
+TEST(StageArrivalTest, EveryRoadLeavesAWayPastItsEnemies) {
+  int roads = 0;
+  std::ostringstream failures;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const dataset::StageNeeds needs = dataset::NeedsOf(stage);
+    const std::vector<stage_route::Spot> road = dataset::RoadOf(stage);
+    if (!needs.onRoad && !stage.hasGoal) {
+      EXPECT_TRUE(road.empty()) << stage.path;
+      continue;
+    }
+    ++roads;
+    EXPECT_GT(road.size(), 1u) << stage.path << ": no road";
+    const std::string record = dataset::StageRecord(stage);
+    for (const stage_route::Threat& t : stage_route::RoadThreats(record, road)) {
+      failures << stage.path << ": " << t.why << " (kind " << t.kind << " at " << t.column << ", " << t.row << ")\n";
+    }
+    for (int i = 0; i < stage_record::kColumns * stage_record::kRows; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
+      const size_t e = static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+      if ((record[e] != 1 && record[e] != 2) || record[e + enemy_record::kInitial] != 4) continue;
+      const int column = i % stage_record::kColumns, row = i / stage_record::kColumns;
+      for (int j = 0; j < stage_record::kColumns * stage_record::kRows; ++j) {
+        const int dc = j % stage_record::kColumns - column, dr = j / stage_record::kColumns - row;
+        if (static_cast<uint8_t>(record[static_cast<size_t>(j)]) == 91 && dc * dc + dr * dr <= 6 * 6) {
+          failures << stage.path << ": a noisy floor at " << j % stage_record::kColumns << ", " << j / stage_record::kColumns
+                   << " beside the sleeper at " << column << ", " << row << "\n";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
+  // The two stories' roads, the third story's 24 missions and the 30 VR missions.
+  EXPECT_GT(roads, 90);
+}
+
 // The table over every way into every built-in stage: the start, each landing, each door.
 TEST(StageArrivalTest, EveryWayIntoEveryStageIsSafeToStandAt) {
   int ways = 0;
