@@ -117,16 +117,15 @@ class SdlAudioSink final : public AudioSink {
     Stop();
     device_ = device;
     context_ = std::move(context);
-    if (framePaced) {
-      soundRemainder_ = 0;
-      SetKeyLogFrameHook([this] { MixFrame(); });
-    }
+    framePaced_ = framePaced;
+    if (framePaced) SetKeyLogFrameHook([this] { MixFrame(); });
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
   void Stop() override {
-    SetKeyLogFrameHook(nullptr);
+    if (framePaced_) SetKeyLogFrameHook(nullptr);
+    framePaced_ = false;
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
     context_.reset();
@@ -145,6 +144,7 @@ class SdlAudioSink final : public AudioSink {
     }
   }
 
+  bool framePaced_ = false;
   uint32_t soundRemainder_ = 0;
   std::vector<uint8_t> frameSound_;
   bool connected_ = false;
