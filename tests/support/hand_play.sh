@@ -15,11 +15,15 @@
 #                      draws many times slower on the virtual server's software rasterizer)
 # Printed once the window is up, each on its own line (also written to <game folder>/session):
 #   DISPLAY=:<n>, window=<id>, pid=<game's process id>, log=<key log>
+# To keep a play for the tests: build/opt/tests/game/mission/hand_play_replay <key log>
+# prints what it comes to (with --last-frame=<png>, the last frame it showed); copy the log to
+# tests/game/mission/hand_plays/<name>.keylog and the printed lines that matter (road, stage,
+# life, ...) to <name>.expect beside it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 [ $# -ge 1 ] && [ $# -le 2 ] || {
-  sed -n '2,20p' "$0" >&2
+  sed -n '2,24p' "$0" >&2
   exit 2
 }
 log=$(realpath -m "$1")

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/mission/player.h"
+#include "game/mission/player_movement.h"
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kActionDoorExit = 40;
 constexpr char kArchiveExtension[] = ".akn";
 
 bool InStagePlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
@@ -31,7 +31,7 @@ std::string StageName(int area, int subStage) { return std::to_string(area + 1) 
 
 // How the stage play that just ended was left, by the player's last action in it.
 std::string HowLeft(int action, int door) {
-  if (action == kActionDoorExit) return "door" + std::to_string(door);
+  if (action == player_action::kDoorExit) return "door" + std::to_string(door);
   if (action == kActionGoal || action == kActionResultShown || action == kActionResultFade) return "goal";
   if (action == kActionCaught) return "caught";
   if (action == kActionDown || action == kActionGameOverFade) return "down";
