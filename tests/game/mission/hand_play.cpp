@@ -67,6 +67,7 @@ std::vector<std::string> HandPlayOutcome::Lines() const {
       "road " + roadText.str(),
       "life " + std::to_string(life),
       "detections " + std::to_string(detections),
+      "alert " + std::to_string(alertCountdown),
       "player " + std::to_string(worldX) + " " + std::to_string(worldY),
   };
 }
@@ -132,6 +133,7 @@ HandPlayOutcome ReplayKeyLog(const platform::KeyLog& log, const std::string& dat
   out.subStage = game.subStage;
   out.life = player.life;
   out.detections = game.detections;
+  out.alertCountdown = game.alertCountdown;
   out.worldX = player.x + game.scrollX;
   out.worldY = player.y - game.scrollY;
   if (lastFramePng) {

@@ -18,13 +18,14 @@ struct HandPlayOutcome {
   int area = 0, subStage = 0;
   int life = 0;
   int detections = 0;
+  int alertCountdown = 0;  // frames of alert left (0: none)
   int worldX = 0, worldY = 0;  // the player, in world pixels
   // Each stage played, in order, with how it was left: "1-1:door2", "1-1:goal", "1-1:down"
   // (life gone), "1-1:caught", "1-1:left" (by the pause menu or a scene), "1-1:playing".
   std::vector<std::string> road;
 
   // One line per field, "name value": frames, quit, state, stage, road, life, detections,
-  // player.
+  // alert, player.
   std::vector<std::string> Lines() const;
 };
 
