@@ -252,13 +252,15 @@ class RecordingAudioSink final : public AudioSink {
 class SilentAudioSink final : public AudioSink {
  public:
   SilentAudioSink();
+  ~SilentAudioSink() override;
   bool Connect() override { return true; }
   void Disconnect() override {}
   AudioCaps Caps() const override { return caps_; }
   std::vector<AudioDeviceInfo> Devices() const override;
   bool Start(const PcmFormat& format, AudioMixer* mixer) override;
   void Stop() override;
-  // Mixes the frames due by now; returns how many.
+  // Mixes the frames due by now; returns how many. Nothing while a key log is written: each
+  // frame mixes its share then (platform/input_record.h).
   uint64_t Advance();
 
  private:
@@ -270,6 +272,9 @@ class SilentAudioSink final : public AudioSink {
   uint64_t lastUs_ = 0;
   uint64_t pulled_ = 0;
   std::vector<uint8_t> scratch_;
+  // While a key log is written the frames pull the mixer instead of the clock.
+  bool framePaced_ = false;
+  uint32_t frameRemainder_ = 0;
 };
 
 // Peak and root-mean-square level (0..1) of 16-bit PCM, for checks of what played.

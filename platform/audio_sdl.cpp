@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/input_record.h"
 
 namespace platform {
 
@@ -99,8 +101,11 @@ class SdlAudioSink final : public AudioSink {
     want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(format.channels);
     want.samples = kCallbackFrames;
-    want.callback = FillAudio;
-    want.userdata = context.get();
+    // While a key log is written the frames mix the sound and queue it for the device: the
+    // sounds then end on the same frame in a replay, whatever the device's timing.
+    const bool framePaced = KeyLogWritten();
+    want.callback = framePaced ? nullptr : FillAudio;
+    want.userdata = framePaced ? nullptr : context.get();
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) {
       // A device already running keeps playing in its old format: that is no missing device.
@@ -112,17 +117,36 @@ class SdlAudioSink final : public AudioSink {
     Stop();
     device_ = device;
     context_ = std::move(context);
+    framePaced_ = framePaced;
+    if (framePaced) SetKeyLogFrameHook([this] { MixFrame(); });
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
   void Stop() override {
+    if (framePaced_) SetKeyLogFrameHook(nullptr);
+    framePaced_ = false;
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
     context_.reset();
   }
 
  private:
+  // A frame's share of sound, mixed now and queued. A game running ahead of the device fills
+  // the queue: past a quarter of a second queued, the mixed sound is dropped unheard.
+  void MixFrame() {
+    const PcmFormat& format = context_->format;
+    const int frames = KeyLogSoundFrames(format.samplesPerSec, &soundRemainder_);
+    frameSound_.resize(static_cast<size_t>(frames) * format.blockAlign);
+    context_->mixer->Mix(frameSound_.data(), frames, format);
+    if (SDL_GetQueuedAudioSize(device_) < format.avgBytesPerSec / 4) {
+      SDL_QueueAudio(device_, frameSound_.data(), static_cast<Uint32>(frameSound_.size()));
+    }
+  }
+
+  bool framePaced_ = false;
+  uint32_t soundRemainder_ = 0;
+  std::vector<uint8_t> frameSound_;
   bool connected_ = false;
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<DeviceContext> context_;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/input.h"
+#include "platform/input_record.h"
 #include "platform/mouse_button_latch.h"
 
 namespace platform {
@@ -242,7 +243,9 @@ class SdlInputBackend final : public InputBackend {
 };
 
 SdlInputBackend g_sdlBackend;
-std::atomic<InputBackend*> g_backend{&g_sdlBackend};
+// SDL, or the key log's recorder around it when the environment asks for a log.
+InputBackend* const g_programBackend = ProgramInputBackend(&g_sdlBackend);
+std::atomic<InputBackend*> g_backend{g_programBackend};
 
 }  // namespace
 
@@ -253,7 +256,7 @@ void LatchSdlMouseButtonPress(int sdlButton, uint32_t timeMs) {
 }
 
 InputBackend& GetInputBackend() { return *g_backend.load(); }
-void SetInputBackend(InputBackend* backend) { g_backend.store(backend ? backend : &g_sdlBackend); }
+void SetInputBackend(InputBackend* backend) { g_backend.store(backend ? backend : g_programBackend); }
 
 int ScanCodeFromSdlScancode(int sdlScancode) {
   if (sdlScancode >= SDL_SCANCODE_A && sdlScancode <= SDL_SCANCODE_Z) {

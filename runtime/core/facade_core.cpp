@@ -1,5 +1,6 @@
 // Facade rows of the runtime core.
 #include "runtime/api.h"
+#include "platform/input_record.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/random.h"
@@ -34,8 +35,14 @@ int EndLibrary() {
   return result;
 }
 
+// The game pumps messages here once at the top of every frame (the runtime's own waits call
+// the Impl): a key log's frames start here.
 int ProcessMessage() {
-  return rt::WithLibraryLock([] { return rt::ProcessMessageImpl(); });
+  return rt::WithLibraryLock([] {
+    const int result = rt::ProcessMessageImpl();
+    platform::BeginKeyLogFrame();
+    return result;
+  });
 }
 
 int ChangeWindowMode(int flag) {

@@ -127,13 +127,16 @@ void MessageThreadProc() {
 }
 
 int WaitTimeImpl(int ms) {
+  // The pump as the public ProcessMessage runs it, under the lock, but not through it: that
+  // call starts a frame of the game's for a key log, and a wait is no frame.
+  auto pump = [] { return WithLibraryLock([] { return ProcessMessageImpl(); }); };
   const uint32_t start = static_cast<uint32_t>(GetTimeMs());
-  if (ProcessMessage() != 0) return 0;
+  if (pump() != 0) return 0;
   const uint32_t end = start + static_cast<uint32_t>(ms);
   for (;;) {
     if (static_cast<int32_t>(end - static_cast<uint32_t>(GetTimeMs())) <= 0) break;
     SleepOneMs();
-    if (ProcessMessage() != 0) break;
+    if (pump() != 0) break;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/input_record.h"
 #include "platform/system_info.h"
 #include "platform/thread.h"
 #include "runtime/core/library_lock.h"
@@ -136,7 +137,10 @@ int CreateMainWindow() {
   LogMemoryStatus();
   system.QueryDesktop(&s.desktop);
   CheckTimerResolution();
-  SeedRandom(ReadTimeMs());
+  const uint32_t seed = ReadTimeMs();
+  SeedRandom(seed);
+  // A key log replays the play only from the same seed.
+  platform::NoteKeyLogSeed(seed);
 
   LogAdd("ソフトの二重起動検査... ");
   if (!system.AcquireInstanceLock(settings.className)) {
