@@ -49,51 +49,76 @@ class CampaignLongTest : public ::testing::TestWithParam<CampaignCase> {
     return d_.StartFromTitle(slot);
   }
 
+  // A new game of the case's character from a new installation (the first story) or one with
+  // the second story unlocked (the others), up to its opening talk.
+  void NewGameOf(const CampaignCase& c) {
+    game.prefsFile[settings_byte::kSecondStoryUnlocked] = c.character == 0 ? 0 : 1;
+    const int started = StartNewGame(0);
+    if (c.character == 0) {
+      ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";
+    } else {
+      ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
+      d_.ChooseCharacter(c.character);
+      ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
+    }
+    ASSERT_EQ(game.character, c.character);
+  }
+
+  // From the ending's start: the ending scene, the staff roll and the notices, confirm pressed
+  // throughout; the settings file with the second story unlocked; the next new game, in the
+  // second slot, offers the choice of character.
+  void ThroughTheEndingToTheCharacterChoice(const CampaignCase& c) {
+    ASSERT_TRUE(Driver::EndingRuns() || game.gameState == STATE_ENDING_START) << d_.road();
+    EXPECT_TRUE(d_.scenes().count(c.endingScene)) << d_.Seen();
+    bool staffRoll = false, notice = false;
+    for (int f = 0; f < 60000 && game.gameState != STATE_TITLE; ++f) {
+      staffRoll = staffRoll || (game.storyScene && game.storyScene->scene() == 0);
+      notice = notice || game.gameState == STATE_UNLOCK_NOTICE;
+      d_.Confirm(f);
+    }
+    ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
+    EXPECT_TRUE(staffRoll);
+    EXPECT_TRUE(notice);
+    EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
+    std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));
+    EXPECT_NE(settings[settings_byte::kSecondStoryUnlocked], 0) << "the unlock was written";
+    EXPECT_EQ(StartNewGame(1), STATE_NEW_GAME_SETUP);
+  }
+
   MissionHarness h_;
   Driver d_{h_};
 };
 
 TEST_P(CampaignLongTest, NewGameToTheEndingAndTheCharacterChoice) {
   const CampaignCase& c = GetParam();
-  // The first story is played from a new installation; the others once it has unlocked them.
-  game.prefsFile[settings_byte::kSecondStoryUnlocked] = c.character == 0 ? 0 : 1;
-  const int started = StartNewGame(0);
-  if (c.character == 0) {
-    ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";
-  } else {
-    ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
-    d_.ChooseCharacter(c.character);
-    ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
-  }
-  ASSERT_EQ(game.character, c.character);
-
+  NewGameOf(c);
+  if (HasFatalFailure()) return;
   d_.PlayUntil(c.endingScene, [] { return false; });
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Driver::EndingRuns() || game.gameState == STATE_ENDING_START) << d_.road();
-  EXPECT_TRUE(d_.scenes().count(c.endingScene)) << d_.Seen();
-
-  // The ending scene, the staff roll and the notices, confirm pressed throughout.
-  bool staffRoll = false, notice = false;
-  for (int f = 0; f < 60000 && game.gameState != STATE_TITLE; ++f) {
-    staffRoll = staffRoll || (game.storyScene && game.storyScene->scene() == 0);
-    notice = notice || game.gameState == STATE_UNLOCK_NOTICE;
-    d_.Confirm(f);
-  }
-  ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
-  EXPECT_TRUE(staffRoll);
-  EXPECT_TRUE(notice);
-  EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
-  std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
-  const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));
-  EXPECT_NE(settings[settings_byte::kSecondStoryUnlocked], 0) << "the unlock was written";
-
   std::cout << "character " << c.character << ": " << d_.stages() << " stages, " << d_.frames() << " frames: " << d_.road()
             << "\n  " << d_.Seen() << "\n";
   for (const std::string& line : d_.mechanicsLines()) std::cout << "  " << line << "\n";
+  ThroughTheEndingToTheCharacterChoice(c);
+}
 
-  // The next new game, in the second slot, offers the choice of character.
-  EXPECT_EQ(StartNewGame(1), STATE_NEW_GAME_SETUP);
+// The same campaign with every enemy and machine in place: each stage played by the searching
+// player's stored plan for its way in, from the state the road arrives with (the loadout and
+// life carried on, the talks on the way). Where the road reaches a stage without a plan that
+// fits it, the run ends there, skipped; every stage before it was finished unseen and unhurt.
+TEST_P(CampaignLongTest, WithTheEnemiesAlongTheStoredPlans) {
+  const CampaignCase& c = GetParam();
+  NewGameOf(c);
+  if (HasFatalFailure()) return;
+  d_.WithEnemies();
+  d_.PlayUntil(c.endingScene, [] { return false; });
+  std::cout << "character " << c.character << " with the enemies: " << d_.planLines().size() << " stages by plan, "
+            << d_.frames() << " frames: " << d_.road() << "\n";
+  for (const std::string& line : d_.planLines()) std::cout << "  " << line << "\n";
+  if (HasFatalFailure()) return;
+  if (!d_.stoppedAt().empty()) GTEST_SKIP() << "stopped at " << d_.stoppedAt();
+  ThroughTheEndingToTheCharacterChoice(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CampaignLongTest,
