@@ -17,12 +17,10 @@
 #include "game/story/story_scene.h"
 #include "platform/input.h"
 #include "tests/game/mission/campaign_driver.h"
-#include "tests/game/mission/mission_harness.h"
-#include "tools/dataset/asset_list.h"
+#include "tests/game/mission/campaign_from_title.h"
 
 namespace {
 
-using mission_test::MissionHarness;
 using mission_test::campaign::Driver;
 
 struct CampaignCase {
@@ -30,40 +28,8 @@ struct CampaignCase {
   int endingScene;
 };
 
-class CampaignLongTest : public ::testing::TestWithParam<CampaignCase> {
+class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, public ::testing::WithParamInterface<CampaignCase> {
  protected:
-  void SetUp() override {
-    for (const dataset::AssetEntry& e : dataset::AssetList()) {
-      if (e.format == dataset::AssetFormat::kTable) h_.WriteData(e.path, e.table());
-    }
-    ReadDoorTable();
-    ReadEventTable();
-    ReadCinemaTable();
-  }
-
-  // The title shown at once, its menu on the first entry.
-  int StartNewGame(int slot) {
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
-    return d_.StartFromTitle(slot);
-  }
-
-  // A new game of the case's character from a new installation (the first story) or one with
-  // the second story unlocked (the others), up to its opening talk.
-  void NewGameOf(const CampaignCase& c) {
-    game.prefsFile[settings_byte::kSecondStoryUnlocked] = c.character == 0 ? 0 : 1;
-    const int started = StartNewGame(0);
-    if (c.character == 0) {
-      ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";
-    } else {
-      ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
-      d_.ChooseCharacter(c.character);
-      ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
-    }
-    ASSERT_EQ(game.character, c.character);
-  }
-
   // From the ending's start: the ending scene, the staff roll and the notices, confirm pressed
   // throughout; the settings file with the second story unlocked; the next new game, in the
   // second slot, offers the choice of character.
@@ -87,13 +53,11 @@ class CampaignLongTest : public ::testing::TestWithParam<CampaignCase> {
     EXPECT_EQ(StartNewGame(1), STATE_NEW_GAME_SETUP);
   }
 
-  MissionHarness h_;
-  Driver d_{h_};
 };
 
 TEST_P(CampaignLongTest, NewGameToTheEndingAndTheCharacterChoice) {
   const CampaignCase& c = GetParam();
-  NewGameOf(c);
+  NewGameOf(c.character);
   if (HasFatalFailure()) return;
   d_.PlayUntil(c.endingScene, [] { return false; });
   if (HasFatalFailure()) return;
@@ -109,7 +73,7 @@ TEST_P(CampaignLongTest, NewGameToTheEndingAndTheCharacterChoice) {
 // fits it, the run ends there, skipped; every stage before it was finished unseen and unhurt.
 TEST_P(CampaignLongTest, WithTheEnemiesAlongTheStoredPlans) {
   const CampaignCase& c = GetParam();
-  NewGameOf(c);
+  NewGameOf(c.character);
   if (HasFatalFailure()) return;
   d_.WithEnemies();
   d_.PlayUntil(c.endingScene, [] { return false; });
