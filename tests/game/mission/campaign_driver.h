@@ -483,7 +483,7 @@ class Driver {
       if (exit) way.exitDoor = exit->door;
     }
     if (onStage_) onStage_(stage);
-    const PlanReplay r = ReplayStoredPlan(way, [this](const std::vector<int>& keys) { Frame(keys); });
+    const PlanReplay r = ReplayStoredPlan(way, [this](const std::vector<int>& keys) { Frame(keys); }, onPlanFrame_);
     if (r.outcome == PlanReplay::kNoPlan) {
       stoppedAt_ = r.why;
       return;
@@ -516,6 +516,9 @@ class Driver {
   // One line per stage played by its plan: its frames and what the plan used.
   const std::vector<std::string>& planLines() const { return planLines_; }
 
+  // Called after each plan frame of a stage played by its plan, with the frame's number.
+  void OnPlanFrame(std::function<void(int)> f) { onPlanFrame_ = std::move(f); }
+
   // Called as each stage starts (its enemies gone unless they are kept), before the walk.
   void OnStage(std::function<void(const dataset::StageInfo&)> f) { onStage_ = std::move(f); }
 
@@ -538,6 +541,7 @@ class Driver {
   MechanicsSeen mechanics_;
   std::vector<std::string> mechanicsLines_;
   std::function<void(const dataset::StageInfo&)> onStage_;
+  std::function<void(int)> onPlanFrame_;
   bool withEnemies_ = false;
   std::string stoppedAt_;
   std::vector<std::string> planLines_;

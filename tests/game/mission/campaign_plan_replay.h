@@ -93,6 +93,15 @@ inline std::vector<EnemyPhase> EnemyPhases() {
   }
   return out;
 }
+// The player's place and action and every enemy's phase: what a play is made of frame by
+// frame.
+struct MissionPose {
+  int x = 0, y = 0, action = 0;
+  std::vector<EnemyPhase> enemies;
+  static MissionPose Now() { return {WorldX(), player.y - game.scrollY, player.action, EnemyPhases()}; }
+  bool operator==(const MissionPose&) const = default;
+};
+
 // A guard's longest cycle (the music cycle) is under a thousand frames.
 constexpr int kMaxArrivalWait = 3000;
 
@@ -112,15 +121,19 @@ inline bool StepTo(int targetX, const std::function<void(const std::vector<int>&
 // frame of the campaign with the keys given. The play is finished when the road's door is
 // taken, the goal touched or the ending scene starts; it fails when the player is seen,
 // caught, hit or otherwise out of the stage, or the plan ends in the stage.
+// `onPlanFrame`, when given, is called after each plan frame the mission plays, with the
+// frame's number (from 1).
 inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void(const std::vector<int>&)>& frame,
-                                   int settleFrames = 120) {
+                                   const std::function<void(int)>& onPlanFrame = nullptr) {
   PlanReplay r;
   const std::optional<StoredPlan> stored = PlanForWay(way, &r.why);
   if (!stored) return r;
   r.use = stored->use;
   std::vector<uint8_t> keys;
   for (const KeyRun& run : stored->plan.runs) keys.insert(keys.end(), run.frames, run.keys);
-  keys.insert(keys.end(), settleFrames, 0);
+  // The search's replay lets the plan settle for as long after its last key.
+  constexpr int kSettleFrames = 120;
+  keys.insert(keys.end(), kSettleFrames, 0);
   // At the story's ending stage the search made the scene trigger a door of a spare code; the
   // campaign has the trigger itself, and its scene ends the stage.
   PlayWatch watch(StageWay{way.stage, way.entryDoor, stored->exitDoor});
@@ -140,6 +153,7 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   auto play = [&] {
     frame(ScanCodes(keys[next++]));
     ++r.planFrames;
+    if (onPlanFrame) onPlanFrame(static_cast<int>(next));
   };
   play();
   if (game.storyScene && !EndingSceneRuns()) {
@@ -167,12 +181,14 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   while (next < keys.size()) {
     if (TalkOrSceneRuns()) {
       const bool talk = game.eventPlayer ? true : false;
+      const MissionPose before = MissionPose::Now();
       for (int f = 0; f < 20000 && TalkOrSceneRuns(); ++f) confirm();
       if (TalkOrSceneRuns()) return fail("a talk that did not end");
-      // The talk paused the mission in the middle of the frame its trigger was touched on: the
-      // player had moved, the enemies and machines had not. The keys let go for a frame after
-      // it, as a player's are, let them catch up.
       if (talk) {
+        // The talk paused the mission in the middle of the frame its trigger was touched on:
+        // the player had moved, the enemies and machines had not. The keys let go for a frame
+        // after it, as a player's are, let them catch up.
+        if (!(MissionPose::Now() == before)) return fail("the mission went on under a talk");
         frame({});
         ++r.talkFrames;
       }
