@@ -483,6 +483,9 @@ class Driver {
       if (exit) way.exitDoor = exit->door;
     }
     if (onStage_) onStage_(stage);
+    // The first stage starts with the loadout the search gives every stage of the story roads.
+    if (!startLoadout_) startLoadout_ = Loadout::Now();
+    const std::string carried = LoadoutChanges(*startLoadout_, Loadout::Now());
     const PlanReplay r = ReplayStoredPlan(way, [this](const std::vector<int>& keys) { Frame(keys); }, onPlanFrame_);
     if (r.outcome == PlanReplay::kNoPlan) {
       stoppedAt_ = r.why;
@@ -492,7 +495,8 @@ class Driver {
     std::ostringstream line;
     line << way.Name() << ": " << r.planFrames << " frames, " << r.talkFrames << " in talks, " << r.arrivalFrames
          << " waiting at the landing; hides " << r.use.hides
-         << ", darts " << r.use.darts << ", waits " << r.use.waits;
+         << ", darts " << r.use.darts << ", waits " << r.use.waits << "; "
+         << (carried.empty() ? "the first stage's loadout" : "loadout unlike the first stage's: " + carried);
     planLines_.push_back(line.str());
     if (!exit || player.action != player_action::kDoorExit) return;
     EXPECT_EQ(game.nextArea, exit->nodeArea) << stage.path << ": door " << exit->door;
@@ -543,6 +547,7 @@ class Driver {
   std::function<void(const dataset::StageInfo&)> onStage_;
   std::function<void(int)> onPlanFrame_;
   bool withEnemies_ = false;
+  std::optional<Loadout> startLoadout_;  // at the first stage played by its plan
   std::string stoppedAt_;
   std::vector<std::string> planLines_;
 };

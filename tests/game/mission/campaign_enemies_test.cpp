@@ -20,6 +20,8 @@ using mission_test::campaign::MissionPose;
 
 class CampaignEnemiesTest : public CampaignFromTitle {
  protected:
+  bool PlaysStage(const std::string& path) const override { return path == "bin/1-1"; }
+
   // 1-1 as the search played its plan: loaded by LoadWay, every plan frame's pose.
   static void SetUpTestSuite() {
     searchPoses_.clear();

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/shell/game_data.h"
 #include "game/shell/startup_tables.h"
 #include "game/shell/user_files.h"
@@ -18,12 +20,18 @@ class CampaignFromTitle : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const dataset::AssetEntry& e : dataset::AssetList()) {
-      if (e.format == dataset::AssetFormat::kTable) h_.WriteData(e.path, e.table());
+      if (e.format != dataset::AssetFormat::kTable) continue;
+      if (StageAtPath(e.path) != nullptr && !PlaysStage(e.path)) continue;
+      h_.WriteData(e.path, e.table());
     }
     ReadDoorTable();
     ReadEventTable();
     ReadCinemaTable();
   }
+
+  // Whether the run may play the stage of this path: making a stage's record costs more than
+  // a short run's play, so a short run makes only the ones it plays.
+  virtual bool PlaysStage(const std::string& path) const { return !path.empty(); }
 
   // The title shown at once, its menu on the first entry.
   int StartNewGame(int slot) {

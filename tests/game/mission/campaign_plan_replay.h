@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,42 @@ inline std::optional<StoredPlan> PlanForWay(const StageWay& way, std::string* wh
     return std::nullopt;
   }
   return stored;
+}
+
+// What a stage's start carries over from the road before it (or, for the third character,
+// what the mission hands out).
+struct Loadout {
+  int life = 0, lifeMax = 0, selectedWeapon = 0, selectedGadget = 0;
+  std::vector<int> weapons, items, gadgets;
+  static Loadout Now() {
+    Loadout l{player.life, player.lifeMax, player.selectedWeapon, player.selectedGadget, {}, {}, {}};
+    l.weapons.assign(std::begin(player.weapons), std::end(player.weapons));
+    l.items.assign(std::begin(player.items), std::end(player.items));
+    l.gadgets.assign(std::begin(player.gadgets), std::end(player.gadgets));
+    return l;
+  }
+  bool operator==(const Loadout&) const = default;
+};
+
+// How `now` differs from `start`: "life 60/100, weapon 2 selected, weapon 0 8 -> 5, item 3
+// 65535 -> 1" (65535: not owned); empty when it does not.
+inline std::string LoadoutChanges(const Loadout& start, const Loadout& now) {
+  std::string out;
+  auto add = [&out](const std::string& s) { out += (out.empty() ? "" : ", ") + s; };
+  if (now.life != start.life || now.lifeMax != start.lifeMax) {
+    add("life " + std::to_string(now.life) + "/" + std::to_string(now.lifeMax));
+  }
+  if (now.selectedWeapon != start.selectedWeapon) add("weapon " + std::to_string(now.selectedWeapon) + " selected");
+  if (now.selectedGadget != start.selectedGadget) add("gadget " + std::to_string(now.selectedGadget) + " selected");
+  auto counts = [&add](const char* name, const std::vector<int>& a, const std::vector<int>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      if (a[i] != b[i]) add(std::string(name) + " " + std::to_string(i) + " " + std::to_string(a[i]) + " -> " + std::to_string(b[i]));
+    }
+  };
+  counts("weapon", start.weapons, now.weapons);
+  counts("item", start.items, now.items);
+  counts("gadget", start.gadgets, now.gadgets);
+  return out;
 }
 
 // Where a stage entered by a story scene's landing starts the search's plan: the centre of
