@@ -4,7 +4,8 @@
 // and their route choices in between, the talks confirmed as a player would, the ending scene,
 // the staff roll, the unlock notices and the settings file with the second story unlocked, and
 // a new game that then offers the choice of character. The driver (campaign_driver.h) also
-// prints, per stage, the map mechanics met on the road.
+// prints, per stage, the map mechanics met on the road. The same campaigns are played with
+// every enemy in place as well, each stage by the searching player's stored plan.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,9 +16,9 @@
 #include "game/shell/game_data.h"
 #include "game/shell/user_files.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
 #include "tests/game/mission/campaign_driver.h"
 #include "tests/game/mission/campaign_from_title.h"
+#include "tools/dataset/stage_maps.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ struct CampaignCase {
 
 class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, public ::testing::WithParamInterface<CampaignCase> {
  protected:
+  // Each character's road keeps to the stages of its own story.
+  bool PlaysStage(const std::string& path) const override {
+    static constexpr dataset::StageFamily kFamilies[] = {dataset::StageFamily::kFirstStory, dataset::StageFamily::kSecondStory,
+                                                         dataset::StageFamily::kThirdStory};
+    const dataset::StageInfo* stage = mission_test::campaign::StageAtPath(path);
+    return stage != nullptr && stage->family == kFamilies[GetParam().character];
+  }
+
   // From the ending's start: the ending scene, the staff roll and the notices, confirm pressed
   // throughout; the settings file with the second story unlocked; the next new game, in the
   // second slot, offers the choice of character.
