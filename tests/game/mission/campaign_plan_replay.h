@@ -142,7 +142,6 @@ struct MissionPose {
 // A guard's longest cycle (the music cycle) is under a thousand frames.
 constexpr int kMaxArrivalWait = 3000;
 
-
 // Once standing, sneaks to the world x (a few steps at most); false when the player could not.
 inline bool StepTo(int targetX, const std::function<void(const std::vector<int>&)>& frame, int* frames) {
   namespace key = platform::key;
@@ -201,7 +200,7 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
     size_t lead = 0;
     while (lead < keys.size() && keys[lead] == 0) ++lead;
     std::vector<EnemyPhase> afterLead = EnemyPhases();
-    for (int f = 0; f < 20000 && game.storyScene; ++f) {
+    for (int f = 0; f < 20000 && TalkOrSceneRuns(); ++f) {
       confirm();
       if (next < lead) {
         ++next;
@@ -214,6 +213,8 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
     for (int f = 0; f < kMaxArrivalWait && EnemyPhases() != afterLead; ++f, ++r.arrivalFrames) frame({});
     if (EnemyPhases() != afterLead) return fail("the enemies never came back to where they were when the plan's first key came");
     r.planFrames = static_cast<int>(next);
+  } else if (!TalkOrSceneRuns() && watch.Check() == PlayWatch::kFailed) {
+    return fail(watch.why());
   }
   while (next < keys.size()) {
     if (TalkOrSceneRuns()) {
