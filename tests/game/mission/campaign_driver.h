@@ -483,7 +483,9 @@ class Driver {
       if (exit) way.exitDoor = exit->door;
     }
     if (onStage_) onStage_(stage);
-    // The first stage starts with the loadout the search gives every stage of the story roads.
+    // On the story roads the first stage starts with the loadout the search starts every stage
+    // with; later stages start with what the road before them left (the third character's
+    // missions each with what the mission hands out).
     if (!startLoadout_) startLoadout_ = Loadout::Now();
     const std::string carried = LoadoutChanges(*startLoadout_, Loadout::Now());
     const PlanReplay r = ReplayStoredPlan(way, [this](const std::vector<int>& keys) { Frame(keys); }, onPlanFrame_);
@@ -494,8 +496,7 @@ class Driver {
     ASSERT_EQ(r.outcome, PlanReplay::kFinished) << r.why << " (road so far: " << road_.str() << ")";
     std::ostringstream line;
     line << way.Name() << ": " << r.planFrames << " frames, " << r.talkFrames << " in talks, " << r.arrivalFrames
-         << " waiting at the landing; hides " << r.use.hides
-         << ", darts " << r.use.darts << ", waits " << r.use.waits << "; "
+         << " waiting at the landing; hides " << r.use.hides << ", darts " << r.use.darts << ", waits " << r.use.waits << "; "
          << (carried.empty() ? "the first stage's loadout" : "loadout unlike the first stage's: " + carried);
     planLines_.push_back(line.str());
     if (!exit || player.action != player_action::kDoorExit) return;
