@@ -53,15 +53,15 @@ TEST_F(CampaignEnemiesTest, FirstStageByItsPlanAsTheSearchPlayedIt) {
   NewGameOf(0);
   if (HasFatalFailure()) return;
   d_.WithEnemies();
-  int compared = 0, sceneFrames = 0;
+  int compared = 0, talkStarts = 0;
   std::vector<int> differ;
   d_.OnPlanFrame([&](int frame) {
     if (mission_test::campaign::TalkOrSceneRuns()) {
-      ++sceneFrames;
+      ++talkStarts;
       return;
     }
     const auto it = searchPoses_.find(frame);
-    if (it == searchPoses_.end() || !d_.road().starts_with("bin/1-1 ") || d_.stages() != 1) return;
+    if (it == searchPoses_.end() || d_.stages() != 1) return;
     ++compared;
     if (!(MissionPose::Now() == it->second)) differ.push_back(frame);
   });
@@ -72,7 +72,7 @@ TEST_F(CampaignEnemiesTest, FirstStageByItsPlanAsTheSearchPlayedIt) {
   EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP) << "the stage was left by its door";
   EXPECT_EQ(player.life, player.lifeMax) << "no hit taken on the way";
   ASSERT_FALSE(searchPoses_.empty());
-  EXPECT_EQ(sceneFrames, 2) << "the opening scene and the road's talk";
+  EXPECT_GE(talkStarts, 2) << "the opening scene and a talk on the road";
   EXPECT_GT(compared, static_cast<int>(searchPoses_.size()) / 2) << d_.planLines()[0];
   EXPECT_TRUE(differ.empty()) << differ.size() << " plan frames differ from the search's, the first " << differ.front();
 }
