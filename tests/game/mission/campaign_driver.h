@@ -5,9 +5,12 @@
 // Shared by the headless campaign runs and the run in a real window; the harness it is given
 // decides what runs the frames.
 //
-// The runs meet no enemy (they are removed when a stage is loaded: the routes are about the
-// stages' geometry and the story's joins) and break the targets of the target missions when
-// the stage starts, as a shot would, because the route walker has no move that shoots.
+// The walking runs meet no enemy (they are removed when a stage is loaded: the routes are
+// about the stages' geometry and the story's joins) and break the targets of the target
+// missions when the stage starts, as a shot would, because the route walker has no move that
+// shoots. The runs with the enemies (WithEnemies) play each stage by the searching player's
+// stored plan for it instead (campaign_plan_replay.h), and stop at the first stage of the
+// road that has none.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input.h"
+#include "tests/game/mission/campaign_plan_replay.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/stage_maps.h"
@@ -226,10 +230,8 @@ class Driver {
   // Confirm pressed every other frame, as a player moves talks on.
   void Confirm(int frame) { Frame(frame % 2 == 0 ? std::vector<int>{key::kZ} : std::vector<int>{}); }
 
-  static bool EndingRuns() {
-    return game.storyScene && (game.storyScene->scene() == 15 || game.storyScene->scene() == 16 || game.storyScene->scene() == 140);
-  }
-  static bool TalkRuns() { return game.eventPlayer || (game.storyScene && !EndingRuns()); }
+  static bool EndingRuns() { return EndingSceneRuns(); }
+  static bool TalkRuns() { return TalkOrSceneRuns(); }
   static bool InStagePlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
 
   // Waits on the title for its menu, then confirms its first entry: the save-slot screen
@@ -277,7 +279,7 @@ class Driver {
   void PlayUntil(int endingScene, const std::function<bool()>& done) {
     SetEnding(endingScene);
     for (int guard = 0; guard < 2000000 && !EndingRuns() && game.gameState != STATE_ENDING_START; ++guard) {
-      if (done()) return;
+      if (done() || !stoppedAt_.empty()) return;
       if (InStagePlay() && !wasPlaying_) {
         ++stages_;
         ASSERT_LE(stages_, 40) << "the road goes round: " << road_.str();
@@ -427,13 +429,18 @@ class Driver {
     FAIL() << stage.path << ": the stage was not left (world " << WorldX() << ", " << player.y - game.scrollY << ")";
   }
 
-  // A stage just loaded: no enemies, targets broken; then the walk to the way out.
+  // A stage just loaded: no enemies, targets broken; then the walk to the way out. With the
+  // enemies kept (WithEnemies), the stored plan of the stage and its way in is played instead.
   void PlayStage() {
     char path[64];
     StageFilePath(path, sizeof path);
     const dataset::StageInfo* stage = StageAtPath(path);
     ASSERT_NE(stage, nullptr) << path;
     road_ << path << " ";
+    if (withEnemies_) {
+      PlayStageByPlan(*stage);
+      return;
+    }
     // No enemy sees the first frames, which start the stage's opening scene if it has one.
     ResetEnemies();
     Frame({});
@@ -466,6 +473,37 @@ class Driver {
     EXPECT_EQ(game.nextSubStage, exit->nodeIndex) << path << ": door " << exit->door;
   }
 
+  // The stage just loaded played with its enemies by the stored plan of its way in; where the
+  // road has no plan that still fits the stage, the campaign stops there (stoppedAt()).
+  void PlayStageByPlan(const dataset::StageInfo& stage) {
+    StageWay way{stage, player.entryDoor, 0};
+    std::optional<Exit> exit;
+    if (!stage.hasGoal) {
+      exit = roads_->BestExit({game.area, game.subStage});
+      if (exit) way.exitDoor = exit->door;
+    }
+    if (onStage_) onStage_(stage);
+    // On the story roads the first stage starts with the loadout the search starts every stage
+    // with; later stages start with what the road before them left (the third character's
+    // missions each with what the mission hands out).
+    if (!startLoadout_) startLoadout_ = Loadout::Now();
+    const std::string carried = LoadoutChanges(*startLoadout_, Loadout::Now());
+    const PlanReplay r = ReplayStoredPlan(way, [this](const std::vector<int>& keys) { Frame(keys); }, onPlanFrame_);
+    if (r.outcome == PlanReplay::kNoPlan) {
+      stoppedAt_ = r.why;
+      return;
+    }
+    ASSERT_EQ(r.outcome, PlanReplay::kFinished) << r.why << " (road so far: " << road_.str() << ")";
+    std::ostringstream line;
+    line << way.Name() << ": " << r.planFrames << " frames, " << r.talkFrames << " in talks, " << r.arrivalFrames
+         << " waiting at the landing; hides " << r.use.hides << ", darts " << r.use.darts << ", waits " << r.use.waits << "; "
+         << (carried.empty() ? "the first stage's loadout" : "loadout unlike the first stage's: " + carried);
+    planLines_.push_back(line.str());
+    if (!exit || player.action != player_action::kDoorExit) return;
+    EXPECT_EQ(game.nextArea, exit->nodeArea) << stage.path << ": door " << exit->door;
+    EXPECT_EQ(game.nextSubStage, exit->nodeIndex) << stage.path << ": door " << exit->door;
+  }
+
   std::string Seen() const {
     std::ostringstream out;
     out << "scenes";
@@ -475,7 +513,18 @@ class Driver {
     return out.str();
   }
 
-  // Called as each stage starts (its enemies gone), before the walk.
+  // Stages are played with their enemies by their stored plans from now on.
+  void WithEnemies() { withEnemies_ = true; }
+  // The first stage of the road without a stored plan that fits it, and why; empty while
+  // every stage so far had one.
+  const std::string& stoppedAt() const { return stoppedAt_; }
+  // One line per stage played by its plan: its frames and what the plan used.
+  const std::vector<std::string>& planLines() const { return planLines_; }
+
+  // Called after each plan frame of a stage played by its plan, with the frame's number.
+  void OnPlanFrame(std::function<void(int)> f) { onPlanFrame_ = std::move(f); }
+
+  // Called as each stage starts (its enemies gone unless they are kept), before the walk.
   void OnStage(std::function<void(const dataset::StageInfo&)> f) { onStage_ = std::move(f); }
 
   const std::set<int>& scenes() const { return scenes_; }
@@ -497,6 +546,11 @@ class Driver {
   MechanicsSeen mechanics_;
   std::vector<std::string> mechanicsLines_;
   std::function<void(const dataset::StageInfo&)> onStage_;
+  std::function<void(int)> onPlanFrame_;
+  bool withEnemies_ = false;
+  std::optional<Loadout> startLoadout_;  // at the first stage played by its plan
+  std::string stoppedAt_;
+  std::vector<std::string> planLines_;
 };
 
 }  // namespace campaign

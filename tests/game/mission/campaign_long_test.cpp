@@ -4,7 +4,8 @@
 // and their route choices in between, the talks confirmed as a player would, the ending scene,
 // the staff roll, the unlock notices and the settings file with the second story unlocked, and
 // a new game that then offers the choice of character. The driver (campaign_driver.h) also
-// prints, per stage, the map mechanics met on the road.
+// prints, per stage, the map mechanics met on the road. The same campaigns are played with
+// every enemy in place as well, each stage by the searching player's stored plan.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,14 +16,12 @@
 #include "game/shell/game_data.h"
 #include "game/shell/user_files.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
 #include "tests/game/mission/campaign_driver.h"
-#include "tests/game/mission/mission_harness.h"
-#include "tools/dataset/asset_list.h"
+#include "tests/game/mission/campaign_from_title.h"
+#include "tools/dataset/stage_maps.h"
 
 namespace {
 
-using mission_test::MissionHarness;
 using mission_test::campaign::Driver;
 
 struct CampaignCase {
@@ -30,70 +29,69 @@ struct CampaignCase {
   int endingScene;
 };
 
-class CampaignLongTest : public ::testing::TestWithParam<CampaignCase> {
+class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, public ::testing::WithParamInterface<CampaignCase> {
  protected:
-  void SetUp() override {
-    for (const dataset::AssetEntry& e : dataset::AssetList()) {
-      if (e.format == dataset::AssetFormat::kTable) h_.WriteData(e.path, e.table());
+  // Each character's road keeps to the stages of its own story.
+  bool PlaysStage(const std::string& path) const override {
+    static constexpr dataset::StageFamily kFamilies[] = {dataset::StageFamily::kFirstStory, dataset::StageFamily::kSecondStory,
+                                                         dataset::StageFamily::kThirdStory};
+    const dataset::StageInfo* stage = mission_test::campaign::StageAtPath(path);
+    return stage != nullptr && stage->family == kFamilies[GetParam().character];
+  }
+
+  // From the ending's start: the ending scene, the staff roll and the notices, confirm pressed
+  // throughout; the settings file with the second story unlocked; the next new game, in the
+  // second slot, offers the choice of character.
+  void ThroughTheEndingToTheCharacterChoice(const CampaignCase& c) {
+    ASSERT_TRUE(Driver::EndingRuns() || game.gameState == STATE_ENDING_START) << d_.road();
+    EXPECT_TRUE(d_.scenes().count(c.endingScene)) << d_.Seen();
+    bool staffRoll = false, notice = false;
+    for (int f = 0; f < 60000 && game.gameState != STATE_TITLE; ++f) {
+      staffRoll = staffRoll || (game.storyScene && game.storyScene->scene() == 0);
+      notice = notice || game.gameState == STATE_UNLOCK_NOTICE;
+      d_.Confirm(f);
     }
-    ReadDoorTable();
-    ReadEventTable();
-    ReadCinemaTable();
+    ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
+    EXPECT_TRUE(staffRoll);
+    EXPECT_TRUE(notice);
+    EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
+    std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));
+    EXPECT_NE(settings[settings_byte::kSecondStoryUnlocked], 0) << "the unlock was written";
+    EXPECT_EQ(StartNewGame(1), STATE_NEW_GAME_SETUP);
   }
 
-  // The title shown at once, its menu on the first entry.
-  int StartNewGame(int slot) {
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
-    return d_.StartFromTitle(slot);
-  }
-
-  MissionHarness h_;
-  Driver d_{h_};
 };
 
 TEST_P(CampaignLongTest, NewGameToTheEndingAndTheCharacterChoice) {
   const CampaignCase& c = GetParam();
-  // The first story is played from a new installation; the others once it has unlocked them.
-  game.prefsFile[settings_byte::kSecondStoryUnlocked] = c.character == 0 ? 0 : 1;
-  const int started = StartNewGame(0);
-  if (c.character == 0) {
-    ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";
-  } else {
-    ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
-    d_.ChooseCharacter(c.character);
-    ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
-  }
-  ASSERT_EQ(game.character, c.character);
-
+  NewGameOf(c.character);
+  if (HasFatalFailure()) return;
   d_.PlayUntil(c.endingScene, [] { return false; });
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Driver::EndingRuns() || game.gameState == STATE_ENDING_START) << d_.road();
-  EXPECT_TRUE(d_.scenes().count(c.endingScene)) << d_.Seen();
-
-  // The ending scene, the staff roll and the notices, confirm pressed throughout.
-  bool staffRoll = false, notice = false;
-  for (int f = 0; f < 60000 && game.gameState != STATE_TITLE; ++f) {
-    staffRoll = staffRoll || (game.storyScene && game.storyScene->scene() == 0);
-    notice = notice || game.gameState == STATE_UNLOCK_NOTICE;
-    d_.Confirm(f);
-  }
-  ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
-  EXPECT_TRUE(staffRoll);
-  EXPECT_TRUE(notice);
-  EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
-  std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
-  const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));
-  EXPECT_NE(settings[settings_byte::kSecondStoryUnlocked], 0) << "the unlock was written";
-
   std::cout << "character " << c.character << ": " << d_.stages() << " stages, " << d_.frames() << " frames: " << d_.road()
             << "\n  " << d_.Seen() << "\n";
   for (const std::string& line : d_.mechanicsLines()) std::cout << "  " << line << "\n";
+  ThroughTheEndingToTheCharacterChoice(c);
+}
 
-  // The next new game, in the second slot, offers the choice of character.
-  EXPECT_EQ(StartNewGame(1), STATE_NEW_GAME_SETUP);
+// The same campaign with every enemy and machine in place: each stage played by the searching
+// player's stored plan for its way in, from the state the road arrives with (the loadout and
+// life carried on, the talks on the way). Where the road reaches a stage without a plan that
+// fits it, the run ends there, skipped; every stage before it was finished unseen and unhurt.
+TEST_P(CampaignLongTest, WithTheEnemiesAlongTheStoredPlans) {
+  const CampaignCase& c = GetParam();
+  NewGameOf(c.character);
+  if (HasFatalFailure()) return;
+  d_.WithEnemies();
+  d_.PlayUntil(c.endingScene, [] { return false; });
+  std::cout << "character " << c.character << " with the enemies: " << d_.planLines().size() << " stages by plan, "
+            << d_.frames() << " frames: " << d_.road() << "\n";
+  for (const std::string& line : d_.planLines()) std::cout << "  " << line << "\n";
+  if (HasFatalFailure()) return;
+  if (!d_.stoppedAt().empty()) GTEST_SKIP() << "stopped at " << d_.stoppedAt();
+  ThroughTheEndingToTheCharacterChoice(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CampaignLongTest,
