@@ -1,6 +1,7 @@
 #include "tests/game/mission/search_player.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <cstdio>
@@ -328,6 +329,10 @@ enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, k
 
 constexpr int kWorlds = 4;
 constexpr int kLead = 3;
+// Frames of the step away from a ladder's middle and back across it, crouched (half as many
+// sneaking): enough for a player up to 12 pixels off it on either side, with a few frames to
+// spare.
+constexpr int kCatchAway = 12, kCatchBack = 30;
 
 struct Node {
   MissionSnapshot snapshot;
@@ -337,6 +342,7 @@ struct Node {
   PlanUse use;
   int distance = 0;
   int frames = 0;
+  std::vector<std::string> marks;  // TRACE
 };
 
 class Searcher {
@@ -413,6 +419,8 @@ class Searcher {
           // A player keeps the keys that took it out a moment longer.
           full.Append(full.runs.back().keys, 6);
           std::string why;
+          traceMarks_ = from.marks;
+          traceMarks_.push_back(std::to_string(from.plan.Frames()) + ": last piece " + std::to_string(int(piece)));
           if (Robust(full, &why)) {
             result.found = true;
             result.plan = full;
@@ -439,6 +447,8 @@ class Searcher {
         if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
+        n.marks = from.marks;
+        n.marks.push_back(std::to_string(from.plan.Frames()) + ": piece " + std::to_string(int(piece)) + (piece == Piece::kMove ? " " + sr::Describe(moves[move]) : std::string()) + " at " + std::to_string(from.plan.Frames()));
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
@@ -633,6 +643,20 @@ class Searcher {
     return best;
   }
 
+  // The side (-1 left, 1 right) a player beside a ladder steps to before walking back across
+  // it: one with floor to stand on, else one with a wall to stop at, else the right.
+  int StepAwaySide(sr::Spot at) const {
+    int best = 1, bestScore = -1;
+    for (int side : {1, -1}) {
+      const int left = (at.column + side) * sr::kCellSize, top = at.row * sr::kCellSize;
+      int score = 0;
+      if (map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize)) score = 1;
+      else if (map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1)) score = 2;
+      if (score > bestScore) best = side, bestScore = score;
+    }
+    return best;
+  }
+
   // Plays one route move with the keys a player presses for it.
   bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
     const sr::Move m = Steadied(planned);
@@ -652,15 +676,29 @@ class Searcher {
         break;
       case sr::MoveKind::kClimbUp:
       case sr::MoveKind::kClimbDown: {
-        const uint8_t k = m.kind == sr::MoveKind::kClimbUp ? kKeyUp : kKeyDown;
+        // A ladder is caught only within a few pixels of its middle, nearer than a walk's
+        // stop a few frames early or late leaves the player. So the climb key is held while
+        // the player walks across the middle: a short step one way, then back the other way
+        // (crouched going down, sneaking going up). Wherever the player stood, it catches the
+        // ladder on the way; once it climbs, the direction keys do nothing.
+        const bool up = m.kind == sr::MoveKind::kClimbUp;
+        const uint8_t k = up ? kKeyUp : kKeyDown;
+        const uint8_t away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
+        const uint8_t back = away == kKeyLeft ? kKeyRight : kKeyLeft;
+        const uint8_t gait = up ? kKeySneak : 0;
+        const int awayFrames = up ? kCatchAway / 2 : kCatchAway, backFrames = up ? kCatchBack / 2 : kCatchBack;
         bool climbed = false;
         for (int f = 0; f < 1500 && !(climbed && Standing()); ++f) {
-          if (!Step(k, plan)) return false;
+          uint8_t keys = k;
+          if (f < awayFrames) keys |= away | gait;
+          else if (f < awayFrames + backFrames) keys |= back | gait;
+          if (!Step(keys, plan)) return false;
           climbed = climbed || player.climbing != 0;
         }
         if (!climbed) return false;
-        // Held a little past the top or foot, as a player lets go late.
-        if (!Hold(k, 4, plan)) return false;
+        // Held past the top or foot for as long as a player who caught the ladder late
+        // still climbs.
+        if (!Hold(k, awayFrames + backFrames + 4, plan)) return false;
         break;
       }
       case sr::MoveKind::kEnterDoor:
@@ -788,7 +826,11 @@ class Searcher {
         ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
         return false;
       }
-      if (o == PlayWatch::kGoing && !(Here() == end)) return false;
+      if (o == PlayWatch::kGoing && !(Here() == end)) {
+        ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
+                      ", row " + std::to_string(end.row)];
+        return false;
+      }
       (*worlds)[w].Take();
     }
     return true;
@@ -803,10 +845,46 @@ class Searcher {
       played_ += plan.Frames();
       if (o != PlayWatch::kFinished) {
         *why += " at " + Where();
+        if (getenv("PLAN_TRACE") && traces_++ < 2) Trace(plan, draw * 7919u);
         return false;
       }
     }
     return true;
+  }
+
+  int traces_ = 0;
+  std::vector<std::string> traceMarks_;
+  struct Sample { int frame, x, y, action, climbing, keys; };
+  std::vector<Sample> Samples(const KeyPlan& plan) {
+    std::vector<Sample> out;
+    start_.Restore();
+    PlayWatch watch(way_);
+    watch.Start();
+    int frame = 0;
+    for (const KeyRun& r : plan.runs) {
+      for (int f = 0; f < r.frames; ++f) {
+        h_.Frame(ScanCodes(r.keys));
+        ++frame;
+        if (watch.Check() != PlayWatch::kGoing) { out.push_back({frame, WorldX(), player.y - game.scrollY, -1, player.climbing, r.keys}); return out; }
+      }
+      out.push_back({frame, WorldX(), player.y - game.scrollY, player.action, player.climbing, r.keys});
+    }
+    return out;
+  }
+  void Trace(const KeyPlan& plan, uint32_t seed) {
+    fprintf(stderr, "=== trace %s seed %u\n", way_.Name().c_str(), seed);
+    for (const std::string& m : traceMarks_) fprintf(stderr, "  %s\n", m.c_str());
+    const std::vector<Sample> a = Samples(plan), b = Samples(plan.Jittered(seed));
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      auto p = [](const std::vector<Sample>& v, size_t i) {
+        if (i >= v.size()) { fprintf(stderr, "%-44s", "-"); return; }
+        const Sample& s = v[i];
+        fprintf(stderr, "f%5d x%5d y%5d c%2d r%2d a%3d cl%d k%02x   ", s.frame, s.x, s.y, s.x / 40, (s.y + 38) / 40 - 1, s.action, s.climbing, s.keys);
+      };
+      fprintf(stderr, "%3zu ", i);
+      p(a, i), p(b, i);
+      fprintf(stderr, "\n");
+    }
   }
 
   void Prune() {
