@@ -329,10 +329,10 @@ enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, k
 
 constexpr int kWorlds = 4;
 constexpr int kLead = 3;
-// Frames of the step away from a ladder's middle and back across it, crouched (half as many
-// sneaking): enough for a player up to 12 pixels off it on either side, with a few frames to
-// spare.
-constexpr int kCatchAway = 12, kCatchBack = 30;
+// Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
+// at least, and at most.
+constexpr int kCatchWindow = 9;
+constexpr int kCatchReach = 12, kMaxCatchReach = 40;
 
 struct Node {
   MissionSnapshot snapshot;
@@ -389,6 +389,13 @@ class Searcher {
       // The pieces to try: every move the route model knows from here (the one on the route
       // first), then the others.
       std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
+      from.snapshot.Restore();
+      const int x = WorldX();
+      drift_ = 0;
+      for (const MissionSnapshot& w : from.worlds) {
+        w.Restore();
+        drift_ = std::max(drift_, std::abs(WorldX() - x));
+      }
       from.snapshot.Restore();
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
       const auto routeMove = firstMoves_.find(SpotKey(Here()));
@@ -643,6 +650,39 @@ class Searcher {
     return best;
   }
 
+  // A ladder is caught, and a door taken, only within a few pixels of its middle, nearer than
+  // a walk's stop a few frames early or late leaves the player, and the drift adds up over a
+  // plan. So the climb or door key is held while the player walks across the middle: a step
+  // one way, then back the other way (crouched going down a ladder, else sneaking). Wherever
+  // the player stood within `reach` pixels of the middle, it catches the ladder or the door
+  // on the way; once it climbs, the direction keys do nothing.
+  struct Crossing {
+    uint8_t away = 0, back = 0, gait = 0;
+    int awayFrames = 0, backFrames = 0;
+    uint8_t Keys(uint8_t key, int frame) const {
+      if (frame < awayFrames) return key | away | gait;
+      if (frame < awayFrames + backFrames) return key | back | gait;
+      return key;
+    }
+    int Frames() const { return awayFrames + backFrames; }
+  };
+  Crossing CrossingFor(bool crouched) const {
+    // The reach: the drift the jittered copies show here, with room for as much again of a
+    // walk's.
+    const int reach = std::min(kMaxCatchReach, std::max(kCatchReach, drift_ + kCatchReach));
+    const int speed = crouched ? 1 : 2;
+    // Those up to `reach` pixels off to the side stepped to come back into the middle on the
+    // first step, the others on the second; each step is up to 6 frames shorter or longer.
+    const int beyond = (reach - kCatchWindow + speed - 1) / speed;
+    Crossing c;
+    c.away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
+    c.back = c.away == kKeyLeft ? kKeyRight : kKeyLeft;
+    c.gait = crouched ? 0 : kKeySneak;
+    c.awayFrames = beyond + 6;
+    c.backFrames = beyond + c.awayFrames + 12;
+    return c;
+  }
+
   // The side (-1 left, 1 right) a player beside a ladder steps to before walking back across
   // it: one with floor to stand on, else one with a wall to stop at, else the right.
   int StepAwaySide(sr::Spot at) const {
@@ -676,33 +716,30 @@ class Searcher {
         break;
       case sr::MoveKind::kClimbUp:
       case sr::MoveKind::kClimbDown: {
-        // A ladder is caught only within a few pixels of its middle, nearer than a walk's
-        // stop a few frames early or late leaves the player. So the climb key is held while
-        // the player walks across the middle: a short step one way, then back the other way
-        // (crouched going down, sneaking going up). Wherever the player stood, it catches the
-        // ladder on the way; once it climbs, the direction keys do nothing.
         const bool up = m.kind == sr::MoveKind::kClimbUp;
         const uint8_t k = up ? kKeyUp : kKeyDown;
-        const uint8_t away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
-        const uint8_t back = away == kKeyLeft ? kKeyRight : kKeyLeft;
-        const uint8_t gait = up ? kKeySneak : 0;
-        const int awayFrames = up ? kCatchAway / 2 : kCatchAway, backFrames = up ? kCatchBack / 2 : kCatchBack;
+        const Crossing c = CrossingFor(!up);
         bool climbed = false;
         for (int f = 0; f < 1500 && !(climbed && Standing()); ++f) {
-          uint8_t keys = k;
-          if (f < awayFrames) keys |= away | gait;
-          else if (f < awayFrames + backFrames) keys |= back | gait;
-          if (!Step(keys, plan)) return false;
+          if (!Step(c.Keys(k, f), plan)) return false;
           climbed = climbed || player.climbing != 0;
         }
         if (!climbed) return false;
         // Held past the top or foot for as long as a player who caught the ladder late
         // still climbs.
-        if (!Hold(k, awayFrames + backFrames + 4, plan)) return false;
-        break;
+        return Hold(k, c.Frames() + 4, plan) && Settle(plan);
       }
-      case sr::MoveKind::kEnterDoor:
-        return Hold(kKeyUp, 8, plan);
+      case sr::MoveKind::kEnterDoor: {
+        // The door taken the same way; the keys go on past the frame the player went through,
+        // for those who reach it later.
+        const Crossing c = CrossingFor(false);
+        int f = 0;
+        while (f < c.Frames() + 8 && Step(c.Keys(kKeyUp, f), plan)) ++f;
+        if (finished_) {
+          for (++f; f < c.Frames() + 8; ++f) plan->Append(c.Keys(kKeyUp, f));
+        }
+        return false;
+      }
       case sr::MoveKind::kTouchGoal:
         return Hold(0, 5, plan);
       case sr::MoveKind::kLedgeClimb:
@@ -917,6 +954,8 @@ class Searcher {
   std::unordered_map<uint64_t, sr::Move> firstMoves_;
   std::mt19937 draws_{12345};
   long played_ = 0;
+  // How far (pixels) the jittered copies of the node being expanded stand from it.
+  int drift_ = 0;
   bool finished_ = false, failed_ = false;
   int best_ = 0;
   std::string bestWhere_;
