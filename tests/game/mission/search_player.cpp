@@ -322,6 +322,16 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   return PlayWatch::kGoing;
 }
 
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why) {
+  MissionSnapshot start;
+  start.Take();
+  for (int draw = 1; draw <= kMovedDraws; ++draw) {
+    start.Restore();
+    if (PlayPlan(h, way, plan.Jittered(MovedDrawSeed(draw)), why) != PlayWatch::kFinished) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
@@ -423,8 +433,9 @@ class Searcher {
         if (finished_) {
           KeyPlan full = from.plan;
           full.Append(piecePlan);
-          // A player keeps the keys that took it out a moment longer.
-          full.Append(full.runs.back().keys, 6);
+          // A player keeps the keys that took it out a while longer: those who drifted
+          // behind still get there.
+          full.Append(full.runs.back().keys, 6 + (drift_ + kCatchReach) / 2);
           std::string why;
           traceMarks_ = from.marks;
           traceMarks_.push_back(std::to_string(from.plan.Frames()) + ": last piece " + std::to_string(int(piece)));
@@ -876,17 +887,12 @@ class Searcher {
   // Replayed from the stage's start with five draws of moved key changes, the plan still
   // finishes.
   bool Robust(const KeyPlan& plan, std::string* why) {
-    for (uint32_t draw = 1; draw <= 5; ++draw) {
-      start_.Restore();
-      const PlayWatch::Outcome o = PlayPlan(h_, way_, plan.Jittered(draw * 7919u), why, 120);
-      played_ += plan.Frames();
-      if (o != PlayWatch::kFinished) {
-        *why += " at " + Where();
-        if (getenv("PLAN_TRACE") && traces_++ < 2) Trace(plan, draw * 7919u);
-        return false;
-      }
-    }
-    return true;
+    start_.Restore();
+    const bool steady = FinishesMoved(h_, way_, plan, why);
+    played_ += kMovedDraws * plan.Frames();
+    if (!steady) *why += " at " + Where();
+    if (!steady && getenv("PLAN_TRACE") && traces_++ < 2) Trace(plan, 7919u);
+    return steady;
   }
 
   int traces_ = 0;

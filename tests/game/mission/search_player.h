@@ -116,6 +116,13 @@ class PlayWatch {
 PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why,
                             int settleFrames = 120);
 
+// A plan a careful person could play still finishes with every key change moved by −3..+3
+// frames: these draws of moved changes (seeded by MovedDrawSeed) on the way just loaded in
+// the harness. False at the first draw that does not finish, with `why`.
+constexpr int kMovedDraws = 5;
+constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why);
+
 struct SearchResult {
   bool found = false;
   KeyPlan plan;
