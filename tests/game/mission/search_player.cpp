@@ -342,7 +342,11 @@ constexpr int kLead = 3;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
 // at least, and at most.
 constexpr int kCatchWindow = 9;
-constexpr int kCatchReach = 12, kMaxCatchReach = 40;
+constexpr int kCatchReach = 12, kMaxCatchReach = 48;
+// Frames without keys before a jump.
+constexpr int kJumpLead = 8;
+// Frames a jump up into a pipe is held past what it needs.
+constexpr int kPipeJumpSlack = 3;
 
 struct Node {
   MissionSnapshot snapshot;
@@ -365,6 +369,21 @@ class Searcher {
     map_.emplace(reinterpret_cast<const uint8_t*>(record_.data()));
     graph_.emplace(*map_);
     target_ = exitDoor_ != 0 ? sr::Target::Door(exitDoor_) : sr::Target::Goal();
+    if (const char* box = getenv("PLAN_MAP")) {
+      int c0, r0, c1, r1;
+      if (sscanf(box, "%d,%d,%d,%d", &c0, &r0, &c1, &r1) == 4) {
+        fprintf(stderr, "     ");
+        for (int c = c0; c <= c1; ++c) fprintf(stderr, "%4d", c);
+        fprintf(stderr, "\n");
+        for (int r = r0; r <= r1; ++r) {
+          fprintf(stderr, "%4d:", r);
+          for (int c = c0; c <= c1; ++c) fprintf(stderr, "%4d", map_->Code(c, r));
+          fprintf(stderr, "\n");
+        }
+      }
+      SearchResult none;
+      return none;
+    }
     if (!LoadWay(h_, way_)) {
       result.failure = "the stage does not load";
       return result;
@@ -678,9 +697,9 @@ class Searcher {
     int Frames() const { return awayFrames + backFrames; }
   };
   Crossing CrossingFor(bool crouched) const {
-    // The reach: the drift the jittered copies show here, with room for as much again of a
-    // walk's.
-    const int reach = std::min(kMaxCatchReach, std::max(kCatchReach, drift_ + kCatchReach));
+    // The reach: half as much again as the drift the jittered copies show here (other
+    // draws drift further), and room for a walk's.
+    const int reach = std::min(kMaxCatchReach, drift_ * 3 / 2 + kCatchReach);
     const int speed = crouched ? 1 : 2;
     // Those up to `reach` pixels off to the side stepped to come back into the middle on the
     // first step, the others on the second; each step is up to 6 frames shorter or longer.
@@ -694,7 +713,7 @@ class Searcher {
     return c;
   }
 
-  // The side (-1 left, 1 right) a player beside a ladder steps to before walking back across
+  // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
   // it: one with floor to stand on, else one with a wall to stop at, else the right.
   int StepAwaySide(sr::Spot at) const {
     int best = 1, bestScore = -1;
@@ -713,6 +732,10 @@ class Searcher {
     const sr::Move m = Steadied(planned);
     const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
     auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
+    // A jump waits until those who landed a few frames later than here stand too: a jump
+    // pressed in the air starts when the player lands, lower.
+    const bool jumps = m.kind == sr::MoveKind::kJump || m.kind == sr::MoveKind::kCrawl || m.kind == sr::MoveKind::kLedgeClimb;
+    if (jumps && !Hold(0, kJumpLead, plan)) return false;
     switch (m.kind) {
       case sr::MoveKind::kWalk:
         if (!WalkTo(m.targetX, plan, run)) return false;
@@ -756,18 +779,31 @@ class Searcher {
       case sr::MoveKind::kLedgeClimb:
       case sr::MoveKind::kCrawl: {
         const bool climb = m.kind == sr::MoveKind::kLedgeClimb;
-        bool held = false, down = false;
+        bool held = false, down = false, stuck = false;
+        uint8_t crawlKey = 0;
         for (int f = 0; f < 1500 && !down; ++f) {
           uint8_t keys = 0;
-          if (!held) {
+          if (climb && !held) {
             keys = dir | kKeyInteract;
             if (f < m.jumpFrames) keys |= kKeyJump;
+          } else if (!held) {
+            // A pipe is let go of while the jump key is down, even on the frame it is caught:
+            // the jump is held a little longer than it needs, and only then the grab, which
+            // catches the pipe on the way up or down whenever the key change comes.
+            keys = dir | (f < m.jumpFrames + kPipeJumpSlack ? kKeyJump : kKeyInteract);
           } else if (climb) {
             if (player.hanging != 0 && player.action != player_action::kLedgeClimb) keys = kKeyUp;
           } else if (player.crawling != 0) {
-            keys = WorldX() == m.targetX ? kKeyJump : (m.targetX > WorldX() ? kKeyRight : kKeyLeft);
+            // On to the pipe's end, where the player drops wherever it came in: a drop made
+            // with the jump key at the last cell's middle lands as far off as the player came
+            // in off it. Where the pipe ends at a wall, the jump key lets go.
+            if (crawlKey == 0) crawlKey = m.targetX >= WorldX() ? kKeyRight : kKeyLeft;
+            const int past = (WorldX() - m.targetX) * (crawlKey == kKeyRight ? 1 : -1);
+            keys = past >= sr::kCellSize / 2 || stuck ? static_cast<uint8_t>(kKeyJump) : crawlKey;
           }
+          const int before = WorldX();
           if (!Step(keys, plan)) return false;
+          stuck = keys == crawlKey && player.crawling != 0 && WorldX() == before;
           held = held || (climb ? player.hanging != 0 : player.crawling != 0);
           down = held && Standing() && player.hanging == 0 && player.crawling == 0;
         }
@@ -891,7 +927,13 @@ class Searcher {
     const bool steady = FinishesMoved(h_, way_, plan, why);
     played_ += kMovedDraws * plan.Frames();
     if (!steady) *why += " at " + Where();
-    if (!steady && getenv("PLAN_TRACE") && traces_++ < 2) Trace(plan, 7919u);
+    if (!steady && getenv("PLAN_TRACE") && traces_++ < 2) {
+      for (int d = 1; d <= kMovedDraws; ++d) {
+        start_.Restore();
+        std::string w;
+        if (PlayPlan(h_, way_, plan.Jittered(MovedDrawSeed(d)), &w) != PlayWatch::kFinished) { Trace(plan, MovedDrawSeed(d)); break; }
+      }
+    }
     return steady;
   }
 
