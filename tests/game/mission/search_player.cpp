@@ -1,7 +1,6 @@
 #include "tests/game/mission/search_player.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <cstdio>
@@ -356,7 +355,6 @@ struct Node {
   PlanUse use;
   int distance = 0;
   int frames = 0;
-  std::vector<std::string> marks;  // TRACE
 };
 
 class Searcher {
@@ -369,21 +367,6 @@ class Searcher {
     map_.emplace(reinterpret_cast<const uint8_t*>(record_.data()));
     graph_.emplace(*map_);
     target_ = exitDoor_ != 0 ? sr::Target::Door(exitDoor_) : sr::Target::Goal();
-    if (const char* box = getenv("PLAN_MAP")) {
-      int c0, r0, c1, r1;
-      if (sscanf(box, "%d,%d,%d,%d", &c0, &r0, &c1, &r1) == 4) {
-        fprintf(stderr, "     ");
-        for (int c = c0; c <= c1; ++c) fprintf(stderr, "%4d", c);
-        fprintf(stderr, "\n");
-        for (int r = r0; r <= r1; ++r) {
-          fprintf(stderr, "%4d:", r);
-          for (int c = c0; c <= c1; ++c) fprintf(stderr, "%4d", map_->Code(c, r));
-          fprintf(stderr, "\n");
-        }
-      }
-      SearchResult none;
-      return none;
-    }
     if (!LoadWay(h_, way_)) {
       result.failure = "the stage does not load";
       return result;
@@ -456,8 +439,6 @@ class Searcher {
           // behind still get there.
           full.Append(full.runs.back().keys, 6 + (drift_ + kCatchReach) / 2);
           std::string why;
-          traceMarks_ = from.marks;
-          traceMarks_.push_back(std::to_string(from.plan.Frames()) + ": last piece " + std::to_string(int(piece)));
           if (Robust(full, &why)) {
             result.found = true;
             result.plan = full;
@@ -484,8 +465,6 @@ class Searcher {
         if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
-        n.marks = from.marks;
-        n.marks.push_back(std::to_string(from.plan.Frames()) + ": piece " + std::to_string(int(piece)) + (piece == Piece::kMove ? " " + sr::Describe(moves[move]) : std::string()) + " at " + std::to_string(from.plan.Frames()));
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
@@ -636,7 +615,9 @@ class Searcher {
   // off leaves the player near enough for the ladder or the jump that follows. A run (past a
   // guard's back, away from a creature) sneaks only its last cell.
   bool WalkTo(int targetX, KeyPlan* plan, bool run = false) {
-    for (int f = 0; f < 2000 && WorldX() != targetX; ++f) {
+    // Within a pixel is there: sneaking steps two (a crouched crossing leaves the player on
+    // odd pixels).
+    for (int f = 0; f < 2000 && std::abs(targetX - WorldX()) > 1; ++f) {
       const int d = targetX - WorldX();
       const uint8_t keys = (d > 0 ? kKeyRight : kKeyLeft) | (run && std::abs(d) > sr::kCellSize ? 0 : kKeySneak);
       if (!Step(keys, plan)) return false;
@@ -651,7 +632,7 @@ class Searcher {
   sr::Move Steadied(const sr::Move& m) const {
     if (m.kind != sr::MoveKind::kJump) return m;
     const sr::Spot from = Here();
-    if (WorldX() != from.WorldX()) return m;
+    if (std::abs(WorldX() - from.WorldX()) > 1) return m;
     auto lands = [&](int hold, int release) {
       sr::Move v = m;
       v.jumpFrames = hold;
@@ -927,49 +908,7 @@ class Searcher {
     const bool steady = FinishesMoved(h_, way_, plan, why);
     played_ += kMovedDraws * plan.Frames();
     if (!steady) *why += " at " + Where();
-    if (!steady && getenv("PLAN_TRACE") && traces_++ < 2) {
-      for (int d = 1; d <= kMovedDraws; ++d) {
-        start_.Restore();
-        std::string w;
-        if (PlayPlan(h_, way_, plan.Jittered(MovedDrawSeed(d)), &w) != PlayWatch::kFinished) { Trace(plan, MovedDrawSeed(d)); break; }
-      }
-    }
     return steady;
-  }
-
-  int traces_ = 0;
-  std::vector<std::string> traceMarks_;
-  struct Sample { int frame, x, y, action, climbing, keys; };
-  std::vector<Sample> Samples(const KeyPlan& plan) {
-    std::vector<Sample> out;
-    start_.Restore();
-    PlayWatch watch(way_);
-    watch.Start();
-    int frame = 0;
-    for (const KeyRun& r : plan.runs) {
-      for (int f = 0; f < r.frames; ++f) {
-        h_.Frame(ScanCodes(r.keys));
-        ++frame;
-        if (watch.Check() != PlayWatch::kGoing) { out.push_back({frame, WorldX(), player.y - game.scrollY, -1, player.climbing, r.keys}); return out; }
-      }
-      out.push_back({frame, WorldX(), player.y - game.scrollY, player.action, player.climbing, r.keys});
-    }
-    return out;
-  }
-  void Trace(const KeyPlan& plan, uint32_t seed) {
-    fprintf(stderr, "=== trace %s seed %u\n", way_.Name().c_str(), seed);
-    for (const std::string& m : traceMarks_) fprintf(stderr, "  %s\n", m.c_str());
-    const std::vector<Sample> a = Samples(plan), b = Samples(plan.Jittered(seed));
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-      auto p = [](const std::vector<Sample>& v, size_t i) {
-        if (i >= v.size()) { fprintf(stderr, "%-44s", "-"); return; }
-        const Sample& s = v[i];
-        fprintf(stderr, "f%5d x%5d y%5d c%2d r%2d a%3d cl%d k%02x   ", s.frame, s.x, s.y, s.x / 40, (s.y + 38) / 40 - 1, s.action, s.climbing, s.keys);
-      };
-      fprintf(stderr, "%3zu ", i);
-      p(a, i), p(b, i);
-      fprintf(stderr, "\n");
-    }
   }
 
   void Prune() {
