@@ -321,6 +321,16 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   return PlayWatch::kGoing;
 }
 
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why) {
+  MissionSnapshot start;
+  start.Take();
+  for (int draw = 1; draw <= kMovedDraws; ++draw) {
+    start.Restore();
+    if (PlayPlan(h, way, plan.Jittered(MovedDrawSeed(draw)), why) != PlayWatch::kFinished) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
@@ -328,6 +338,14 @@ enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, k
 
 constexpr int kWorlds = 4;
 constexpr int kLead = 3;
+// Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
+// at least, and at most.
+constexpr int kCatchWindow = 9;
+constexpr int kCatchReach = 12, kMaxCatchReach = 48;
+// Frames without keys before a jump.
+constexpr int kJumpLead = 8;
+// Frames a jump up into a pipe is held past what it needs.
+constexpr int kPipeJumpSlack = 3;
 
 struct Node {
   MissionSnapshot snapshot;
@@ -384,6 +402,13 @@ class Searcher {
       // first), then the others.
       std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
       from.snapshot.Restore();
+      const int x = WorldX();
+      drift_ = 0;
+      for (const MissionSnapshot& w : from.worlds) {
+        w.Restore();
+        drift_ = std::max(drift_, std::abs(WorldX() - x));
+      }
+      from.snapshot.Restore();
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
       const auto routeMove = firstMoves_.find(SpotKey(Here()));
       for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
@@ -410,8 +435,9 @@ class Searcher {
         if (finished_) {
           KeyPlan full = from.plan;
           full.Append(piecePlan);
-          // A player keeps the keys that took it out a moment longer.
-          full.Append(full.runs.back().keys, 6);
+          // A player keeps the keys that took it out a while longer: those who drifted
+          // behind still get there.
+          full.Append(full.runs.back().keys, 6 + (drift_ + kCatchReach) / 2);
           std::string why;
           if (Robust(full, &why)) {
             result.found = true;
@@ -589,7 +615,9 @@ class Searcher {
   // off leaves the player near enough for the ladder or the jump that follows. A run (past a
   // guard's back, away from a creature) sneaks only its last cell.
   bool WalkTo(int targetX, KeyPlan* plan, bool run = false) {
-    for (int f = 0; f < 2000 && WorldX() != targetX; ++f) {
+    // Within a pixel is there: sneaking steps two (a crouched crossing leaves the player on
+    // odd pixels).
+    for (int f = 0; f < 2000 && std::abs(targetX - WorldX()) > 1; ++f) {
       const int d = targetX - WorldX();
       const uint8_t keys = (d > 0 ? kKeyRight : kKeyLeft) | (run && std::abs(d) > sr::kCellSize ? 0 : kKeySneak);
       if (!Step(keys, plan)) return false;
@@ -604,7 +632,7 @@ class Searcher {
   sr::Move Steadied(const sr::Move& m) const {
     if (m.kind != sr::MoveKind::kJump) return m;
     const sr::Spot from = Here();
-    if (WorldX() != from.WorldX()) return m;
+    if (std::abs(WorldX() - from.WorldX()) > 1) return m;
     auto lands = [&](int hold, int release) {
       sr::Move v = m;
       v.jumpFrames = hold;
@@ -633,11 +661,62 @@ class Searcher {
     return best;
   }
 
+  // A ladder is caught, and a door taken, only within a few pixels of its middle, nearer than
+  // a walk's stop a few frames early or late leaves the player, and the drift adds up over a
+  // plan. So the climb or door key is held while the player walks across the middle: a step
+  // one way, then back the other way (crouched going down a ladder, else sneaking). Wherever
+  // the player stood within `reach` pixels of the middle, it catches the ladder or the door
+  // on the way; once it climbs, the direction keys do nothing.
+  struct Crossing {
+    uint8_t away = 0, back = 0, gait = 0;
+    int awayFrames = 0, backFrames = 0;
+    uint8_t Keys(uint8_t key, int frame) const {
+      if (frame < awayFrames) return key | away | gait;
+      if (frame < awayFrames + backFrames) return key | back | gait;
+      return key;
+    }
+    int Frames() const { return awayFrames + backFrames; }
+  };
+  Crossing CrossingFor(bool crouched) const {
+    // The reach: half as much again as the drift the jittered copies show here (other
+    // draws drift further), and room for a walk's.
+    const int reach = std::min(kMaxCatchReach, drift_ * 3 / 2 + kCatchReach);
+    const int speed = crouched ? 1 : 2;
+    // Those up to `reach` pixels off to the side stepped to come back into the middle on the
+    // first step, the others on the second; each step is up to 6 frames shorter or longer.
+    const int beyond = (reach - kCatchWindow + speed - 1) / speed;
+    Crossing c;
+    c.away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
+    c.back = c.away == kKeyLeft ? kKeyRight : kKeyLeft;
+    c.gait = crouched ? 0 : kKeySneak;
+    c.awayFrames = beyond + 6;
+    c.backFrames = beyond + c.awayFrames + 12;
+    return c;
+  }
+
+  // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
+  // it: one with floor to stand on, else one with a wall to stop at, else the right.
+  int StepAwaySide(sr::Spot at) const {
+    int best = 1, bestScore = -1;
+    for (int side : {1, -1}) {
+      const int left = (at.column + side) * sr::kCellSize, top = at.row * sr::kCellSize;
+      int score = 0;
+      if (map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize)) score = 1;
+      else if (map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1)) score = 2;
+      if (score > bestScore) best = side, bestScore = score;
+    }
+    return best;
+  }
+
   // Plays one route move with the keys a player presses for it.
   bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
     const sr::Move m = Steadied(planned);
     const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
     auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
+    // A jump waits until those who landed a few frames later than here stand too: a jump
+    // pressed in the air starts when the player lands, lower.
+    const bool jumps = m.kind == sr::MoveKind::kJump || m.kind == sr::MoveKind::kCrawl || m.kind == sr::MoveKind::kLedgeClimb;
+    if (jumps && !Hold(0, kJumpLead, plan)) return false;
     switch (m.kind) {
       case sr::MoveKind::kWalk:
         if (!WalkTo(m.targetX, plan, run)) return false;
@@ -652,36 +731,60 @@ class Searcher {
         break;
       case sr::MoveKind::kClimbUp:
       case sr::MoveKind::kClimbDown: {
-        const uint8_t k = m.kind == sr::MoveKind::kClimbUp ? kKeyUp : kKeyDown;
+        const bool up = m.kind == sr::MoveKind::kClimbUp;
+        const uint8_t k = up ? kKeyUp : kKeyDown;
+        const Crossing c = CrossingFor(!up);
         bool climbed = false;
         for (int f = 0; f < 1500 && !(climbed && Standing()); ++f) {
-          if (!Step(k, plan)) return false;
+          if (!Step(c.Keys(k, f), plan)) return false;
           climbed = climbed || player.climbing != 0;
         }
         if (!climbed) return false;
-        // Held a little past the top or foot, as a player lets go late.
-        if (!Hold(k, 4, plan)) return false;
-        break;
+        // Held past the top or foot for as long as a player who caught the ladder late
+        // still climbs.
+        return Hold(k, c.Frames() + 4, plan) && Settle(plan);
       }
-      case sr::MoveKind::kEnterDoor:
-        return Hold(kKeyUp, 8, plan);
+      case sr::MoveKind::kEnterDoor: {
+        // The door taken the same way; the keys go on past the frame the player went through,
+        // for those who reach it later.
+        const Crossing c = CrossingFor(false);
+        int f = 0;
+        while (f < c.Frames() + 8 && Step(c.Keys(kKeyUp, f), plan)) ++f;
+        if (finished_) {
+          for (++f; f < c.Frames() + 8; ++f) plan->Append(c.Keys(kKeyUp, f));
+        }
+        return false;
+      }
       case sr::MoveKind::kTouchGoal:
         return Hold(0, 5, plan);
       case sr::MoveKind::kLedgeClimb:
       case sr::MoveKind::kCrawl: {
         const bool climb = m.kind == sr::MoveKind::kLedgeClimb;
-        bool held = false, down = false;
+        bool held = false, down = false, stuck = false;
+        uint8_t crawlKey = 0;
         for (int f = 0; f < 1500 && !down; ++f) {
           uint8_t keys = 0;
-          if (!held) {
+          if (climb && !held) {
             keys = dir | kKeyInteract;
             if (f < m.jumpFrames) keys |= kKeyJump;
+          } else if (!held) {
+            // A pipe is let go of while the jump key is down, even on the frame it is caught:
+            // the jump is held a little longer than it needs, and only then the grab, which
+            // catches the pipe on the way up or down whenever the key change comes.
+            keys = dir | (f < m.jumpFrames + kPipeJumpSlack ? kKeyJump : kKeyInteract);
           } else if (climb) {
             if (player.hanging != 0 && player.action != player_action::kLedgeClimb) keys = kKeyUp;
           } else if (player.crawling != 0) {
-            keys = WorldX() == m.targetX ? kKeyJump : (m.targetX > WorldX() ? kKeyRight : kKeyLeft);
+            // On to the pipe's end, where the player drops wherever it came in: a drop made
+            // with the jump key at the last cell's middle lands as far off as the player came
+            // in off it. Where the pipe ends at a wall, the jump key lets go.
+            if (crawlKey == 0) crawlKey = m.targetX >= WorldX() ? kKeyRight : kKeyLeft;
+            const int past = (WorldX() - m.targetX) * (crawlKey == kKeyRight ? 1 : -1);
+            keys = past >= sr::kCellSize / 2 || stuck ? static_cast<uint8_t>(kKeyJump) : crawlKey;
           }
+          const int before = WorldX();
           if (!Step(keys, plan)) return false;
+          stuck = keys == crawlKey && player.crawling != 0 && WorldX() == before;
           held = held || (climb ? player.hanging != 0 : player.crawling != 0);
           down = held && Standing() && player.hanging == 0 && player.crawling == 0;
         }
@@ -788,7 +891,11 @@ class Searcher {
         ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
         return false;
       }
-      if (o == PlayWatch::kGoing && !(Here() == end)) return false;
+      if (o == PlayWatch::kGoing && !(Here() == end)) {
+        ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
+                      ", row " + std::to_string(end.row)];
+        return false;
+      }
       (*worlds)[w].Take();
     }
     return true;
@@ -797,16 +904,11 @@ class Searcher {
   // Replayed from the stage's start with five draws of moved key changes, the plan still
   // finishes.
   bool Robust(const KeyPlan& plan, std::string* why) {
-    for (uint32_t draw = 1; draw <= 5; ++draw) {
-      start_.Restore();
-      const PlayWatch::Outcome o = PlayPlan(h_, way_, plan.Jittered(draw * 7919u), why, 120);
-      played_ += plan.Frames();
-      if (o != PlayWatch::kFinished) {
-        *why += " at " + Where();
-        return false;
-      }
-    }
-    return true;
+    start_.Restore();
+    const bool steady = FinishesMoved(h_, way_, plan, why);
+    played_ += kMovedDraws * plan.Frames();
+    if (!steady) *why += " at " + Where();
+    return steady;
   }
 
   void Prune() {
@@ -839,6 +941,8 @@ class Searcher {
   std::unordered_map<uint64_t, sr::Move> firstMoves_;
   std::mt19937 draws_{12345};
   long played_ = 0;
+  // How far (pixels) the jittered copies of the node being expanded stand from it.
+  int drift_ = 0;
   bool finished_ = false, failed_ = false;
   int best_ = 0;
   std::string bestWhere_;

@@ -9,7 +9,10 @@
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
 // from the stage's start with every key change moved by -3..+3 frames (five draws), as a
-// careful person would play it.
+// careful person would play it. Such a person's stops drift by a few pixels a walk, so the
+// player meets what only a few pixels take with slack: it walks across a ladder or a door with
+// the climb or door key held, wherever it stands; it waits until it surely stands before a
+// jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
 //
 // The plans found are kept as text files (tests/game/mission/plans/), each with a hash of the
 // stage record it was found on; the tests replay them.
@@ -115,6 +118,13 @@ class PlayWatch {
 // finished or failed (with `why`).
 PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why,
                             int settleFrames = 120);
+
+// A plan a careful person could play still finishes with every key change moved by −3..+3
+// frames: these draws of moved changes (seeded by MovedDrawSeed) on the way just loaded in
+// the harness. False at the first draw that does not finish, with `why`.
+constexpr int kMovedDraws = 5;
+constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why);
 
 struct SearchResult {
   bool found = false;

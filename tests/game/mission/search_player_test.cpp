@@ -1,6 +1,6 @@
 // The searching player's ground: a restored snapshot plays the same frames again, the key
 // plans keep their keys through the text form and their shape when jittered, and the shortest
-// stored plan finishes its stage with the enemies in place.
+// stored plan finishes its stage with the enemies in place, its key changes moved or not.
 #include "tests/game/mission/search_player.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,8 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   }
 }
 
-// The shortest stored plan of a story stage, replayed with the stage's enemies in place.
+// The shortest stored plan of a story stage, replayed with the stage's enemies in place, as
+// stored and with its key changes moved by a few frames.
 TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   std::optional<StageWay> shortest;
   std::optional<mission_test::StoredPlan> plan;
@@ -135,11 +136,17 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
     if (!plan || p->plan.Frames() < plan->plan.Frames()) shortest = w, plan = p;
   }
   if (!plan) GTEST_SKIP() << "no stored plan of a story stage matches the data set";
+  std::string why;
+  {
+    MissionHarness h;
+    ASSERT_TRUE(mission_test::LoadWay(h, *shortest));
+    EXPECT_EQ(mission_test::PlayPlan(h, *shortest, plan->plan, &why), mission_test::PlayWatch::kFinished)
+        << shortest->Name() << ": " << why;
+  }
+  // A harness of its own: a stage loaded again after a play keeps some of that play.
   MissionHarness h;
   ASSERT_TRUE(mission_test::LoadWay(h, *shortest));
-  std::string why;
-  EXPECT_EQ(mission_test::PlayPlan(h, *shortest, plan->plan, &why), mission_test::PlayWatch::kFinished)
-      << shortest->Name() << ": " << why;
+  EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
 }
 
 }  // namespace
