@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <cmath>
 #include <queue>
 #include <random>
 #include <set>
@@ -16,6 +18,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
+#include "game/mission/shots.h"
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_over.h"
@@ -40,6 +43,13 @@ constexpr char kKeyLetters[] = "LRUDZXCA";
 
 constexpr int kTargetKind = 20;
 constexpr int kCaughtAction = 58;
+// A soldier's behaviour byte for sleeping at his post.
+constexpr int kAsleepBehaviour = 4;
+// A shot is heard this far round (400 pixels and a soldier's width); a dart reaches as far as a
+// guard sees; what is within this much above or below counts as on the player's level.
+constexpr double kShotHeard = 440;
+constexpr int kShotReach = 400;
+constexpr int kShotLevel = 60;
 
 uint32_t Fnv(const std::string& bytes) {
   uint32_t h = 2166136261u;
@@ -239,7 +249,8 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.character = 2;
       game.area = static_cast<uint8_t>(s.area);
       game.missionNumber = static_cast<uint8_t>(s.index + 1);
-      GiveStartingLoadout();
+      // Each mission hands out its own weapons, as its briefing does.
+      GiveMissionStartLoadout(1);
       break;
     case dataset::StageFamily::kVr:
       game.gameMode = kModeVr;
@@ -273,6 +284,8 @@ void PlayWatch::Start() {
   vrHits_ = game.vrHitsTaken;
   why_.clear();
 }
+
+PlayWatch::PlayWatch(const StageWay& way) { PlayedRecord(way, &exitDoor_); }
 
 PlayWatch::Outcome PlayWatch::Check() {
   if (player.action == kActionGoal || player.action == kActionResultFade || player.action == kActionResultShown) return kFinished;
@@ -419,6 +432,8 @@ class Searcher {
       }
       for (Piece piece : {Piece::kRouteStep, Piece::kStepBack, Piece::kWait, Piece::kCrouch, Piece::kHide,
                           Piece::kShootLeft, Piece::kShootRight, Piece::kLongWait}) {
+        const bool shot = piece == Piece::kShootLeft || piece == Piece::kShootRight;
+        if (shot && !WorthAShot(piece == Piece::kShootLeft ? -1 : 1)) continue;
         tries.push_back({piece, -1});
       }
       for (const auto& [piece, move] : tries) {
@@ -541,6 +556,37 @@ class Searcher {
     return "column " + std::to_string(s.column) + ", row " + std::to_string(s.row);
   }
 
+  // Whether a careful player would fire that way from here: never within earshot of a guard
+  // asleep (a shot is heard 400 pixels round), and only at something to hit on the player's
+  // level: a guard awake or a machine within a dart's reach, a target, or a breakable block
+  // just in front.
+  bool WorthAShot(int direction) const {
+    const int px = WorldX(), py = player.y - game.scrollY;
+    for (int i = 0; i < kEnemyCount; ++i) {
+      const Enemy& e = enemies[i];
+      if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == kAsleepBehaviour &&
+          std::hypot(e.x - px, e.y - py) < kShotHeard) {
+        return false;
+      }
+    }
+    for (int i = 0; i < kEnemyCount; ++i) {
+      const Enemy& e = enemies[i];
+      if (e.state != 1) continue;
+      const int ahead = (e.x - px) * direction;
+      if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
+    }
+    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      const bool target = o.kind == kTargetKind, breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
+      if (o.active != 1 || (!target && !breakable)) continue;
+      const int ahead = (o.x + sr::kCellSize / 2 - px) * direction;
+      if (ahead > 0 && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   std::string NearestEnemy() const {
     int best = -1, bestDistance = 1 << 30;
     const int px = WorldX(), py = player.y - game.scrollY;
@@ -564,14 +610,52 @@ class Searcher {
     return n;
   }
 
+  // The targets still standing, as cells of the record, in order.
+  std::vector<int> StandingTargets() const {
+    std::vector<int> cells;
+    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      if (o.kind == kTargetKind && o.active == 1) cells.push_back(o.y / sr::kCellSize * sr::kColumns + o.x / sr::kCellSize);
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells;
+  }
+
+  // The route model of the stage with the targets already broken taken out, so that the tour
+  // to a waiting goal visits only those still standing; `key` tells one such stage from another
+  // (0: the stage as it was loaded).
+  sr::MoveGraph& TourGraph(uint64_t* key) {
+    *key = 0;
+    if (exitDoor_ != 0) return *graph_;
+    const std::vector<int> standing = StandingTargets();
+    uint64_t h = 1469598103934665603ull;
+    for (int c : standing) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+    *key = h;
+    auto it = tours_.find(h);
+    if (it == tours_.end()) {
+      auto t = std::make_unique<Tour>();
+      t->record = record_;
+      for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
+        const bool standingHere = std::binary_search(standing.begin(), standing.end(), i);
+        if (static_cast<uint8_t>(t->record[static_cast<size_t>(i)]) == kTargetKind && !standingHere) t->record[static_cast<size_t>(i)] = 0;
+      }
+      t->map.emplace(reinterpret_cast<const uint8_t*>(t->record.data()));
+      t->graph.emplace(*t->map);
+      it = tours_.emplace(h, std::move(t)).first;
+    }
+    return *it->second->graph;
+  }
+
   // Cells of route from here to the way out (targets still standing count as much as a long
   // walk each); −1 where the route model finds none.
   int Distance() {
     const sr::Spot here = Here();
-    const uint64_t cacheKey = SpotKey(here);
+    uint64_t tour = 0;
+    sr::MoveGraph& graph = TourGraph(&tour);
+    const uint64_t cacheKey = SpotKey(here) ^ (tour * 0x9E3779B97F4A7C15ull);
     auto it = distances_.find(cacheKey);
     if (it == distances_.end()) {
-      const std::vector<sr::Move> plan = sr::Routes(*graph_, here).PlanTo(target_);
+      const std::vector<sr::Move> plan = sr::Routes(graph, here).PlanTo(target_);
       int cells = -1;
       sr::Spot at = here;
       if (!plan.empty()) {
@@ -582,8 +666,9 @@ class Searcher {
         }
       }
       it = distances_.emplace(cacheKey, cells).first;
-      if (cells >= 0) firstMoves_[cacheKey] = plan.front();
+      if (cells >= 0) firstByTour_[cacheKey] = plan.front();
     }
+    if (const auto first = firstByTour_.find(cacheKey); first != firstByTour_.end()) firstMoves_[SpotKey(here)] = first->second;
     if (it->second < 0) return -1;
     // At a goal the targets still standing count as much as a long walk each.
     return it->second + (exitDoor_ == 0 ? 60 * ActiveTargets() : 0);
@@ -938,7 +1023,14 @@ class Searcher {
   std::priority_queue<Open> open_;
   std::unordered_set<uint64_t> seen_;
   std::unordered_map<uint64_t, int> distances_;
-  std::unordered_map<uint64_t, sr::Move> firstMoves_;
+  std::unordered_map<uint64_t, sr::Move> firstMoves_;  // by spot: the first move of the route from it
+  std::unordered_map<uint64_t, sr::Move> firstByTour_;  // by spot and standing targets
+  struct Tour {
+    std::string record;
+    std::optional<sr::StageMap> map;
+    std::optional<sr::MoveGraph> graph;
+  };
+  std::map<uint64_t, std::unique_ptr<Tour>> tours_;
   std::mt19937 draws_{12345};
   long played_ = 0;
   // How far (pixels) the jittered copies of the node being expanded stand from it.

@@ -98,11 +98,12 @@ std::optional<StoredPlan> ReadStoredPlan(const StageWay& way);
 // False when the loader refused the stage.
 bool LoadWay(MissionHarness& h, const StageWay& way);
 
-// Watches a play frame by frame: whether the way is finished (the exit door taken or the goal
-// touched), or failed (seen, caught, hit, or out of the stage another way).
+// Watches a play frame by frame: whether the way is finished (the exit door taken, the goal
+// touched, or at an ending stage the door that stands in for its scene), or failed (seen,
+// caught, hit, or out of the stage another way).
 class PlayWatch {
  public:
-  explicit PlayWatch(const StageWay& way) : exitDoor_(way.exitDoor) {}
+  explicit PlayWatch(const StageWay& way);
   void Start();  // the play starts now
   enum Outcome { kGoing, kFinished, kFailed };
   Outcome Check();
