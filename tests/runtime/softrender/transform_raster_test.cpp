@@ -275,6 +275,22 @@ std::string Describe(const Form& f, const Settings& s) {
          std::to_string(s.transparent) + " mmx " + std::to_string(s.mmx);
 }
 
+// The reference's setup for a routine drawing a source of the form under the settings (the
+// MMX setting aside).
+reference::Setup SetupOf(reference::Routine routine, const Form& f, const Settings& s) {
+  reference::Setup o;
+  o.routine = routine;
+  o.is32 = f.kind == 1;
+  o.palette = f.palette;
+  o.alpha = f.alpha;
+  o.mode = s.mode;
+  o.param = s.param;
+  o.bright = s.bright;
+  o.graph = s.graph;
+  o.transparentFlag = s.transparent;
+  return o;
+}
+
 // The stretched walk: the general loops' column is floor(t / step) in 16.16; the early-stop
 // loops are walked step by step from the clipped start.
 std::vector<int> ReferenceStretchWalk(int srcSize, int64_t size, int64_t clipOffset, int count, bool early) {
@@ -314,16 +330,7 @@ void ExpectStretchMatchesReference(const Form& f, const Settings& s, const RECT&
   std::memcpy(dest->pixels, before->pixels, static_cast<size_t>(dest->pitch) * height);
   rt::StretchBlitMemImg(dest.get(), src.get(), &rect, s.transparent, s.graph ? graph.get() : nullptr);
 
-  reference::Setup o;
-  o.routine = reference::Routine::kStretched;
-  o.is32 = f.kind == 1;
-  o.palette = f.palette;
-  o.alpha = f.alpha;
-  o.mode = s.mode;
-  o.param = s.param;
-  o.bright = s.bright;
-  o.graph = s.graph;
-  o.transparentFlag = s.transparent;
+  reference::Setup o = SetupOf(reference::Routine::kStretched, f, s);
   o.mmx = s.mmx;
   int mode = s.mode == 1 && s.param == 255 ? 0 : s.mode;
   const bool white = (s.bright & 0xFFFFFF) == 0xFFFFFF;
@@ -523,16 +530,7 @@ void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine
     state.brightColor = s.bright;
     std::memcpy(dest->pixels, before->pixels, static_cast<size_t>(dest->pitch) * kDestH);
     draw(dest.get(), src.get(), s.transparent, s.graph ? graph.get() : nullptr);
-    reference::Setup o;
-    o.routine = routine;
-    o.is32 = f.kind == 1;
-    o.palette = f.palette;
-    o.alpha = f.alpha;
-    o.mode = s.mode;
-    o.param = s.param;
-    o.bright = s.bright;
-    o.graph = s.graph;
-    o.transparentFlag = s.transparent;
+    const reference::Setup o = SetupOf(routine, f, s);
     for (int y = 0; y < kDestH; ++y) {
       for (int x = 0; x < kDestW; ++x) {
         const uint32_t code = ReadPixel(mapping.img, x, y);
