@@ -244,6 +244,7 @@ int DisplayDevice::Unlock(DeviceSurface* surface) {
   DeviceSurface* s = Find(surface);
   if (!Check("Unlock", {}) || !s || !s->locked) return kDeviceFailed;
   s->locked = false;
+  MemoryUnlocked(s);
   ShowPrimary(s, false);
   return kDeviceOk;
 }
@@ -310,7 +311,7 @@ int DisplayDevice::Blt(DeviceSurface* dest, const Rect* destRect, DeviceSurface*
   std::vector<uint8_t> kept;
   const uint8_t* base = s->pixels.data();
   if (s == d) {
-    kept = s->pixels;
+    kept.assign(s->pixels.begin(), s->pixels.end());
     base = kept.data();
   }
   const int bytes = d->bytes();

@@ -10,6 +10,8 @@
 // part locked, and the part written goes up again before the GPU next uses the surface.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -530,7 +532,10 @@ class GlDisplayDevice final : public DisplayDevice {
     GpuCopy& c = found->second;
     const Rect wanted = Intersection(area, c.ahead);
     if (IsEmpty(wanted) || (!IsEmpty(c.dirty) && Contains(c.dirty, wanted))) return;
-    if (!MakeCurrent() || !CopyFor(surface) || !c.framebuffer) return;
+    if (!MakeCurrent() || !CopyFor(surface)) return;
+    // A texture is read through a framebuffer of its own, made the first time.
+    if (!c.framebuffer && (surface->kind != SurfaceKind::kTexture || !BindFramebuffer(&c, false))) return;
+    c.memoryKept = true;
     // With the memory's newer part sent up first, the GPU copy holds the whole picture.
     glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
     const GlPixelLayout layout = LayoutOf(surface->format);
@@ -541,6 +546,15 @@ class GlDisplayDevice final : public DisplayDevice {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (Contains(wanted, c.ahead)) c.ahead = Rect{};
+  }
+
+  // A texture goes up as soon as it is written rather than at its first draw, so that its
+  // memory is given back before the next picture is loaded.
+  void MemoryUnlocked(DeviceSurface* surface) override {
+    if (surface->kind != SurfaceKind::kTexture || surface->systemMemory) return;
+    auto found = copies_.find(surface);
+    if (found != copies_.end() && found->second.memoryKept) return;
+    if (MakeCurrent()) CopyFor(surface);
   }
 
   void MemoryWritten(DeviceSurface* surface, const Rect& area) override {
@@ -770,6 +784,7 @@ class GlDisplayDevice final : public DisplayDevice {
     int width = 0, height = 0;
     Rect ahead;  // around the pixels the GPU holds newer than memory
     Rect dirty;  // the pixels memory holds newer than the GPU
+    bool memoryKept = false;  // the texture's memory is kept once it was read back
     uint64_t depthGeneration = 0;  // the Z buffer generation the depth matches
     GLint swizzleA = GL_ALPHA;  // the texture's sampling as last sent
     GLint filter = GL_NEAREST;
@@ -863,12 +878,30 @@ class GlDisplayDevice final : public DisplayDevice {
       UploadArea(s, Rect{0, 0, s->width, s->height});
       c.width = s->width;
       c.height = s->height;
+      ReleaseTextureMemory(s, &c);
     } else if (!IsEmpty(c.dirty)) {
       glBindTexture(GL_TEXTURE_2D, c.texture);
       UploadArea(s, c.dirty);
       c.dirty = Rect{};
     }
     return &c;
+  }
+
+  // A texture's pixels, once on the GPU, are the GPU copy's alone: the memory's pages go
+  // back to the system (they read as zeros until touched) and the whole surface counts as
+  // newer on the GPU, so that the processor's next look at it reads it back. The game's
+  // pictures are written once and drawn from then on; keeping them in memory as well held
+  // them twice. A texture read back once keeps its memory from then on (one written again
+  // and again is not read back each time), and so does one kept in system memory, which a
+  // reset must not take.
+  void ReleaseTextureMemory(DeviceSurface* s, GpuCopy* c) {
+    if (s->kind != SurfaceKind::kTexture || s->systemMemory || s->locked || s->inDC || c->memoryKept) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(s->pixels.data()) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(s->pixels.data()) + s->pixels.size()) & ~(page - 1);
+    if (end <= begin || !IsEmpty(c->dirty)) return;
+    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return;
+    c->ahead = Rect{0, 0, s->width, s->height};
   }
 
   // Binds the copy's framebuffer (made the first time, with a depth buffer when asked).

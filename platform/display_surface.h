@@ -2,7 +2,11 @@
 // platform parts.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/display_device.h"
@@ -30,13 +34,41 @@ inline bool Contains(const Rect& outer, const Rect& inner) {
          inner.bottom <= outer.bottom;
 }
 
+// Surface memory comes zeroed from the allocator and is left as it comes when the surface
+// takes its size: the C library hands large blocks out as fresh pages, which cost neither
+// writing nor resident memory until the pixels are written, so a surface that only the
+// platform's copy draws into, or one filled whole right after, is not zeroed first.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // Growing without a value keeps the allocator's zeros.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+  friend bool operator!=(const ZeroedAllocator&, const ZeroedAllocator&) { return false; }
+};
+using SurfacePixels = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 struct DeviceSurface {
   SurfaceKind kind = SurfaceKind::kOffscreenPlain;
   DevicePixelFormat format;
   int width = 0;
   int height = 0;
   int pitch = 0;
-  std::vector<uint8_t> pixels;
+  SurfacePixels pixels;
   bool systemMemory = false;
   bool windowed = false;  // a primary addressed in desktop coordinates
   bool lost = false;
@@ -55,7 +87,9 @@ struct DeviceSurface {
     width = w;
     height = h;
     pitch = (w * bytes() + 3) & ~3;
-    pixels.assign(static_cast<size_t>(pitch) * std::max(h, 0), 0);
+    // New memory, zeroed by the allocator.
+    SurfacePixels().swap(pixels);
+    pixels.resize(static_cast<size_t>(pitch) * std::max(h, 0));
   }
   uint8_t* At(int x, int y) { return pixels.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes(); }
 };

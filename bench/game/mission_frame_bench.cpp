@@ -5,7 +5,8 @@
 // standing idle, walking to and fro, and with the shot and effect pools kept full. The
 // stage's first frames (which decode its pictures) are run before the timing starts. "fps"
 // is frames per second of that time, that is per core; the time column is the same per
-// frame. (bench_game_stages runs every first-character stage idle.)
+// frame. Besides the first stage and the largest (1-3), 2-7 and 8-5, the slowest idle.
+// (bench_game_stages runs every first-character stage idle.)
 //
 // In a window (BM_FirstStageInWindow): a virtual X server's (DISPLAY set; skipped without
 // one), standing at the first stage's start while the stage runs, on the software display
@@ -120,6 +121,8 @@ BENCHMARK(BM_MissionFrame)
     ->Args({0, 2, static_cast<int>(Play::kIdle)})
     ->Args({0, 2, static_cast<int>(Play::kWalking)})
     ->Args({0, 2, static_cast<int>(Play::kPoolsFull)})
+    ->Args({1, 6, static_cast<int>(Play::kIdle)})
+    ->Args({7, 4, static_cast<int>(Play::kIdle)})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,13 @@
 // Every first-character story stage in turn, headless, standing idle (see mission_play.h):
 // after each stage's first frames, a few timed frames. Reports the slowest stage's frames per
 // second of the game thread's processor time up to the flip ("min_fps", at stage
-// "min_area"-"min_sub" counted from 1) and the median of the stages' ("median_fps"). Not
+// "min_area"-"min_sub" counted from 1) and the median of the stages' ("median_fps"); each
+// stage's figure goes to the standard error as it is measured. Not
 // among the brief runs of the tests: loading the 61 stages takes most of half a minute.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "bench/game/mission_play.h"
@@ -48,6 +50,7 @@ void BM_FirstCharacterStages(benchmark::State& state) {
         platform::SetClock(&rt.clock());
         const double rate = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
         rates.push_back(rate);
+        std::fprintf(stderr, "stage %d-%d: %.0f fps\n", area + 1, sub + 1, rate);
         if (least == 0.0 || rate < least) {
           least = rate;
           leastArea = area + 1;

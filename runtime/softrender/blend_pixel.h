@@ -319,6 +319,13 @@ constexpr bool IsByteSaturated(const BlendOptions& o) {
          o.transp == Transp::kNone;
 }
 
+// Whether a span's pixels are a 32-bit source's copied where they differ from the colour key,
+// the destination left where they equal it.
+constexpr bool IsKeyedCopy(const BlendOptions& o) {
+  return o.form == SrcForm::k32 && o.mode == 0 && o.white && !o.graph && o.special == Special::kNone &&
+         o.transp == Transp::kTest;
+}
+
 // Vectors of kLane bytes: as bytes, as 16-bit lanes, as 32-bit pixels.
 template <size_t kLane>
 struct LaneVectors;
@@ -584,6 +591,49 @@ RT_SOFT_INLINE ptrdiff_t ByteSaturatedLanes(uint8_t* __restrict dst, const uint8
       });
 }
 
+// The IsKeyedCopy rule for pixels [i, n) in whole blocks of kLane bytes; returns where it
+// stopped. A block whose pixels all equal the key is neither read nor written (the layers
+// laid over a whole screen are mostly key), and a block without the key is stored whole.
+// The last block ends at n and may overlap the one before: drawing a pixel twice under this
+// rule gives what drawing it once does.
+template <size_t kLane>
+RT_SOFT_INLINE ptrdiff_t KeyedCopyLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                        ptrdiff_t i, ptrdiff_t n) {
+  using Pixels = typename LaneVectors<kLane>::Pixels;
+  constexpr ptrdiff_t kStep = kLane / 4;
+  // Whether the set being compiled gathers the lanes' top bits for blocks of this width.
+#if defined(__AVX2__)
+  constexpr bool kMasks = true;
+#elif defined(__SSE2__)
+  constexpr bool kMasks = kLane == 16;
+#else
+  constexpr bool kMasks = false;
+#endif
+  // One bit per byte of the lanes equal to the key.
+  const auto keyedBytes = [](Pixels keyed) __attribute__((always_inline)) {
+#if defined(__AVX2__)
+    if constexpr (kLane == 32) return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(keyed)));
+#endif
+#if defined(__SSE2__)
+    if constexpr (kLane == 16) return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(keyed)));
+#endif
+    return 0u;
+  };
+  constexpr uint32_t kAllKeyed = kLane == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+  if (!kMasks || n - i < kStep) return i;
+  const auto block = [&](ptrdiff_t k) __attribute__((always_inline)) {
+    const Pixels s = *reinterpret_cast<const Pixels*>(src + 4 * k);
+    const Pixels keyed = reinterpret_cast<Pixels>(s == c.key);
+    const uint32_t bytes = keyedBytes(keyed);
+    if (bytes == kAllKeyed) return;
+    Pixels* d = reinterpret_cast<Pixels*>(dst + 4 * k);
+    *d = bytes == 0 ? s : (*d & keyed) | (s & ~keyed);
+  };
+  for (; i + kStep <= n; i += kStep) block(i);
+  if (i < n) block(n - kStep);
+  return n;
+}
+
 // n adjacent pixels: the destination, the source and the blend-graph bytes all advance by
 // one pixel per step; kAlign is the alignment the vector loops start from, kLane the width
 // of the blocks the lane loops take. Always inlined: the loops are compiled once per
@@ -622,7 +672,9 @@ RT_SOFT_INLINE void BlendSpan(const BlendContext& context, uint8_t* __restrict d
       if constexpr (kLane > 16) from = AlphaScaleSpanLanes<O, 16>(c, dst, src, from, n);
     } else if constexpr (IsByteSaturated(O)) {
       from = ByteSaturatedLanes<O, kLane>(dst, src, lead, n);
-      if constexpr (kLane > 16) from = ByteSaturatedLanes<O, 16>(dst, src, from, n);
+      if constexpr (kLane > 16) from = ByteSaturatedLanes<O, 16>(dst, src, from, n);    } else if constexpr (IsKeyedCopy(O)) {
+      from = KeyedCopyLanes<kLane>(c, dst, src, lead, n);
+      if constexpr (kLane > 16) from = KeyedCopyLanes<16>(c, dst, src, from, n);
     }
     for (ptrdiff_t i = from; i < n; ++i) pixel(i);
   }

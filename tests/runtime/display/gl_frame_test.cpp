@@ -1,6 +1,8 @@
 // The OpenGL device keeps the frame on the GPU: what the processor locks of the back surface
 // comes back from the GPU, what it writes there goes up again before the next draw, and the
-// shown frame holds both (run in a real window under a virtual X server by its ctest entry).
+// shown frame holds both; a texture's pixels, given back to the system once they are on the
+// GPU, come back from it when the processor locks the texture again (run in a real window
+// under a virtual X server by its ctest entry).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,6 +80,58 @@ TEST(GlFrameTest, LocksReadAndWriteOnlyTheirPartOfAFrameKeptOnTheGpu) {
   for (const Box& b : expected) {
     EXPECT_EQ(shown(b.area.left, b.area.top), b.colour) << b.area.left << "," << b.area.top;
   }
+}
+
+// Writes every pixel of the locked area as colour(x, y) of the whole surface.
+template <class Colour>
+void Paint(const platform::LockedPixels& locked, const platform::Rect& area, Colour colour) {
+  for (int y = 0; y < locked.height; ++y) {
+    for (int x = 0; x < locked.width; ++x) {
+      const uint32_t v = colour(area.left + x, area.top + y);
+      std::memcpy(locked.pixels + static_cast<size_t>(y) * locked.pitch + static_cast<size_t>(x) * 4, &v, 4);
+    }
+  }
+}
+
+TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr);
+  // Wide enough that its memory spans many pages.
+  constexpr int kW = 300, kH = 200;
+  platform::SurfaceDesc desc;
+  desc.kind = platform::SurfaceKind::kTexture;
+  desc.width = kW;
+  desc.height = kH;
+  desc.format.bits = 32;
+  platform::DeviceSurface* texture = device->CreateSurface(desc);
+  ASSERT_NE(texture, nullptr);
+  const auto pattern = [](int x, int y) { return static_cast<uint32_t>(x * 7 + y * 1013) & 0xFFFFFF; };
+  const platform::Rect whole{0, 0, kW, kH}, part{40, 30, 90, 170};
+  platform::LockedPixels locked;
+  ASSERT_EQ(device->Lock(texture, nullptr, &locked), 0);
+  Paint(locked, whole, pattern);
+  ASSERT_EQ(device->Unlock(texture), 0);
+  // A part read and written again, then the whole read: the part's new pixels and the rest
+  // of the first ones.
+  ASSERT_EQ(device->Lock(texture, &part, &locked), 0);
+  EXPECT_EQ(PixelAt(locked, 0, 0), pattern(part.left, part.top));
+  EXPECT_EQ(PixelAt(locked, locked.width - 1, locked.height - 1), pattern(part.right - 1, part.bottom - 1));
+  Paint(locked, part, [](int, int) { return 0x123456u; });
+  ASSERT_EQ(device->Unlock(texture), 0);
+  ASSERT_EQ(device->Lock(texture, nullptr, &locked), 0);
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool inPart = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+      if (PixelAt(locked, x, y) != (inPart ? 0x123456u : pattern(x, y))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(device->Unlock(texture), 0);
+  device->ReleaseSurface(texture);
+  testing_support::EndGlWindow(device, false);
 }
 
 }  // namespace

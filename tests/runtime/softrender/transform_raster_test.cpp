@@ -2,6 +2,7 @@
 // in worked cases, and every specialised loop against the reference pixel rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -274,6 +275,22 @@ std::string Describe(const Form& f, const Settings& s) {
          std::to_string(s.transparent) + " mmx " + std::to_string(s.mmx);
 }
 
+// The reference's setup for a routine drawing a source of the form under the settings (the
+// MMX setting aside).
+reference::Setup SetupOf(reference::Routine routine, const Form& f, const Settings& s) {
+  reference::Setup o;
+  o.routine = routine;
+  o.is32 = f.kind == 1;
+  o.palette = f.palette;
+  o.alpha = f.alpha;
+  o.mode = s.mode;
+  o.param = s.param;
+  o.bright = s.bright;
+  o.graph = s.graph;
+  o.transparentFlag = s.transparent;
+  return o;
+}
+
 // The stretched walk: the general loops' column is floor(t / step) in 16.16; the early-stop
 // loops are walked step by step from the clipped start.
 std::vector<int> ReferenceStretchWalk(int srcSize, int64_t size, int64_t clipOffset, int count, bool early) {
@@ -296,6 +313,49 @@ std::vector<int> ReferenceStretchWalk(int srcSize, int64_t size, int64_t clipOff
     }
   }
   return out;
+}
+
+// Stretches src (with graph when the settings have one) over dest, which held before, and
+// checks every pixel of dest against the reference rules.
+void ExpectStretchMatchesReference(const Form& f, const Settings& s, const RECT& rect, const RECT& area,
+                                   OwnedMemImg& dest, OwnedMemImg& before, OwnedMemImg& src, OwnedMemImg& graph) {
+  const int width = dest->width, height = dest->height;
+  const int srcW = src->width, srcH = src->height;
+  rt::DrawState& state = rt::GetDrawState();
+  state.blendMode = s.mode;
+  state.blendParam = s.param;
+  state.brightColor = s.bright;
+  state.drawArea = area;
+  rt::GetScreenStateRecord().mmxAvailable = s.mmx;
+  std::memcpy(dest->pixels, before->pixels, static_cast<size_t>(dest->pitch) * height);
+  rt::StretchBlitMemImg(dest.get(), src.get(), &rect, s.transparent, s.graph ? graph.get() : nullptr);
+
+  reference::Setup o = SetupOf(reference::Routine::kStretched, f, s);
+  o.mmx = s.mmx;
+  int mode = s.mode == 1 && s.param == 255 ? 0 : s.mode;
+  const bool white = (s.bright & 0xFFFFFF) == 0xFFFFFF;
+  const bool early = !s.graph && white && !f.alpha && (mode == 0 || (mode == 3 && s.param == 255));
+  const int l = std::min(rect.left, rect.right), r = std::max(rect.left, rect.right);
+  const int t = std::min(rect.top, rect.bottom), b = std::max(rect.top, rect.bottom);
+  const int cl = std::clamp(l, area.left, area.right), cr = std::clamp(r, area.left, area.right);
+  const int ct = std::clamp(t, area.top, area.bottom), cb = std::clamp(b, area.top, area.bottom);
+  const auto cols = ReferenceStretchWalk(srcW, r - l, cl - l, cr - cl, early);
+  const auto rows = ReferenceStretchWalk(srcH, b - t, ct - t, cb - ct, early);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t d = ReadPixel(before.img, x, y);
+      uint32_t expected = d;
+      if (x >= cl && x < cr && y >= ct && y < cb) {
+        int sx = cols[x - cl], sy = rows[y - ct];
+        if (rect.left > rect.right) sx = srcW - 1 - sx;
+        if (rect.top > rect.bottom) sy = srcH - 1 - sy;
+        const uint32_t factor = rt::BlendGraphTable[ReadPixel(graph.img, sx, sy) & 0xFF];
+        expected = reference::Blend(o, d, RefSource(src.img, f, sx, sy), factor);
+      }
+      ASSERT_EQ(ReadPixel(dest.img, x, y), expected)
+          << Describe(f, s) << " rect " << rect.left << "," << rect.top << " at " << x << "," << y;
+    }
+  }
 }
 
 class StretchReference : public TransformTest, public ::testing::WithParamInterface<Form> {};
@@ -322,45 +382,41 @@ TEST_P(StretchReference, EveryLoopMatchesTheReference) {
                                  {{1, 1, 15, 11}, {3, 2, 24, 12}}};
   for (const Settings& s : AllSettings()) {
     for (const Geometry& g : geometries) {
-      SetMode(s.mode, s.param, s.bright);
-      rt::GetDrawState().drawArea = g.area;
-      rt::GetScreenStateRecord().mmxAvailable = s.mmx;
-      std::memcpy(dest->pixels, before->pixels, static_cast<size_t>(dest->pitch) * 12);
-      rt::StretchBlitMemImg(dest.get(), src.get(), &g.rect, s.transparent, s.graph ? graph.get() : nullptr);
+      ExpectStretchMatchesReference(f, s, g.rect, g.area, dest, before, src, graph);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
 
-      reference::Setup o;
-      o.routine = reference::Routine::kStretched;
-      o.is32 = f.kind == 1;
-      o.palette = f.palette;
-      o.alpha = f.alpha;
-      o.mode = s.mode;
-      o.param = s.param;
-      o.bright = s.bright;
-      o.graph = s.graph;
-      o.transparentFlag = s.transparent;
-      o.mmx = s.mmx;
-      int mode = s.mode == 1 && s.param == 255 ? 0 : s.mode;
-      const bool white = (s.bright & 0xFFFFFF) == 0xFFFFFF;
-      const bool early = !s.graph && white && !f.alpha && (mode == 0 || (mode == 3 && s.param == 255));
-      const int l = std::min(g.rect.left, g.rect.right), r = std::max(g.rect.left, g.rect.right);
-      const int t = std::min(g.rect.top, g.rect.bottom), b = std::max(g.rect.top, g.rect.bottom);
-      const int cl = std::clamp(l, g.area.left, g.area.right), cr = std::clamp(r, g.area.left, g.area.right);
-      const int ct = std::clamp(t, g.area.top, g.area.bottom), cb = std::clamp(b, g.area.top, g.area.bottom);
-      const auto cols = ReferenceStretchWalk(kSrcW, r - l, cl - l, cr - cl, early);
-      const auto rows = ReferenceStretchWalk(kSrcH, b - t, ct - t, cb - ct, early);
-      for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 24; ++x) {
-          const uint32_t d = ReadPixel(before.img, x, y);
-          uint32_t expected = d;
-          if (x >= cl && x < cr && y >= ct && y < cb) {
-            int sx = cols[x - cl], sy = rows[y - ct];
-            if (g.rect.left > g.rect.right) sx = kSrcW - 1 - sx;
-            if (g.rect.top > g.rect.bottom) sy = kSrcH - 1 - sy;
-            const uint32_t factor = rt::BlendGraphTable[ReadPixel(graph.img, sx, sy) & 0xFF];
-            expected = reference::Blend(o, d, RefSource(src.img, f, sx, sy), factor);
-          }
-          ASSERT_EQ(ReadPixel(dest.img, x, y), expected)
-              << Describe(f, s) << " rect " << g.rect.left << "," << g.rect.top << " at " << x << "," << y;
+// A source enlarged to several times its height adds or subtracts each source row's amounts
+// on the rows that repeat it, in blocks of columns: wide enough for more than one block, onto
+// destination pixels whose fourth bytes are set, in every loop set (the 32-bit sources'
+// loops; the 16-bit ones draw pixel by pixel).
+TEST_P(StretchReference, EnlargedAddAndSubtractMatchTheReference) {
+  const Form f = GetParam();
+  std::mt19937 rng(91 + f.palette * 3 + f.alpha);
+  OwnedMemImg src, graph, dest, before;
+  constexpr int kSrcW = 7, kSrcH = 4, kDestW = 540, kDestH = 13;
+  ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+  FillSource(src.img, f, rng);
+  ASSERT_EQ(rt::InitMemImg(graph.get(), kSrcW, kSrcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
+  testsupport::FillRandom(graph.img, rng);
+  rt::BuildBlendGraphTable(100, 60);
+  MakeScreen(dest, kDestW, kDestH, f.kind);
+  MakeScreen(before, kDestW, kDestH, f.kind);
+  testsupport::FillRandom(before.img, rng);
+  // Mirrored across with the top clipped; upside down with both sides clipped.
+  const RECT rects[] = {{kDestW - 3, -2, 1, 12}, {-5, 13, kDestW + 9, 1}};
+  const RECT area{0, 0, kDestW, kDestH};
+  for (const auto& [name, loops] : testloops::Available()) {
+    testloops::Use use(loops);
+    for (const Settings& s : AllSettings()) {
+      if (s.mode != 2 && s.mode != 3) continue;
+      for (const RECT& rect : rects) {
+        ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
+        if (HasFatalFailure()) {
+          ADD_FAILURE() << "loops " << name;
+          return;
         }
       }
     }
@@ -474,16 +530,7 @@ void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine
     state.brightColor = s.bright;
     std::memcpy(dest->pixels, before->pixels, static_cast<size_t>(dest->pitch) * kDestH);
     draw(dest.get(), src.get(), s.transparent, s.graph ? graph.get() : nullptr);
-    reference::Setup o;
-    o.routine = routine;
-    o.is32 = f.kind == 1;
-    o.palette = f.palette;
-    o.alpha = f.alpha;
-    o.mode = s.mode;
-    o.param = s.param;
-    o.bright = s.bright;
-    o.graph = s.graph;
-    o.transparentFlag = s.transparent;
+    const reference::Setup o = SetupOf(routine, f, s);
     for (int y = 0; y < kDestH; ++y) {
       for (int x = 0; x < kDestW; ++x) {
         const uint32_t code = ReadPixel(mapping.img, x, y);
