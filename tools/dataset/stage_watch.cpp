@@ -112,6 +112,18 @@ bool SoldierSees(const StageMap& map, double ex, double ey, int facing, int px, 
   return false;
 }
 
+// Calls `visit(column, row, record)` for each enemy the grid places, with its ten record bytes.
+template <typename Visit>
+void ForEachPlacedEnemy(const uint8_t* bytes, Visit visit) {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const int code = bytes[r * kColumns + c];
+      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
+      visit(c, r, bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Threat> ArrivalThreats(const std::string& record, int column, int row) {
@@ -121,95 +133,90 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
   const StageMap map(bytes);
   const Spot spot{column, row};
   const int px = spot.WorldX(), py = spot.WorldY();
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      const int code = bytes[r * kColumns + c];
-      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
-      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
-      const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
-      const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
-      const auto add = [&](const char* why) { threats.push_back({c, r, kind, why}); };
-      // No beam reaches further than from the farthest point of a drone's path.
-      const bool beyondBeams = std::hypot(ex - px, ey - py) > kBeamReach + kArrivalFrames + kCellSize;
-      switch (kind) {
-        case 1:
-        case 2: {
-          // Asleep it sees nothing; a sleeper the player stands against is met all the same.
-          if (initial == 4) {
-            if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
+  ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
+    const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
+    const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
+    const auto add = [&](const char* why) { threats.push_back({c, r, kind, why}); };
+    // No beam reaches further than from the farthest point of a drone's path.
+    const bool beyondBeams = std::hypot(ex - px, ey - py) > kBeamReach + kArrivalFrames + kCellSize;
+    switch (kind) {
+      case 1:
+      case 2: {
+        // Asleep it sees nothing; a sleeper the player stands against is met all the same.
+        if (initial == 4) {
+          if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
+          break;
+        }
+        const bool walks = initial == 2 || initial == 3;
+        const bool turns = walks || initial == 1;
+        const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
+        const std::vector<int> xs = walks ? WalkReach(map, ex, ey) : std::vector<int>{ex};
+        if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
+          add(walks ? "a walking soldier sees it" : "a soldier sees it");
+        } else if (initial == 3 && std::abs(ex - px) <= kWalkSpeed * kArrivalFrames + kSightRange &&
+                   std::abs(r - row) <= kClimberRows) {
+          // One who climbs may come up or down a ladder to the player's floor.
+          add("a climbing soldier may come to its floor");
+        }
+        break;
+      }
+      case 3:
+      case 5:
+      case 14:
+        // Fixed beams, blinking or not.
+        if (BeamFinds(map, ex, ey - (kind == 14 ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
+          add("in a machine's beam");
+        }
+        break;
+      case 4:
+      case 6:
+        for (int a = 30; !beyondBeams && a <= 150; ++a) {
+          if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
+            add("in a sweeping camera's beam");
             break;
           }
-          const bool walks = initial == 2 || initial == 3;
-          const bool turns = walks || initial == 1;
-          const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
-          const std::vector<int> xs = walks ? WalkReach(map, ex, ey) : std::vector<int>{ex};
-          if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
-            add(walks ? "a walking soldier sees it" : "a soldier sees it");
-          } else if (initial == 3 && std::abs(ex - px) <= kWalkSpeed * kArrivalFrames + kSightRange &&
-                     std::abs(r - row) <= kClimberRows) {
-            // One who climbs may come up or down a ladder to the player's floor.
-            add("a climbing soldier may come to its floor");
-          }
-          break;
         }
-        case 3:
-        case 5:
-        case 14:
-          // Fixed beams, blinking or not.
-          if (BeamFinds(map, ex, ey - (kind == 14 ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
-            add("in a machine's beam");
-          }
-          break;
-        case 4:
-        case 6:
-          for (int a = 30; !beyondBeams && a <= 150; ++a) {
-            if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
-              add("in a sweeping camera's beam");
-              break;
-            }
-          }
-          break;
-        case 7:
-        case 8:
-        case 9:
-        case 10: {
-          // A drone flies up to its path's length in three seconds, and looks down at either
-          // side.
-          const bool vertical = kind == 8 || kind == 10;
-          const int travel = std::min<int>(e[enemy_record::kParam1], kArrivalFrames);
-          if (beyondBeams) break;
-          bool found = false;
-          for (int d = -travel; d <= travel && !found; d += 10) {
-            const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
-            for (int a = 0; a < 360 && !found; a += 2) found = BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py);
-          }
-          if (found) add("in a drone's beam");
-          break;
+        break;
+      case 7:
+      case 8:
+      case 9:
+      case 10: {
+        // A drone flies up to its path's length in three seconds, and looks down at either
+        // side.
+        const bool vertical = kind == 8 || kind == 10;
+        const int travel = std::min<int>(e[enemy_record::kParam1], kArrivalFrames);
+        if (beyondBeams) break;
+        bool found = false;
+        for (int d = -travel; d <= travel && !found; d += 10) {
+          const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
+          for (int a = 0; a < 360 && !found; a += 2) found = BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py);
         }
-        case 11:
-          // The turret looks and shoots along its floor both ways.
-          if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 &&
-              ClearLine(map, ex, ey - 3, px, ey - 3)) {
-            add("in a turret's line");
-          }
-          break;
-        case 15:
-        case 16:
-          if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) add("beside a discharge tube");
-          break;
-        case 18:
-          if (std::abs(ex - px) <= kFairyReach && std::abs(r - row) <= kFairyRows) add("a fairy within reach");
-          break;
-        case 12:
-        case 13:
-        case 17:
-        case 21:
-          if (std::abs(ex - px) <= kCreatureReach && std::abs(r - row) <= kCreatureRows) add("a creature within reach");
-          break;
-        default: break;
+        if (found) add("in a drone's beam");
+        break;
       }
+      case 11:
+        // The turret looks and shoots along its floor both ways.
+        if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 &&
+            ClearLine(map, ex, ey - 3, px, ey - 3)) {
+          add("in a turret's line");
+        }
+        break;
+      case 15:
+      case 16:
+        if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) add("beside a discharge tube");
+        break;
+      case 18:
+        if (std::abs(ex - px) <= kFairyReach && std::abs(r - row) <= kFairyRows) add("a fairy within reach");
+        break;
+      case 12:
+      case 13:
+      case 17:
+      case 21:
+        if (std::abs(ex - px) <= kCreatureReach && std::abs(r - row) <= kCreatureRows) add("a creature within reach");
+        break;
+      default: break;
     }
-  }
+  });
   return threats;
 }
 
@@ -218,100 +225,95 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
   if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return threats;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const StageMap map(bytes);
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      const int code = bytes[r * kColumns + c];
-      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
-      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
-      const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
-      const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
-      const char* why = nullptr;
-      std::vector<int> xs;
-      if ((kind == 1 || kind == 2) && initial != 4) {
-        // Those who walk cover their whole floor sooner or later.
-        const bool walks = initial == 2 || initial == 3;
-        xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
-      }
-      for (const Spot& s : road) {
-        if (why) break;
-        const int px = s.WorldX(), py = s.WorldY();
-        switch (kind) {
-          case 1:
-          case 2: {
-            if (initial == 4) break;
-            const bool turns = initial == 1 || initial == 2 || initial == 3;
-            const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
-            if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
-              why = "a guard awake sees the road";
-            }
-            break;
-          }
-          case 11:
-            if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 && ClearLine(map, ex, ey - 3, px, ey - 3)) {
-              why = "a turret shoots along the road";
-            }
-            break;
-          case 15:
-          case 16:
-            if (param2 < kTubeRestOnRoad && std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) {
-              why = "a discharge tube beside the road rests too briefly";
-            }
-            break;
-          case 12:
-          case 13:
-          case 17:
-          case 21:
-            if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
-            break;
-          default: break;
-        }
-      }
-      if (why) {
-        threats.push_back({c, r, kind, why});
-        continue;
-      }
-      // A beam: the road spots it may cover, crossed sneaking, and the gap its cycle leaves.
-      if ((kind < 3 || kind > 6) && kind != 14) continue;
-      const bool sweeps = kind == 4 || kind == 6;
-      const double sy = ey - (kind == 14 ? kLaserAbove : 0);
-      int covered = 0;
-      for (const Spot& s : road) {
-        const int px = s.WorldX(), py = s.WorldY();
-        if (std::hypot(ex - px, ey - py) > kBeamReach + kCellSize) continue;
-        bool found = false;
-        if (sweeps) {
-          for (int a = 30; a <= 150 && !found; a += 5) found = BeamFinds(map, ex, sy, ex, ey, a, px, py);
-        } else {
-          found = BeamFinds(map, ex, sy, ex, ey, e[enemy_record::kParam1], px, py);
-        }
-        covered += found ? 1 : 0;
-      }
-      if (covered == 0) continue;
-      // A cell sneaked in 20 frames, and a margin for the start and the feet on the way out.
-      const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
-      int gap = 0, cycle = 0;
-      switch (kind) {
-        case 14:
-          // A laser's gap is the same whatever its cycle.
-          gap = param2 == 0 ? 0 : kLaserGap;
-          cycle = needed <= kLaserGap ? (param2 == 0 ? kLaserCycle : param2) : 0;
-          break;
-        case 4:
-        case 6:
-          gap = param2 > kFlickerFrames ? param2 - kFlickerFrames : 0;
-          cycle = needed + kFlickerFrames <= 255 ? std::max(param2, needed + kFlickerFrames) : 0;
-          break;
-        default:
-          gap = param2;
-          cycle = needed <= 255 ? std::max(param2, needed) : 0;
-          break;
-      }
-      if (gap >= needed) continue;
-      Threat t{c, r, kind, "a beam stays on longer than it takes to cross the road under it"};
-      t.cycle = cycle;
-      threats.push_back(t);
+  ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
+    const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
+    const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
+    const char* why = nullptr;
+    std::vector<int> xs;
+    if ((kind == 1 || kind == 2) && initial != 4) {
+      // Those who walk cover their whole floor sooner or later.
+      const bool walks = initial == 2 || initial == 3;
+      xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
     }
-  }
+    for (const Spot& s : road) {
+      if (why) break;
+      const int px = s.WorldX(), py = s.WorldY();
+      switch (kind) {
+        case 1:
+        case 2: {
+          if (initial == 4) break;
+          const bool turns = initial == 1 || initial == 2 || initial == 3;
+          const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
+          if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
+            why = "a guard awake sees the road";
+          }
+          break;
+        }
+        case 11:
+          if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 && ClearLine(map, ex, ey - 3, px, ey - 3)) {
+            why = "a turret shoots along the road";
+          }
+          break;
+        case 15:
+        case 16:
+          if (param2 < kTubeRestOnRoad && std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) {
+            why = "a discharge tube beside the road rests too briefly";
+          }
+          break;
+        case 12:
+        case 13:
+        case 17:
+        case 21:
+          if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
+          break;
+        default: break;
+      }
+    }
+    if (why) {
+      threats.push_back({c, r, kind, why});
+      return;
+    }
+    // A beam: the road spots it may cover, crossed sneaking, and the gap its cycle leaves.
+    if ((kind < 3 || kind > 6) && kind != 14) return;
+    const bool sweeps = kind == 4 || kind == 6;
+    const double sy = ey - (kind == 14 ? kLaserAbove : 0);
+    int covered = 0;
+    for (const Spot& s : road) {
+      const int px = s.WorldX(), py = s.WorldY();
+      if (std::hypot(ex - px, ey - py) > kBeamReach + kCellSize) continue;
+      bool found = false;
+      if (sweeps) {
+        for (int a = 30; a <= 150 && !found; a += 5) found = BeamFinds(map, ex, sy, ex, ey, a, px, py);
+      } else {
+        found = BeamFinds(map, ex, sy, ex, ey, e[enemy_record::kParam1], px, py);
+      }
+      covered += found ? 1 : 0;
+    }
+    if (covered == 0) return;
+    // A cell sneaked in 20 frames, and a margin for the start and the feet on the way out.
+    const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
+    int gap = 0, cycle = 0;
+    switch (kind) {
+      case 14:
+        // A laser's gap is the same whatever its cycle.
+        gap = param2 == 0 ? 0 : kLaserGap;
+        cycle = needed <= kLaserGap ? (param2 == 0 ? kLaserCycle : param2) : 0;
+        break;
+      case 4:
+      case 6:
+        gap = param2 > kFlickerFrames ? param2 - kFlickerFrames : 0;
+        cycle = needed + kFlickerFrames <= 255 ? std::max(param2, needed + kFlickerFrames) : 0;
+        break;
+      default:
+        gap = param2;
+        cycle = needed <= 255 ? std::max(param2, needed) : 0;
+        break;
+    }
+    if (gap >= needed) return;
+    Threat t{c, r, kind, "a beam stays on longer than it takes to cross the road under it"};
+    t.cycle = cycle;
+    threats.push_back(t);
+  });
   return threats;
 }
 
@@ -320,40 +322,35 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
   if (record.size() < static_cast<size_t>(kRecordBytes)) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const StageMap map(bytes);
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const int code = bytes[row * kColumns + column];
-      if (code < kFirstEnemyTile || code > kLastEnemyTile) continue;
-      const uint8_t* e = bytes + stage_record::kEnemyRecords + (code - kFirstEnemyTile) * stage_record::kEnemyRecordBytes;
-      const int kind = e[enemy_record::kKind], facing = e[enemy_record::kFacing], param1 = e[enemy_record::kParam1],
-                param2 = e[enemy_record::kParam2], initial = e[enemy_record::kInitial];
-      if ((kind == 1 || kind == 2) && initial == 0) {
-        // A standing guard: its own cell and the cells ahead on its level, feet and head
-        // rows, up to a wall.
-        // The view widens with the distance (25 degrees either side of level), so that a
-        // player cannot slip over the watched cells.
-        const int step = facing == 1 ? -1 : 1;
-        for (int k = 0; k <= kGuardReachCells; ++k) {
-          const int c = column + step * k;
-          if (!Inside(c, row) || SolidCell(map, c, row) || (row > 0 && SolidCell(map, c, row - 1))) break;
-          const int spread = static_cast<int>(std::ceil(k * 0.47));
-          for (int r = std::max(0, row - 1 - spread); r <= row; ++r) {
-            if (!SolidCell(map, c, r)) cells.insert({c, r});
-          }
-        }
-      } else if (((kind == 3 || kind == 5) || kind == 14) && param2 == 0) {
-        // A beam that never switches off, marched as the game marches it.
-        const double a = param1 * 3.141592 / 180;
-        const double sx = column * kCellSize + 20, sy = row * kCellSize + 20;
-        for (int d = 10; d <= kBeamReach; d += 10) {
-          const double x = sx + std::cos(a) * d, y = sy + std::sin(a) * d;
-          const int c = static_cast<int>(std::floor(x / kCellSize)), r = static_cast<int>(std::floor(y / kCellSize));
-          if (!Inside(c, r) || SolidCell(map, c, r)) break;
-          cells.insert({c, r});
+  ForEachPlacedEnemy(bytes, [&](int column, int row, const uint8_t* e) {
+    const int kind = e[enemy_record::kKind], facing = e[enemy_record::kFacing], param1 = e[enemy_record::kParam1],
+              param2 = e[enemy_record::kParam2], initial = e[enemy_record::kInitial];
+    if ((kind == 1 || kind == 2) && initial == 0) {
+      // A standing guard: its own cell and the cells ahead on its level, feet and head
+      // rows, up to a wall.
+      // The view widens with the distance (25 degrees either side of level), so that a
+      // player cannot slip over the watched cells.
+      const int step = facing == 1 ? -1 : 1;
+      for (int k = 0; k <= kGuardReachCells; ++k) {
+        const int c = column + step * k;
+        if (!Inside(c, row) || SolidCell(map, c, row) || (row > 0 && SolidCell(map, c, row - 1))) break;
+        const int spread = static_cast<int>(std::ceil(k * 0.47));
+        for (int r = std::max(0, row - 1 - spread); r <= row; ++r) {
+          if (!SolidCell(map, c, r)) cells.insert({c, r});
         }
       }
+    } else if (((kind == 3 || kind == 5) || kind == 14) && param2 == 0) {
+      // A beam that never switches off, marched as the game marches it.
+      const double a = param1 * 3.141592 / 180;
+      const double sx = column * kCellSize + 20, sy = row * kCellSize + 20;
+      for (int d = 10; d <= kBeamReach; d += 10) {
+        const double x = sx + std::cos(a) * d, y = sy + std::sin(a) * d;
+        const int c = static_cast<int>(std::floor(x / kCellSize)), r = static_cast<int>(std::floor(y / kCellSize));
+        if (!Inside(c, r) || SolidCell(map, c, r)) break;
+        cells.insert({c, r});
+      }
     }
-  }
+  });
   return {cells.begin(), cells.end()};
 }
 
