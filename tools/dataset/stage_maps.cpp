@@ -1739,7 +1739,10 @@ std::vector<RoadStage> ShortestStoryRoad(StageFamily family) {
   }
   StoryRoads roads(ending.first, ending.second);
   std::vector<RoadStage> road;
+  // The first character glides onto the first stage; the second drops from the helicopter
+  // into area 3, sub-stage 5.
   RoadStage at;
+  if (family == StageFamily::kSecondStory) at = RoadStage{2, 4, 0, 0};
   for (int guard = 0; guard < 64; ++guard) {
     if (std::pair<int, int>{at.area, at.subStage} == ending) {
       road.push_back(at);
