@@ -235,9 +235,13 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
       const bool walks = initial == 2 || initial == 3;
       xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
     }
+    // The spot's point, kept outside the loop: under the address checks an optimised build
+    // read a per-spot copy after its scope.
+    int px = 0, py = 0;
     for (const Spot& s : road) {
       if (why) break;
-      const int px = s.WorldX(), py = s.WorldY();
+      px = s.WorldX();
+      py = s.WorldY();
       switch (kind) {
         case 1:
         case 2: {
