@@ -1,0 +1,56 @@
+// The roads through the stages as a table: it plans every road and looks at every enemy
+// along it, so it runs with the long tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/mission/stage_format.h"
+#include "tools/dataset/stage_maps.h"
+#include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_watch.h"
+
+namespace {
+
+// The road through every stage a story's road, the third story or the VR training plays: no
+// enemy on it leaves a careful player no way past, and no floor that rings underfoot lies
+// within a sleeping guard's hearing.
+TEST(StageRoadLongTest, EveryRoadLeavesAWayPastItsEnemies) {
+  int roads = 0;
+  std::ostringstream failures;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const dataset::StageNeeds needs = dataset::NeedsOf(stage);
+    const std::vector<stage_route::Spot> road = dataset::RoadOf(stage);
+    if (!needs.onRoad && !stage.hasGoal) {
+      EXPECT_TRUE(road.empty()) << stage.path;
+      continue;
+    }
+    ++roads;
+    EXPECT_GT(road.size(), 1u) << stage.path << ": no road";
+    const std::string record = dataset::StageRecord(stage);
+    for (const stage_route::Threat& t : stage_route::RoadThreats(record, road)) {
+      failures << stage.path << ": " << t.why << " (kind " << t.kind << " at " << t.column << ", " << t.row << ")\n";
+    }
+    for (int i = 0; i < stage_record::kColumns * stage_record::kRows; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
+      const size_t e = static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+      if ((record[e] != 1 && record[e] != 2) || record[e + enemy_record::kInitial] != 4) continue;
+      const int column = i % stage_record::kColumns, row = i / stage_record::kColumns;
+      for (int j = 0; j < stage_record::kColumns * stage_record::kRows; ++j) {
+        const int dc = j % stage_record::kColumns - column, dr = j / stage_record::kColumns - row;
+        if (static_cast<uint8_t>(record[static_cast<size_t>(j)]) == 91 && dc * dc + dr * dr <= 6 * 6) {
+          failures << stage.path << ": a noisy floor at " << j % stage_record::kColumns << ", " << j / stage_record::kColumns
+                   << " beside the sleeper at " << column << ", " << row << "\n";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
+  // The two stories' roads, the third story's 24 missions and the 30 VR missions.
+  EXPECT_GT(roads, 90);
+}
+
+}  // namespace
