@@ -1,5 +1,6 @@
-// The campaign's first stage with its enemies and machines in place, short enough for every
-// build: a new game from the title, the opening talk and the scene that drops the player in,
+// The campaign's first stage with its enemies and machines in place, frame by frame against
+// the search's own play (the sanitizer build replays the shortest stored plan instead): a new
+// game from the title, the opening talk and the scene that drops the player in,
 // then 1-1 played by its stored key plan to its door and the briefing map after it. The long
 // runs (campaign_long_test.cpp) go on along the whole road.
 #include <gtest/gtest.h>
