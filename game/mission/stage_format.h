@@ -37,6 +37,7 @@ constexpr int kFacing = 3;  // 0 right, 1 left
 constexpr int kParam1 = 4;  // a machine's angle in degrees
 constexpr int kParam2 = 5;  // a machine's on-off cycle (0: always on)
 constexpr int kInitial = 6;  // a soldier's behaviour before an alert (the editor's list)
+constexpr int kAsleep = 4;   // that behaviour: asleep at his post
 constexpr int kNormal = 7;
 constexpr int kAttack = 8;
 constexpr int kAlert = 9;

@@ -39,7 +39,6 @@ constexpr int kMaxLights = 40;  // the decor pool
 // A soldier who sees a way in sleeps at his post this many cells from it at least; nearer, he
 // is not posted there.
 constexpr int kSleeperDistance = 4;
-constexpr int kAsleep = 4;  // a soldier's initial behaviour
 // A floor that rings underfoot (map object 91) and how far, in cells, its noise wakes a
 // sleeping guard (200 pixels and his own width).
 constexpr int kNoisyFloor = 91;
@@ -394,6 +393,26 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
 
 int RouteCharacter(StageFamily family);
 
+}  // namespace
+
+int EndingSceneAsDoor(std::string* record) {
+  const stage_route::StageMap real(reinterpret_cast<const uint8_t*>(record->data()));
+  const std::vector<int> used = stage_route::DoorCodes(real);
+  int spare = 1;
+  while (std::find(used.begin(), used.end(), spare) != used.end()) ++spare;
+  bool trigger = false;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const int code = static_cast<uint8_t>((*record)[static_cast<size_t>(i)]);
+    if (code == 17 || code == 18) {
+      (*record)[static_cast<size_t>(i)] = static_cast<char>(spare);
+      trigger = true;
+    }
+  }
+  return trigger && spare <= tile::kLastDoor ? spare : 0;
+}
+
+namespace {
+
 // The spots of the road a player takes through a stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
 // to the goal; the cells between two spots a move joins are on it too. Empty where the stage
@@ -406,21 +425,9 @@ std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& 
   if (needs.roadTo != 0) {
     target = stage_route::Target::Door(needs.roadTo);
   } else if (!stage.hasGoal) {
-    // The ending's scene starts at its trigger: a door of a spare code stands in for it.
-    const stage_route::StageMap real(reinterpret_cast<const uint8_t*>(record.data()), character);
-    const std::vector<int> used = stage_route::DoorCodes(real);
-    int spare = 1;
-    while (std::find(used.begin(), used.end(), spare) != used.end()) ++spare;
-    bool trigger = false;
-    for (int i = 0; i < kColumns * kRows; ++i) {
-      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
-      if (code == 17 || code == 18) {
-        record[static_cast<size_t>(i)] = static_cast<char>(spare);
-        trigger = true;
-      }
-    }
-    if (!trigger || spare > tile::kLastDoor) return {};
-    target = stage_route::Target::Door(spare);
+    const int door = EndingSceneAsDoor(&record);
+    if (door == 0) return {};
+    target = stage_route::Target::Door(door);
   }
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()), character);
   const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
@@ -1388,7 +1395,7 @@ class Generator {
         const bool soldier = t.kind == 1 || t.kind == 2;
         if (soldier && std::abs(t.column - a.column) >= kSleeperDistance) {
           const int record = Cell(t.column, t.row) - tile::kEnemyFirst;
-          Byte(stage_record::kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = kAsleep;
+          Byte(stage_record::kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = enemy_record::kAsleep;
         } else {
           Set(t.column, t.row, 0);
         }
@@ -1407,7 +1414,7 @@ class Generator {
       char* e = &Byte(stage_record::kEnemyRecords + (Cell(t.column, t.row) - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
       switch (t.kind) {
         case 1:
-        case 2: e[enemy_record::kInitial] = kAsleep; break;
+        case 2: e[enemy_record::kInitial] = enemy_record::kAsleep; break;
         case 3:
         case 4:
         case 5:
@@ -1430,7 +1437,7 @@ class Generator {
         const int code = Cell(c, r);
         if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
         const char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-        if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != kAsleep) continue;
+        if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != enemy_record::kAsleep) continue;
         for (int y = std::max(0, r - kNoiseCells); y <= std::min(height_ - 1, r + kNoiseCells); ++y) {
           for (int x = std::max(0, c - kNoiseCells); x <= std::min(width_ - 1, c + kNoiseCells); ++x) {
             if (Cell(x, y) == kNoisyFloor) Set(x, y, tile::kBlock);

@@ -93,6 +93,10 @@ std::vector<Arrival> ArrivalsOf(const StageInfo& stage);
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
 // to the goal; empty for a story stage off the roads to the endings.
 std::vector<stage_route::Spot> RoadOf(const StageInfo& stage);
+// At a story's ending stage the road ends where the ending's scene starts (its trigger, tile 17
+// or 18): those cells become a door of the first code the record does not use, and that code
+// is returned; 0 when the record has no such trigger (or no code is left).
+int EndingSceneAsDoor(std::string* record);
 // Every built-in stage, in a fixed order.
 const std::vector<StageInfo>& BuiltInStages();
 

@@ -143,7 +143,7 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
       case 1:
       case 2: {
         // Asleep it sees nothing; a sleeper the player stands against is met all the same.
-        if (initial == 4) {
+        if (initial == enemy_record::kAsleep) {
           if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
           break;
         }
@@ -230,7 +230,7 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
     const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
     const char* why = nullptr;
     std::vector<int> xs;
-    if ((kind == 1 || kind == 2) && initial != 4) {
+    if ((kind == 1 || kind == 2) && initial != enemy_record::kAsleep) {
       // Those who walk cover their whole floor sooner or later.
       const bool walks = initial == 2 || initial == 3;
       xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
@@ -245,7 +245,7 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
       switch (kind) {
         case 1:
         case 2: {
-          if (initial == 4) break;
+          if (initial == enemy_record::kAsleep) break;
           const bool turns = initial == 1 || initial == 2 || initial == 3;
           const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
           if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {

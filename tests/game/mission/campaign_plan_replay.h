@@ -125,10 +125,9 @@ struct EnemyPhase {
 // A sleeping guard's timer only turns his snores over: it is left out, or a sleeper and a
 // guard playing music would come round to the same phase together only every few minutes.
 inline std::vector<EnemyPhase> EnemyPhases() {
-  constexpr int kAsleep = 4;
   std::vector<EnemyPhase> out;
   for (const Enemy& e : enemies) {
-    const bool sleeping = (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == kAsleep;
+    const bool sleeping = (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep;
     out.push_back({e.state, e.kind, e.x, e.y, e.facing, e.mode, e.subState, sleeping ? 0 : e.timer, e.timer2, e.cycleCount,
                    e.stunTimer, e.pendingFacing, e.pendingTurnTimer, e.viewAngle});
   }

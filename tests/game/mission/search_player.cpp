@@ -43,8 +43,6 @@ constexpr char kKeyLetters[] = "LRUDZXCA";
 
 constexpr int kTargetKind = 20;
 constexpr int kCaughtAction = 58;
-// A soldier's behaviour byte for sleeping at his post.
-constexpr int kAsleepBehaviour = 4;
 // A shot is heard this far round (400 pixels and a soldier's width); a dart reaches as far as a
 // guard sees; what is within this much above or below counts as on the player's level.
 constexpr double kShotHeard = 440;
@@ -72,17 +70,7 @@ const dataset::StageInfo* FindStage(dataset::StageFamily family, int area, int i
 std::string PlayedRecord(const StageWay& way, int* exitDoor) {
   std::string record = dataset::StageRecord(way.stage);
   *exitDoor = way.exitDoor;
-  if (!way.stage.hasGoal && way.exitDoor == 0) {
-    const sr::StageMap real(reinterpret_cast<const uint8_t*>(record.data()));
-    const std::vector<int> used = sr::DoorCodes(real);
-    int code = 1;
-    while (std::find(used.begin(), used.end(), code) != used.end()) ++code;
-    for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
-      const int cell = static_cast<uint8_t>(record[i]);
-      if (cell == 17 || cell == 18) record[i] = static_cast<char>(code);
-    }
-    *exitDoor = code;
-  }
+  if (!way.stage.hasGoal && way.exitDoor == 0) *exitDoor = dataset::EndingSceneAsDoor(&record);
   return WithoutStoryTriggers(record);
 }
 
@@ -564,7 +552,7 @@ class Searcher {
     const int px = WorldX(), py = player.y - game.scrollY;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
-      if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == kAsleepBehaviour &&
+      if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep &&
           std::hypot(e.x - px, e.y - py) < kShotHeard) {
         return false;
       }

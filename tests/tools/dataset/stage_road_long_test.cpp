@@ -37,7 +37,7 @@ TEST(StageRoadLongTest, EveryRoadLeavesAWayPastItsEnemies) {
       const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
       if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
       const size_t e = static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-      if ((record[e] != 1 && record[e] != 2) || record[e + enemy_record::kInitial] != 4) continue;
+      if ((record[e] != 1 && record[e] != 2) || record[e + enemy_record::kInitial] != enemy_record::kAsleep) continue;
       const int column = i % stage_record::kColumns, row = i / stage_record::kColumns;
       for (int j = 0; j < stage_record::kColumns * stage_record::kRows; ++j) {
         const int dc = j % stage_record::kColumns - column, dr = j / stage_record::kColumns - row;
