@@ -1407,14 +1407,41 @@ class Generator {
   // Every enemy leaves a careful player a way along the road: a guard who would see it sleeps
   // at his post, with no noisy floor near enough to wake him; beams across it blink; a
   // discharge tube beside it rests long enough to walk past; a turret shooting along it and a
-  // creature on it are not posted there. Off the road the stage keeps its dangers.
+  // creature on it are not posted there, nor a sleeper whom the shot at a target the goal
+  // waits for would wake. Off the road the stage keeps its dangers.
   void ClearRoad(const StageNeeds& needs) {
     const std::vector<stage_route::Spot> road = RoadSpotsIn(record_, stage_, needs);
+    // A guard put to sleep may then be one that a target's shot wakes: a second look.
+    for (int look = 0; look < 2; ++look) ClearThreats(road);
+    // A noisy floor within earshot of a sleeper would wake him: it is laid as a plain block.
+    for (int r = 0; r < height_; ++r) {
+      for (int c = 0; c < width_; ++c) {
+        const int code = Cell(c, r);
+        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
+        const char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+        if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != enemy_record::kAsleep) continue;
+        for (int y = std::max(0, r - kNoiseCells); y <= std::min(height_ - 1, r + kNoiseCells); ++y) {
+          for (int x = std::max(0, c - kNoiseCells); x <= std::min(width_ - 1, c + kNoiseCells); ++x) {
+            if (Cell(x, y) == kNoisyFloor) Set(x, y, tile::kBlock);
+          }
+        }
+      }
+    }
+    DropIdleTerminals();
+  }
+
+  void ClearThreats(const std::vector<stage_route::Spot>& road) {
     for (const stage_route::Threat& t : stage_route::RoadThreats(record_, road)) {
       char* e = &Byte(stage_record::kEnemyRecords + (Cell(t.column, t.row) - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
       switch (t.kind) {
         case 1:
-        case 2: e[enemy_record::kInitial] = enemy_record::kAsleep; break;
+        case 2:
+          if (e[enemy_record::kInitial] == enemy_record::kAsleep) {
+            Set(t.column, t.row, 0);
+          } else {
+            e[enemy_record::kInitial] = enemy_record::kAsleep;
+          }
+          break;
         case 3:
         case 4:
         case 5:
@@ -1431,21 +1458,6 @@ class Generator {
         default: Set(t.column, t.row, 0); break;
       }
     }
-    // A noisy floor within earshot of a sleeper would wake him: it is laid as a plain block.
-    for (int r = 0; r < height_; ++r) {
-      for (int c = 0; c < width_; ++c) {
-        const int code = Cell(c, r);
-        if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
-        const char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-        if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != enemy_record::kAsleep) continue;
-        for (int y = std::max(0, r - kNoiseCells); y <= std::min(height_ - 1, r + kNoiseCells); ++y) {
-          for (int x = std::max(0, c - kNoiseCells); x <= std::min(width_ - 1, c + kNoiseCells); ++x) {
-            if (Cell(x, y) == kNoisyFloor) Set(x, y, tile::kBlock);
-          }
-        }
-      }
-    }
-    DropIdleTerminals();
   }
 
   // A terminal whose machines were taken away has nothing left to switch off.

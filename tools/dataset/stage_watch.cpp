@@ -50,6 +50,12 @@ constexpr int kFairyReach = 1200;
 constexpr int kFairyRows = 12;
 // How many rows a soldier who climbs ladders may change in three seconds.
 constexpr int kClimberRows = 7;
+// A shot is heard 400 pixels round the one who fires it, and wakes a sleeping soldier whose
+// point lies within that and his width, through floors and walls; a dart is fired at a target
+// at most this far along its level, within this much above or below.
+constexpr int kShotHeard = 400 + 40;
+constexpr int kShotReach = 400;
+constexpr int kShotLevel = 60;
 
 bool SolidPoint(const StageMap& map, double x, double y) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
@@ -220,11 +226,56 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
   return threats;
 }
 
+namespace {
+
+// Where a goal waits for its targets, each target is shot from a spot of the road on its
+// level: the sleepers within earshot of the quietest such spot wake when it is fired, and
+// then watch the road. None where a spot is out of every sleeper's hearing, nor where the
+// goal does not wait.
+void SleepersWokenByTargets(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road,
+                            std::vector<Threat>* threats) {
+  if (std::find(bytes, bytes + kColumns * kRows, tile::kWaitingGoal) == bytes + kColumns * kRows) return;
+  struct Sleeper {
+    int column, row, kind, x, y;
+  };
+  std::vector<Sleeper> sleepers;
+  ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
+    if ((e[enemy_record::kKind] == 1 || e[enemy_record::kKind] == 2) && e[enemy_record::kInitial] == enemy_record::kAsleep) {
+      sleepers.push_back({c, r, e[enemy_record::kKind], c * kCellSize + kCellSize / 2, r * kCellSize + kCellSize / 2});
+    }
+  });
+  if (sleepers.empty()) return;
+  std::set<std::pair<int, int>> woken;
+  for (int cell = 0; cell < kColumns * kRows; ++cell) {
+    if (bytes[cell] != tile::kTarget) continue;
+    const int tx = cell % kColumns * kCellSize + kCellSize / 2, ty = cell / kColumns * kCellSize + kCellSize / 2;
+    std::vector<size_t> quietest;
+    bool found = false;
+    for (const Spot& s : road) {
+      const int px = s.WorldX(), py = s.WorldY();
+      if (px == tx || std::abs(tx - px) > kShotReach || std::abs(ty - py) > kShotLevel || !ClearLine(map, px, ty, tx, ty)) continue;
+      std::vector<size_t> hearing;
+      for (size_t i = 0; i < sleepers.size(); ++i) {
+        if (std::hypot(sleepers[i].x - px, sleepers[i].y - py) <= kShotHeard) hearing.push_back(i);
+      }
+      if (!found || hearing.size() < quietest.size()) quietest = hearing;
+      found = true;
+    }
+    for (size_t i : quietest) woken.insert({sleepers[i].column, sleepers[i].row});
+  }
+  for (const Sleeper& z : sleepers) {
+    if (woken.count({z.column, z.row}) != 0) threats->push_back({z.column, z.row, z.kind, "a sleeper hears the shot that breaks a target"});
+  }
+}
+
+}  // namespace
+
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
   std::vector<Threat> threats;
   if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return threats;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const StageMap map(bytes);
+  SleepersWokenByTargets(bytes, map, road, &threats);
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
     const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;

@@ -34,7 +34,9 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 // on from a way in to a way out, in order): a guard awake who sees a spot of it from his post
 // or his walk, a beam that never switches off across it, a turret that shoots along its
 // floor, a discharge tube beside it that rests too briefly to walk past, a creature on its
-// floor, a camera or laser whose beam stays on longer than it takes to cross what it covers.
+// floor, a camera or laser whose beam stays on longer than it takes to cross what it covers;
+// where the goal waits for the targets, a sleeper who hears every shot from the road that
+// breaks one of them.
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road);
 // A laser pointer's on-off cycle where it blinks.
 constexpr int kLaserCycle = 120;

@@ -62,7 +62,8 @@ TEST(StageArrivalTest, ThreatsToAPlayerStandingAtTheStart) {
 
 // Along a road the corridor's floor, columns 2 to 17: what leaves a careful player no way
 // past, and the cycle a machine needs for a gap long enough to cross what it covers (0: none
-// is long enough; -1: not a machine's cycle).
+// is long enough; -1: not a machine's cycle). Some corridors hold a target standing on the
+// floor and a goal at the far end, open or waiting for the target.
 TEST(StageArrivalTest, ThreatsAlongARoad) {
   struct Case {
     const char* name;
@@ -70,6 +71,8 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
     std::vector<int> enemy;  // kind, byte 1, equipment, facing, param 1, param 2, initial
     bool threat;
     int cycle;
+    int targetColumn = 0;  // 0: no target
+    int goal = 0;          // the goal's tile at the road's end; 0: none
   };
   const std::vector<Case> cases = {
       {"a soldier looking round on the road", 10, 9, {1, 0, 0, 1, 0, 0, 1}, true, -1},
@@ -82,11 +85,19 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
       {"the tube resting long enough", 10, 8, {15, 0, 0, 0, 1, 110}, false, -1},
       {"a turret on the road's floor", 15, 9, {11, 0, 0, 1, 120}, true, -1},
       {"a slime on the road", 12, 9, {17}, true, -1},
+      {"a sleeper who hears every shot at the target the goal waits for", 12, 9, {1, 0, 0, 1, 0, 0, 4}, true, -1, 10,
+       tile::kWaitingGoal},
+      {"the sleeper where the goal is open", 12, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 10, tile::kGoal},
+      {"a sleeper out of earshot of a shot from the road's near end", 17, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 4,
+       tile::kWaitingGoal},
   };
   std::vector<stage_route::Spot> road;
   for (int c = 2; c <= 17; ++c) road.push_back({c, 9});
   for (const Case& c : cases) {
-    const std::vector<stage_route::Threat> threats = stage_route::RoadThreats(Corridor(c.column, c.row, c.enemy), road);
+    std::string record = Corridor(c.column, c.row, c.enemy);
+    if (c.targetColumn != 0) record[8 * stage_record::kColumns + c.targetColumn] = static_cast<char>(tile::kTarget);
+    if (c.goal != 0) record[9 * stage_record::kColumns + 18] = static_cast<char>(c.goal);
+    const std::vector<stage_route::Threat> threats = stage_route::RoadThreats(record, road);
     EXPECT_EQ(!threats.empty(), c.threat) << c.name;
     if (!threats.empty() && c.cycle >= 0) {
       EXPECT_EQ(threats.front().cycle, c.cycle) << c.name;
