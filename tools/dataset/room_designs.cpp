@@ -214,12 +214,16 @@ std::vector<RoomPiece> Build() {
         "......i...",
         "..#....#..",
         "##########"}},
+      // The pipe reaches a cell past the pit at each end, over floor: a player who stands
+      // under its end and jumps straight up grabs it, and one who misses lands on the floor.
+      // It runs from wall to wall, so that a crawl to its end stops at the same place
+      // whenever the key is let go.
       {"duct crawl", kThemeVents | kThemeEngine | kThemeDeck, U::kPassage,
-       {"..{------}..",
-        "............",
-        "............",
-        "............",
-        "###SSSSSS###"}},
+       {"#{------}#",
+        "..........",
+        "..........",
+        "..........",
+        "###SSSS###"}},
       {"tall stacks", kThemeHold | kThemePower, U::kPassage,
        {"............",
         "............",

@@ -1279,15 +1279,16 @@ class Generator {
     };
     const uint32_t want = needs.roadMechanics;
     using namespace stage_route;
-    // The pipe over six spikes, too wide to jump, wants a band of four or five rows of room:
-    // low enough for a jump to reach it from the floor.
-    if ((want & kMetPipe) != 0 && !lay(8, 4, 5, [&](const Band& b, int a) {
-          Set(a, b.top, 86);
-          for (int c = a + 1; c <= a + 6; ++c) {
-            Set(c, b.top, 87);
-            Set(c, b.floor, 21);
-          }
-          Set(a + 7, b.top, 88);
+    // The pipe over four spikes, too wide to jump, wants a band of four or five rows of room:
+    // low enough for a jump to reach it from the floor. Like the duct's, it reaches a cell
+    // past the pit at each end, over floor, and runs from wall to wall.
+    if ((want & kMetPipe) != 0 && !lay(10, 4, 5, [&](const Band& b, int a) {
+          Set(a, b.top, tile::kBlock + skin_);
+          Set(a + 1, b.top, 86);
+          for (int c = a + 2; c <= a + 7; ++c) Set(c, b.top, 87);
+          for (int c = a + 3; c <= a + 6; ++c) Set(c, b.floor, 21);
+          Set(a + 8, b.top, 88);
+          Set(a + 9, b.top, tile::kBlock + skin_);
           return true;
         })) {
       return false;

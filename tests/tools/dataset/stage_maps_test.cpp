@@ -358,6 +358,41 @@ TEST(StageContentsTest, TheDuctIsCrossedByCrawlingItsPipe) {
   }
 }
 
+// A pipe over spikes reaches two cells past the pit at each end, over floor: a player grabs
+// it by jumping straight up from under its end, and lets go of it over the floor, with room
+// for a few pixels either way; one who misses the grab lands on the floor, not the spikes.
+TEST(StageContentsTest, EveryPipeOverSpikesEndsOverFloor) {
+  int pipes = 0;
+  for (const StageInfo& s : dataset::BuiltInStages()) {
+    const std::string record = dataset::StageRecord(s);
+    const StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+    // The code of the first solid cell under (column, row); 0 none.
+    const auto floorUnder = [&](int column, int row) {
+      for (int r = row + 1; r < 45; ++r) {
+        if (map.SolidOverlaps(column * 40 + 1, r * 40 + 1, column * 40 + 39, r * 40 + 39)) return Code(record, column, r);
+      }
+      return 0;
+    };
+    for (int row = 0; row < 45; ++row) {
+      for (int first = 0; first < 60; ++first) {
+        const auto pipe = [&](int c) { return c < 60 && Code(record, c, row) >= 86 && Code(record, c, row) <= 88; };
+        if (!pipe(first) || (first > 0 && pipe(first - 1))) continue;
+        int last = first;
+        while (pipe(last + 1)) ++last;
+        bool overSpikes = false;
+        for (int c = first; c <= last; ++c) overSpikes = overSpikes || floorUnder(c, row) == 21;
+        if (!overSpikes) continue;
+        ++pipes;
+        for (int c : {first, first + 1, last - 1, last}) {
+          EXPECT_NE(floorUnder(c, row), 21) << s.path << ": the pipe at " << first << "-" << last << ", row " << row
+                                            << " has spikes under its end at column " << c;
+        }
+      }
+    }
+  }
+  EXPECT_GT(pipes, 0);
+}
+
 // A ledge is somewhere to stand: never right under a ceiling, whatever height of floor its
 // room was fitted to.
 TEST(StageContentsTest, EveryLedgeHasRoomToStandOn) {
