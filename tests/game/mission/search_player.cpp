@@ -114,13 +114,12 @@ int KeyPlan::Frames() const {
 }
 
 KeyPlan KeyPlan::Jittered(uint32_t seed) const {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> shift(-3, 3);
+  KeyShifts shift(seed);
   // The frame at which each run ends, moved; the last run ends where it did.
   std::vector<int> ends;
   int at = 0;
   for (const KeyRun& r : runs) ends.push_back(at += r.frames);
-  for (size_t i = 0; i + 1 < ends.size(); ++i) ends[i] += shift(rng);
+  for (size_t i = 0; i + 1 < ends.size(); ++i) ends[i] += shift();
   KeyPlan out;
   int start = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -337,8 +336,9 @@ namespace {
 // One try from a snapshot: the piece of play it is, and what it did.
 enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
 
-constexpr int kWorlds = 4;
 constexpr int kLead = 3;
+// Pixels a moved draw may end off the plan's end, on its floor, and still count as there.
+constexpr int kNearEnough = 40;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
 // at least, and at most.
 constexpr int kCatchWindow = 9;
@@ -348,10 +348,25 @@ constexpr int kJumpLead = 8;
 // Frames a jump up into a pipe is held past what it needs.
 constexpr int kPipeJumpSlack = 3;
 
+// The plan so far as one of the moved draws that prove a plan (FinishesMoved) plays it: the
+// state where its last run of keys starts (the runs before it end where that draw moves them;
+// the last run's end moves only once another follows), with the draws still to come. A piece
+// is played in each draw from there, so a plan the search keeps is already the plan those
+// draws will play.
+struct World {
+  MissionSnapshot anchor;
+  KeyShifts shifts{0};
+  int run = 0;   // the run that starts at the anchor
+  int frame = 0;  // the frame of the moved play at the anchor
+  bool finished = false;  // the moved play left the stage by the way out already
+};
+
 struct Node {
   MissionSnapshot snapshot;
-  // The same plan played with its key changes moved by a few frames, a draw each.
-  std::vector<MissionSnapshot> worlds;
+  // The same plan in each moved draw.
+  std::vector<World> worlds;
+  // How far (pixels) the moved draws stand from the plan where it ends.
+  int drift = 0;
   KeyPlan plan;
   PlanUse use;
   int distance = 0;
@@ -383,7 +398,11 @@ class Searcher {
       }
     }
     root.snapshot.Take();
-    root.worlds.assign(kWorlds, root.snapshot);
+    root.worlds.resize(kMovedDraws);
+    for (int w = 0; w < kMovedDraws; ++w) {
+      root.worlds[w].anchor = start_;
+      root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1));
+    }
     root.distance = Distance();
     root.frames = root.plan.Frames();
     if (root.distance < 0) {
@@ -403,13 +422,7 @@ class Searcher {
       // first), then the others.
       std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
       from.snapshot.Restore();
-      const int x = WorldX();
-      drift_ = 0;
-      for (const MissionSnapshot& w : from.worlds) {
-        w.Restore();
-        drift_ = std::max(drift_, std::abs(WorldX() - x));
-      }
-      from.snapshot.Restore();
+      drift_ = from.drift;
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
       const auto routeMove = firstMoves_.find(SpotKey(Here()));
       for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
@@ -463,11 +476,11 @@ class Searcher {
         if (distance < 0) continue;
         Node n;
         n.snapshot.Take();
-        // A piece that only exact timing plays is not kept: with its key changes moved by a
-        // few frames it must end at the same place unseen.
-        if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
+        // A piece that only exact timing plays is not kept: with its key changes moved by a
+        // few frames it must end at the same place unseen.
+        if (!Steady(from, n.plan, &failures, &n)) continue;
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
@@ -931,30 +944,49 @@ class Searcher {
     return false;
   }
 
-  // Plays the piece in each of the parent's jittered worlds with its own key changes moved by
-  // −3..+3 frames and its start as well: it must end at the same place unseen in each.
-  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures,
-              std::vector<MissionSnapshot>* worlds) {
+  // Plays the plan on from each of the parent's moved draws, its new key changes moved as
+  // that draw moves them: in each it must end at the same place unseen (or out by the way
+  // out). The new node's draws and drift are set.
+  bool Steady(const Node& from, const KeyPlan& plan, std::map<std::string, int>* failures, Node* to) {
     const sr::Spot end = Here();
-    worlds->resize(kWorlds);
-    for (int w = 0; w < kWorlds; ++w) {
-      from.worlds[w].Restore();
+    const int endX = WorldX();
+    std::vector<int> ends;
+    int at = 0;
+    for (const KeyRun& r : plan.runs) ends.push_back(at += r.frames);
+    const int runs = static_cast<int>(plan.runs.size());
+    to->worlds.resize(from.worlds.size());
+    to->drift = 0;
+    for (size_t w = 0; w < from.worlds.size(); ++w) {
+      const World& was = from.worlds[w];
+      World& now = to->worlds[w];
+      if (was.finished) {
+        now.finished = true;
+        continue;
+      }
+      was.anchor.Restore();
       watch_.Start();
-      // The lead of kLead frames without keys made 0..2 * kLead long.
-      KeyPlan rest = piece;
-      rest.runs.front().frames -= kLead;
-      if (rest.runs.front().frames == 0) rest.runs.erase(rest.runs.begin());
-      KeyPlan jittered;
-      jittered.Append(0, static_cast<int>(draws_() % (2 * kLead + 1)));
-      jittered.Append(rest.Jittered(draws_()));
+      KeyShifts shifts = was.shifts;
+      int frame = was.frame;
       PlayWatch::Outcome o = PlayWatch::kGoing;
-      for (const KeyRun& r : jittered.runs) {
-        for (int f = 0; f < r.frames && o == PlayWatch::kGoing; ++f) {
-          h_.Frame(ScanCodes(r.keys));
+      for (int i = was.run; i < runs && o == PlayWatch::kGoing; ++i) {
+        if (i == runs - 1) {
+          now.anchor.Take();
+          now.shifts = shifts;
+          now.run = i;
+          now.frame = frame;
+        }
+        const int runEnd = std::max(ends[i] + (i + 1 < runs ? shifts() : 0), frame + 1);
+        for (; frame < runEnd && o == PlayWatch::kGoing; ++frame) {
+          h_.Frame(ScanCodes(plan.runs[i].keys));
           ++played_;
           o = watch_.Check();
         }
       }
+      if (o == PlayWatch::kFinished) {
+        now.finished = true;
+        continue;
+      }
+      // Where this draw comes to rest: not kept, the next piece plays on from the anchor.
       for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
         h_.Frame({});
         ++played_;
@@ -964,12 +996,14 @@ class Searcher {
         ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
         return false;
       }
-      if (o == PlayWatch::kGoing && !(Here() == end)) {
+      // The draws play on from their own states, so they need only stand near: on the same
+      // floor, a cell off at most.
+      if (o == PlayWatch::kGoing && (Here().row != end.row || std::abs(WorldX() - endX) > kNearEnough)) {
         ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
                       ", row " + std::to_string(end.row)];
         return false;
       }
-      (*worlds)[w].Take();
+      to->drift = std::max(to->drift, std::abs(WorldX() - endX));
     }
     return true;
   }
@@ -1019,7 +1053,6 @@ class Searcher {
     std::optional<sr::MoveGraph> graph;
   };
   std::map<uint64_t, std::unique_ptr<Tour>> tours_;
-  std::mt19937 draws_{12345};
   long played_ = 0;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,18 @@ enum KeyBit : uint8_t {
 };
 std::vector<int> ScanCodes(uint8_t keys);
 uint8_t KeyBits(const std::vector<int>& scanCodes);
+
+// How far each key change of a plan moves, drawn one change after another from a seed: the
+// draws of KeyPlan::Jittered, which the search can also take one at a time.
+class KeyShifts {
+ public:
+  explicit KeyShifts(uint32_t seed) : rng_(seed) {}
+  int operator()() { return shift_(rng_); }
+
+ private:
+  std::mt19937 rng_;
+  std::uniform_int_distribution<int> shift_{-3, 3};
+};
 
 // Frames of play as runs of held keys.
 struct KeyRun {
