@@ -1,6 +1,7 @@
 #include "tests/game/mission/search_player.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <cstdio>
@@ -423,6 +424,19 @@ class Searcher {
       std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
       from.snapshot.Restore();
       drift_ = from.drift;
+      if (trace_) {
+        std::fprintf(stderr, "expand at %s (x %d) distance %d frames %d drift %d\n", Where().c_str(), WorldX(), from.distance, from.frames, drift_);
+        std::fprintf(stderr, "  shots: left %d right %d weapon %d targets %d\n", WorthAShot(-1), WorthAShot(1),
+                     player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : -1, ActiveTargets());
+        for (int i = 0; i < kEnemyCount; ++i) {
+          const Enemy& e = enemies[i];
+          if (e.state != 0) std::fprintf(stderr, "  enemy %d kind %d state %d mode %d at %d,%d init %d\n", i, e.kind, e.state, e.mode, e.x / 40, e.y / 40, e.initialBehaviour);
+        }
+        if (const auto f = firstMoves_.find(SpotKey(Here())); f != firstMoves_.end()) {
+          std::fprintf(stderr, "  route: kind %d dir %d jump %d targetX %d to %d,%d\n", static_cast<int>(f->second.kind), f->second.direction,
+                       f->second.jumpFrames, f->second.targetX, f->second.to.column, f->second.to.row);
+        }
+      }
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
       const auto routeMove = firstMoves_.find(SpotKey(Here()));
       for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
@@ -465,6 +479,7 @@ class Searcher {
           ++failures["a plan that only exact timing finishes (moved by a few frames: " + why + ")"];
           continue;
         }
+        if (trace_) std::fprintf(stderr, "  piece %d move %d: played %d finished %d failed %d at %s standing %d %s\n", static_cast<int>(piece), move, played, finished_, failed_, Where().c_str(), Standing(), failed_ ? watch_.why().c_str() : "");
         if (!played) {
           if (failed_) ++failures[watch_.why() + " at " + Where() + NearestEnemy()];
           continue;
@@ -516,9 +531,14 @@ class Searcher {
 
  private:
   static constexpr size_t kMaxNodes = 800;
+  // Best first by the cells still to go, each worth this many frames of play already spent:
+  // a second spent waiting weighs as much as a cell, so that waits in one place, whose enemies
+  // stand differently each time, do not keep the search from a step back to another way.
+  static constexpr int kFramesPerCell = 60;
   struct Open {
     int distance, frames, node;
-    bool operator<(const Open& o) const { return distance != o.distance ? distance > o.distance : frames > o.frames; }
+    int Score() const { return distance * kFramesPerCell + frames; }
+    bool operator<(const Open& o) const { return Score() != o.Score() ? Score() > o.Score() : frames > o.frames; }
   };
 
   // One frame with these keys, appended to the plan; false once the play failed or finished.
@@ -647,16 +667,29 @@ class Searcher {
     return *it->second->graph;
   }
 
+  // The keys the player holds, as the route model counts them: the shutter key, and the
+  // numbered keys by the checkpoint bytes they count up. (A shutter it has opened stays open,
+  // and with its key held the route model opens it again on the way.)
+  static sr::RouteState Held() {
+    sr::RouteState held;
+    if (game.missionRules[kShutterKeyRule] != 0) held.collected |= 1;
+    for (int i = 0; i < 9; ++i) {
+      if (game.checkpoint[kShutterItemCheckpoint + i] != 0) held.collected |= uint64_t{2} << i;
+    }
+    return held;
+  }
+
   // Cells of route from here to the way out (targets still standing count as much as a long
   // walk each); −1 where the route model finds none.
   int Distance() {
     const sr::Spot here = Here();
     uint64_t tour = 0;
     sr::MoveGraph& graph = TourGraph(&tour);
-    const uint64_t cacheKey = SpotKey(here) ^ (tour * 0x9E3779B97F4A7C15ull);
+    const sr::RouteState held = Held();
+    const uint64_t cacheKey = SpotKey(here) ^ (tour * 0x9E3779B97F4A7C15ull) ^ (held.collected * 0xC2B2AE3D27D4EB4Full);
     auto it = distances_.find(cacheKey);
     if (it == distances_.end()) {
-      const std::vector<sr::Move> plan = sr::Routes(graph, here).PlanTo(target_);
+      const std::vector<sr::Move> plan = sr::Routes(graph, here, held).PlanTo(target_);
       int cells = -1;
       sr::Spot at = here;
       if (!plan.empty()) {
@@ -1054,6 +1087,7 @@ class Searcher {
   };
   std::map<uint64_t, std::unique_ptr<Tour>> tours_;
   long played_ = 0;
+  bool trace_ = std::getenv("SEARCH_TRACE") != nullptr;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;
   bool finished_ = false, failed_ = false;
