@@ -486,7 +486,9 @@ class Searcher {
         }
         if (!Standing()) continue;
         const uint64_t key = StateKey();
-        if (!seen_.insert(key).second) continue;
+        // A state counts as seen once some plan reached it steadily: one whose moved draws
+        // fell apart on the way may still be reached steadily from elsewhere.
+        if (seen_.count(key) != 0) continue;
         const int distance = Distance();
         if (distance < 0) continue;
         Node n;
@@ -495,7 +497,16 @@ class Searcher {
         n.plan.Append(piecePlan);
         // A piece that only exact timing plays is not kept: with its key changes moved by a
         // few frames it must end at the same place unseen.
-        if (!Steady(from, n.plan, &failures, &n)) continue;
+        if (!Steady(from, n.plan, &failures, &n)) {
+          if (trace_) {
+            std::fprintf(stderr, "  not steady: piece %d", static_cast<int>(piece));
+            if (piece == Piece::kMove) std::fprintf(stderr, " (%s)", sr::Describe(moves[move]).c_str());
+            if (piece == Piece::kRouteMove || piece == Piece::kRouteRun) std::fprintf(stderr, " (%s)", sr::Describe(firstMoves_[SpotKey(Here())]).c_str());
+            std::fprintf(stderr, "\n");
+          }
+          continue;
+        }
+        seen_.insert(key);
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
