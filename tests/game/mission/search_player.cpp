@@ -335,7 +335,7 @@ bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, 
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
-enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
+enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight, kAlign };
 
 constexpr int kLead = 3;
 // Pixels a moved draw may end off the plan's end, on its floor, and still count as there.
@@ -348,6 +348,11 @@ constexpr int kCatchReach = 12, kMaxCatchReach = 48;
 constexpr int kJumpLead = 8;
 // Frames a jump up into a pipe is held past what it needs.
 constexpr int kPipeJumpSlack = 3;
+// A player who has drifted this many pixels from where the plan means lines up against a wall
+// within this many cells along the floor, and holds on this many frames past reaching it.
+constexpr int kAlignDrift = 12, kAlignCells = 6, kAlignHold = 30;
+// Draws this near together are as good as any: the state is not played for again.
+constexpr int kCloseDrift = 4;
 
 // The plan so far as one of the moved draws that prove a plan (FinishesMoved) plays it: the
 // state where its last run of keys starts (the runs before it end where that draw moves them;
@@ -451,6 +456,7 @@ class Searcher {
         if (shot && !WorthAShot(piece == Piece::kShootLeft ? -1 : 1)) continue;
         tries.push_back({piece, -1});
       }
+      if (drift_ >= kAlignDrift) tries.push_back({Piece::kAlign, -1});
       for (const auto& [piece, move] : tries) {
         from.snapshot.Restore();
         watch_.Start();
@@ -486,9 +492,11 @@ class Searcher {
         }
         if (!Standing()) continue;
         const uint64_t key = StateKey();
-        // A state counts as seen once some plan reached it steadily: one whose moved draws
-        // fell apart on the way may still be reached steadily from elsewhere.
-        if (seen_.count(key) != 0) continue;
+        // A state counts as seen once some plan reached it steadily, and again only when its
+        // moved draws stand nearer together: one whose draws fell apart on the way, or drifted
+        // further, may still be reached better from elsewhere (or by lining up on a wall).
+        const auto seen = seen_.find(key);
+        if (seen != seen_.end() && seen->second <= kCloseDrift) continue;
         const int distance = Distance();
         if (distance < 0) continue;
         Node n;
@@ -502,11 +510,12 @@ class Searcher {
             std::fprintf(stderr, "  not steady: piece %d", static_cast<int>(piece));
             if (piece == Piece::kMove) std::fprintf(stderr, " (%s)", sr::Describe(moves[move]).c_str());
             if (piece == Piece::kRouteMove || piece == Piece::kRouteRun) std::fprintf(stderr, " (%s)", sr::Describe(firstMoves_[SpotKey(Here())]).c_str());
-            std::fprintf(stderr, "\n");
+            std::fprintf(stderr, ": %s\n", lastUnsteady_.c_str());
           }
           continue;
         }
-        seen_.insert(key);
+        if (seen != seen_.end() && seen->second <= n.drift) continue;
+        seen_[key] = n.drift;
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
@@ -824,6 +833,25 @@ class Searcher {
     return c;
   }
 
+  // The side (-1 left, 1 right) of the nearer wall within kAlignCells along the player's
+  // floor, with floor all the way to it; 0 when there is none.
+  int WallSide() const {
+    const sr::Spot at = Here();
+    for (int d = 1; d <= kAlignCells; ++d) {
+      for (int side : {-1, 1}) {
+        bool floor = true;
+        for (int k = 1; k < d && floor; ++k) {
+          const int left = (at.column + side * k) * sr::kCellSize, top = at.row * sr::kCellSize;
+          floor = !map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize) &&
+                  map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1);
+        }
+        const int left = (at.column + side * d) * sr::kCellSize, top = at.row * sr::kCellSize;
+        if (floor && map_->SolidOverlaps(left, top + 4, left + sr::kCellSize, top + sr::kCellSize - 4)) return side;
+      }
+    }
+    return 0;
+  }
+
   // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
   // it: one with floor to stand on, else one with a wall to stop at, else the right.
   int StepAwaySide(sr::Spot at) const {
@@ -975,6 +1003,20 @@ class Searcher {
         ++use->hides;
         if (!Hold(kKeyUp, 2, plan) || !Hold(0, 120, plan) || !Hold(kKeyDown, 2, plan)) return false;
         return Settle(plan);
+      case Piece::kAlign: {
+        // Walked into the nearest wall along the floor, every copy of the play stands in the
+        // same place again, however far it had drifted.
+        const int side = WallSide();
+        if (side == 0) return false;
+        const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
+        int still = 0;
+        for (int f = 0; f < 600 && still < 6; ++f) {
+          const int before = WorldX();
+          if (!Step(dir | kKeySneak, plan)) return false;
+          still = WorldX() == before ? still + 1 : 0;
+        }
+        return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Settle(plan);
+      }
       case Piece::kShootLeft:
       case Piece::kShootRight: {
         if (weapon == 0 || weapon == kNotOwned) return false;
@@ -1037,12 +1079,14 @@ class Searcher {
         o = watch_.Check();
       }
       if (o == PlayWatch::kFailed) {
+        lastUnsteady_ = "draw " + std::to_string(w) + ": " + watch_.why() + " at " + Where() + NearestEnemy();
         ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
         return false;
       }
       // The draws play on from their own states, so they need only stand near: on the same
       // floor, a cell off at most.
       if (o == PlayWatch::kGoing && (Here().row != end.row || std::abs(WorldX() - endX) > kNearEnough)) {
+        lastUnsteady_ = "draw " + std::to_string(w) + ": ended at " + Where() + " x " + std::to_string(WorldX()) + " (plan at x " + std::to_string(endX) + ")";
         ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
                       ", row " + std::to_string(end.row)];
         return false;
@@ -1087,7 +1131,7 @@ class Searcher {
   MissionSnapshot start_;
   std::vector<Node> nodes_;
   std::priority_queue<Open> open_;
-  std::unordered_set<uint64_t> seen_;
+  std::unordered_map<uint64_t, int> seen_;  // state key: the least drift it was reached with
   std::unordered_map<uint64_t, int> distances_;
   std::unordered_map<uint64_t, sr::Move> firstMoves_;  // by spot: the first move of the route from it
   std::unordered_map<uint64_t, sr::Move> firstByTour_;  // by spot and standing targets
@@ -1099,6 +1143,7 @@ class Searcher {
   std::map<uint64_t, std::unique_ptr<Tour>> tours_;
   long played_ = 0;
   bool trace_ = std::getenv("SEARCH_TRACE") != nullptr;
+  std::string lastUnsteady_;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;
   bool finished_ = false, failed_ = false;
