@@ -23,11 +23,14 @@
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_over.h"
+#include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input.h"
 #include "tests/game/mission/route_walker.h"
+#include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/start_tables.h"
 
 namespace mission_test {
 
@@ -73,6 +76,22 @@ std::string PlayedRecord(const StageWay& way, int* exitDoor) {
   *exitDoor = way.exitDoor;
   if (!way.stage.hasGoal && way.exitDoor == 0) *exitDoor = dataset::EndingSceneAsDoor(&record);
   return WithoutStoryTriggers(record);
+}
+
+// The cell of a scene trigger (17, 18) that a player coming in by the door touches as it
+// arrives: the trigger's test reaches 120 pixels down from its cell and half a cell aside.
+std::optional<int> SceneTriggerAtTheDoor(const std::string& record, int door) {
+  if (door == 0) return std::nullopt;
+  const sr::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+  const std::optional<sr::Spot> in = sr::EntrySpot(map, door);
+  if (!in) return std::nullopt;
+  for (int r = in->row - 2; r <= in->row; ++r) {
+    for (int c = in->column - 1; c <= in->column + 1; ++c) {
+      const int code = map.Code(c, r);
+      if (code == 17 || code == 18) return r * sr::kColumns + c;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -231,6 +250,10 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.area = static_cast<uint8_t>(s.area);
       game.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
+      // The scenes of the stage, as the game reads them at start-up: the story's people stand
+      // until theirs are seen, and a trigger starts the stage's own.
+      h.WriteData(kCinemaTablePath, dataset::CinemaTable());
+      ReadCinemaTable();
       break;
     case dataset::StageFamily::kThirdStory:
       game.gameMode = kModeThirdStory;
@@ -251,8 +274,23 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       break;
   }
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
-  h.WriteData(s.path, record);
+  // A scene whose trigger the player touches as it comes in by the door plays first, the
+  // mission running under it, as in the campaign; the plan starts when it is over.
+  std::string played = record;
+  const std::string full = dataset::StageRecord(s);
+  const std::optional<int> scene = exitDoor == way.exitDoor ? SceneTriggerAtTheDoor(full, way.entryDoor) : std::nullopt;
+  if (scene) played[static_cast<size_t>(*scene)] = full[static_cast<size_t>(*scene)];
+  h.WriteData(s.path, played);
   if (!h.LoadCurrentStage()) return false;
+  if (scene) {
+    // The scene's scripts, as the game finds them in its data.
+    for (const dataset::AssetEntry& e : dataset::AssetList()) {
+      if (e.format == dataset::AssetFormat::kTable && e.path.rfind("evx/", 0) == 0) h.WriteData(e.path, e.table());
+    }
+    h.Frame({});
+    for (int f = 0; f < 20000 && (game.storyScene || game.eventPlayer); ++f) h.Frame(f % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{});
+    if (game.storyScene || game.eventPlayer) return false;
+  }
   if (way.entryDoor == 0) {
     // A story scene that drops the player in hands it over where it lands.
     for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
