@@ -3,10 +3,10 @@
 // replayed through the campaign's own frames, from the state the campaign arrives with (the
 // loadout and life carried on, the story's triggers in place).
 //
-// A talk that a trigger on the way starts pauses the mission in the middle of that frame, so
-// the player has moved and the enemies have not; it is moved on with confirm as a player
-// does, the keys are let go for one frame after it (the enemies catch up), and the plan goes
-// on where it stopped: the play is then the search's play frame for frame. A story scene is
+// A talk that a trigger on the way starts pauses the mission in the middle of that frame; it
+// is read through with confirm as a player does and as the search did (PlayFrame), the keys
+// are let go for one frame after it, and the plan goes on where it stopped: the play is then
+// the search's play frame for frame. A story scene is
 // no pause: the mission runs under it while the player waits for the keys. A scene at the door
 // the player comes in by is played out before the plan, as the search did. The scene that
 // drops the player into a stage is waited out at the landing until the enemies are back
@@ -178,9 +178,10 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   // campaign has the trigger itself, and its scene ends the stage.
   PlayWatch watch(StageWay{way.stage, way.entryDoor, stored->exitDoor});
   watch.Start();
+  // Each talk or scene is read through from its first frame as the search reads it.
   int confirmRound = 0;
   auto confirm = [&] {
-    frame(confirmRound++ % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{});
+    frame(ConfirmKeys(confirmRound++));
     ++r.talkFrames;
   };
   auto fail = [&](const std::string& why) {
@@ -200,7 +201,7 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
     // A scene whose trigger lies at the door the player came in by: the search played it out
     // the same way before its plan's first frame (LoadWay), so the plan starts after it.
     if (keys.front() != 0) return fail("a plan that starts with keys under the scene at the door");
-    for (int f = 0; f < 20000 && TalkOrSceneRuns(); ++f) confirm();
+    for (int f = 0; f < kLongestTalk && TalkOrSceneRuns(); ++f) confirm();
     if (TalkOrSceneRuns()) return fail("a scene that did not end");
     next = 0;
     r.planFrames = 0;
@@ -238,14 +239,13 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   while (next < keys.size()) {
     if (TalkOrSceneRuns()) {
       const bool talk = game.eventPlayer ? true : false;
-      const MissionPose before = MissionPose::Now();
-      for (int f = 0; f < 20000 && TalkOrSceneRuns(); ++f) confirm();
+      confirmRound = 0;
+      for (int f = 0; f < kLongestTalk && TalkOrSceneRuns(); ++f) confirm();
       if (TalkOrSceneRuns()) return fail("a talk that did not end");
       if (talk) {
-        // The talk paused the mission in the middle of the frame its trigger was touched on:
-        // the player had moved, the enemies and machines had not. The keys let go for a frame
-        // after it, as a player's are, let them catch up.
-        if (!(MissionPose::Now() == before)) return fail("the mission went on under a talk");
+        // The talk paused the mission in the middle of the frame its trigger was touched on
+        // (what falls went on falling): the keys let go for a frame after it, as a player's
+        // are, as the search's.
         frame({});
         ++r.talkFrames;
       }

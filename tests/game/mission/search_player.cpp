@@ -30,7 +30,6 @@
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
-#include "tools/dataset/start_tables.h"
 
 namespace mission_test {
 
@@ -69,13 +68,17 @@ const dataset::StageInfo* FindStage(dataset::StageFamily family, int area, int i
   return nullptr;
 }
 
-// The record as the search plays it: the story's talk triggers cleared; at an ending stage
-// (no goal, no door out) the scene trigger made a door of a spare code.
+// The record as the search plays it: the story's scene triggers (17, 18) cleared, its talks
+// kept; at an ending stage (no goal, no door out) the scene trigger made a door of a spare
+// code.
 std::string PlayedRecord(const StageWay& way, int* exitDoor) {
   std::string record = dataset::StageRecord(way.stage);
   *exitDoor = way.exitDoor;
   if (!way.stage.hasGoal && way.exitDoor == 0) *exitDoor = dataset::EndingSceneAsDoor(&record);
-  return WithoutStoryTriggers(record);
+  for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
+    if (record[static_cast<size_t>(i)] == 17 || record[static_cast<size_t>(i)] == 18) record[static_cast<size_t>(i)] = 0;
+  }
+  return record;
 }
 
 // The cell of a scene trigger (17, 18) that a player coming in by the door touches as it
@@ -94,7 +97,31 @@ std::optional<int> SceneTriggerAtTheDoor(const std::string& record, int door) {
   return std::nullopt;
 }
 
+// The story's talk and scene tables and the scripts they start, as the data set holds them.
+const std::vector<std::pair<std::string, std::string>>& StoryScripts() {
+  static const std::vector<std::pair<std::string, std::string>> files = [] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const dataset::AssetEntry& e : dataset::AssetList()) {
+      const bool script = e.path.rfind("evx/", 0) == 0;
+      if (e.format == dataset::AssetFormat::kTable && (script || e.path == kEventTablePath || e.path == kCinemaTablePath)) {
+        out.emplace_back(e.path, e.table());
+      }
+    }
+    return out;
+  }();
+  return files;
+}
+
 }  // namespace
+
+std::vector<int> ConfirmKeys(int frame) { return frame % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{}; }
+
+void PlayFrame(MissionHarness& h, const std::vector<int>& keys) {
+  h.Frame(keys);
+  if (!game.eventPlayer) return;
+  for (int f = 0; f < kLongestTalk && game.eventPlayer; ++f) h.Frame(ConfirmKeys(f));
+  if (!game.eventPlayer) h.Frame({});
+}
 
 std::vector<int> ScanCodes(uint8_t keys) {
   std::vector<int> codes;
@@ -250,9 +277,10 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.area = static_cast<uint8_t>(s.area);
       game.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
-      // The scenes of the stage, as the game reads them at start-up: the story's people stand
-      // until theirs are seen, and a trigger starts the stage's own.
-      h.WriteData(kCinemaTablePath, dataset::CinemaTable());
+      // The talks and scenes of the stage, as the game reads them at start-up: a trigger
+      // starts the stage's own, and the story's people stand until theirs are seen.
+      for (const auto& [path, bytes] : StoryScripts()) h.WriteData(path, bytes);
+      ReadEventTable();
       ReadCinemaTable();
       break;
     case dataset::StageFamily::kThirdStory:
@@ -283,12 +311,8 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
   h.WriteData(s.path, played);
   if (!h.LoadCurrentStage()) return false;
   if (scene) {
-    // The scene's scripts, as the game finds them in its data.
-    for (const dataset::AssetEntry& e : dataset::AssetList()) {
-      if (e.format == dataset::AssetFormat::kTable && e.path.rfind("evx/", 0) == 0) h.WriteData(e.path, e.table());
-    }
     h.Frame({});
-    for (int f = 0; f < 20000 && (game.storyScene || game.eventPlayer); ++f) h.Frame(f % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{});
+    for (int f = 0; f < kLongestTalk && (game.storyScene || game.eventPlayer); ++f) h.Frame(ConfirmKeys(f));
     if (game.storyScene || game.eventPlayer) return false;
   }
   if (way.entryDoor == 0) {
@@ -336,7 +360,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   watch.Start();
   int frame = 0;
   auto step = [&](uint8_t keys) {
-    h.Frame(ScanCodes(keys));
+    PlayFrame(h, ScanCodes(keys));
     ++frame;
     return watch.Check();
   };
@@ -601,7 +625,7 @@ class Searcher {
 
   // One frame with these keys, appended to the plan; false once the play failed or finished.
   bool Step(uint8_t keys, KeyPlan* plan) {
-    h_.Frame(ScanCodes(keys));
+    PlayFrame(h_, ScanCodes(keys));
     plan->Append(keys);
     ++played_;
     const PlayWatch::Outcome o = watch_.Check();
@@ -1101,7 +1125,7 @@ class Searcher {
         }
         const int runEnd = std::max(ends[i] + (i + 1 < runs ? shifts() : 0), frame + 1);
         for (; frame < runEnd && o == PlayWatch::kGoing; ++frame) {
-          h_.Frame(ScanCodes(plan.runs[i].keys));
+          PlayFrame(h_, ScanCodes(plan.runs[i].keys));
           ++played_;
           o = watch_.Check();
         }
@@ -1112,7 +1136,7 @@ class Searcher {
       }
       // Where this draw comes to rest: not kept, the next piece plays on from the anchor.
       for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
-        h_.Frame({});
+        PlayFrame(h_, {});
         ++played_;
         o = watch_.Check();
       }
