@@ -45,7 +45,6 @@ constexpr int kStageStatusBase[kAreaCount] = {71, 76, 87, 96, 103, 109, 116, 124
 constexpr uint8_t kStageCleared = 3;
 constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
-constexpr int kShutterKeyRule = 7;
 constexpr int kLampKind = 190;
 
 bool PlayerOnGround() { return player.airborne == 0 && player.jumping == 0; }
@@ -415,7 +414,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == 58) {
     Shutter(o, left, top, game.missionRules[kShutterKeyRule] != 0, 100);
   } else if (kind >= 66 && kind <= 74) {
-    Shutter(o, left, top, game.checkpoint[kind - 5] != 0, 80);
+    Shutter(o, left, top, game.checkpoint[kShutterItemCheckpoint + kind - 66] != 0, 80);
   } else if (kind == 59 || kind == 60) {
     ++o.stepCounter;
     Crumbling(o, slot);
@@ -620,7 +619,7 @@ void PickUpItem(int kind, int slot) {
   } else if (kind == 177) {
     game.missionRules[kShutterKeyRule] = 1;
   } else if (kind >= 181 && kind <= 189) {
-    ++game.checkpoint[kind - 120];
+    ++game.checkpoint[kShutterItemCheckpoint + kind - 181];
   }
   o.active = 0;
 }

@@ -1139,8 +1139,8 @@ Routes::Tree Routes::Search(MoveGraph& graph, Spot from, const RouteState& start
   return tree;
 }
 
-Routes::Routes(MoveGraph& graph, Spot from)
-    : graph_(graph), map_(graph.Map()), from_(from), tree_(Search(graph, from, RouteState{})) {}
+Routes::Routes(MoveGraph& graph, Spot from, const RouteState& state)
+    : graph_(graph), map_(graph.Map()), from_(from), tree_(Search(graph, from, state)) {}
 
 std::vector<Move> Routes::PathTo(const Tree& tree, int node) {
   std::vector<Move> moves;

@@ -294,7 +294,8 @@ class MoveGraph {
 // a tour: to the nearest target not yet touched, from there to the next, and on to the goal.
 class Routes {
  public:
-  Routes(MoveGraph& graph, Spot from);
+  // `state`: what the player already holds and has opened there.
+  Routes(MoveGraph& graph, Spot from, const RouteState& state = RouteState{});
 
   bool Reaches(Target target) const;
   // The moves from the start to the target, ending with the door or goal move; empty when

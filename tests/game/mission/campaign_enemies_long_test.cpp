@@ -35,7 +35,7 @@ class CampaignEnemiesTest : public CampaignFromTitle {
     int frame = 0;
     for (const mission_test::KeyRun& run : stored->plan.runs) {
       for (int f = 0; f < run.frames; ++f) {
-        h.Frame(mission_test::ScanCodes(run.keys));
+        mission_test::PlayFrame(h, mission_test::ScanCodes(run.keys));
         searchPoses_[++frame] = MissionPose::Now();
       }
     }
@@ -47,9 +47,8 @@ class CampaignEnemiesTest : public CampaignFromTitle {
 std::map<int, MissionPose> CampaignEnemiesTest::searchPoses_;
 
 // The campaign meets 1-1 after the opening scene has dropped the player in, with the story's
-// talk trigger on the road: waited out and confirmed, the play is still the search's frame for
-// frame, but on the frames the scene and the talk began on (the player dropping in; the player
-// had moved, the enemies not yet).
+// talk trigger on the road: waited out and read through as the search reads it, the play is
+// still the search's frame for frame, but on the frames the scene and the talk began on.
 TEST_F(CampaignEnemiesTest, FirstStageByItsPlanAsTheSearchPlayedIt) {
   NewGameOf(0);
   if (HasFatalFailure()) return;

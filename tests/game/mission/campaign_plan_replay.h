@@ -3,11 +3,12 @@
 // replayed through the campaign's own frames, from the state the campaign arrives with (the
 // loadout and life carried on, the story's triggers in place).
 //
-// A talk that a trigger on the way starts pauses the mission in the middle of that frame, so
-// the player has moved and the enemies have not; it is moved on with confirm as a player
-// does, the keys are let go for one frame after it (the enemies catch up), and the plan goes
-// on where it stopped: the play is then the search's play frame for frame. A story scene is
-// no pause: the mission runs under it while the player waits for the keys. The scene that
+// A talk that a trigger on the way starts pauses the mission in the middle of that frame; it
+// is read through with confirm as a player does and as the search did (PlayFrame), the keys
+// are let go for one frame after it, and the plan goes on where it stopped: the play is then
+// the search's play frame for frame. A story scene is
+// no pause: the mission runs under it while the player waits for the keys. A scene at the door
+// the player comes in by is played out before the plan, as the search did. The scene that
 // drops the player into a stage is waited out at the landing until the enemies are back
 // where the search's plan met them; a scene further on leaves the enemies ahead of the plan
 // by its length, which the plan has to bear.
@@ -177,9 +178,10 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   // campaign has the trigger itself, and its scene ends the stage.
   PlayWatch watch(StageWay{way.stage, way.entryDoor, stored->exitDoor});
   watch.Start();
+  // Each talk or scene is read through from its first frame as the search reads it.
   int confirmRound = 0;
   auto confirm = [&] {
-    frame(confirmRound++ % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{});
+    frame(ConfirmKeys(confirmRound++));
     ++r.talkFrames;
   };
   auto fail = [&](const std::string& why) {
@@ -195,7 +197,15 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
     if (onPlanFrame) onPlanFrame(static_cast<int>(next));
   };
   play();
-  if (game.storyScene && !EndingSceneRuns()) {
+  if (game.storyScene && !EndingSceneRuns() && way.entryDoor != 0) {
+    // A scene whose trigger lies at the door the player came in by: the search played it out
+    // the same way before its plan's first frame (LoadWay), so the plan starts after it.
+    if (keys.front() != 0) return fail("a plan that starts with keys under the scene at the door");
+    for (int f = 0; f < kLongestTalk && TalkOrSceneRuns(); ++f) confirm();
+    if (TalkOrSceneRuns()) return fail("a scene that did not end");
+    next = 0;
+    r.planFrames = 0;
+  } else if (game.storyScene && !EndingSceneRuns()) {
     // A scene that drops the player in starts with the stage. The mission runs under it, so
     // the enemies play the keyless frames that the plan starts with while the player waits
     // for the keys; once it is over the player steps to where the search's plan starts and
@@ -214,7 +224,14 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
     const std::optional<int> startX = SearchStartX(way);
     if (startX && !StepTo(*startX, frame, &r.arrivalFrames)) return fail("could not step from the landing to the plan's start");
     for (int f = 0; f < kMaxArrivalWait && EnemyPhases() != afterLead; ++f, ++r.arrivalFrames) frame({});
-    if (EnemyPhases() != afterLead) return fail("the enemies never came back to where they were when the plan's first key came");
+    if (EnemyPhases() != afterLead) {
+      std::string which;
+      const std::vector<EnemyPhase> now = EnemyPhases();
+      for (size_t i = 0; i < now.size() && i < afterLead.size(); ++i) {
+        if (!(now[i] == afterLead[i])) which += " " + std::to_string(i) + " (kind " + std::to_string(now[i].kind) + ")";
+      }
+      return fail("the enemies never came back to where they were when the plan's first key came (enemies" + which + ")");
+    }
     r.planFrames = static_cast<int>(next);
   } else if (!TalkOrSceneRuns() && watch.Check() == PlayWatch::kFailed) {
     return fail(watch.why());
@@ -222,14 +239,13 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   while (next < keys.size()) {
     if (TalkOrSceneRuns()) {
       const bool talk = game.eventPlayer ? true : false;
-      const MissionPose before = MissionPose::Now();
-      for (int f = 0; f < 20000 && TalkOrSceneRuns(); ++f) confirm();
+      confirmRound = 0;
+      for (int f = 0; f < kLongestTalk && TalkOrSceneRuns(); ++f) confirm();
       if (TalkOrSceneRuns()) return fail("a talk that did not end");
       if (talk) {
-        // The talk paused the mission in the middle of the frame its trigger was touched on:
-        // the player had moved, the enemies and machines had not. The keys let go for a frame
-        // after it, as a player's are, let them catch up.
-        if (!(MissionPose::Now() == before)) return fail("the mission went on under a talk");
+        // The talk paused the mission in the middle of the frame its trigger was touched on
+        // (what falls went on falling): the keys let go for a frame after it, as a player's
+        // are, as the search's.
         frame({});
         ++r.talkFrames;
       }

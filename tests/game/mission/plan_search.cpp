@@ -2,9 +2,9 @@
 // them in the source tree (tests/game/mission/plans/). `plan_search --list` names the ways;
 // `plan_search WAY [FRAMES]` searches one (WAY as the plan's file name) and prints one line:
 // the plan found and what it used, or where and how the player fails (a stage fault); FRAMES
-// bounds the frames the search plays (100000 by default, about half a minute). Where the
+// bounds the frames the search plays (300000 by default, about a minute). Where the
 // search finds nothing, the stored plan is kept if it still belongs to the stage and finishes
-// it with its key changes moved; else it is removed.
+// it with its key changes moved; else it is removed. `plan_search --map WAY` prints the stage.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/game/mission/search_player.h"
+#include "tools/dataset/stage_route.h"
 
 namespace {
 
@@ -35,6 +36,37 @@ int main(int argc, char** argv) {
     for (const StageWay& w : mission_test::RoadAndVrWays()) std::printf("%s\n", w.FileName().c_str());
     return 0;
   }
+  if (argc >= 3 && std::string(argv[1]) == "--map") {
+    // The stage as text, a character a cell: # solid, H ladder, = pipe, ^ spikes, 1-9 doors,
+    // S start, G goal, T target, E enemy, h hiding place, * an item, + anything else.
+    const std::optional<StageWay> way = mission_test::WayNamed(argv[2]);
+    if (!way) return 2;
+    const std::string record = dataset::StageRecord(way->stage);
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+    for (int r = 0; r < stage_route::kRows; ++r) {
+      std::printf("%2d ", r);
+      for (int c = 0; c < stage_route::kColumns; ++c) {
+        const int code = map.Code(c, r);
+        const int x = c * stage_route::kCellSize, y = r * stage_route::kCellSize;
+        char ch = '.';
+        if (code >= 1 && code <= 9) ch = static_cast<char>('0' + code);
+        else if (code == 65) ch = 'H';
+        else if (code >= 21 && code <= 24) ch = '^';
+        else if (code >= 95 && code <= 97) ch = 'S';
+        else if (code == 98 || code == 99) ch = 'G';
+        else if (code == 20) ch = 'T';
+        else if (code == 64) ch = 'h';
+        else if (code >= 201 && code <= 220) ch = 'E';
+        else if (code >= 141 && code <= 189) ch = '*';
+        else if (map.SolidOverlaps(x + 1, y + 1, x + stage_route::kCellSize - 1, y + stage_route::kCellSize - 1)) ch = '#';
+        else if (map.PipeWithinReach(x + 20, y + 60)) ch = '=';
+        else if (code != 0) ch = '+';
+        std::putchar(ch);
+      }
+      std::putchar('\n');
+    }
+    return 0;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: plan_search --list | plan_search WAY [FRAMES]\n");
     return 2;
@@ -44,7 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no way named %s\n", argv[1]);
     return 2;
   }
-  const long budget = argc >= 3 ? std::atol(argv[2]) : 100000;
+  const long budget = argc >= 3 ? std::atol(argv[2]) : 300000;
   const std::clock_t start = std::clock();
   const mission_test::SearchResult r = mission_test::SearchWay(*way, budget);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

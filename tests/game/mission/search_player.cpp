@@ -1,6 +1,7 @@
 #include "tests/game/mission/search_player.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <cstdio>
@@ -22,10 +23,12 @@
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_over.h"
+#include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input.h"
 #include "tests/game/mission/route_walker.h"
+#include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
 
 namespace mission_test {
@@ -65,16 +68,60 @@ const dataset::StageInfo* FindStage(dataset::StageFamily family, int area, int i
   return nullptr;
 }
 
-// The record as the search plays it: the story's talk triggers cleared; at an ending stage
-// (no goal, no door out) the scene trigger made a door of a spare code.
+// The record as the search plays it: the story's scene triggers (17, 18) cleared, its talks
+// kept; at an ending stage (no goal, no door out) the scene trigger made a door of a spare
+// code.
 std::string PlayedRecord(const StageWay& way, int* exitDoor) {
   std::string record = dataset::StageRecord(way.stage);
   *exitDoor = way.exitDoor;
   if (!way.stage.hasGoal && way.exitDoor == 0) *exitDoor = dataset::EndingSceneAsDoor(&record);
-  return WithoutStoryTriggers(record);
+  for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
+    if (record[static_cast<size_t>(i)] == 17 || record[static_cast<size_t>(i)] == 18) record[static_cast<size_t>(i)] = 0;
+  }
+  return record;
+}
+
+// The cell of a scene trigger (17, 18) that a player coming in by the door touches as it
+// arrives: the trigger's test reaches 120 pixels down from its cell and half a cell aside.
+std::optional<int> SceneTriggerAtTheDoor(const std::string& record, int door) {
+  if (door == 0) return std::nullopt;
+  const sr::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+  const std::optional<sr::Spot> in = sr::EntrySpot(map, door);
+  if (!in) return std::nullopt;
+  for (int r = in->row - 2; r <= in->row; ++r) {
+    for (int c = in->column - 1; c <= in->column + 1; ++c) {
+      const int code = map.Code(c, r);
+      if (code == 17 || code == 18) return r * sr::kColumns + c;
+    }
+  }
+  return std::nullopt;
+}
+
+// The story's talk and scene tables and the scripts they start, as the data set holds them.
+const std::vector<std::pair<std::string, std::string>>& StoryScripts() {
+  static const std::vector<std::pair<std::string, std::string>> files = [] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const dataset::AssetEntry& e : dataset::AssetList()) {
+      const bool script = e.path.rfind("evx/", 0) == 0;
+      if (e.format == dataset::AssetFormat::kTable && (script || e.path == kEventTablePath || e.path == kCinemaTablePath)) {
+        out.emplace_back(e.path, e.table());
+      }
+    }
+    return out;
+  }();
+  return files;
 }
 
 }  // namespace
+
+std::vector<int> ConfirmKeys(int frame) { return frame % 2 == 0 ? std::vector<int>{platform::key::kZ} : std::vector<int>{}; }
+
+void PlayFrame(MissionHarness& h, const std::vector<int>& keys) {
+  h.Frame(keys);
+  if (!game.eventPlayer) return;
+  for (int f = 0; f < kLongestTalk && game.eventPlayer; ++f) h.Frame(ConfirmKeys(f));
+  if (!game.eventPlayer) h.Frame({});
+}
 
 std::vector<int> ScanCodes(uint8_t keys) {
   std::vector<int> codes;
@@ -114,13 +161,12 @@ int KeyPlan::Frames() const {
 }
 
 KeyPlan KeyPlan::Jittered(uint32_t seed) const {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> shift(-3, 3);
+  KeyShifts shift(seed);
   // The frame at which each run ends, moved; the last run ends where it did.
   std::vector<int> ends;
   int at = 0;
   for (const KeyRun& r : runs) ends.push_back(at += r.frames);
-  for (size_t i = 0; i + 1 < ends.size(); ++i) ends[i] += shift(rng);
+  for (size_t i = 0; i + 1 < ends.size(); ++i) ends[i] += shift();
   KeyPlan out;
   int start = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -231,6 +277,11 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.area = static_cast<uint8_t>(s.area);
       game.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
+      // The talks and scenes of the stage, as the game reads them at start-up: a trigger
+      // starts the stage's own, and the story's people stand until theirs are seen.
+      for (const auto& [path, bytes] : StoryScripts()) h.WriteData(path, bytes);
+      ReadEventTable();
+      ReadCinemaTable();
       break;
     case dataset::StageFamily::kThirdStory:
       game.gameMode = kModeThirdStory;
@@ -251,8 +302,19 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       break;
   }
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
-  h.WriteData(s.path, record);
+  // A scene whose trigger the player touches as it comes in by the door plays first, the
+  // mission running under it, as in the campaign; the plan starts when it is over.
+  std::string played = record;
+  const std::string full = dataset::StageRecord(s);
+  const std::optional<int> scene = exitDoor == way.exitDoor ? SceneTriggerAtTheDoor(full, way.entryDoor) : std::nullopt;
+  if (scene) played[static_cast<size_t>(*scene)] = full[static_cast<size_t>(*scene)];
+  h.WriteData(s.path, played);
   if (!h.LoadCurrentStage()) return false;
+  if (scene) {
+    h.Frame({});
+    for (int f = 0; f < kLongestTalk && (game.storyScene || game.eventPlayer); ++f) h.Frame(ConfirmKeys(f));
+    if (game.storyScene || game.eventPlayer) return false;
+  }
   if (way.entryDoor == 0) {
     // A story scene that drops the player in hands it over where it lands.
     for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
@@ -298,7 +360,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   watch.Start();
   int frame = 0;
   auto step = [&](uint8_t keys) {
-    h.Frame(ScanCodes(keys));
+    PlayFrame(h, ScanCodes(keys));
     ++frame;
     return watch.Check();
   };
@@ -335,10 +397,11 @@ bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, 
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
-enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight };
+enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight, kAlign };
 
-constexpr int kWorlds = 4;
 constexpr int kLead = 3;
+// Pixels a moved draw may end off the plan's end, on its floor, and still count as there.
+constexpr int kNearEnough = 40;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
 // at least, and at most.
 constexpr int kCatchWindow = 9;
@@ -347,11 +410,31 @@ constexpr int kCatchReach = 12, kMaxCatchReach = 48;
 constexpr int kJumpLead = 8;
 // Frames a jump up into a pipe is held past what it needs.
 constexpr int kPipeJumpSlack = 3;
+// A player who has drifted this many pixels from where the plan means lines up against a wall
+// within this many cells along the floor, and holds on this many frames past reaching it.
+constexpr int kAlignDrift = 12, kAlignCells = 6, kAlignHold = 30;
+// Draws this near together are as good as any: the state is not played for again.
+constexpr int kCloseDrift = 4;
+
+// The plan so far as one of the moved draws that prove a plan (FinishesMoved) plays it: the
+// state where its last run of keys starts (the runs before it end where that draw moves them;
+// the last run's end moves only once another follows), with the draws still to come. A piece
+// is played in each draw from there, so a plan the search keeps is already the plan those
+// draws will play.
+struct World {
+  MissionSnapshot anchor;
+  KeyShifts shifts{0};
+  int run = 0;   // the run that starts at the anchor
+  int frame = 0;  // the frame of the moved play at the anchor
+  bool finished = false;  // the moved play left the stage by the way out already
+};
 
 struct Node {
   MissionSnapshot snapshot;
-  // The same plan played with its key changes moved by a few frames, a draw each.
-  std::vector<MissionSnapshot> worlds;
+  // The same plan in each moved draw.
+  std::vector<World> worlds;
+  // How far (pixels) the moved draws stand from the plan where it ends.
+  int drift = 0;
   KeyPlan plan;
   PlanUse use;
   int distance = 0;
@@ -383,7 +466,11 @@ class Searcher {
       }
     }
     root.snapshot.Take();
-    root.worlds.assign(kWorlds, root.snapshot);
+    root.worlds.resize(kMovedDraws);
+    for (int w = 0; w < kMovedDraws; ++w) {
+      root.worlds[w].anchor = start_;
+      root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1));
+    }
     root.distance = Distance();
     root.frames = root.plan.Frames();
     if (root.distance < 0) {
@@ -403,13 +490,20 @@ class Searcher {
       // first), then the others.
       std::vector<std::pair<Piece, int>> tries = {{Piece::kRouteMove, -1}, {Piece::kRouteRun, -1}};
       from.snapshot.Restore();
-      const int x = WorldX();
-      drift_ = 0;
-      for (const MissionSnapshot& w : from.worlds) {
-        w.Restore();
-        drift_ = std::max(drift_, std::abs(WorldX() - x));
+      drift_ = from.drift;
+      if (trace_) {
+        std::fprintf(stderr, "expand at %s (x %d) distance %d frames %d drift %d\n", Where().c_str(), WorldX(), from.distance, from.frames, drift_);
+        std::fprintf(stderr, "  shots: left %d right %d weapon %d targets %d\n", WorthAShot(-1), WorthAShot(1),
+                     player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : -1, ActiveTargets());
+        for (int i = 0; i < kEnemyCount; ++i) {
+          const Enemy& e = enemies[i];
+          if (e.state != 0) std::fprintf(stderr, "  enemy %d kind %d state %d mode %d at %d,%d init %d\n", i, e.kind, e.state, e.mode, e.x / 40, e.y / 40, e.initialBehaviour);
+        }
+        if (const auto f = firstMoves_.find(SpotKey(Here())); f != firstMoves_.end()) {
+          std::fprintf(stderr, "  route: kind %d dir %d jump %d targetX %d to %d,%d\n", static_cast<int>(f->second.kind), f->second.direction,
+                       f->second.jumpFrames, f->second.targetX, f->second.to.column, f->second.to.row);
+        }
       }
-      from.snapshot.Restore();
       const std::vector<sr::Move> moves = graph_->MovesFrom(Here());
       const auto routeMove = firstMoves_.find(SpotKey(Here()));
       for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
@@ -424,6 +518,7 @@ class Searcher {
         if (shot && !WorthAShot(piece == Piece::kShootLeft ? -1 : 1)) continue;
         tries.push_back({piece, -1});
       }
+      if (drift_ >= kAlignDrift) tries.push_back({Piece::kAlign, -1});
       for (const auto& [piece, move] : tries) {
         from.snapshot.Restore();
         watch_.Start();
@@ -452,22 +547,37 @@ class Searcher {
           ++failures["a plan that only exact timing finishes (moved by a few frames: " + why + ")"];
           continue;
         }
+        if (trace_) std::fprintf(stderr, "  piece %d move %d: played %d finished %d failed %d at %s standing %d %s\n", static_cast<int>(piece), move, played, finished_, failed_, Where().c_str(), Standing(), failed_ ? watch_.why().c_str() : "");
         if (!played) {
           if (failed_) ++failures[watch_.why() + " at " + Where() + NearestEnemy()];
           continue;
         }
         if (!Standing()) continue;
         const uint64_t key = StateKey();
-        if (!seen_.insert(key).second) continue;
+        // A state counts as seen once some plan reached it steadily, and again only when its
+        // moved draws stand nearer together: one whose draws fell apart on the way, or drifted
+        // further, may still be reached better from elsewhere (or by lining up on a wall).
+        const auto seen = seen_.find(key);
+        if (seen != seen_.end() && seen->second <= kCloseDrift) continue;
         const int distance = Distance();
         if (distance < 0) continue;
         Node n;
         n.snapshot.Take();
-        // A piece that only exact timing plays is not kept: with its key changes moved by a
-        // few frames it must end at the same place unseen.
-        if (!Steady(from, piecePlan, &failures, &n.worlds)) continue;
         n.plan = from.plan;
         n.plan.Append(piecePlan);
+        // A piece that only exact timing plays is not kept: with its key changes moved by a
+        // few frames it must end at the same place unseen.
+        if (!Steady(from, n.plan, &failures, &n)) {
+          if (trace_) {
+            std::fprintf(stderr, "  not steady: piece %d", static_cast<int>(piece));
+            if (piece == Piece::kMove) std::fprintf(stderr, " (%s)", sr::Describe(moves[move]).c_str());
+            if (piece == Piece::kRouteMove || piece == Piece::kRouteRun) std::fprintf(stderr, " (%s)", sr::Describe(firstMoves_[SpotKey(Here())]).c_str());
+            std::fprintf(stderr, ": %s\n", lastUnsteady_.c_str());
+          }
+          continue;
+        }
+        if (seen != seen_.end() && seen->second <= n.drift) continue;
+        seen_[key] = n.drift;
         n.use = use;
         n.distance = distance;
         n.frames = n.plan.Frames();
@@ -503,14 +613,19 @@ class Searcher {
 
  private:
   static constexpr size_t kMaxNodes = 800;
+  // Best first by the cells still to go, each worth this many frames of play already spent:
+  // a second spent waiting weighs as much as a cell, so that waits in one place, whose enemies
+  // stand differently each time, do not keep the search from a step back to another way.
+  static constexpr int kFramesPerCell = 60;
   struct Open {
     int distance, frames, node;
-    bool operator<(const Open& o) const { return distance != o.distance ? distance > o.distance : frames > o.frames; }
+    int Score() const { return distance * kFramesPerCell + frames; }
+    bool operator<(const Open& o) const { return Score() != o.Score() ? Score() > o.Score() : frames > o.frames; }
   };
 
   // One frame with these keys, appended to the plan; false once the play failed or finished.
   bool Step(uint8_t keys, KeyPlan* plan) {
-    h_.Frame(ScanCodes(keys));
+    PlayFrame(h_, ScanCodes(keys));
     plan->Append(keys);
     ++played_;
     const PlayWatch::Outcome o = watch_.Check();
@@ -634,16 +749,29 @@ class Searcher {
     return *it->second->graph;
   }
 
+  // The keys the player holds, as the route model counts them: the shutter key, and the
+  // numbered keys by the checkpoint bytes they count up. (A shutter it has opened stays open,
+  // and with its key held the route model opens it again on the way.)
+  static sr::RouteState Held() {
+    sr::RouteState held;
+    if (game.missionRules[kShutterKeyRule] != 0) held.collected |= 1;
+    for (int i = 0; i < 9; ++i) {
+      if (game.checkpoint[kShutterItemCheckpoint + i] != 0) held.collected |= uint64_t{2} << i;
+    }
+    return held;
+  }
+
   // Cells of route from here to the way out (targets still standing count as much as a long
   // walk each); −1 where the route model finds none.
   int Distance() {
     const sr::Spot here = Here();
     uint64_t tour = 0;
     sr::MoveGraph& graph = TourGraph(&tour);
-    const uint64_t cacheKey = SpotKey(here) ^ (tour * 0x9E3779B97F4A7C15ull);
+    const sr::RouteState held = Held();
+    const uint64_t cacheKey = SpotKey(here) ^ (tour * 0x9E3779B97F4A7C15ull) ^ (held.collected * 0xC2B2AE3D27D4EB4Full);
     auto it = distances_.find(cacheKey);
     if (it == distances_.end()) {
-      const std::vector<sr::Move> plan = sr::Routes(graph, here).PlanTo(target_);
+      const std::vector<sr::Move> plan = sr::Routes(graph, here, held).PlanTo(target_);
       int cells = -1;
       sr::Spot at = here;
       if (!plan.empty()) {
@@ -765,6 +893,25 @@ class Searcher {
     c.awayFrames = beyond + 6;
     c.backFrames = beyond + c.awayFrames + 12;
     return c;
+  }
+
+  // The side (-1 left, 1 right) of the nearer wall within kAlignCells along the player's
+  // floor, with floor all the way to it; 0 when there is none.
+  int WallSide() const {
+    const sr::Spot at = Here();
+    for (int d = 1; d <= kAlignCells; ++d) {
+      for (int side : {-1, 1}) {
+        bool floor = true;
+        for (int k = 1; k < d && floor; ++k) {
+          const int left = (at.column + side * k) * sr::kCellSize, top = at.row * sr::kCellSize;
+          floor = !map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize) &&
+                  map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1);
+        }
+        const int left = (at.column + side * d) * sr::kCellSize, top = at.row * sr::kCellSize;
+        if (floor && map_->SolidOverlaps(left, top + 4, left + sr::kCellSize, top + sr::kCellSize - 4)) return side;
+      }
+    }
+    return 0;
   }
 
   // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
@@ -918,6 +1065,20 @@ class Searcher {
         ++use->hides;
         if (!Hold(kKeyUp, 2, plan) || !Hold(0, 120, plan) || !Hold(kKeyDown, 2, plan)) return false;
         return Settle(plan);
+      case Piece::kAlign: {
+        // Walked into the nearest wall along the floor, every copy of the play stands in the
+        // same place again, however far it had drifted.
+        const int side = WallSide();
+        if (side == 0) return false;
+        const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
+        int still = 0;
+        for (int f = 0; f < 600 && still < 6; ++f) {
+          const int before = WorldX();
+          if (!Step(dir | kKeySneak, plan)) return false;
+          still = WorldX() == before ? still + 1 : 0;
+        }
+        return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Settle(plan);
+      }
       case Piece::kShootLeft:
       case Piece::kShootRight: {
         if (weapon == 0 || weapon == kNotOwned) return false;
@@ -931,45 +1092,68 @@ class Searcher {
     return false;
   }
 
-  // Plays the piece in each of the parent's jittered worlds with its own key changes moved by
-  // −3..+3 frames and its start as well: it must end at the same place unseen in each.
-  bool Steady(const Node& from, const KeyPlan& piece, std::map<std::string, int>* failures,
-              std::vector<MissionSnapshot>* worlds) {
+  // Plays the plan on from each of the parent's moved draws, its new key changes moved as
+  // that draw moves them: in each it must end at the same place unseen (or out by the way
+  // out). The new node's draws and drift are set.
+  bool Steady(const Node& from, const KeyPlan& plan, std::map<std::string, int>* failures, Node* to) {
     const sr::Spot end = Here();
-    worlds->resize(kWorlds);
-    for (int w = 0; w < kWorlds; ++w) {
-      from.worlds[w].Restore();
+    const int endX = WorldX();
+    std::vector<int> ends;
+    int at = 0;
+    for (const KeyRun& r : plan.runs) ends.push_back(at += r.frames);
+    const int runs = static_cast<int>(plan.runs.size());
+    to->worlds.resize(from.worlds.size());
+    to->drift = 0;
+    for (size_t w = 0; w < from.worlds.size(); ++w) {
+      const World& was = from.worlds[w];
+      World& now = to->worlds[w];
+      if (was.finished) {
+        now.finished = true;
+        continue;
+      }
+      was.anchor.Restore();
       watch_.Start();
-      // The lead of kLead frames without keys made 0..2 * kLead long.
-      KeyPlan rest = piece;
-      rest.runs.front().frames -= kLead;
-      if (rest.runs.front().frames == 0) rest.runs.erase(rest.runs.begin());
-      KeyPlan jittered;
-      jittered.Append(0, static_cast<int>(draws_() % (2 * kLead + 1)));
-      jittered.Append(rest.Jittered(draws_()));
+      KeyShifts shifts = was.shifts;
+      int frame = was.frame;
       PlayWatch::Outcome o = PlayWatch::kGoing;
-      for (const KeyRun& r : jittered.runs) {
-        for (int f = 0; f < r.frames && o == PlayWatch::kGoing; ++f) {
-          h_.Frame(ScanCodes(r.keys));
+      for (int i = was.run; i < runs && o == PlayWatch::kGoing; ++i) {
+        if (i == runs - 1) {
+          now.anchor.Take();
+          now.shifts = shifts;
+          now.run = i;
+          now.frame = frame;
+        }
+        const int runEnd = std::max(ends[i] + (i + 1 < runs ? shifts() : 0), frame + 1);
+        for (; frame < runEnd && o == PlayWatch::kGoing; ++frame) {
+          PlayFrame(h_, ScanCodes(plan.runs[i].keys));
           ++played_;
           o = watch_.Check();
         }
       }
+      if (o == PlayWatch::kFinished) {
+        now.finished = true;
+        continue;
+      }
+      // Where this draw comes to rest: not kept, the next piece plays on from the anchor.
       for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
-        h_.Frame({});
+        PlayFrame(h_, {});
         ++played_;
         o = watch_.Check();
       }
       if (o == PlayWatch::kFailed) {
+        lastUnsteady_ = "draw " + std::to_string(w) + ": " + watch_.why() + " at " + Where() + NearestEnemy();
         ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
         return false;
       }
-      if (o == PlayWatch::kGoing && !(Here() == end)) {
+      // The draws play on from their own states, so they need only stand near: on the same
+      // floor, a cell off at most.
+      if (o == PlayWatch::kGoing && (Here().row != end.row || std::abs(WorldX() - endX) > kNearEnough)) {
+        lastUnsteady_ = "draw " + std::to_string(w) + ": ended at " + Where() + " x " + std::to_string(WorldX()) + " (plan at x " + std::to_string(endX) + ")";
         ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
                       ", row " + std::to_string(end.row)];
         return false;
       }
-      (*worlds)[w].Take();
+      to->drift = std::max(to->drift, std::abs(WorldX() - endX));
     }
     return true;
   }
@@ -1009,7 +1193,7 @@ class Searcher {
   MissionSnapshot start_;
   std::vector<Node> nodes_;
   std::priority_queue<Open> open_;
-  std::unordered_set<uint64_t> seen_;
+  std::unordered_map<uint64_t, int> seen_;  // state key: the least drift it was reached with
   std::unordered_map<uint64_t, int> distances_;
   std::unordered_map<uint64_t, sr::Move> firstMoves_;  // by spot: the first move of the route from it
   std::unordered_map<uint64_t, sr::Move> firstByTour_;  // by spot and standing targets
@@ -1019,8 +1203,9 @@ class Searcher {
     std::optional<sr::MoveGraph> graph;
   };
   std::map<uint64_t, std::unique_ptr<Tour>> tours_;
-  std::mt19937 draws_{12345};
   long played_ = 0;
+  bool trace_ = std::getenv("SEARCH_TRACE") != nullptr;
+  std::string lastUnsteady_;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;
   bool finished_ = false, failed_ = false;

@@ -9,7 +9,7 @@
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
 // from the stage's start with every key change moved by -3..+3 frames (five draws), as a
-// careful person would play it. Such a person's stops drift by a few pixels a walk, so the
+// careful person would play it; the search plays each piece in those very draws. Such a person's stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
 // jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,25 @@ enum KeyBit : uint8_t {
 };
 std::vector<int> ScanCodes(uint8_t keys);
 uint8_t KeyBits(const std::vector<int>& scanCodes);
+
+// How far each key change of a plan moves, drawn one change after another from a seed: the
+// draws of KeyPlan::Jittered, which the search can also take one at a time.
+class KeyShifts {
+ public:
+  explicit KeyShifts(uint32_t seed) : rng_(seed) {}
+  int operator()() { return shift_(rng_); }
+
+ private:
+  std::mt19937 rng_;
+  std::uniform_int_distribution<int> shift_{-3, 3};
+};
+
+// A talk pauses the mission: a player reads it through, pressing confirm every other frame
+// (the keys of its frame `frame`, from 0), and lets go of the keys for a frame after it.
+constexpr int kLongestTalk = 20000;
+std::vector<int> ConfirmKeys(int frame);
+// One frame of play with these keys; a talk it starts is read through at once.
+void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 
 // Frames of play as runs of held keys.
 struct KeyRun {
@@ -93,9 +113,11 @@ std::string PlanFolder();
 std::optional<StoredPlan> ReadStoredPlan(const StageWay& way);
 
 // The stage of the way loaded in the harness as the story or the VR menu loads it (the
-// character's starting loadout, or the VR mission's): the story's talk triggers cleared, and
-// at an ending stage its scene trigger made a door of a spare code that becomes the way out.
-// False when the loader refused the stage.
+// character's starting loadout, or the VR mission's), with the story's talks (read through
+// as they come, PlayFrame) and without its scenes, which play on under the mission; but a
+// scene whose trigger lies at the door the way comes in by is played out here, before the
+// plan, as the campaign plays it. At an ending stage the scene trigger is made a door of a
+// spare code that becomes the way out. False when the loader refused the stage.
 bool LoadWay(MissionHarness& h, const StageWay& way);
 
 // Watches a play frame by frame: whether the way is finished (the exit door taken, the goal
