@@ -52,6 +52,8 @@ constexpr int kTarget = 20;
 constexpr int kBlock = 25;
 constexpr int kHidingPlace = 64;
 constexpr int kLadder = 65;
+constexpr int kPipeFirst = 86, kPipeLast = 88;  // hung from and crawled along
+constexpr bool IsPipe(int code) { return code >= kPipeFirst && code <= kPipeLast; }
 constexpr int kStartFirst = 95, kStartLast = 97;
 constexpr int kWaitingGoal = 98;  // opens once every target is broken
 constexpr int kGoal = 99;

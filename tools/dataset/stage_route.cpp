@@ -41,7 +41,7 @@ bool IsRestless(int code) { return code >= 59 && code <= 62; }
 // Floors that move the player (carrying belts, jump pads): no move may stand on them.
 bool IsConveyor(int code) { return code == 75 || code == 76; }
 bool IsJumpPad(int code) { return code >= 83 && code <= 85; }
-bool IsPipe(int code) { return code >= 86 && code <= 88; }
+using tile::IsPipe;
 
 // Codes that become map objects (the others are empty, the start, decor or enemies).
 bool IsMapObject(int code) {
