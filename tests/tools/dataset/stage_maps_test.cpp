@@ -375,7 +375,7 @@ TEST(StageContentsTest, EveryPipeOverSpikesEndsOverFloor) {
     };
     for (int row = 0; row < 45; ++row) {
       for (int first = 0; first < 60; ++first) {
-        const auto pipe = [&](int c) { return c < 60 && Code(record, c, row) >= 86 && Code(record, c, row) <= 88; };
+        const auto pipe = [&](int c) { return c < 60 && tile::IsPipe(Code(record, c, row)); };
         if (!pipe(first) || (first > 0 && pipe(first - 1))) continue;
         int last = first;
         while (pipe(last + 1)) ++last;
