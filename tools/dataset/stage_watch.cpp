@@ -321,6 +321,22 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
         case 21:
           if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
           break;
+        case 7:
+        case 8:
+        case 9:
+        case 10: {
+          // A drone looks down at either side wherever its path takes it, and never stops: no
+          // wait lets a player under it.
+          const bool vertical = kind == 8 || kind == 10;
+          const int travel = e[enemy_record::kParam1];
+          for (int d = -travel; d <= travel && !why; d += 10) {
+            const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
+            for (int a = 0; a < 360 && !why; a += 2) {
+              if (BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py)) why = "a drone's beam crosses the road";
+            }
+          }
+          break;
+        }
         default: break;
       }
     }

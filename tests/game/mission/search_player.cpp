@@ -277,11 +277,6 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.area = static_cast<uint8_t>(s.area);
       game.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
-      // The talks and scenes of the stage, as the game reads them at start-up: a trigger
-      // starts the stage's own, and the story's people stand until theirs are seen.
-      for (const auto& [path, bytes] : StoryScripts()) h.WriteData(path, bytes);
-      ReadEventTable();
-      ReadCinemaTable();
       break;
     case dataset::StageFamily::kThirdStory:
       game.gameMode = kModeThirdStory;
@@ -300,6 +295,13 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
       game.subStage = static_cast<uint8_t>(s.index);
       SetUpVrMissionLoadout();
       break;
+  }
+  if (s.family != dataset::StageFamily::kVr) {
+    // The talks and scenes of the stories, as the game reads them at start-up: a trigger
+    // starts the stage's own, and the story's people stand until theirs are seen.
+    for (const auto& [path, bytes] : StoryScripts()) h.WriteData(path, bytes);
+    ReadEventTable();
+    ReadCinemaTable();
   }
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
   // A scene whose trigger the player touches as it comes in by the door plays first, the

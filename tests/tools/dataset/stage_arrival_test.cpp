@@ -85,6 +85,8 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
       {"the tube resting long enough", 10, 8, {15, 0, 0, 0, 1, 110}, false, -1},
       {"a turret on the road's floor", 15, 9, {11, 0, 0, 1, 120}, true, -1},
       {"a slime on the road", 12, 9, {17}, true, -1},
+      {"a drone flying over the road", 10, 6, {9, 0, 0, 0, 80}, true, -1},
+      {"a drone flying under the road's floor", 10, 13, {9, 0, 0, 0, 80}, false, -1},
       {"a sleeper who hears every shot at the target the goal waits for", 12, 9, {1, 0, 0, 1, 0, 0, 4}, true, -1, 10,
        tile::kWaitingGoal},
       {"the sleeper where the goal is open", 12, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 10, tile::kGoal},
