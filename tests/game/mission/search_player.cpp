@@ -792,7 +792,8 @@ class Searcher {
     return it->second + (exitDoor_ == 0 ? 60 * ActiveTargets() : 0);
   }
 
-  // The player's cell, facing and action, the alert, and each enemy's cell, facing and mode.
+  // The player's cell, facing and action, the alert, and each enemy's cell, facing, mode and
+  // (a machine's) cycle.
   uint64_t StateKey() const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](int64_t v) {
@@ -806,6 +807,8 @@ class Searcher {
       if (e.state == 0) continue;
       mix(i), mix(e.state), mix(e.x / 20), mix(e.y / 20), mix(e.facing), mix(e.mode);
       mix(static_cast<int>(e.viewAngle) / 30);
+      // Where a machine is in its on-off cycle: a wait before a blinking beam is progress.
+      if ((e.kind >= 3 && e.kind <= 10) || e.kind == 14) mix(e.cycleCount / 20);
     }
     for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
