@@ -992,8 +992,10 @@ class Searcher {
         if (weapon == 0 || weapon == kNotOwned) return false;
         ++use->darts;
         const uint8_t dir = piece == Piece::kShootLeft ? kKeyLeft : kKeyRight;
-        // Turn with a sneak step, aim, and let go.
-        if (!Hold(dir | kKeySneak, 2, plan) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
+        // Turn with a sneak step where the player faces away (a step that moved key changes
+        // lengthen, so that shot after shot the draws drift apart), aim, and let go.
+        const bool turn = player.facing != (piece == Piece::kShootLeft ? 1 : 0);
+        if ((turn && !Hold(dir | kKeySneak, 2, plan)) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
         return Settle(plan);
       }
       case Piece::kSelectWeapon:
