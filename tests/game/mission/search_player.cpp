@@ -1040,6 +1040,7 @@ class Searcher {
   bool Steady(const Node& from, const KeyPlan& plan, std::map<std::string, int>* failures, Node* to) {
     const sr::Spot end = Here();
     const int endX = WorldX();
+    const int standing = ActiveTargets();
     std::vector<int> ends;
     int at = 0;
     for (const KeyRun& r : plan.runs) ends.push_back(at += r.frames);
@@ -1091,6 +1092,12 @@ class Searcher {
       if (o == PlayWatch::kGoing && (Here().row != end.row || std::abs(WorldX() - endX) > kNearEnough)) {
         ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
                       ", row " + std::to_string(end.row)];
+        return false;
+      }
+      // A target the plan broke still standing in a draw keeps that draw's goal shut.
+      if (o == PlayWatch::kGoing && exitDoor_ == 0 && ActiveTargets() != standing) {
+        ++(*failures)["moved by a few frames, " + std::to_string(ActiveTargets()) + " targets stand instead of " +
+                      std::to_string(standing) + " at " + Where()];
         return false;
       }
       to->drift = std::max(to->drift, std::abs(WorldX() - endX));
