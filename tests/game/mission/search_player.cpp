@@ -617,7 +617,10 @@ class Searcher {
       if (o.active != 1 || (!target && !breakable)) continue;
       if (target && !loadout::BreaksTargets(player.selectedWeapon)) continue;
       const int ahead = (o.x + sr::kCellSize / 2 - px) * direction;
-      if (ahead > 0 && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
+      // A round leaves the hand a step ahead and flies half a cell a frame: a target nearer
+      // than two cells is passed by the draws that stand a little nearer.
+      const int nearest = target ? 2 * sr::kCellSize : 0;
+      if (ahead > nearest && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
         return true;
       }
     }
@@ -1031,7 +1034,9 @@ class Searcher {
     for (int i = 0; i < std::min(ups, rows - ups); ++i) {
       if (!Hold(kKeyWeapon | tap, kTap, plan) || !Hold(kKeyWeapon, kTap, plan)) return false;
     }
-    return Hold(0, kLead, plan) && Settle(plan) && player.selectedWeapon == chosen;
+    // The change of weapons shows for a while after the list closes, and no shot is aimed till
+    // it ends: waited out for the draws that let go of the key later, too.
+    return Hold(0, kLead, plan) && Settle(plan) && Hold(0, 2 * kLead, plan) && player.selectedWeapon == chosen;
   }
 
   // Plays the plan on from each of the parent's moved draws, its new key changes moved as
