@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/editor/vr_digits.h"
+#include "game/mission/loadouts.h"
 #include "game/shell/action_mapping.h"
 #include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
@@ -143,36 +144,6 @@ constexpr const char* kBombHelp[5] = {
 };
 constexpr const char* const* kMissionHelp[kVrCategories] = {kSneakingHelp, kWeaponHelp, kAdvancedHelp, kBombHelp};
 
-// Weapons granted per category and mission: up to two (weapon, ammunition) pairs and the
-// weapon selected; -1 ends the list.
-struct VrLoadout {
-  int weapons[2][2];
-  int selected;
-};
-constexpr VrLoadout kNoWeapons{{{-1, 0}, {-1, 0}}, -1};
-constexpr VrLoadout kWeaponLoadouts[10] = {
-    {{{0, 0}, {-1, 0}}, 0}, {{{1, 4}, {-1, 0}}, 1}, {{{2, 6}, {-1, 0}}, 2}, {{{3, 1}, {-1, 0}}, 3},
-    {{{4, 2}, {-1, 0}}, 4}, {{{5, 0}, {-1, 0}}, 5}, {{{6, 0}, {-1, 0}}, 6}, {{{7, 0}, {-1, 0}}, 7},
-    {{{2, 0}, {-1, 0}}, 2}, {{{2, 1}, {-1, 0}}, 2},
-};
-constexpr VrLoadout kAdvancedLoadouts[5] = {
-    {{{0, 3}, {2, 2}}, 0}, {{{2, 2}, {3, 1}}, 2}, {{{3, 2}, {4, 0}}, 4}, {{{3, 2}, {-1, 0}}, 3}, {{{2, 0}, {-1, 0}}, 2},
-};
-constexpr VrLoadout kBombLoadouts[5] = {
-    {{{2, 1}, {-1, 0}}, 2}, {{{2, 1}, {-1, 0}}, 2}, {{{2, 3}, {4, 3}}, 4}, {{{2, 1}, {-1, 0}}, 2}, {{{2, 1}, {4, 2}}, 4},
-};
-
-VrLoadout LoadoutOf(int category, int mission) {
-  if (mission < 0) return kNoWeapons;
-  switch (category) {
-    case 1: return {{{0, 0}, {-1, 0}}, 0};
-    case 2: return mission < 10 ? kWeaponLoadouts[mission] : kNoWeapons;
-    case 3: return mission < 5 ? kAdvancedLoadouts[mission] : kNoWeapons;
-    case 4: return mission < 5 ? kBombLoadouts[mission] : kNoWeapons;
-    default: return kNoWeapons;
-  }
-}
-
 }  // namespace
 
 const char* VrMissionHelp(int category, int mission) {
@@ -198,11 +169,11 @@ void SetUpVrMissionLoadout() {
     game.checkpoint[i] = 0;
   }
   game.missionRules[kRuleKeyItem] = 0;
-  const VrLoadout loadout = LoadoutOf(category, mission);
-  for (const auto& weapon : loadout.weapons) {
+  const loadout::VrLoadout given = loadout::VrLoadoutOf(category, mission);
+  for (const auto& weapon : given.weapons) {
     if (weapon[0] >= 0) player.weapons[weapon[0]] = static_cast<uint16_t>(weapon[1]);
   }
-  if (loadout.selected >= 0) player.selectedWeapon = static_cast<int16_t>(loadout.selected);
+  if (given.selected >= 0) player.selectedWeapon = static_cast<int16_t>(given.selected);
 }
 
 VrMenu::VrMenu() {

@@ -4,6 +4,7 @@
 
 #include "game/mission/effects.h"
 #include "game/mission/enemies.h"
+#include "game/mission/loadouts.h"
 #include "game/mission/map_chips.h"
 #include "game/mission/shots.h"
 #include "game/mission/stage_format.h"
@@ -572,7 +573,6 @@ void DrawItem(int state, int kind, int x, int y, int slot, int) {
 
 namespace {
 
-constexpr int kWeaponAmounts[13] = {3, 2, 3, 2, 3, 2, 2, 2, 3, 2, 2, 1, 2};
 constexpr int kItemAmounts[4] = {3, 3, 3, 2};
 // Codes whose amount is not given: one of each.
 constexpr int kUnstatedAmount = 1;
@@ -593,8 +593,8 @@ void PickUpItem(int kind, int slot) {
     return;
   }
   PlaySoundEffect(kSoundItem);
-  if (kind >= 141 && kind <= 153) {
-    AddCount(player.weapons[kind - 141], kWeaponAmounts[kind - 141]);
+  if (kind >= tile::kRoundsFirst && kind <= tile::kRoundsLast) {
+    AddCount(player.weapons[kind - tile::kRoundsFirst], loadout::kPickupRounds[kind - tile::kRoundsFirst]);
   } else if (kind == 154) {
     AddCount(player.weapons[13], kUnstatedAmount);
   } else if (kind >= 155 && kind <= 158) {

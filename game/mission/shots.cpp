@@ -4,6 +4,7 @@
 
 #include "game/mission/effects.h"
 #include "game/mission/enemies.h"
+#include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/asset_lists.h"
@@ -160,7 +161,7 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
     return true;
   }
   if (o.kind != kTarget) return false;
-  if (k == 0 || k == 1) {
+  if (!loadout::BreaksTargets(k)) {
     PlaySoundEffect(kSoundClash);
     return true;
   }

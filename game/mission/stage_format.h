@@ -59,6 +59,8 @@ constexpr int kWaitingGoal = 98;  // opens once every target is broken
 constexpr int kGoal = 99;
 constexpr int kStoryObjectFirst = 130, kStoryObjectLast = 139;
 constexpr int kDarts = 141;  // the dart rounds lying about
+// The rounds of weapon w lying about: code kRoundsFirst + w.
+constexpr int kRoundsFirst = 141, kRoundsLast = 153;
 constexpr int kShutterKey = 177;
 constexpr int kOneTimePickupFirst = 181, kOneTimePickupLast = 186;
 constexpr int kStoryPickup = 187, kStoryPickupAlt = 188;

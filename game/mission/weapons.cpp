@@ -2,6 +2,7 @@
 // the loadout given at a mission start.
 #include <cmath>
 
+#include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
@@ -54,20 +55,6 @@ int AimBand(int angle) {
 
 bool Owns(uint16_t count) { return count != kNotOwned; }
 bool HasRounds(uint16_t count) { return static_cast<int16_t>(count) > 0; }
-
-// Mission start loadouts: (weapon, rounds) pairs and the radar.
-struct Loadout {
-  int mission;
-  int weapons[3][2];
-  int radar;
-};
-constexpr Loadout kLoadouts[] = {
-    {1, {{2, 1}, {12, 1}, {-1, 0}}, 0},  {2, {{0, 1}, {-1, 0}, {-1, 0}}, 0},  {7, {{0, 1}, {-1, 0}, {-1, 0}}, 0},
-    {3, {{12, 1}, {-1, 0}, {-1, 0}}, 0}, {5, {{12, 1}, {-1, 0}, {-1, 0}}, 0}, {20, {{12, 1}, {-1, 0}, {-1, 0}}, 0},
-    {4, {{0, 2}, {-1, 0}, {-1, 0}}, 0},  {10, {{0, 1}, {-1, 0}, {-1, 0}}, 1}, {11, {{-1, 0}, {-1, 0}, {-1, 0}}, 1},
-    {19, {{12, 2}, {-1, 0}, {-1, 0}}, 0}, {21, {{2, 1}, {-1, 0}, {-1, 0}}, 1},
-    {24, {{3, 1}, {9, 1}, {12, 1}}, 0},
-};
 
 // The settings bytes that unlock the bonus gadgets, per character, in the order
 // invisibility (6), endless rounds (9), light reversal (7).
@@ -195,7 +182,7 @@ void GiveMissionStartLoadout(uint8_t grant) {
   p.selectedGadget = 0;
   p.storedGadget = 0;
   game.detections = game.incapacitations = game.targetsDestroyed = 0;
-  for (const Loadout& l : kLoadouts) {
+  for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
     if (l.mission != game.missionNumber) continue;
     for (const auto& w : l.weapons) {
       if (w[0] >= 0) p.weapons[w[0]] = static_cast<uint16_t>(w[1]);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/mission/loadouts.h"
 #include "game/mission/stage_format.h"
 #include "game/shell/briefing_tables.h"
 #include "tools/dataset/canvas.h"
@@ -494,6 +495,7 @@ class Generator {
       ClearRoad(needs);
       DartsAtTheWaysIn(needs);
       HidingBesideGuards();
+      RoundsForTargets(needs);
       return record_;
     }
     throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
@@ -1516,6 +1518,44 @@ class Generator {
         }
       }
     }
+  }
+
+  // A goal that waits for its targets needs rounds that break them, and the mission's loadout
+  // seldom brings enough: the rest lie on the road's floor from the start on, as pickups of the
+  // breaking weapon the loadout hands out (else the metal rounds), for every target and a few
+  // misses.
+  void RoundsForTargets(const StageNeeds& needs) {
+    if (!needs.waitingGoal) return;
+    constexpr int kSpareRounds = 2;
+    int targets = 0;
+    for (int i = 0; i < kColumns * kRows; ++i) targets += Cell(i % kColumns, i / kColumns) == tile::kTarget ? 1 : 0;
+    if (targets == 0) return;
+    std::vector<std::pair<int, int>> given;  // (weapon, rounds)
+    if (stage_.family == StageFamily::kThirdStory) {
+      for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
+        if (l.mission != stage_.index + 1) continue;
+        for (const auto& w : l.weapons) given.push_back({w[0], w[1]});
+      }
+    } else if (stage_.family == StageFamily::kVr) {
+      for (const auto& w : loadout::VrLoadoutOf(stage_.area + 1, stage_.index).weapons) given.push_back({w[0], w[1]});
+    }
+    int weapon = 2, wanted = targets + kSpareRounds;
+    for (const auto& [w, rounds] : given) {
+      if (w < 0 || !loadout::BreaksTargets(w)) continue;
+      weapon = w;
+      wanted -= rounds;
+    }
+    const auto floor = [&](int c, int r) {
+      const int code = Cell(c, r);
+      return (code >= tile::kBlock && code <= tile::kBlock + 4) || (code >= 30 && code <= 34);
+    };
+    for (const stage_route::Spot& s : RoadSpotsIn(record_, stage_, needs)) {
+      if (wanted <= 0) break;
+      if (Cell(s.column, s.row) != 0 || !floor(s.column, s.row + 1)) continue;
+      Set(s.column, s.row, tile::kRoundsFirst + weapon);
+      wanted -= loadout::kPickupRounds[weapon];
+    }
+    if (wanted > 0) throw std::logic_error(stage_.path + ": no room on the road for the rounds its targets need");
   }
 
   bool Soften() {

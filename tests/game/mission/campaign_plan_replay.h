@@ -169,7 +169,7 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   const std::optional<StoredPlan> stored = PlanForWay(way, &r.why);
   if (!stored) return r;
   r.use = stored->use;
-  std::vector<uint8_t> keys;
+  std::vector<uint16_t> keys;
   for (const KeyRun& run : stored->plan.runs) keys.insert(keys.end(), run.frames, run.keys);
   // The search's replay lets the plan settle for as long after its last key.
   constexpr int kSettleFrames = 120;

@@ -17,6 +17,7 @@
 
 #include "game/editor/vr_menu.h"
 #include "game/mission/enemies.h"
+#include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
@@ -38,11 +39,13 @@ namespace {
 namespace sr = stage_route;
 namespace key = platform::key;
 
-constexpr std::pair<uint8_t, int> kKeyCodes[] = {
+constexpr std::pair<uint16_t, int> kKeyCodes[] = {
     {kKeyLeft, key::kLeft}, {kKeyRight, key::kRight}, {kKeyUp, key::kUp},   {kKeyDown, key::kDown},
     {kKeyFire, key::kZ},    {kKeyJump, key::kX},      {kKeyInteract, key::kC}, {kKeySneak, key::kA},
+    {kKeyWeapon, key::kD},
 };
-constexpr char kKeyLetters[] = "LRUDZXCA";
+// The plans' letters: the arrows, the letter keys, and W for the weapon list's key.
+constexpr char kKeyLetters[] = "LRUDZXCAW";
 
 constexpr int kTargetKind = 20;
 constexpr int kCaughtAction = 58;
@@ -123,7 +126,7 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys) {
   if (!game.eventPlayer) h.Frame({});
 }
 
-std::vector<int> ScanCodes(uint8_t keys) {
+std::vector<int> ScanCodes(uint16_t keys) {
   std::vector<int> codes;
   for (const auto& [bit, code] : kKeyCodes) {
     if (keys & bit) codes.push_back(code);
@@ -131,8 +134,8 @@ std::vector<int> ScanCodes(uint8_t keys) {
   return codes;
 }
 
-uint8_t KeyBits(const std::vector<int>& scanCodes) {
-  uint8_t bits = 0;
+uint16_t KeyBits(const std::vector<int>& scanCodes) {
+  uint16_t bits = 0;
   for (int c : scanCodes) {
     for (const auto& [bit, code] : kKeyCodes) {
       if (c == code) bits |= bit;
@@ -141,7 +144,7 @@ uint8_t KeyBits(const std::vector<int>& scanCodes) {
   return bits;
 }
 
-void KeyPlan::Append(uint8_t keys, int frames) {
+void KeyPlan::Append(uint16_t keys, int frames) {
   if (frames <= 0) return;
   if (!runs.empty() && runs.back().keys == keys) {
     runs.back().frames += frames;
@@ -222,7 +225,7 @@ std::string FormatPlan(const StoredPlan& p) {
   for (const KeyRun& r : p.plan.runs) {
     out << r.frames << " ";
     if (r.keys == 0) out << "-";
-    for (int b = 0; b < 8; ++b) {
+    for (int b = 0; kKeyLetters[b] != 0; ++b) {
       if (r.keys & (1 << b)) out << kKeyLetters[b];
     }
     out << "\n";
@@ -241,12 +244,12 @@ bool ParsePlan(const std::string& text, StoredPlan* out) {
   int frames;
   std::string letters;
   while (in >> frames >> letters) {
-    uint8_t keys = 0;
+    uint16_t keys = 0;
     for (char c : letters) {
       if (c == '-') continue;
       const char* at = std::strchr(kKeyLetters, c);
       if (at == nullptr) return false;
-      keys |= static_cast<uint8_t>(1 << (at - kKeyLetters));
+      keys |= static_cast<uint16_t>(1 << (at - kKeyLetters));
     }
     out->plan.Append(keys, frames);
   }
@@ -361,7 +364,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   PlayWatch watch(way);
   watch.Start();
   int frame = 0;
-  auto step = [&](uint8_t keys) {
+  auto step = [&](uint16_t keys) {
     PlayFrame(h, ScanCodes(keys));
     ++frame;
     return watch.Check();
@@ -399,7 +402,8 @@ bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, 
 namespace {
 
 // One try from a snapshot: the piece of play it is, and what it did.
-enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight, kAlign };
+enum class Piece { kMove, kRouteMove, kRouteRun, kRouteStep, kStepBack, kWait, kLongWait, kCrouch, kHide, kShootLeft, kShootRight,
+                   kAlign, kSelectWeapon };
 
 constexpr int kLead = 3;
 // Pixels a moved draw may end off the plan's end, on its floor, and still count as there.
@@ -515,7 +519,7 @@ class Searcher {
         if (!onRoute) tries.push_back({Piece::kMove, i});
       }
       for (Piece piece : {Piece::kRouteStep, Piece::kStepBack, Piece::kWait, Piece::kCrouch, Piece::kHide,
-                          Piece::kShootLeft, Piece::kShootRight, Piece::kLongWait}) {
+                          Piece::kShootLeft, Piece::kShootRight, Piece::kLongWait, Piece::kSelectWeapon}) {
         const bool shot = piece == Piece::kShootLeft || piece == Piece::kShootRight;
         if (shot && !WorthAShot(piece == Piece::kShootLeft ? -1 : 1)) continue;
         tries.push_back({piece, -1});
@@ -626,7 +630,7 @@ class Searcher {
   };
 
   // One frame with these keys, appended to the plan; false once the play failed or finished.
-  bool Step(uint8_t keys, KeyPlan* plan) {
+  bool Step(uint16_t keys, KeyPlan* plan) {
     PlayFrame(h_, ScanCodes(keys));
     plan->Append(keys);
     ++played_;
@@ -636,7 +640,7 @@ class Searcher {
     return o == PlayWatch::kGoing;
   }
 
-  bool Hold(uint8_t keys, int frames, KeyPlan* plan) {
+  bool Hold(uint16_t keys, int frames, KeyPlan* plan) {
     for (int f = 0; f < frames; ++f) {
       if (!Step(keys, plan)) return false;
     }
@@ -684,8 +688,12 @@ class Searcher {
       const MapObject& o = pools.mapObjects[i];
       const bool target = o.kind == kTargetKind, breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
       if (o.active != 1 || (!target && !breakable)) continue;
+      if (target && !loadout::BreaksTargets(player.selectedWeapon)) continue;
       const int ahead = (o.x + sr::kCellSize / 2 - px) * direction;
-      if (ahead > 0 && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
+      // A round leaves the hand a step ahead and flies half a cell a frame: a target nearer
+      // than two cells is passed by the draws that stand a little nearer.
+      const int nearest = target ? 2 * sr::kCellSize : 0;
+      if (ahead > nearest && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
         return true;
       }
     }
@@ -802,6 +810,13 @@ class Searcher {
     };
     const sr::Spot s = Here();
     mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.alertCountdown != 0);
+    // The weapon in hand, and while targets keep the goal shut the rounds that break them.
+    mix(player.selectedWeapon);
+    if (exitDoor_ == 0 && ActiveTargets() > 0) {
+      for (int w = 0; w < loadout::kWeapons; ++w) {
+        if (loadout::BreaksTargets(w) && player.weapons[w] != kNotOwned) mix(w * 1000 + player.weapons[w]);
+      }
+    }
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 0) continue;
@@ -1089,12 +1104,48 @@ class Searcher {
         if (weapon == 0 || weapon == kNotOwned) return false;
         ++use->darts;
         const uint8_t dir = piece == Piece::kShootLeft ? kKeyLeft : kKeyRight;
-        // Turn with a sneak step, aim, and let go.
-        if (!Hold(dir | kKeySneak, 2, plan) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
+        // Turn with a sneak step where the player faces away (a step that moved key changes
+        // lengthen, so that shot after shot the draws drift apart), aim, and let go.
+        const bool turn = player.facing != (piece == Piece::kShootLeft ? 1 : 0);
+        if ((turn && !Hold(dir | kKeySneak, 2, plan)) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
         return Settle(plan);
       }
+      case Piece::kSelectWeapon:
+        return SelectTargetWeapon(plan);
     }
     return false;
+  }
+
+  // A weapon is changed as a player changes it, through the weapon list: its key held, up or
+  // down tapped to the weapon, the key let go. The weapon taken is the one with the most rounds
+  // that break a target, while targets keep the goal shut and the weapon in hand cannot break
+  // them.
+  bool SelectTargetWeapon(KeyPlan* plan) {
+    const auto rounds = [](int w) { return w >= 0 && player.weapons[w] != kNotOwned ? static_cast<int16_t>(player.weapons[w]) : 0; };
+    const int selected = player.selectedWeapon;
+    if (exitDoor_ != 0 || ActiveTargets() == 0 || (loadout::BreaksTargets(selected) && rounds(selected) > 0)) return false;
+    std::vector<int> owned;  // the list's rows
+    int chosen = -1;
+    for (int w = 0; w < loadout::kWeapons; ++w) {
+      if (player.weapons[w] == kNotOwned) continue;
+      if (loadout::BreaksTargets(w) && rounds(w) > 0 && (chosen < 0 || rounds(w) > rounds(chosen))) chosen = w;
+      owned.push_back(w);
+    }
+    if (chosen < 0) return false;
+    const int rows = static_cast<int>(owned.size());
+    const auto row = [&](int w) { return static_cast<int>(std::find(owned.begin(), owned.end(), w) - owned.begin()) % rows; };
+    const int ups = (row(chosen) - row(selected) + rows) % rows;
+    const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
+    // Taps and the gaps between them long enough to stay apart with their key changes moved,
+    // each tap shorter than the list's key repeat.
+    constexpr int kOpen = 10, kTap = 8;
+    if (!Hold(kKeyWeapon, kOpen, plan)) return false;
+    for (int i = 0; i < std::min(ups, rows - ups); ++i) {
+      if (!Hold(kKeyWeapon | tap, kTap, plan) || !Hold(kKeyWeapon, kTap, plan)) return false;
+    }
+    // The change of weapons shows for a while after the list closes, and no shot is aimed till
+    // it ends: waited out for the draws that let go of the key later, too.
+    return Hold(0, kLead, plan) && Settle(plan) && Hold(0, 2 * kLead, plan) && player.selectedWeapon == chosen;
   }
 
   // Plays the plan on from each of the parent's moved draws, its new key changes moved as
@@ -1103,6 +1154,7 @@ class Searcher {
   bool Steady(const Node& from, const KeyPlan& plan, std::map<std::string, int>* failures, Node* to) {
     const sr::Spot end = Here();
     const int endX = WorldX();
+    const int standing = ActiveTargets();
     std::vector<int> ends;
     int at = 0;
     for (const KeyRun& r : plan.runs) ends.push_back(at += r.frames);
@@ -1156,6 +1208,12 @@ class Searcher {
         lastUnsteady_ = "draw " + std::to_string(w) + ": ended at " + Where() + " x " + std::to_string(WorldX()) + " (plan at x " + std::to_string(endX) + ")";
         ++(*failures)["moved by a few frames, ended at " + Where() + " instead of column " + std::to_string(end.column) +
                       ", row " + std::to_string(end.row)];
+        return false;
+      }
+      // A target the plan broke still standing in a draw keeps that draw's goal shut.
+      if (o == PlayWatch::kGoing && exitDoor_ == 0 && ActiveTargets() != standing) {
+        ++(*failures)["moved by a few frames, " + std::to_string(ActiveTargets()) + " targets stand instead of " +
+                      std::to_string(standing) + " at " + Where()];
         return false;
       }
       to->drift = std::max(to->drift, std::abs(WorldX() - endX));

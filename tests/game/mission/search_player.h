@@ -28,8 +28,9 @@
 
 namespace mission_test {
 
-// The keys of a frame as bits: left, right, up, down, fire (Z), jump (X), interact (C), sneak (A).
-enum KeyBit : uint8_t {
+// The keys of a frame as bits: left, right, up, down, fire (Z), jump (X), interact (C), sneak (A),
+// and the weapon list's (D).
+enum KeyBit : uint16_t {
   kKeyLeft = 1,
   kKeyRight = 2,
   kKeyUp = 4,
@@ -38,9 +39,10 @@ enum KeyBit : uint8_t {
   kKeyJump = 32,
   kKeyInteract = 64,
   kKeySneak = 128,
+  kKeyWeapon = 256,
 };
-std::vector<int> ScanCodes(uint8_t keys);
-uint8_t KeyBits(const std::vector<int>& scanCodes);
+std::vector<int> ScanCodes(uint16_t keys);
+uint16_t KeyBits(const std::vector<int>& scanCodes);
 
 // How far each key change of a plan moves, drawn one change after another from a seed: the
 // draws of KeyPlan::Jittered, which the search can also take one at a time.
@@ -64,11 +66,11 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 // Frames of play as runs of held keys.
 struct KeyRun {
   int frames = 0;
-  uint8_t keys = 0;
+  uint16_t keys = 0;
 };
 struct KeyPlan {
   std::vector<KeyRun> runs;
-  void Append(uint8_t keys, int frames = 1);
+  void Append(uint16_t keys, int frames = 1);
   void Append(const KeyPlan& more);
   int Frames() const;
   // The plan with each key change moved by −3..+3 frames (drawn from `seed`); every run keeps

@@ -86,6 +86,7 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   p.plan.Append(mission_test::kKeyUp, 1);
   p.plan.Append(mission_test::kKeyJump | mission_test::kKeyInteract | mission_test::kKeyLeft, 7);
   p.plan.Append(mission_test::kKeyFire | mission_test::kKeyDown, 40);
+  p.plan.Append(mission_test::kKeyWeapon | mission_test::kKeyUp, 8);
   mission_test::StoredPlan back;
   ASSERT_TRUE(mission_test::ParsePlan(mission_test::FormatPlan(p), &back));
   EXPECT_EQ(back.stage, p.stage);
