@@ -389,10 +389,10 @@ TEST_P(StretchReference, EveryLoopMatchesTheReference) {
 }
 
 // A source enlarged to several times its height adds or subtracts each source row's amounts
-// on the rows that repeat it, in blocks of columns: wide enough for more than one block, onto
-// destination pixels whose fourth bytes are set, in every loop set (the 32-bit sources'
-// loops; the 16-bit ones draw pixel by pixel).
-TEST_P(StretchReference, EnlargedAddAndSubtractMatchTheReference) {
+// (or copies its keyed pixels) on the rows that repeat it, in blocks of columns: wide enough
+// for more than one block, onto destination pixels whose fourth bytes are set, in every loop
+// set (the 32-bit sources' loops; the 16-bit ones draw pixel by pixel).
+TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
   const Form f = GetParam();
   std::mt19937 rng(91 + f.palette * 3 + f.alpha);
   OwnedMemImg src, graph, dest, before;
@@ -411,7 +411,7 @@ TEST_P(StretchReference, EnlargedAddAndSubtractMatchTheReference) {
   for (const auto& [name, loops] : testloops::Available()) {
     testloops::Use use(loops);
     for (const Settings& s : AllSettings()) {
-      if (s.mode != 2 && s.mode != 3) continue;
+      if (s.mode != 2 && s.mode != 3 && !(s.mode == 0 && s.transparent != 0)) continue;
       for (const RECT& rect : rects) {
         ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
         if (HasFatalFailure()) {
