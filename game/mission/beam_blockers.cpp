@@ -9,17 +9,13 @@ struct BlockerBox {
 constexpr BlockerBox kBlockers[] = {{7, -15, -35, 5, 35}, {36, -50, -50, 50, 50}};
 }  // namespace
 
-// True when a live blocking shot's box overlaps the 10 x 10 square around (x, y).
-bool ShotStopsBeam(float x, float y) {
+void AppendShotBeamStops(std::vector<BeamStop>& out) {
   for (const Shot& s : shots) {
     if (s.active != 1) continue;
     for (const BlockerBox& b : kBlockers) {
       if (s.kind != b.kind) continue;
-      if (static_cast<float>(s.x + b.left) < x + 5 && x - 5 < static_cast<float>(s.x + b.right) &&
-          static_cast<float>(s.y + b.top) < y + 5 && y - 5 < static_cast<float>(s.y + b.bottom)) {
-        return true;
-      }
+      out.push_back({static_cast<float>(s.x + b.left), static_cast<float>(s.y + b.top), static_cast<float>(s.x + b.right),
+                     static_cast<float>(s.y + b.bottom)});
     }
   }
-  return false;
 }

@@ -1,6 +1,9 @@
 #include "game/mission/enemy_sight.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
@@ -124,19 +127,50 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
   // An aim on the start gives no direction: the beam ends where it starts.
   if (length > 0.0f) {
     const float stepX = (gx / 20.0f) / (length / 2.0f), stepY = (gy / 20.0f) / (length / 2.0f);
-    for (;;) {
+    const auto beyondReach = [&](Point q) {
+      const float rx = q.x - startX, ry = q.y - startY;
+      return std::sqrt(rx * rx + ry * ry) > kBeamReach;
+    };
+    // The march's points are walked once without obstacles to find how far it can go; only
+    // what lies near that stretch is then tested at every step (a stage holds hundreds of
+    // objects, and a beam passes a handful).
+    int steps = 0;
+    Point low = p, high = p;
+    for (Point q = p;;) {
+      q.x += stepX;
+      q.y += stepY;
+      ++steps;
+      low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+      high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+      if (beyondReach(q)) break;
+    }
+    const auto far = [&](const BeamStop& b) {
+      return !(b.left < high.x + 5 && low.x - 5 < b.right && b.top < high.y + 5 && low.y - 5 < b.bottom);
+    };
+    static std::vector<BeamStop> near;
+    near.clear();
+    for (int i = 0; i < game.mapObjectCount; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      if (!IsSolidActive(o) || o.kind == kLadder) continue;
+      const BeamStop b{static_cast<float>(o.x + o.boxLeft), static_cast<float>(o.y + o.boxTop),
+                       static_cast<float>(o.x + o.boxRight), static_cast<float>(o.y + o.boxBottom)};
+      if (!far(b)) near.push_back(b);
+    }
+    const auto shotsFrom = static_cast<std::ptrdiff_t>(near.size());
+    AppendShotBeamStops(near);
+    near.erase(std::remove_if(near.begin() + shotsFrom, near.end(), far), near.end());
+    for (int step = 1;; ++step) {
       p.x += stepX;
       p.y += stepY;
       bool stopped = false;
-      for (int i = 0; i < game.mapObjectCount && !stopped; ++i) {
-        const MapObject& o = pools.mapObjects[i];
-        if (!IsSolidActive(o) || o.kind == kLadder) continue;
-        stopped = static_cast<float>(o.x + o.boxLeft) < p.x + 5 && p.x - 5 < static_cast<float>(o.x + o.boxRight) &&
-                  static_cast<float>(o.y + o.boxTop) < p.y + 5 && p.y - 5 < static_cast<float>(o.y + o.boxBottom);
+      for (const BeamStop& b : near) {
+        if (b.left < p.x + 5 && p.x - 5 < b.right && b.top < p.y + 5 && p.y - 5 < b.bottom) {
+          stopped = true;
+          break;
+        }
       }
-      if (stopped || ShotStopsBeam(p.x, p.y)) break;
-      const float rx = p.x - startX, ry = p.y - startY;
-      if (std::sqrt(rx * rx + ry * ry) > kBeamReach) {
+      if (stopped) break;
+      if (step == steps) {
         if (visible) {
           DrawCircle(static_cast<int>(p.x) - game.scrollX, static_cast<int>(p.y) + game.scrollY, 2, colour, 1);
         }

@@ -4,6 +4,7 @@
 // stealth mission.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // True when enemy `index` sees the player from its point plus the eye offset.
 bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uint8_t darkSight);
@@ -14,6 +15,10 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
 // The music of an alert.
 constexpr const char* kAlertMusic = "bzx/warning.ogg";
 
-// True when a live shot that stops beams (a smoke screen, a shield) covers the 10 x 10
-// square around the world point.
-bool ShotStopsBeam(float x, float y);
+// A box that stops a beam when the 10 x 10 square round one of the beam's points overlaps
+// it (world pixels; the edges themselves do not overlap).
+struct BeamStop {
+  float left, top, right, bottom;
+};
+// Appends the boxes of the live shots that stop beams (a smoke screen, a shield).
+void AppendShotBeamStops(std::vector<BeamStop>& out);

@@ -122,6 +122,8 @@ void StretchBlitMemImg(MEMIMG* dest, const MEMIMG* src, const RECT* destRect, in
     job.graphRowStep = dirY * static_cast<ptrdiff_t>(blendImage->pitch);
   }
   job.columns = columns.data();
+  // At one destination pixel per source pixel each column advances exactly one source pixel.
+  job.columnStep = stepX == kOne ? dirX : 0;
   job.width = cw;
   job.rows = ch;
   job.stepY = stepY;

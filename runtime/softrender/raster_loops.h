@@ -41,6 +41,8 @@ struct StretchJob {
   ptrdiff_t graphRowStep;
   // For each drawn column, its source pixel as an offset in pixels from src (and from graph).
   const int32_t* columns;
+  // 1 or -1 where the columns run one source pixel a column (columns[x] is x or -x), else 0.
+  int columnStep;
   int width, rows;
   // The row walk in 16.16 destination pixels per source row, in 64 bits so that tall
   // rectangles cannot overflow it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,41 @@ TEST_F(BeamTestCases, HitOrNotByLightGadgetsObstaclesAndReach) {
       {.name = "renewed during an alert", .alert = true, .hit = 1, .raisesAlert = true},
   };
   for (const BeamCase& c : cases) EXPECT_EQ(Run(c), c.hit) << c.name;
+}
+
+// Beams along the eight directions from the room's edge: the player stands 570 pixels along,
+// and a block or a shield 500 pixels along, at the far end of the march, stops the beam
+// whichever way it runs.
+TEST_F(BeamTestCases, WhatStandsNearTheFarEndStopsABeamInEveryDirection) {
+  enum class Stop { kNone, kBlock, kShield };
+  for (const int dirX : {-1, 0, 1}) {
+    for (const int dirY : {-1, 0, 1}) {
+      if (dirX == 0 && dirY == 0) continue;
+      for (const Stop stop : {Stop::kNone, Stop::kBlock, Stop::kShield}) {
+        ResetEnemies();
+        ResetMapObjectPools();
+        ResetShots();
+        const int startX = dirX > 0 ? 20 : dirX < 0 ? 780 : 400;
+        const int startY = dirY > 0 ? 10 : dirY < 0 ? 590 : 300;
+        const double unit = dirX != 0 && dirY != 0 ? 1.0 / std::sqrt(2.0) : 1.0;
+        const auto along = [&](double d, int dir, int start) { return start + static_cast<int>(d * unit * dir); };
+        const int blockX = along(500, dirX, startX), blockY = along(500, dirY, startY);
+        if (stop == Stop::kBlock) SpawnMapObject(25, blockX / 40, blockY / 40, 0);
+        if (stop == Stop::kShield) {
+          shots[0].kind = 36;
+          shots[0].x = blockX;
+          shots[0].y = blockY;
+          shots[0].active = 1;
+        }
+        Enemy& cam = Put(3, startX, startY, 0, 90);
+        PlacePlayer(along(570, dirX, startX), along(570, dirY, startY));
+        const int hit = BeamTest(IndexOf(cam), static_cast<float>(startX), static_cast<float>(startY),
+                                 static_cast<float>(startX + 600 * dirX), static_cast<float>(startY + 600 * dirY), 0, 1);
+        EXPECT_EQ(hit, stop == Stop::kNone ? 1 : 0) << "direction " << dirX << ", " << dirY << ", stop "
+                                                    << static_cast<int>(stop);
+      }
+    }
+  }
 }
 
 TEST_F(BeamTestCases, ABeamAimedAtItsOwnStartEndsThere) {

@@ -389,10 +389,10 @@ TEST_P(StretchReference, EveryLoopMatchesTheReference) {
 }
 
 // A source enlarged to several times its height adds or subtracts each source row's amounts
-// on the rows that repeat it, in blocks of columns: wide enough for more than one block, onto
-// destination pixels whose fourth bytes are set, in every loop set (the 32-bit sources'
-// loops; the 16-bit ones draw pixel by pixel).
-TEST_P(StretchReference, EnlargedAddAndSubtractMatchTheReference) {
+// (or copies its keyed pixels) on the rows that repeat it, in blocks of columns: wide enough
+// for more than one block, onto destination pixels whose fourth bytes are set, in every loop
+// set (the 32-bit sources' loops; the 16-bit ones draw pixel by pixel).
+TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
   const Form f = GetParam();
   std::mt19937 rng(91 + f.palette * 3 + f.alpha);
   OwnedMemImg src, graph, dest, before;
@@ -411,11 +411,48 @@ TEST_P(StretchReference, EnlargedAddAndSubtractMatchTheReference) {
   for (const auto& [name, loops] : testloops::Available()) {
     testloops::Use use(loops);
     for (const Settings& s : AllSettings()) {
-      if (s.mode != 2 && s.mode != 3) continue;
+      if (s.mode != 2 && s.mode != 3 && !(s.mode == 0 && s.transparent != 0)) continue;
       for (const RECT& rect : rects) {
         ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
         if (HasFatalFailure()) {
           ADD_FAILURE() << "loops " << name;
+          return;
+        }
+      }
+    }
+  }
+}
+
+// At the source's own width, mirrored or upside down (which the same-size blit does not
+// take), the columns step one source pixel at a time: rows longer than one gathered block,
+// a stretch of the colour key wider than several vectors, a clipped edge, in every loop set.
+TEST_P(StretchReference, FullWidthMirroredOrFlippedMatchTheReference) {
+  const Form f = GetParam();
+  std::mt19937 rng(23 + f.kind * 5 + f.palette * 3 + f.alpha);
+  OwnedMemImg src, graph, dest, before;
+  constexpr int kSrcW = 300, kSrcH = 3, kDestW = 320, kDestH = 5;
+  ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+  FillSource(src.img, f, rng);
+  if (!f.alpha) {
+    for (int y = 0; y < kSrcH; ++y) {
+      for (int x = 40; x < 120; ++x) WritePixel(src.img, x, y, src->transparentColor);
+    }
+  }
+  ASSERT_EQ(rt::InitMemImg(graph.get(), kSrcW, kSrcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
+  testsupport::FillRandom(graph.img, rng);
+  rt::BuildBlendGraphTable(100, 60);
+  MakeScreen(dest, kDestW, kDestH, f.kind);
+  MakeScreen(before, kDestW, kDestH, f.kind);
+  testsupport::FillRandom(before.img, rng);
+  const RECT rects[] = {{310, 1, 10, 4}, {7, 4, 307, 1}, {313, 5, 13, 2}, {290, 0, -10, 3}};
+  const RECT area{0, 0, kDestW, kDestH};
+  for (const auto& [name, loops] : testloops::Available()) {
+    testloops::Use use(loops);
+    for (const Settings& s : AllSettings()) {
+      for (const RECT& rect : rects) {
+        ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
+        if (HasFatalFailure()) {
+          ADD_FAILURE() << "loops " << name << " rect " << rect.left << "," << rect.top;
           return;
         }
       }
