@@ -358,7 +358,20 @@ void ExpectStretchMatchesReference(const Form& f, const Settings& s, const RECT&
   }
 }
 
-class StretchReference : public TransformTest, public ::testing::WithParamInterface<Form> {};
+class StretchReference : public TransformTest, public ::testing::WithParamInterface<Form> {
+ protected:
+  // A blend graph the source's size, the blend table, and two screens: the one drawn on and
+  // the random picture it starts as.
+  static void MakeBlendGraphAndScreens(const Form& f, std::mt19937& rng, int srcW, int srcH, int destW, int destH,
+                                       OwnedMemImg& graph, OwnedMemImg& dest, OwnedMemImg& before) {
+    ASSERT_EQ(rt::InitMemImg(graph.get(), srcW, srcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
+    testsupport::FillRandom(graph.img, rng);
+    rt::BuildBlendGraphTable(100, 60);
+    MakeScreen(dest, destW, destH, f.kind);
+    MakeScreen(before, destW, destH, f.kind);
+    testsupport::FillRandom(before.img, rng);
+  }
+};
 
 TEST_P(StretchReference, EveryLoopMatchesTheReference) {
   const Form f = GetParam();
@@ -399,12 +412,7 @@ TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
   constexpr int kSrcW = 7, kSrcH = 4, kDestW = 540, kDestH = 13;
   ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
   FillSource(src.img, f, rng);
-  ASSERT_EQ(rt::InitMemImg(graph.get(), kSrcW, kSrcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
-  testsupport::FillRandom(graph.img, rng);
-  rt::BuildBlendGraphTable(100, 60);
-  MakeScreen(dest, kDestW, kDestH, f.kind);
-  MakeScreen(before, kDestW, kDestH, f.kind);
-  testsupport::FillRandom(before.img, rng);
+  ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, kSrcW, kSrcH, kDestW, kDestH, graph, dest, before));
   // Mirrored across with the top clipped; upside down with both sides clipped.
   const RECT rects[] = {{kDestW - 3, -2, 1, 12}, {-5, 13, kDestW + 9, 1}};
   const RECT area{0, 0, kDestW, kDestH};
@@ -438,12 +446,7 @@ TEST_P(StretchReference, FullWidthMirroredOrFlippedMatchTheReference) {
       for (int x = 40; x < 120; ++x) WritePixel(src.img, x, y, src->transparentColor);
     }
   }
-  ASSERT_EQ(rt::InitMemImg(graph.get(), kSrcW, kSrcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
-  testsupport::FillRandom(graph.img, rng);
-  rt::BuildBlendGraphTable(100, 60);
-  MakeScreen(dest, kDestW, kDestH, f.kind);
-  MakeScreen(before, kDestW, kDestH, f.kind);
-  testsupport::FillRandom(before.img, rng);
+  ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, kSrcW, kSrcH, kDestW, kDestH, graph, dest, before));
   const RECT rects[] = {{310, 1, 10, 4}, {7, 4, 307, 1}, {313, 5, 13, 2}, {290, 0, -10, 3}};
   const RECT area{0, 0, kDestW, kDestH};
   for (const auto& [name, loops] : testloops::Available()) {
