@@ -1,11 +1,10 @@
-// Each character's campaign played headless from the title to the end: a new game, the
-// opening scenes, every stage on the shortest road to the ending walked along the routes the
-// data set's route finder plans (the third character's 24 missions in turn), the briefings
-// and their route choices in between, the talks confirmed as a player would, the ending scene,
-// the staff roll, the unlock notices and the settings file with the second story unlocked, and
-// a new game that then offers the choice of character. The driver (campaign_driver.h) also
-// prints, per stage, the map mechanics met on the road. The same campaigns are played with
-// every enemy in place as well, each stage by the searching player's stored plan.
+// Each character's campaign played headless from the title to the end, with every enemy and
+// machine in place: a new game, the opening scenes, every stage on the shortest road to the
+// ending played by the searching player's stored plan for its way in (the third character's
+// 24 missions in turn), the briefings and their route choices in between, the talks read
+// through as a player would, the ending scene, the staff roll, the unlock notices and the
+// settings file with the second story unlocked, and a new game that then offers the choice of
+// character.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -64,22 +63,9 @@ class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, publi
 
 };
 
-TEST_P(CampaignLongTest, NewGameToTheEndingAndTheCharacterChoice) {
-  const CampaignCase& c = GetParam();
-  NewGameOf(c.character);
-  if (HasFatalFailure()) return;
-  d_.PlayUntil(c.endingScene, [] { return false; });
-  if (HasFatalFailure()) return;
-  std::cout << "character " << c.character << ": " << d_.stages() << " stages, " << d_.frames() << " frames: " << d_.road()
-            << "\n  " << d_.Seen() << "\n";
-  for (const std::string& line : d_.mechanicsLines()) std::cout << "  " << line << "\n";
-  ThroughTheEndingToTheCharacterChoice(c);
-}
-
-// The same campaign with every enemy and machine in place: each stage played by the searching
-// player's stored plan for its way in, from the state the road arrives with (the loadout and
-// life carried on, the talks on the way). Where the road reaches a stage without a plan that
-// fits it, the run ends there, skipped; every stage before it was finished unseen and unhurt.
+// Each stage played by its stored plan from the state the road arrives with (the loadout and
+// life carried on, the talks on the way), unseen and unhurt. Every road stage has a plan: one
+// missing or no longer fitting its stage (`make plans` finds them again) fails the run.
 TEST_P(CampaignLongTest, WithTheEnemiesAlongTheStoredPlans) {
   const CampaignCase& c = GetParam();
   NewGameOf(c.character);
@@ -90,7 +76,7 @@ TEST_P(CampaignLongTest, WithTheEnemiesAlongTheStoredPlans) {
             << d_.frames() << " frames: " << d_.road() << "\n";
   for (const std::string& line : d_.planLines()) std::cout << "  " << line << "\n";
   if (HasFatalFailure()) return;
-  if (!d_.stoppedAt().empty()) GTEST_SKIP() << "stopped at " << d_.stoppedAt();
+  ASSERT_TRUE(d_.stoppedAt().empty()) << "stopped at " << d_.stoppedAt();
   ThroughTheEndingToTheCharacterChoice(c);
 }
 
