@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -128,13 +129,20 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
 // The shortest stored plan of a story stage, replayed with the stage's enemies in place, as
 // stored and with its key changes moved by a few frames.
 TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
-  std::optional<StageWay> shortest;
-  std::optional<mission_test::StoredPlan> plan;
+  // Shortest first; a stage's record (for its hash) is made only for the plans looked at.
+  std::vector<std::pair<StageWay, mission_test::StoredPlan>> stored;
   for (const StageWay& w : mission_test::RoadAndVrWays()) {
     if (w.stage.family == dataset::StageFamily::kVr) continue;
-    const auto p = mission_test::ReadStoredPlan(w);
-    if (!p || p->hash != mission_test::StageHash(w.stage)) continue;
-    if (!plan || p->plan.Frames() < plan->plan.Frames()) shortest = w, plan = p;
+    if (const auto p = mission_test::ReadStoredPlan(w)) stored.emplace_back(w, *p);
+  }
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.second.plan.Frames() < b.second.plan.Frames(); });
+  std::optional<StageWay> shortest;
+  std::optional<mission_test::StoredPlan> plan;
+  for (const auto& [w, p] : stored) {
+    if (p.hash != mission_test::StageHash(w.stage)) continue;
+    shortest = w, plan = p;
+    break;
   }
   if (!plan) GTEST_SKIP() << "no stored plan of a story stage matches the data set";
   std::string why;
