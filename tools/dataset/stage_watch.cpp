@@ -329,6 +329,10 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
           // wait lets a player under it.
           const bool vertical = kind == 8 || kind == 10;
           const int travel = e[enemy_record::kParam1];
+          // Beyond a beam's reach of every point of its path, nothing to look at.
+          const int along = std::max(0, std::abs(vertical ? py - ey : px - ex) - travel);
+          const int across = std::abs(vertical ? px - ex : py - ey);
+          if (std::hypot(along, across) > kBeamReach + kCellSize) break;
           for (int d = -travel; d <= travel && !why; d += 10) {
             const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
             for (int a = 0; a < 360 && !why; a += 2) {
