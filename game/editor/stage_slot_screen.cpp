@@ -21,8 +21,6 @@ constexpr int kCursorSoundBuffers = 3;
 constexpr int kNoStreamOption = -1;
 
 constexpr int kCancelAction = 2;
-constexpr int kRuleKeyItem = 7;
-constexpr int kCollectionFirst = 61, kCollectionBytes = 6;
 constexpr int kNoBulletKinds = 13;  // kinds 0..12 can be selected
 
 // Slot-chosen buttons.
@@ -221,8 +219,8 @@ void StageEditor::StartTestPlay() {
   }
   player.storedGadget = 0;
   game.missionRules[kRuleKeyItem] = 0;
-  std::memset(game.saveRecord + kCollectionFirst, 0, kCollectionBytes);
-  std::memset(game.checkpoint + kCollectionFirst, 0, kCollectionBytes);
+  std::memset(game.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  std::memset(game.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
 }
 
 void StageEditor::RestoreAfterTestPlay() {

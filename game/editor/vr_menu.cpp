@@ -30,8 +30,6 @@ constexpr int kRowBack = 5;
 // The title menu's cursor comes back on its VR entry.
 constexpr int kTitleCursorVr = 2;
 constexpr int kRuleStealth = 1;
-constexpr int kRuleKeyItem = 7;
-constexpr int kCollectionFirst = 61, kCollectionLast = 66;
 
 constexpr const char* kCategoryLabels[kVrCategoryRows] = {"Sneaking Mission", "Weapon Mission", "Advanced Mission",
                                                           "Bomb Mission",     "Talk with Qetra", "Back to Title"};

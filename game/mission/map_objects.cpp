@@ -413,9 +413,9 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == 38) {
     if (++o.timers[0] > 8) o.timers[0] = 0;
   } else if (kind == 58) {
-    Shutter(o, left, top, game.missionRules[kShutterKeyRule] != 0, 100);
+    Shutter(o, left, top, game.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= 66 && kind <= 74) {
-    Shutter(o, left, top, game.checkpoint[kShutterItemCheckpoint + kind - 66] != 0, 80);
+    Shutter(o, left, top, game.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
   } else if (kind == 59 || kind == 60) {
     ++o.stepCounter;
     Crumbling(o, slot);
@@ -617,9 +617,9 @@ void PickUpItem(int kind, int slot) {
   } else if (kind == 176) {
     if (game.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
   } else if (kind == 177) {
-    game.missionRules[kShutterKeyRule] = 1;
+    game.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= 181 && kind <= 189) {
-    ++game.checkpoint[kShutterItemCheckpoint + kind - 181];
+    ++game.checkpoint[kCollectionFirst + kind - 181];
   }
   o.active = 0;
 }

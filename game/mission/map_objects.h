@@ -6,10 +6,6 @@
 
 constexpr int kMapObjectSlots = 2700;
 constexpr int kDecorSlots = 40;
-// The mission rule the shutter key (item 177) sets; shutters 66-74 open on checkpoint bytes
-// 61-69, which items 181-189 count up.
-constexpr int kShutterKeyRule = 7;
-constexpr int kShutterItemCheckpoint = 61;
 
 struct MapObject {
   int32_t kind = 0;

@@ -32,7 +32,6 @@ constexpr int kStageOpenBase = 71;
 constexpr int kRoomVisitBase = 230;
 constexpr int kBestTargetsBase = 300;
 constexpr int kBriefingTargetArea = 498, kBriefingTargetNumber = 499;
-constexpr int kPerMissionBytesFirst = 61, kPerMissionBytesLast = 66;
 constexpr int kAreaOffsets[8] = {0, 5, 16, 25, 32, 38, 45, 53};
 constexpr int kRoomOffsets[8] = {0, 5, 13, 20, 30, 36, 42, 47};
 constexpr int kRoomCounts[8] = {5, 8, 7, 10, 6, 6, 5, 7};
@@ -178,7 +177,7 @@ void EnterStagePlay() {
   }
   if (game.character == 2 && game.gameMode == kModeThirdStory) {
     player.action = player_action::kStartPose;
-    for (int i = kPerMissionBytesFirst; i <= kPerMissionBytesLast; ++i) game.checkpoint[i] = 0;
+    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.checkpoint[i] = 0;
   }
 }
 

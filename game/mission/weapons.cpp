@@ -60,8 +60,6 @@ bool HasRounds(uint16_t count) { return static_cast<int16_t>(count) > 0; }
 // invisibility (6), endless rounds (9), light reversal (7).
 constexpr int kUnlockBytes[3][3] = {{27, 28, 29}, {31, 32, 33}, {36, 37, 38}};
 constexpr int kUnlockGadgets[3] = {6, 9, 7};
-constexpr int kMissionCounterRule = 7;
-constexpr int kPerMissionFirst = 61, kPerMissionLast = 66;
 
 }  // namespace
 
@@ -201,8 +199,8 @@ void GiveMissionStartLoadout(uint8_t grant) {
     p.selectedWeapon = 0;
   }
   p.life = 100;
-  game.missionRules[kMissionCounterRule] = 0;
-  for (int i = kPerMissionFirst; i <= kPerMissionLast; ++i) game.saveRecord[i] = game.checkpoint[i] = 0;
+  game.missionRules[kRuleKeyItem] = 0;
+  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.saveRecord[i] = game.checkpoint[i] = 0;
   if (grant == 0) return;
   const int character = game.character <= 2 ? game.character : 2;
   for (int i = 0; i < 3; ++i) {

@@ -12,7 +12,6 @@ namespace {
 constexpr int kStartingLife = 100;
 // Rule 0 of every run starts at this value until a stage file sets the rules.
 constexpr uint8_t kFirstRuleAtStart = 2;
-constexpr int kRuleKeyItem = 7;
 // Save-record byte that marks a run of the second character.
 constexpr int kSecondCharacterMark = 67;
 

@@ -66,6 +66,11 @@ constexpr int kStageEnemyRecords = stage_record::kEnemyRecordCount;
 constexpr int kEnemyRecordBytes = stage_record::kEnemyRecordBytes;
 constexpr int kStageSlots = 100;
 constexpr int kMissionRuleCount = 10;
+// The mission rule that holds the shutter key (item 177), and the save-record and checkpoint
+// bytes that count the numbered keys from item 181 on (shutter 66 opens on the first); a new
+// mission clears the key and bytes 61 to 66.
+constexpr int kRuleKeyItem = 7;
+constexpr int kCollectionFirst = 61, kCollectionLast = 66;
 
 // Screen-object classes, defined by the parts of the game that own them.
 class StageEditor;

@@ -90,6 +90,23 @@ bool BeamFinds(const StageMap& map, double sx, double sy, double mx, double my, 
   return false;
 }
 
+// Whether a drone (kind 7 to 10) at its point (ex, ey), flying `travel` pixels either way along
+// its path, looks down on the player's box around (px, py) from somewhere on it.
+bool DroneBeamFinds(const StageMap& map, int kind, int ex, int ey, int travel, int px, int py) {
+  const bool vertical = kind == 8 || kind == 10;
+  // Beyond the farthest a marched beam reaches from every point of the path, nothing to find.
+  const int along = std::max(0, std::abs(vertical ? py - ey : px - ex) - travel);
+  const int across = std::abs(vertical ? px - ex : py - ey);
+  if (std::hypot(along, across) > kDroneAbove + kBeamReach + 10 + kBeamBoxHalfWidth + kBeamBoxHalfHeight) return false;
+  for (int d = -travel; d <= travel; d += 10) {
+    const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
+    for (int a = 0; a < 360; a += 2) {
+      if (BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py)) return true;
+    }
+  }
+  return false;
+}
+
 // The places along its floor a walker may stand on within `reach` pixels (three seconds' walk
 // unless said): up to a wall or the floor's end either way.
 std::vector<int> WalkReach(const StageMap& map, int x, int y, int reach = kWalkSpeed * kArrivalFrames) {
@@ -189,15 +206,10 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
       case 10: {
         // A drone flies up to its path's length in three seconds, and looks down at either
         // side.
-        const bool vertical = kind == 8 || kind == 10;
-        const int travel = std::min<int>(e[enemy_record::kParam1], kArrivalFrames);
         if (beyondBeams) break;
-        bool found = false;
-        for (int d = -travel; d <= travel && !found; d += 10) {
-          const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
-          for (int a = 0; a < 360 && !found; a += 2) found = BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py);
+        if (DroneBeamFinds(map, kind, ex, ey, std::min<int>(e[enemy_record::kParam1], kArrivalFrames), px, py)) {
+          add("in a drone's beam");
         }
-        if (found) add("in a drone's beam");
         break;
       }
       case 11:
@@ -327,18 +339,7 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
         case 10: {
           // A drone looks down at either side wherever its path takes it, and never stops: no
           // wait lets a player under it.
-          const bool vertical = kind == 8 || kind == 10;
-          const int travel = e[enemy_record::kParam1];
-          // Beyond a beam's reach of every point of its path, nothing to look at.
-          const int along = std::max(0, std::abs(vertical ? py - ey : px - ex) - travel);
-          const int across = std::abs(vertical ? px - ex : py - ey);
-          if (std::hypot(along, across) > kBeamReach + kCellSize) break;
-          for (int d = -travel; d <= travel && !why; d += 10) {
-            const int x = vertical ? ex : ex + d, y = vertical ? ey + d : ey;
-            for (int a = 0; a < 360 && !why; a += 2) {
-              if (BeamFinds(map, x, y - kDroneAbove, x, y, a, px, py)) why = "a drone's beam crosses the road";
-            }
-          }
+          if (DroneBeamFinds(map, kind, ex, ey, e[enemy_record::kParam1], px, py)) why = "a drone's beam crosses the road";
           break;
         }
         default: break;

@@ -295,6 +295,7 @@ TEST_F(BeamTestCases, WhatStandsNearTheFarEndStopsABeamInEveryDirection) {
     for (const int dirY : {-1, 0, 1}) {
       if (dirX == 0 && dirY == 0) continue;
       for (const Stop stop : {Stop::kNone, Stop::kBlock, Stop::kShield}) {
+        // The beam's geometry alone, on an empty room: each case places its own camera.
         ResetEnemies();
         ResetMapObjectPools();
         ResetShots();

@@ -74,14 +74,17 @@ const dataset::StageInfo* FindStage(dataset::StageFamily family, int area, int i
 // The record as the search plays it: the story's scene triggers (17, 18) cleared, its talks
 // kept; at an ending stage (no goal, no door out) the scene trigger made a door of a spare
 // code.
-std::string PlayedRecord(const StageWay& way, int* exitDoor) {
-  std::string record = dataset::StageRecord(way.stage);
+std::string PlayedRecord(std::string record, const StageWay& way, int* exitDoor) {
   *exitDoor = way.exitDoor;
   if (!way.stage.hasGoal && way.exitDoor == 0) *exitDoor = dataset::EndingSceneAsDoor(&record);
   for (int i = 0; i < sr::kColumns * sr::kRows; ++i) {
     if (record[static_cast<size_t>(i)] == 17 || record[static_cast<size_t>(i)] == 18) record[static_cast<size_t>(i)] = 0;
   }
   return record;
+}
+
+std::string PlayedRecord(const StageWay& way, int* exitDoor) {
+  return PlayedRecord(dataset::StageRecord(way.stage), way, exitDoor);
 }
 
 // The cell of a scene trigger (17, 18) that a player coming in by the door touches as it
@@ -269,9 +272,10 @@ std::optional<StoredPlan> ReadStoredPlan(const StageWay& way) {
 }
 
 bool LoadWay(MissionHarness& h, const StageWay& way) {
-  int exitDoor = 0;
-  const std::string record = PlayedRecord(way, &exitDoor);
   const dataset::StageInfo& s = way.stage;
+  const std::string full = dataset::StageRecord(s);
+  int exitDoor = 0;
+  std::string played = PlayedRecord(full, way, &exitDoor);
   switch (s.family) {
     case dataset::StageFamily::kFirstStory:
     case dataset::StageFamily::kSecondStory:
@@ -309,9 +313,9 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
   // A scene whose trigger the player touches as it comes in by the door plays first, the
   // mission running under it, as in the campaign; the plan starts when it is over.
-  std::string played = record;
-  const std::string full = dataset::StageRecord(s);
-  const std::optional<int> scene = exitDoor == way.exitDoor ? SceneTriggerAtTheDoor(full, way.entryDoor) : std::nullopt;
+  // (At an ending stage the scene triggers stand for the way out.)
+  const bool ending = exitDoor != way.exitDoor;
+  const std::optional<int> scene = ending ? std::nullopt : SceneTriggerAtTheDoor(full, way.entryDoor);
   if (scene) played[static_cast<size_t>(*scene)] = full[static_cast<size_t>(*scene)];
   h.WriteData(s.path, played);
   if (!h.LoadCurrentStage()) return false;
@@ -764,9 +768,9 @@ class Searcher {
   // and with its key held the route model opens it again on the way.)
   static sr::RouteState Held() {
     sr::RouteState held;
-    if (game.missionRules[kShutterKeyRule] != 0) held.collected |= 1;
+    if (game.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
     for (int i = 0; i < 9; ++i) {
-      if (game.checkpoint[kShutterItemCheckpoint + i] != 0) held.collected |= uint64_t{2} << i;
+      if (game.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
     }
     return held;
   }
