@@ -110,6 +110,11 @@ class Mover {
   explicit Mover(const StageMap& map, RouteState state = {}) : map_(map), state_(state) {}
 
   const RouteState& State() const { return state_; }
+  // Targets broken by rounds the player fired.
+  void Broke(uint64_t targets) {
+    state_.collected |= targets;
+    picked_ |= targets;
+  }
   // Bits picked up since the mover started.
   uint64_t Picked() const { return picked_; }
   // Whether a shutter has started to open and is not open yet.
@@ -546,7 +551,8 @@ StageMap::StageMap(const uint8_t* record, int character)
         pickups_.push_back({x + 6, y + 15, x + 33, y + 40, bit, order});
       } else if (code == kTarget) {
         if (targetCount_ < kMaxTargets) {
-          pickups_.push_back({x + 5, y + 5, x + 35, y + 65, kFirstTargetBit + targetCount_, order});
+          const ObjectBox box = BoxForKind(code);
+          targets_.push_back({x + box.left, y + box.top, x + box.right, y + box.bottom, kFirstTargetBit + targetCount_, order});
         }
         ++targetCount_;
       }
@@ -584,6 +590,23 @@ const std::vector<int>& StageMap::HazardsNear(int x, int y) const {
 uint64_t StageMap::AllTargets() const {
   const int n = std::min(targetCount_, kMaxTargets);
   return n == 0 ? 0 : ((n == 64 - kFirstTargetBit ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << kFirstTargetBit);
+}
+
+uint64_t StageMap::TargetsInLine(int x, int y, int direction) const {
+  const int top = y - kRoundAbove - kRoundHalfHeight, bottom = y - kRoundAbove + kRoundHalfHeight;
+  uint64_t bits = 0;
+  for (const Area& t : targets_) {
+    const int ahead = ((t.left + t.right) / 2 - x) * direction;
+    if (ahead <= kRoundNearest || ahead > kRoundReach || t.top >= bottom || t.bottom <= top) continue;
+    const bool blocked = direction > 0 ? SolidOverlaps(x, top, t.left, bottom) : SolidOverlaps(t.right, top, x, bottom);
+    if (!blocked) bits |= uint64_t{1} << t.bit;
+  }
+  return bits;
+}
+
+uint64_t StageMap::TargetsShotFrom(Spot s) const {
+  if (targets_.empty()) return 0;
+  return TargetsInLine(s.WorldX(), s.WorldY(), -1) | TargetsInLine(s.WorldX(), s.WorldY(), 1);
 }
 
 int StageMap::Code(int column, int row) const {
@@ -725,6 +748,7 @@ const char* MoveName(MoveKind kind) {
     case MoveKind::kTouchGoal: return "touch goal";
     case MoveKind::kLedgeClimb: return "climb onto a ledge";
     case MoveKind::kCrawl: return "crawl along a pipe";
+    case MoveKind::kShoot: return "shoot";
   }
   return "?";
 }
@@ -736,6 +760,7 @@ std::string Describe(const Move& move) {
     if (move.kind == MoveKind::kJump) text += " (jump held " + std::to_string(move.jumpFrames) + " frames)";
     text += " to x " + std::to_string(move.targetX);
   }
+  if (move.kind == MoveKind::kShoot) text += move.direction < 0 ? " left" : " right";
   if (move.kind == MoveKind::kLedgeClimb || move.kind == MoveKind::kCrawl) {
     text += move.direction < 0 ? " leftwards" : " rightwards";
     text += " (jump held " + std::to_string(move.jumpFrames) + " frames)";
@@ -811,6 +836,10 @@ Outcome Play(const StageMap& map, Spot from, const Move& move, Mover& mover) {
       return {TouchesDoor(map, from, move.door) ? std::optional<Spot>(from) : std::nullopt};
     case MoveKind::kTouchGoal:
       return {TouchesGoal(map, from, mover.State()) ? std::optional<Spot>(from) : std::nullopt};
+    case MoveKind::kShoot:
+      if (move.picked == 0 || (map.TargetsInLine(from.WorldX(), from.WorldY(), move.direction) & move.picked) != move.picked) return {};
+      mover.Broke(move.picked);
+      return {from};
     case MoveKind::kClimbUp:
     case MoveKind::kClimbDown: {
       const bool up = move.kind == MoveKind::kClimbUp;
@@ -1124,7 +1153,7 @@ Routes::Tree Routes::Search(MoveGraph& graph, Spot from, const RouteState& start
     }
     open.push({cost, index});
   };
-  offer(from, start, 0, -1, Move{}, 0);
+  offer(from, start, 0, -1, Move{}, graph.Map().TargetsShotFrom(from));
   while (!open.empty()) {
     const auto [cost, index] = open.top();
     open.pop();
@@ -1133,7 +1162,7 @@ Routes::Tree Routes::Search(MoveGraph& graph, Spot from, const RouteState& start
     const Node node = tree.nodes[index];
     for (const Move& move : graph.MovesFrom(node.spot, node.state)) {
       const RouteState next{node.state.open | move.opened, node.state.collected | move.picked};
-      offer(move.to, next, cost + MoveCost(move, node.spot), index, move, node.touched | (move.picked & ~keys));
+      offer(move.to, next, cost + MoveCost(move, node.spot), index, move, node.touched | graph.Map().TargetsShotFrom(move.to));
     }
   }
   return tree;
@@ -1165,18 +1194,34 @@ std::vector<Move> Routes::TourToWaitingGoal() const {
   if (map_.TargetCount() > kMaxTargets) return {};
   std::vector<Move> moves;
   uint64_t left = map_.AllTargets();
+  // Breaks from `at` the targets left that a round reaches either way.
+  auto shoot = [&](Spot at) {
+    for (int direction : {-1, 1}) {
+      const uint64_t bits = map_.TargetsInLine(at.WorldX(), at.WorldY(), direction) & left;
+      if (bits == 0) continue;
+      Move m;
+      m.kind = MoveKind::kShoot;
+      m.direction = direction;
+      m.to = at;
+      m.picked = bits;
+      moves.push_back(m);
+      left &= ~bits;
+    }
+  };
   Spot at = from_;
   RouteState state;
   Tree tree = tree_;
+  shoot(at);
   while (left != 0) {
     int best = -1;
     for (int i = 0; i < static_cast<int>(tree.nodes.size()); ++i) {
       if ((tree.nodes[i].touched & left) != 0 && (best < 0 || tree.nodes[i].cost < tree.nodes[best].cost)) best = i;
     }
     if (best < 0) return {};
-    const std::vector<Move> leg = PathTo(tree, best);
-    moves.insert(moves.end(), leg.begin(), leg.end());
-    left &= ~tree.nodes[best].touched;
+    for (const Move& m : PathTo(tree, best)) {
+      moves.push_back(m);
+      shoot(m.to);
+    }
     at = tree.nodes[best].spot;
     state = tree.nodes[best].state;
     tree = Search(graph_, at, state);

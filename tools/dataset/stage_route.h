@@ -32,7 +32,8 @@
 //   often, is not caught.
 // - Vanishing blocks 79-81 are neither floor nor wall: no move may touch them at all.
 // - Breakable blocks and glass (82, 89, 90, 92) are walls; the route never breaks them.
-// - A waiting goal 98 counts once the route has touched every target (kind 20).
+// - A waiting goal 98 counts once the route has stood, on its way, where a level round breaks
+//   each target (kind 20): on the target's level, with nothing solid between (TargetsInLine).
 // - A jump pad 83-85 throws the player up (strength 20, 25, 30) whenever it carries it: a
 //   walk onto one is a launch, the direction held for some cells and then let go; no move
 //   ends on a pad.
@@ -98,6 +99,10 @@ enum class MoveKind {
   // until the player crawls in the pipe above; then crawl to the world x `targetX` (the centre
   // of the pipe's last cell), press jump there to let go, and wait for the landing.
   kCrawl,
+  // Face `direction` and fire level rounds that break targets, one at a time, until the
+  // targets in `picked` (those in the round's line from here, StageMap::TargetsInLine) are
+  // broken; then step back to the cell's centre if the turn took the player off it.
+  kShoot,
 };
 
 // What a route meets on its way, for the checks that a road shows the player the stage's
@@ -117,8 +122,8 @@ enum Met : uint32_t {
 };
 
 // What a route has done so far that changes the stage: the shutters it opened (bit i for the
-// i-th shutter of StageMap::Shutters) and the things it picked up or touched (bit 0 the
-// shutter key 177, bits 1..9 the items 181..189, bit 10 + i the i-th target).
+// i-th shutter of StageMap::Shutters) and the things it picked up (bit 0 the shutter key 177,
+// bits 1..9 the items 181..189); bit 10 + i stands for the i-th target, broken by a round.
 struct RouteState {
   uint32_t open = 0;
   uint64_t collected = 0;
@@ -127,6 +132,17 @@ struct RouteState {
 constexpr int kFirstTargetBit = 10;
 constexpr int kMaxShutters = 32;
 constexpr int kMaxTargets = 54;
+
+// A round fired level leaves the hand kRoundAbove pixels above the player's point, 3 pixels
+// either side, and flies on until something solid stops it. It starts a step ahead and flies
+// half a cell a frame, so it passes by a target whose centre is two cells ahead or nearer; a
+// route shoots from a cell further (kRoundNearest), so that a player standing a little nearer
+// than the spot still breaks it. One more than kRoundReach ahead may lie past the screen's
+// edge, where the round is gone.
+constexpr int kRoundAbove = 20;
+constexpr int kRoundHalfHeight = 3;
+constexpr int kRoundNearest = 3 * kCellSize;
+constexpr int kRoundReach = 400;
 
 struct Move {
   MoveKind kind = MoveKind::kWalk;
@@ -177,8 +193,16 @@ class StageMap {
     Reach reach;
   };
   const std::vector<Shutter>& Shutters() const { return shutters_; }
-  // Keys and targets, each with the area the body must overlap to take it.
+  // Keys, each with the area the body must overlap to take it.
   const std::vector<Area>& Pickups() const { return pickups_; }
+  // The targets' boxes, with their bits.
+  const std::vector<Area>& Targets() const { return targets_; }
+  // The targets a level round fired by a player standing at world (x, y), facing `direction`
+  // (-1 left, 1 right), meets in turn: each on the round's line, ahead within its reach, with
+  // no solid block between (a target stops a round, so breaking them all takes one round each).
+  uint64_t TargetsInLine(int x, int y, int direction) const;
+  // The same either way from a spot.
+  uint64_t TargetsShotFrom(Spot s) const;
   const std::vector<Hazard>& Hazards() const { return hazards_; }
   // The hazards a player at world (x, y) may touch (indexes into Hazards()).
   const std::vector<int>& HazardsNear(int x, int y) const;
@@ -235,6 +259,7 @@ class StageMap {
   std::vector<std::vector<int>> cellBoxes_;
   std::vector<Shutter> shutters_;
   std::vector<Area> pickups_;
+  std::vector<Area> targets_;
   std::vector<Hazard> hazards_;
   struct Near {
     int left, top, right, bottom;  // the rectangle the player's point must be in
@@ -312,7 +337,7 @@ class Routes {
     int cost = 0;
     int previous = -1;
     Move via;
-    uint64_t touched = 0;  // targets touched on the way here
+    uint64_t touched = 0;  // targets a round broke from the spots on the way here
   };
   struct Key {
     uint64_t spotAndOpen, collected;

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"#..............G...#", "#...........H#######", "#...........H......#", "#.S.........H......#",
               "#####>.>.###########"},
              "wuwg"},
-        Room{"waiting goal and two targets", {kAir, "#.T.........T......#", "#....S..........W..#", kFloor}, "wwg"},
+        // The rounds lie by the start, where no target is in line.
+        Room{"waiting goal and two targets", {kAir, "#...T.........T....#", "##Sr............W..#", kFloor}, "wswswg"},
         Room{"pipe over a pit of spikes", {"#..{------}........#", kAir, kAir, kRun, "####^^^^^^##########"}, "cwg"},
         Room{"pipe crawled leftwards", {"#......{-------}...#", kAir, kAir, "#.G.............S..#", "#########^^^^^^#####"}, "cwg"},
         Room{"four-block wall climbed from a hanging grab",

@@ -1,18 +1,20 @@
 // Plays the moves of a planned route (tools/dataset/stage_route.h) as a player presses them,
 // through the headless harness's real frame loop. After each move the player waits for the
-// shutters it started to open; targets the route touches are broken on the spot (the walks
-// are about the stage's geometry, not the aim).
+// shutters it started to open; where the route shoots, the player takes rounds that break
+// targets from the weapon list and fires, one round at a time.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/game_data.h"
 #include "platform/input.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/game/mission/search_player.h"
 #include "tools/dataset/stage_route.h"
 
 namespace mission_test {
@@ -65,6 +67,33 @@ class Walker {
         for (int f = 0; f < 5 && player.action != player_action::kGoal; ++f) h_.Frame({});
         if (player.action != player_action::kGoal) why = "the goal did not end the stage";
         return player.action == player_action::kGoal;
+      case stage_route::MoveKind::kShoot: {
+        if (map_ == nullptr) {
+          why = "no map to tell where the targets are";
+          return false;
+        }
+        const StepKeys step = [this](uint16_t keys) {
+          h_.Frame(ScanCodes(keys));
+          return true;
+        };
+        for (int n = 0; n < stage_route::kMaxTargets && (StandingTargetBits(*map_) & m.picked) != 0; ++n) {
+          const int w = player.selectedWeapon;
+          const bool inHand = loadout::BreaksTargets(w) && static_cast<int16_t>(player.weapons[w]) > 0;
+          if (!inHand && !TakeTargetWeapon(step)) {
+            why = "no rounds that break a target";
+            return false;
+          }
+          FireLevel(m.direction, step);
+        }
+        if ((StandingTargetBits(*map_) & m.picked) != 0) {
+          why = "the rounds left targets standing";
+          return false;
+        }
+        // Back to the cell's centre, which the turn may have left.
+        stage_route::Move back = m;
+        back.nudge = m.to.WorldX() - WorldX();
+        return AfterMove(back, why);
+      }
       case stage_route::MoveKind::kLedgeClimb:
       case stage_route::MoveKind::kCrawl: {
         // Jump with interact held until the hands hold on; then up onto the ledge, or along
@@ -105,18 +134,6 @@ class Walker {
     return false;
   }
 
-  void BreakTargets(uint64_t picked) {
-    if (map_ == nullptr) return;
-    for (const stage_route::StageMap::Area& a : map_->Pickups()) {
-      if (a.bit < stage_route::kFirstTargetBit || (picked >> a.bit & 1) == 0) continue;
-      // The target's box starts 5 pixels into its cell.
-      for (int i = 0; i < game.mapObjectCount; ++i) {
-        MapObject& o = pools.mapObjects[i];
-        if (o.kind == 20 && o.active == 1 && o.x == a.left - 5 && o.y == a.top - 5) o.active = 2;
-      }
-    }
-  }
-
   static bool OnConveyor() {
     if (player.standOn < 0 || player.standOn >= game.mapObjectCount) return false;
     const int kind = pools.mapObjects[player.standOn].kind;
@@ -124,7 +141,6 @@ class Walker {
   }
 
   bool AfterMove(const stage_route::Move& m, std::string& why) {
-    BreakTargets(m.picked);
     for (int f = 0; f < 30 && ShutterOpening(); ++f) h_.Frame({});
     if (!Settle(why)) return false;
     if (m.nudge == 0) return true;

@@ -671,8 +671,8 @@ class Searcher {
 
   // Whether a careful player would fire that way from here: never within earshot of a guard
   // asleep (a shot is heard 400 pixels round), and only at something to hit on the player's
-  // level: a guard awake or a machine within a dart's reach, a target, or a breakable block
-  // just in front.
+  // level: a guard awake or a machine within a dart's reach, a target standing in the round's
+  // line (with rounds that break it in hand), or a breakable block just in front.
   bool WorthAShot(int direction) const {
     const int px = WorldX(), py = player.y - game.scrollY;
     for (int i = 0; i < kEnemyCount; ++i) {
@@ -688,18 +688,15 @@ class Searcher {
       const int ahead = (e.x - px) * direction;
       if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
     }
+    if (loadout::BreaksTargets(player.selectedWeapon) && (map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_)) != 0) {
+      return true;
+    }
     for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
-      const bool target = o.kind == kTargetKind, breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
-      if (o.active != 1 || (!target && !breakable)) continue;
-      if (target && !loadout::BreaksTargets(player.selectedWeapon)) continue;
+      const bool breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
+      if (o.active != 1 || !breakable) continue;
       const int ahead = (o.x + sr::kCellSize / 2 - px) * direction;
-      // A round leaves the hand a step ahead and flies half a cell a frame: a target nearer
-      // than two cells is passed by the draws that stand a little nearer.
-      const int nearest = target ? 2 * sr::kCellSize : 0;
-      if (ahead > nearest && ahead <= (target ? kShotReach : 2 * sr::kCellSize) && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) {
-        return true;
-      }
+      if (ahead > 0 && ahead <= 2 * sr::kCellSize && std::abs(o.y + sr::kCellSize / 2 - py) <= kShotLevel) return true;
     }
     return false;
   }
@@ -1001,6 +998,13 @@ class Searcher {
       }
       case sr::MoveKind::kTouchGoal:
         return Hold(0, 5, plan);
+      case sr::MoveKind::kShoot: {
+        // One round at a time: the route is planned again once it has broken a target.
+        const StepKeys step = [&](uint16_t keys) { return Step(keys, plan); };
+        if (!TakeTargetWeapon(step) && !loadout::BreaksTargets(player.selectedWeapon)) return false;
+        if (!WorthAShot(m.direction) || !FireLevel(m.direction, step)) return false;
+        break;
+      }
       case sr::MoveKind::kLedgeClimb:
       case sr::MoveKind::kCrawl: {
         const bool climb = m.kind == sr::MoveKind::kLedgeClimb;
@@ -1107,12 +1111,7 @@ class Searcher {
       case Piece::kShootRight: {
         if (weapon == 0 || weapon == kNotOwned) return false;
         ++use->darts;
-        const uint8_t dir = piece == Piece::kShootLeft ? kKeyLeft : kKeyRight;
-        // Turn with a sneak step where the player faces away (a step that moved key changes
-        // lengthen, so that shot after shot the draws drift apart), aim, and let go.
-        const bool turn = player.facing != (piece == Piece::kShootLeft ? 1 : 0);
-        if ((turn && !Hold(dir | kKeySneak, 2, plan)) || !Hold(kKeyFire, 12, plan) || !Hold(0, 30, plan)) return false;
-        return Settle(plan);
+        return FireLevel(piece == Piece::kShootLeft ? -1 : 1, [&](uint16_t keys) { return Step(keys, plan); }) && Settle(plan);
       }
       case Piece::kSelectWeapon:
         return SelectTargetWeapon(plan);
@@ -1120,36 +1119,11 @@ class Searcher {
     return false;
   }
 
-  // A weapon is changed as a player changes it, through the weapon list: its key held, up or
-  // down tapped to the weapon, the key let go. The weapon taken is the one with the most rounds
-  // that break a target, while targets keep the goal shut and the weapon in hand cannot break
-  // them.
+  // While targets keep the goal shut and the weapon in hand cannot break them, the one with
+  // the most rounds that do is taken (TakeTargetWeapon).
   bool SelectTargetWeapon(KeyPlan* plan) {
-    const auto rounds = [](int w) { return w >= 0 && player.weapons[w] != kNotOwned ? static_cast<int16_t>(player.weapons[w]) : 0; };
-    const int selected = player.selectedWeapon;
-    if (exitDoor_ != 0 || ActiveTargets() == 0 || (loadout::BreaksTargets(selected) && rounds(selected) > 0)) return false;
-    std::vector<int> owned;  // the list's rows
-    int chosen = -1;
-    for (int w = 0; w < loadout::kWeapons; ++w) {
-      if (player.weapons[w] == kNotOwned) continue;
-      if (loadout::BreaksTargets(w) && rounds(w) > 0 && (chosen < 0 || rounds(w) > rounds(chosen))) chosen = w;
-      owned.push_back(w);
-    }
-    if (chosen < 0) return false;
-    const int rows = static_cast<int>(owned.size());
-    const auto row = [&](int w) { return static_cast<int>(std::find(owned.begin(), owned.end(), w) - owned.begin()) % rows; };
-    const int ups = (row(chosen) - row(selected) + rows) % rows;
-    const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
-    // Taps and the gaps between them long enough to stay apart with their key changes moved,
-    // each tap shorter than the list's key repeat.
-    constexpr int kOpen = 10, kTap = 8;
-    if (!Hold(kKeyWeapon, kOpen, plan)) return false;
-    for (int i = 0; i < std::min(ups, rows - ups); ++i) {
-      if (!Hold(kKeyWeapon | tap, kTap, plan) || !Hold(kKeyWeapon, kTap, plan)) return false;
-    }
-    // The change of weapons shows for a while after the list closes, and no shot is aimed till
-    // it ends: waited out for the draws that let go of the key later, too.
-    return Hold(0, kLead, plan) && Settle(plan) && Hold(0, 2 * kLead, plan) && player.selectedWeapon == chosen;
+    if (exitDoor_ != 0 || ActiveTargets() == 0) return false;
+    return TakeTargetWeapon([&](uint16_t keys) { return Step(keys, plan); });
   }
 
   // Plays the plan on from each of the parent's moved draws, its new key changes moved as
@@ -1281,6 +1255,72 @@ class Searcher {
 };
 
 }  // namespace
+
+bool TakeTargetWeapon(const StepKeys& step) {
+  const auto rounds = [](int w) { return w >= 0 && player.weapons[w] != kNotOwned ? static_cast<int16_t>(player.weapons[w]) : 0; };
+  const int selected = player.selectedWeapon;
+  if (loadout::BreaksTargets(selected) && rounds(selected) > 0) return false;
+  std::vector<int> owned;  // the list's rows
+  int chosen = -1;
+  for (int w = 0; w < loadout::kWeapons; ++w) {
+    if (player.weapons[w] == kNotOwned) continue;
+    if (loadout::BreaksTargets(w) && rounds(w) > 0 && (chosen < 0 || rounds(w) > rounds(chosen))) chosen = w;
+    owned.push_back(w);
+  }
+  if (chosen < 0) return false;
+  const int rows = static_cast<int>(owned.size());
+  const auto row = [&](int w) { return static_cast<int>(std::find(owned.begin(), owned.end(), w) - owned.begin()) % rows; };
+  const int ups = (row(chosen) - row(selected) + rows) % rows;
+  const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
+  const auto hold = [&](uint16_t keys, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      if (!step(keys)) return false;
+    }
+    return true;
+  };
+  // Taps and the gaps between them long enough to stay apart with their key changes moved,
+  // each tap shorter than the list's key repeat.
+  constexpr int kOpen = 10, kTap = 8;
+  if (!hold(kKeyWeapon, kOpen)) return false;
+  for (int i = 0; i < std::min(ups, rows - ups); ++i) {
+    if (!hold(kKeyWeapon | tap, kTap) || !hold(kKeyWeapon, kTap)) return false;
+  }
+  // The change of weapons shows for a while after the list closes, and no shot is aimed till
+  // it ends: waited out for the draws that let go of the key later, too.
+  if (!hold(0, kLead)) return false;
+  for (int f = 0; f < 300 && !(Standing() && player.walkCounter == 0 && player.action == player_action::kFree); ++f) {
+    if (!step(0)) return false;
+  }
+  return hold(0, 2 * kLead) && player.selectedWeapon == chosen;
+}
+
+bool FireLevel(int direction, const StepKeys& step) {
+  const uint16_t dir = direction < 0 ? kKeyLeft : kKeyRight;
+  const auto hold = [&](uint16_t keys, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      if (!step(keys)) return false;
+    }
+    return true;
+  };
+  // Turn with a sneak step where the player faces away (a step that moved key changes
+  // lengthen, so that shot after shot the draws drift apart), aim, and let go.
+  const bool turn = player.facing != (direction < 0 ? 1 : 0);
+  return (!turn || hold(dir | kKeySneak, 2)) && hold(kKeyFire, 12) && hold(0, 30);
+}
+
+uint64_t StandingTargetBits(const sr::StageMap& map) {
+  uint64_t bits = 0;
+  for (const sr::StageMap::Area& t : map.Targets()) {
+    const int column = t.left / sr::kCellSize, row = t.top / sr::kCellSize;
+    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      if (o.kind == tile::kTarget && o.active == 1 && o.x / sr::kCellSize == column && o.y / sr::kCellSize == row) {
+        bits |= uint64_t{1} << t.bit;
+      }
+    }
+  }
+  return bits;
+}
 
 SearchResult SearchWay(const StageWay& way, long frameBudget) { return Searcher(way).Run(frameBudget); }
 

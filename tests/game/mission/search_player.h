@@ -18,6 +18,7 @@
 // stage record it was found on; the tests replay them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "tests/game/mission/mission_harness.h"
 #include "tools/dataset/stage_maps.h"
+#include "tools/dataset/stage_route.h"
 
 namespace mission_test {
 
@@ -62,6 +64,19 @@ constexpr int kLongestTalk = 20000;
 std::vector<int> ConfirmKeys(int frame);
 // One frame of play with these keys; a talk it starts is read through at once.
 void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
+
+// Targets are broken as a player breaks them, with keys pressed one frame at a time through
+// `step` (false when the play must stop):
+// - TakeTargetWeapon takes, through the weapon list (its key held, up or down tapped, the key
+//   let go), the weapon with the most rounds that break a target; false when the one in hand
+//   breaks them already or none does.
+// - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step where it faces
+//   away, fires one level round and waits for it.
+using StepKeys = std::function<bool(uint16_t keys)>;
+bool TakeTargetWeapon(const StepKeys& step);
+bool FireLevel(int direction, const StepKeys& step);
+// The targets of the map (their StageMap::Targets bits) still standing in the mission.
+uint64_t StandingTargetBits(const stage_route::StageMap& map);
 
 // Frames of play as runs of held keys.
 struct KeyRun {

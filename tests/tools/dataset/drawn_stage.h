@@ -43,6 +43,7 @@ inline uint8_t CodeOf(char ch) {
     case '=': return 30;   // ledge
     case 'g': return 82;   // glass (two cells high)
     case 'Y': return 11;   // control terminal
+    case 'r': return 143;  // rounds that break targets
     default: break;
   }
   return ch >= '1' && ch <= '9' ? static_cast<uint8_t>(ch - '0') : 0;
@@ -76,10 +77,10 @@ inline const std::string kRun = "#.S.............G..#";
 inline const std::string kFloor = "####################";
 
 // The moves of a plan as letters: w walk, j jump, u climb up, d climb down, e enter a door,
-// g touch the goal, l climb onto a ledge, c crawl along a pipe.
+// g touch the goal, l climb onto a ledge, c crawl along a pipe, s shoot.
 inline std::string Shape(const std::vector<stage_route::Move>& plan) {
   std::string shape;
-  for (const stage_route::Move& m : plan) shape += "wjudeglc"[static_cast<int>(m.kind)];
+  for (const stage_route::Move& m : plan) shape += "wjudeglcs"[static_cast<int>(m.kind)];
   return shape;
 }
 

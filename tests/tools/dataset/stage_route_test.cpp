@@ -210,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         MechanicCase{"a jump pad in the floor throws the player on", {kAir, kRun, "#########J.#########"}, true, "wg"},
         MechanicCase{"a jump pad throws the player up to a high floor", kPadShaft, true, ""},
         MechanicCase{"a high floor without the jump pad", kNoPad, false, ""},
-        MechanicCase{"a waiting goal with its target on the way", {kAir, "#.......T..........#", "#.S.............W..#", kFloor}, true, "wg"},
-        MechanicCase{"a waiting goal with its target behind the start", {kAir, "#.T................#", "#....S..........W..#", kFloor}, true, "wwg"},
+        MechanicCase{"a waiting goal with its target ahead of the start", {kAir, "#.......T..........#", "#.S.............W..#", kFloor}, true, "swg"},
+        MechanicCase{"a waiting goal with its target behind the start", {kAir, "#.T................#", "#.....S.........W..#", kFloor}, true, "swg"},
+        MechanicCase{"a target too near the start is shot from a few steps off", {kAir, "#...T..............#", "##S.............W..#", kFloor}, true, "wswg"},
         MechanicCase{"a waiting goal with its target out of reach",
                      {"#.......T..........#", kAir, kAir, kAir, kAir, kAir, "#.S.............W..#", kFloor}, false, ""},
         MechanicCase{"a pipe over a pit of spikes is crawled", kPipeOverSpikes, true, "cwg"},
@@ -222,6 +223,33 @@ INSTANTIATE_TEST_SUITE_P(
         MechanicCase{"a wall with no room over its top", {kCeiling, kAir, "#........#.........#", "#........#.........#", "#........#.........#",
                                                           "#.S......#......G..#", kFloor}, false, ""}),
     [](const ::testing::TestParamInfo<MechanicCase>& info) { return drawn_stage::TestName(info.param.name); });
+
+// A level round's line: the targets on it, ahead within reach and with no block between.
+TEST(TargetsInLineTest, ARoundMeetsTheTargetsOnItsLineUpToAWall) {
+  // Targets at (2, 10) (bit 10), (2, 12) (bit 11) and (13, 12) (bit 12); a block at (8, 12).
+  const std::vector<uint8_t> record = Record(Room({"#.T................#", kAir, "#.T.....#....T.....#", kAir, kFloor}));
+  const StageMap map(record.data());
+  struct Case {
+    int column, row, direction;
+    uint64_t bits;
+    const char* what;
+  } const cases[] = {
+      {6, 13, -1, 1u << 11, "the target on the player's level, four cells ahead"},
+      {6, 13, 1, 0, "a block between"},
+      {9, 13, 1, 1u << 12, "four cells ahead, past the block behind"},
+      {9, 13, -1, 0, "the block right behind"},
+      {4, 13, -1, 0, "two cells ahead: the round starts past it"},
+      {5, 13, -1, 0, "three cells ahead: a player standing a little nearer is passed by"},
+      {6, 11, -1, 1u << 10, "a floor higher: the target of that floor only"},
+      {12, 11, -1, 1u << 10, "ten cells ahead, at the round's reach"},
+      {13, 11, -1, 0, "eleven cells ahead, past its reach"},
+  };
+  for (const Case& c : cases) {
+    const Spot s{c.column, c.row};
+    EXPECT_EQ(map.TargetsInLine(s.WorldX(), s.WorldY(), c.direction), c.bits) << c.what;
+  }
+  EXPECT_EQ(map.TargetsShotFrom(Spot{9, 13}), uint64_t{1} << 12);
+}
 
 struct MetCase {
   const char* name;
@@ -309,8 +337,8 @@ TEST(StageRouteTest, StraightWalkFindsOnlyWhatHoldingOneDirectionReaches) {
       {"goal up a ladder", {"#...............G..#", "####H###############", "#...H..............#", "#...H..............#",
                             "#...H..............#", "#...H..............#", "#.S.H..............#", kFloor}, false},
       {"shutter opened by a key on the way", {kCeiling, "#.......K..........#", "#.Sk............G..#", kFloor}, true},
-      {"waiting goal with its target on the way", {kAir, "#.......T..........#", "#.S.............W..#", kFloor}, true},
-      {"waiting goal with its target behind the start", {kAir, "#.T................#", "#....S..........W..#", kFloor}, false},
+      // Walking never breaks a target; only a round does.
+      {"waiting goal with its target on the way", {kAir, "#.......T..........#", "#.S.............W..#", kFloor}, false},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> record = Record(Room(c.lowest));
