@@ -17,13 +17,16 @@ function(lighter_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1> $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
-# add_subsystem_tests(label SOURCES ... LIBS ...): one GoogleTest program per source folder;
-# every test in it carries the folder's label (runtime.core, game.shell, ...). Files named
-# *_long_test.cpp hold long play runs; they form a second program, labelled `long` as well,
-# that add_long_tests() makes once the folder has added its extras, and only when LONG_TESTS
-# is on (the optimized build: under the sanitizers a frame costs many times more).
+# add_subsystem_tests(label SOURCES ... LIBS ... [ONE_PROCESS entry suite...]): one GoogleTest
+# program per source folder; every test in it carries the folder's label (runtime.core,
+# game.shell, ...). Files named *_long_test.cpp hold long play runs; they form a second
+# program, labelled `long` as well, that add_long_tests() makes once the folder has added its
+# extras, and only when LONG_TESTS is on (the optimized build: under the sanitizers a frame
+# costs many times more). ONE_PROCESS names suites that run together as the one ctest entry
+# `label.entry`: suites that read what the program makes once for the whole process (the
+# built-in stages), which a process of their own would make again.
 function(add_subsystem_tests label)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ONE_PROCESS" ${ARGN})
   string(REPLACE "." "_" name "test_${label}")
   set(short_sources)
   set(long_sources)
@@ -40,20 +43,23 @@ function(add_subsystem_tests label)
   lighter_test_code(${name})
   set_property(TARGET ${name} PROPERTY TEST_SOURCES_OF_FOLDER ${short_sources})
   set_property(TARGET ${name} PROPERTY LONG_TEST_SOURCES ${long_sources})
-  discover_folder_suites(${name} ${label})
+  discover_folder_suites(${name} ${label} "${A_ONE_PROCESS}")
 endfunction()
 
 # One ctest entry per test suite of a folder's program (`label.Suite`, running the suite's
 # tests in one process): a process start costs about a second of CPU under the sanitizers,
 # several times what most tests cost. The suite's output names each test that fails.
+# `one_process`: an entry's name and the suites it runs together (empty: none).
 set(SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
-function(discover_folder_suites name label)
+function(discover_folder_suites name label one_process)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  string(JOIN "|" together ${one_process})
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${tests_file}
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
-            -D PREFIX=${label}. -D LABELS=${label} -D OUTPUT=${tests_file} -P ${SUITE_TESTS_SCRIPT}
+            -D PREFIX=${label}. -D LABELS=${label} -D "ONE_PROCESS=${together}" -D OUTPUT=${tests_file}
+            -P ${SUITE_TESTS_SCRIPT}
     VERBATIM)
   file(WRITE ${include_file}
     "if(EXISTS \"${tests_file}\")\n"
