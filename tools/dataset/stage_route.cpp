@@ -988,6 +988,12 @@ constexpr int kLedgeClimbCost = 20;
 constexpr int kGrabHolds[] = {12, 6};
 constexpr int kJumpHolds[] = {4, 12};
 constexpr int kJumpReach = 4;  // columns
+// A steady jump (MoveGraph::Jumps::kSteady) lands on its spot with the hold this many frames
+// shorter or longer and the direction let go this many pixels earlier or later; holds up to
+// kSteadyHoldLast are tried.
+constexpr int kSteadyHold = 4;
+constexpr int kSteadyRelease = 2 * kRunSpeed;
+constexpr int kSteadyHoldLast = 24;
 
 }  // namespace
 
@@ -1013,6 +1019,31 @@ uint64_t KeysThatMatter(const StageMap& map, const RouteState& state) {
 }
 
 }  // namespace
+
+bool MoveGraph::Steady(Spot from, Move& move, const RouteState& state, bool jump) const {
+  const auto lands = [&](int frames, int release) {
+    Move v = move;
+    v.jumpFrames = frames;
+    v.targetX = release;
+    Mover mover(map_, state);
+    const Outcome out = Play(map_, from, v, mover);
+    return out.to && *out.to == move.to;
+  };
+  const int step = kSteadyRelease * move.direction;
+  if (!jump) return lands(0, move.targetX - step) && lands(0, move.targetX + step);
+  // A hold whose neighbours land there too, the planned one first.
+  const int hold = move.jumpFrames;
+  for (int i = 0; i <= kSteadyHoldLast; ++i) {
+    const int h = i == 0 ? hold : i;
+    if (i == hold || h - kSteadyHold < 1) continue;
+    if (lands(h - kSteadyHold, move.targetX) && lands(h + kSteadyHold, move.targetX) && lands(h, move.targetX - step) &&
+        lands(h, move.targetX + step)) {
+      move.jumpFrames = h;
+      return true;
+    }
+  }
+  return false;
+}
 
 const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state) {
   const uint64_t key = static_cast<uint64_t>(here.column * kRows + here.row) | uint64_t{state.open} << 12 |
@@ -1050,7 +1081,13 @@ const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state
       walk.direction = direction;
       walk.targetX = here.WorldX() + direction * cells * kCellSize;
       bool restless = false, sprung = false;
-      const bool ok = attempt(walk, &restless, &sprung);
+      bool ok = attempt(walk, &restless, &sprung);
+      if (ok && !sprung && steadyJumps_ && moves.back().to.row != here.row && !Steady(here, moves.back(), state, false)) {
+        // A fall whose landing a step's difference in letting go changes: the walk goes on.
+        moves.pop_back();
+        ok = false;
+        restless = true;
+      }
       if (sprung) {
         // Launches to the same place are one.
         const size_t n = moves.size();
@@ -1081,7 +1118,9 @@ const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state
         jump.direction = direction;
         jump.jumpFrames = hold;
         jump.targetX = here.WorldX() + direction * columns * kCellSize;
-        attempt(jump);
+        if (!attempt(jump) || !steadyJumps_) continue;
+        const bool steady = Steady(here, moves.back(), state, true);
+        if (!steady) moves.pop_back();
       }
     }
     // Grabs where something is there to grab: a pipe overhead, or a wall ahead too high to

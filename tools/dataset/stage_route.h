@@ -134,15 +134,16 @@ constexpr int kMaxShutters = 32;
 constexpr int kMaxTargets = 54;
 
 // A round fired level leaves the hand kRoundAbove pixels above the player's point, 3 pixels
-// either side, and flies on until something solid stops it. It starts a step ahead and flies
-// half a cell a frame, so it passes by a target whose centre is two cells ahead or nearer; a
-// route shoots from a cell further (kRoundNearest), so that a player standing a little nearer
-// than the spot still breaks it. One more than kRoundReach ahead may lie past the screen's
-// edge, where the round is gone.
+// either side, and flies on until something solid stops it or it is 50 pixels past the
+// screen's edge. It starts a step ahead and flies half a cell a frame, so it passes by a
+// target whose centre is two cells ahead or nearer; a route shoots from a cell further
+// (kRoundNearest), so that a player standing a little nearer than the spot still breaks it.
+// The camera keeps the player 300 to 390 pixels from the screen's left edge (unless an edge of
+// the stage is on the screen): a target up to kRoundReach ahead is on the screen.
 constexpr int kRoundAbove = 20;
 constexpr int kRoundHalfHeight = 3;
 constexpr int kRoundNearest = 3 * kCellSize;
-constexpr int kRoundReach = 400;
+constexpr int kRoundReach = 300;
 
 struct Move {
   MoveKind kind = MoveKind::kWalk;
@@ -298,6 +299,11 @@ class MoveGraph {
   // A graph with a `limit` works out the moves of that many spots and states at most; past
   // it, the others lead nowhere and Exceeded() says so.
   explicit MoveGraph(const StageMap& map, size_t limit = SIZE_MAX) : map_(map), limit_(limit) {}
+  // Jumps and falls a careful player makes: only those that land on the same spot with the
+  // direction let go two run steps earlier or later, or a jump key held up to 4 frames shorter
+  // or longer (the hold kept is one that does).
+  enum class Jumps { kAny, kSteady };
+  MoveGraph(const StageMap& map, Jumps jumps) : map_(map), limit_(SIZE_MAX), steadyJumps_(jumps == Jumps::kSteady) {}
 
   const StageMap& Map() const { return map_; }
   bool Exceeded() const { return exceeded_; }
@@ -307,8 +313,13 @@ class MoveGraph {
   const std::vector<Move>& MovesFrom(Spot spot, const RouteState& state);
 
  private:
+  // Whether the move (a jump, or a walk that falls) lands where it does with the keys let go
+  // a little earlier or later (a jump's hold may change to one that does).
+  bool Steady(Spot from, Move& move, const RouteState& state, bool jump) const;
+
   const StageMap& map_;
   size_t limit_;
+  bool steadyJumps_ = false;
   bool exceeded_ = false;
   std::unordered_map<uint64_t, std::vector<Move>> moves_;
 };

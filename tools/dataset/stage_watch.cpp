@@ -51,11 +51,8 @@ constexpr int kFairyRows = 12;
 // How many rows a soldier who climbs ladders may change in three seconds.
 constexpr int kClimberRows = 7;
 // A shot is heard 400 pixels round the one who fires it, and wakes a sleeping soldier whose
-// point lies within that and his width, through floors and walls; a dart is fired at a target
-// at most this far along its level, within this much above or below.
+// point lies within that and his width, through floors and walls.
 constexpr int kShotHeard = 400 + 40;
-constexpr int kShotReach = 400;
-constexpr int kShotLevel = 60;
 
 bool SolidPoint(const StageMap& map, double x, double y) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
@@ -240,8 +237,8 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 
 namespace {
 
-// Where a goal waits for its targets, each target is shot from a spot of the road on its
-// level: the sleepers within earshot of the quietest such spot wake when it is fired, and
+// Where a goal waits for its targets, each target is shot from a spot of the road where a
+// round reaches it (StageMap::TargetsShotFrom): the sleepers within earshot of the quietest such spot wake when it is fired, and
 // then watch the road. None where a spot is out of every sleeper's hearing, nor where the
 // goal does not wait.
 void SleepersWokenByTargets(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road,
@@ -258,14 +255,12 @@ void SleepersWokenByTargets(const uint8_t* bytes, const StageMap& map, const std
   });
   if (sleepers.empty()) return;
   std::set<std::pair<int, int>> woken;
-  for (int cell = 0; cell < kColumns * kRows; ++cell) {
-    if (bytes[cell] != tile::kTarget) continue;
-    const int tx = cell % kColumns * kCellSize + kCellSize / 2, ty = cell / kColumns * kCellSize + kCellSize / 2;
+  for (const StageMap::Area& target : map.Targets()) {
     std::vector<size_t> quietest;
     bool found = false;
     for (const Spot& s : road) {
+      if ((map.TargetsShotFrom(s) >> target.bit & 1) == 0) continue;
       const int px = s.WorldX(), py = s.WorldY();
-      if (px == tx || std::abs(tx - px) > kShotReach || std::abs(ty - py) > kShotLevel || !ClearLine(map, px, ty, tx, ty)) continue;
       std::vector<size_t> hearing;
       for (size_t i = 0; i < sleepers.size(); ++i) {
         if (std::hypot(sleepers[i].x - px, sleepers[i].y - py) <= kShotHeard) hearing.push_back(i);

@@ -186,7 +186,8 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   };
   auto fail = [&](const std::string& why) {
     r.outcome = PlanReplay::kFailed;
-    r.why = way.Name() + ": " + why + " at plan frame " + std::to_string(r.planFrames);
+    r.why = way.Name() + ": " + why + " at plan frame " + std::to_string(r.planFrames) + ", the player at world x " +
+            std::to_string(player.x + game.scrollX) + ", y " + std::to_string(player.y - game.scrollY);
     return r;
   };
 

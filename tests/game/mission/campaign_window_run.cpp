@@ -3,7 +3,8 @@
 // SDL window, the display device or the software display, the SDL presenter, the real clock
 // with the frame loop's own pacing, the SDL sound output) over the built data set in a game
 // folder; only the keyboard is the harness's scripted one, its keys chosen each frame from
-// the game's state after the frame before. Enemies are removed as each stage starts.
+// the game's state after the frame before. Each stage is played with its enemies, by the
+// searching player's stored key plan for the way the road enters it.
 //
 // Two runs, each its own process, over the same game folder:
 //   FirstStage: new game from the title, the opening, the first stage cleared along its
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +168,29 @@ void ExpectShown(WindowHarness& h, Driver& d, const std::string& name) {
   EXPECT_GT(s.lit * 10, s.pixels) << name << ": the window is black (" << s.lit << " of " << s.pixels << " pixels lit)";
 }
 
+// A stage's screen, taken while its plan plays: the frames are the plan's own (a frame
+// played to wait for a picture would put the enemies out of step with the plan). From the
+// plan's 60th frame, every 30th is looked at until one shows the screen.
+class StageShot {
+ public:
+  StageShot(WindowHarness& h, std::string name) : h_(h), name_(std::move(name)) {}
+  void OnPlanFrame(int frame) {
+    if (shown_ || frame < 60 || frame % 30 != 0) return;
+    last_ = h_.Shot(name_);
+    shown_ = last_.pixels > 0 && last_.lit * 10 > last_.pixels;
+  }
+  void Expect() const {
+    EXPECT_GT(last_.pixels, 0) << name_ << ": no screenshot";
+    EXPECT_TRUE(shown_) << name_ << ": the window is black (" << last_.lit << " of " << last_.pixels << " pixels lit)";
+  }
+
+ private:
+  WindowHarness& h_;
+  std::string name_;
+  ShotStats last_;
+  bool shown_ = false;
+};
+
 std::string ReadAll(const std::string& path) { return testing_support::ReadFileBytes(path); }
 
 std::string SavePath(int slot) {
@@ -203,6 +228,7 @@ class CampaignWindow : public ::testing::Test {
   void ToSaveSlots(const std::string& prefix) {
     ASSERT_TRUE(h.started());
     d.SetEnding(kFirstEnding);
+    d.WithEnemies();
     ToTitle(d);
     ASSERT_FALSE(HasFatalFailure());
     ExpectShown(h, d, prefix + "-title");
@@ -220,16 +246,14 @@ TEST_F(CampaignWindow, FirstStage) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(d.StartSlot(0), STATE_EVENT_ONLY) << "a new installation starts the first story at once";
 
-  bool stageShot = false;
-  d.OnStage([&](const dataset::StageInfo&) {
-    if (stageShot) return;
-    stageShot = true;
-    ExpectShown(h, d, "1-first-stage");
-  });
+  StageShot stageShot(h, "1-first-stage");
+  d.OnPlanFrame([&](int frame) { stageShot.OnPlanFrame(frame); });
   d.PlayUntil(kFirstEnding, [] { return game.gameState == STATE_BRIEFING_MAP; });
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP) << d.road();
   EXPECT_EQ(d.road(), "bin/1-1 ");
+  stageShot.Expect();
+  d.OnPlanFrame(nullptr);
   PrintRun(d);
 
   // The route page's choice on the briefing, which saved the game as it opened.
@@ -285,9 +309,13 @@ TEST_F(CampaignWindow, Continue) {
   // game at the node its door leads to. (The headless campaign runs play the whole road.)
   const std::string savedBefore = ReadAll(SavePath(1));
   std::vector<std::string> stages;
+  std::optional<StageShot> stageShot;
   d.OnStage([&](const dataset::StageInfo& s) {
     stages.push_back(s.path);
-    ExpectShown(h, d, "2-stage-" + s.path.substr(s.path.find('/') + 1));
+    stageShot.emplace(h, "2-stage-" + s.path.substr(s.path.find('/') + 1));
+  });
+  d.OnPlanFrame([&](int frame) {
+    if (stageShot) stageShot->OnPlanFrame(frame);
   });
   d.PlayUntil(kFirstEnding, [] { return Driver::InStagePlay(); });
   ASSERT_FALSE(HasFatalFailure());
@@ -295,6 +323,7 @@ TEST_F(CampaignWindow, Continue) {
   ASSERT_FALSE(HasFatalFailure());
   PrintRun(d);
   ASSERT_EQ(stages.size(), 1u) << d.road();
+  stageShot->Expect();
   const dataset::StageInfo* played = mission_test::campaign::StageAtPath(stages.front());
   ASSERT_NE(played, nullptr);
   EXPECT_EQ(played->area, chosen.area) << "the continue did not land in the stage the first briefing chose";

@@ -28,6 +28,7 @@
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input.h"
+#include "runtime/core/random.h"
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
@@ -398,6 +399,7 @@ bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, 
   start.Take();
   for (int draw = 1; draw <= kMovedDraws; ++draw) {
     start.Restore();
+    rt::SeedRandom(RandomSeedOfDraw(draw));
     if (PlayPlan(h, way, plan.Jittered(MovedDrawSeed(draw)), why) != PlayWatch::kFinished) return false;
   }
   return true;
@@ -459,7 +461,7 @@ class Searcher {
     SearchResult result;
     record_ = PlayedRecord(way_, &exitDoor_);
     map_.emplace(reinterpret_cast<const uint8_t*>(record_.data()));
-    graph_.emplace(*map_);
+    graph_.emplace(*map_, sr::MoveGraph::Jumps::kSteady);
     target_ = exitDoor_ != 0 ? sr::Target::Door(exitDoor_) : sr::Target::Goal();
     if (!LoadWay(h_, way_)) {
       result.failure = "the stage does not load";
@@ -478,9 +480,12 @@ class Searcher {
     root.snapshot.Take();
     root.worlds.resize(kMovedDraws);
     for (int w = 0; w < kMovedDraws; ++w) {
-      root.worlds[w].anchor = start_;
+      start_.Restore();
+      rt::SeedRandom(RandomSeedOfDraw(w + 1));
+      root.worlds[w].anchor.Take();
       root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1));
     }
+    root.snapshot.Restore();
     root.distance = Distance();
     root.frames = root.plan.Frames();
     if (root.distance < 0) {
@@ -503,8 +508,10 @@ class Searcher {
       drift_ = from.drift;
       if (trace_) {
         std::fprintf(stderr, "expand at %s (x %d) distance %d frames %d drift %d\n", Where().c_str(), WorldX(), from.distance, from.frames, drift_);
-        std::fprintf(stderr, "  shots: left %d right %d weapon %d targets %d\n", WorthAShot(-1), WorthAShot(1),
-                     player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : -1, ActiveTargets());
+        std::fprintf(stderr, "  shots: left %d right %d weapon %d (%d rounds) targets %d; rounds:", WorthAShot(-1), WorthAShot(1),
+                     player.selectedWeapon, player.selectedWeapon >= 0 ? player.weapons[player.selectedWeapon] : -1, ActiveTargets());
+        for (int w = 0; w < loadout::kWeapons; ++w) std::fprintf(stderr, " %d", static_cast<int16_t>(player.weapons[w]));
+        std::fprintf(stderr, "\n");
         for (int i = 0; i < kEnemyCount; ++i) {
           const Enemy& e = enemies[i];
           if (e.state != 0) std::fprintf(stderr, "  enemy %d kind %d state %d mode %d at %d,%d init %d\n", i, e.kind, e.state, e.mode, e.x / 40, e.y / 40, e.initialBehaviour);
@@ -754,7 +761,7 @@ class Searcher {
         if (static_cast<uint8_t>(t->record[static_cast<size_t>(i)]) == kTargetKind && !standingHere) t->record[static_cast<size_t>(i)] = 0;
       }
       t->map.emplace(reinterpret_cast<const uint8_t*>(t->record.data()));
-      t->graph.emplace(*t->map);
+      t->graph.emplace(*t->map, sr::MoveGraph::Jumps::kSteady);
       it = tours_.emplace(h, std::move(t)).first;
     }
     return *it->second->graph;
@@ -1003,6 +1010,7 @@ class Searcher {
         const StepKeys step = [&](uint16_t keys) { return Step(keys, plan); };
         if (!TakeTargetWeapon(step) && !loadout::BreaksTargets(player.selectedWeapon)) return false;
         if (!WorthAShot(m.direction) || !FireLevel(m.direction, step)) return false;
+        if (trace_) std::fprintf(stderr, "  shot %d: weapon %d, %d targets stand\n", m.direction, player.selectedWeapon, ActiveTargets());
         break;
       }
       case sr::MoveKind::kLedgeClimb:

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ struct StageWay {
   std::string Name() const;      // "bin/1-1 from door 0"
   std::string FileName() const;  // "1-1.from0.plan"
 };
+// Test names and messages show a way by its name.
+inline void PrintTo(const StageWay& way, std::ostream* os) { *os << way.Name(); }
 
 // Every stage on the three characters' shortest roads to their endings, by the door the road
 // enters it, and every VR mission; each once.
@@ -160,10 +163,13 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
                             int settleFrames = 120);
 
 // A plan a careful person could play still finishes with every key change moved by −3..+3
-// frames: these draws of moved changes (seeded by MovedDrawSeed) on the way just loaded in
-// the harness. False at the first draw that does not finish, with `why`.
+// frames: these draws of moved changes (seeded by MovedDrawSeed, each with the random
+// generator seeded by RandomSeedOfDraw) on the way just loaded in the harness. False at the first draw that does not finish, with `why`.
 constexpr int kMovedDraws = 5;
 constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
+// Each draw also meets the enemies' chances as they fall from a random generator of its own
+// (a smoker's cycle, a guard's turn), as a player meets them on another day.
+constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why);
 
 struct SearchResult {

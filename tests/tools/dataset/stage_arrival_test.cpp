@@ -90,7 +90,7 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
       {"a sleeper who hears every shot at the target the goal waits for", 12, 9, {1, 0, 0, 1, 0, 0, 4}, true, -1, 10,
        tile::kWaitingGoal},
       {"the sleeper where the goal is open", 12, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 10, tile::kGoal},
-      {"a sleeper out of earshot of a shot from the road's near end", 17, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 4,
+      {"a sleeper out of earshot of a shot from the spot furthest from him", 17, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 2,
        tile::kWaitingGoal},
   };
   std::vector<stage_route::Spot> road;

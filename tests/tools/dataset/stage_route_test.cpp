@@ -241,8 +241,8 @@ TEST(TargetsInLineTest, ARoundMeetsTheTargetsOnItsLineUpToAWall) {
       {4, 13, -1, 0, "two cells ahead: the round starts past it"},
       {5, 13, -1, 0, "three cells ahead: a player standing a little nearer is passed by"},
       {6, 11, -1, 1u << 10, "a floor higher: the target of that floor only"},
-      {12, 11, -1, 1u << 10, "ten cells ahead, at the round's reach"},
-      {13, 11, -1, 0, "eleven cells ahead, past its reach"},
+      {9, 11, -1, 1u << 10, "seven cells ahead, within the round's reach"},
+      {10, 11, -1, 0, "eight cells ahead, past its reach"},
   };
   for (const Case& c : cases) {
     const Spot s{c.column, c.row};
