@@ -163,6 +163,9 @@ struct Palette {
   std::vector<const char*> favourites;
   // A training mission teaches one thing: only its favourite rooms and plain ones.
   bool lessonOnly = false;
+  // Plain rooms a training mission leaves out: target practice keeps its floors open to shoot
+  // across, without the blocks that stand a cell apart from a higher one.
+  std::vector<const char*> plainLeftOut;
 };
 
 // Rooms with nothing in them but blocks, ledges and ladders: what a lesson's stage is made of
@@ -310,6 +313,7 @@ Palette VrPalette(int category, int mission) {
       p.items = {141, 142, 143, 155};
       p.armed = 5;
       p.favourites = {kLessons[mission % 10]};
+      p.plainLeftOut = {"pillar", "crate stack", "tall stacks", "container yard", "fenced steps"};
       break;
     }
     case 2: {
@@ -416,9 +420,11 @@ namespace {
 
 // The spots of the road a player takes through a stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
-// to the goal; the cells between two spots a move joins are on it too. Empty where the stage
-// has no such road.
-std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& stage, const StageNeeds& needs) {
+// to the goal; the cells between two spots a move joins are on it too (`onFoot`: only those a
+// walk crosses, where things lying there are picked up). Empty where the stage has no such
+// road.
+std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& stage, const StageNeeds& needs,
+                                          bool onFoot = false) {
   const bool story = stage.family == StageFamily::kFirstStory || stage.family == StageFamily::kSecondStory;
   if (story && !needs.onRoad) return {};
   const int character = RouteCharacter(stage.family);
@@ -438,9 +444,14 @@ std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& 
   std::vector<stage_route::Spot> spots{*entry};
   for (const stage_route::Move& m : plan) {
     const stage_route::Spot from = spots.back();
-    // Across the row it leaves, then up or down the column it comes to.
-    for (int c = from.column; c != m.to.column; c += m.to.column > from.column ? 1 : -1) spots.push_back({c, from.row});
-    for (int r = from.row; r != m.to.row; r += m.to.row > from.row ? 1 : -1) spots.push_back({m.to.column, r});
+    // Across the row it leaves, then up or down the column it comes to; on foot, only the
+    // cells a walk crosses and where each move ends.
+    if (!onFoot || m.kind == stage_route::MoveKind::kWalk) {
+      for (int c = from.column; c != m.to.column; c += m.to.column > from.column ? 1 : -1) spots.push_back({c, from.row});
+    }
+    if (!onFoot) {
+      for (int r = from.row; r != m.to.row; r += m.to.row > from.row ? 1 : -1) spots.push_back({m.to.column, r});
+    }
     spots.push_back(m.to);
   }
   return spots;
@@ -669,7 +680,9 @@ class Generator {
     for (const RoomPiece& p : RoomPieces()) {
       const bool favourite = std::any_of(palette.favourites.begin(), palette.favourites.end(),
                                          [&](const char* name) { return std::string(name) == p.name; });
-      if (palette.lessonOnly ? !favourite && !PlainRoom(p.name) : (p.themes & palette.themes) == 0) continue;
+      const bool leftOut = std::any_of(palette.plainLeftOut.begin(), palette.plainLeftOut.end(),
+                                       [&](const char* name) { return std::string(name) == p.name; });
+      if (palette.lessonOnly ? !favourite && (!PlainRoom(p.name) || leftOut) : (p.themes & palette.themes) == 0) continue;
       if (!fits(p)) continue;
       const int weight = favourite ? 6 : 2;
       for (int i = 0; i < weight; ++i) pool.push_back(&p);
@@ -1549,7 +1562,7 @@ class Generator {
       const int code = Cell(c, r);
       return (code >= tile::kBlock && code <= tile::kBlock + 4) || (code >= 30 && code <= 34);
     };
-    for (const stage_route::Spot& s : RoadSpotsIn(record_, stage_, needs)) {
+    for (const stage_route::Spot& s : RoadSpotsIn(record_, stage_, needs, true)) {
       if (wanted <= 0) break;
       if (Cell(s.column, s.row) != 0 || !floor(s.column, s.row + 1)) continue;
       Set(s.column, s.row, tile::kRoundsFirst + weapon);

@@ -420,6 +420,9 @@ constexpr int kCatchWindow = 9;
 constexpr int kCatchReach = 12, kMaxCatchReach = 48;
 // Frames without keys before a jump.
 constexpr int kJumpLead = 8;
+// Sneaking against a block ahead this long brings a player up to it from a cell away, its key
+// change moved as well.
+constexpr int kPressFrames = 28;
 // Frames a jump up into a pipe is held past what it needs.
 constexpr int kPipeJumpSlack = 3;
 // A player who has drifted this many pixels from where the plan means lines up against a wall
@@ -942,6 +945,14 @@ class Searcher {
     return 0;
   }
 
+  // Whether a solid block stands in the cell beside the player's, `direction` (-1 left, 1
+  // right), at the height of its feet.
+  bool BlockAhead(int direction) const {
+    const sr::Spot at = Here();
+    const int left = (at.column + direction) * sr::kCellSize, top = at.row * sr::kCellSize;
+    return map_->SolidOverlaps(left + 4, top + 4, left + sr::kCellSize - 4, top + sr::kCellSize - 4);
+  }
+
   // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
   // it: one with floor to stand on, else one with a wall to stop at, else the right.
   int StepAwaySide(sr::Spot at) const {
@@ -964,6 +975,9 @@ class Searcher {
     // A jump waits until those who landed a few frames later than here stand too: a jump
     // pressed in the air starts when the player lands, lower.
     const bool jumps = m.kind == sr::MoveKind::kJump || m.kind == sr::MoveKind::kCrawl || m.kind == sr::MoveKind::kLedgeClimb;
+    // A jump over a block right ahead starts from against it: a player walks up to the block
+    // first, and wherever each stood before, all start the jump from the same place.
+    if (m.kind == sr::MoveKind::kJump && BlockAhead(m.direction) && !Hold(dir | kKeySneak, kPressFrames, plan)) return false;
     if (jumps && !Hold(0, kJumpLead, plan)) return false;
     switch (m.kind) {
       case sr::MoveKind::kWalk:
@@ -1310,10 +1324,9 @@ bool FireLevel(int direction, const StepKeys& step) {
     }
     return true;
   };
-  // Turn with a sneak step where the player faces away (a step that moved key changes
-  // lengthen, so that shot after shot the draws drift apart), aim, and let go.
-  const bool turn = player.facing != (direction < 0 ? 1 : 0);
-  return (!turn || hold(dir | kKeySneak, 2)) && hold(kKeyFire, 12) && hold(0, 30);
+  // A sneak step that way first, wherever the player faces, so that every moved draw faces
+  // the target however it came to stand; then aim, and let go.
+  return hold(dir | kKeySneak, 2) && hold(kKeyFire, 12) && hold(0, 30);
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

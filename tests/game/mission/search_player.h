@@ -71,8 +71,8 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 // - TakeTargetWeapon takes, through the weapon list (its key held, up or down tapped, the key
 //   let go), the weapon with the most rounds that break a target; false when the one in hand
 //   breaks them already or none does.
-// - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step where it faces
-//   away, fires one level round and waits for it.
+// - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
+//   fires one level round and waits for it.
 using StepKeys = std::function<bool(uint16_t keys)>;
 bool TakeTargetWeapon(const StepKeys& step);
 bool FireLevel(int direction, const StepKeys& step);
