@@ -680,11 +680,14 @@ class Searcher {
   }
 
   // Whether a careful player would fire that way from here: never within earshot of a guard
-  // asleep (a shot is heard 400 pixels round), and only at something to hit on the player's
-  // level: a guard awake or a machine within a dart's reach, a target standing in the round's
-  // line (with rounds that break it in hand), or a breakable block just in front.
+  // asleep (a shot is heard 400 pixels round), with rounds in hand, and only at something to
+  // hit on the player's level: a guard awake within a dart's reach that the round in hand
+  // stops, a target standing in the round's line (with rounds that break it in hand), or a
+  // breakable block just in front.
   bool WorthAShot(int direction) const {
     const int px = WorldX(), py = player.y - game.scrollY;
+    const int weapon = player.selectedWeapon;
+    if (weapon < 0 || static_cast<int16_t>(player.weapons[weapon]) <= 0) return false;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep &&
@@ -694,7 +697,9 @@ class Searcher {
     }
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
-      if (e.state != 1) continue;
+      // Darts put a guard to sleep, the second weapon's rounds the armoured one too; other
+      // rounds pass a soldier by.
+      if (e.state != 1 || !(weapon == 0 ? e.kind == 1 : weapon == 1 && (e.kind == 1 || e.kind == 2))) continue;
       const int ahead = (e.x - px) * direction;
       if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
     }
