@@ -731,6 +731,15 @@ class Searcher {
            std::to_string(e.y / 40) + ")";
   }
 
+  // The rounds the player holds that break targets.
+  static int TargetRoundsInHand() {
+    int rounds = 0;
+    for (int w = 0; w < loadout::kWeapons; ++w) {
+      if (loadout::BreaksTargets(w) && player.weapons[w] != kNotOwned) rounds += std::max(0, static_cast<int>(static_cast<int16_t>(player.weapons[w])));
+    }
+    return rounds;
+  }
+
   int ActiveTargets() const {
     int n = 0;
     for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
@@ -812,8 +821,12 @@ class Searcher {
     }
     if (const auto first = firstByTour_.find(cacheKey); first != firstByTour_.end()) firstMoves_[SpotKey(here)] = first->second;
     if (it->second < 0) return -1;
-    // At a goal the targets still standing count as much as a long walk each.
-    return it->second + (exitDoor_ == 0 ? 60 * ActiveTargets() : 0);
+    // At a goal the targets still standing count as much as a long walk each, and as much
+    // again each one the rounds in hand that break targets cannot break: rounds lying about
+    // are worth the walk to them.
+    if (exitDoor_ != 0) return it->second;
+    const int standing = ActiveTargets();
+    return it->second + 60 * standing + 60 * std::max(0, standing - TargetRoundsInHand());
   }
 
   // The player's cell, facing and action, the alert, and each enemy's cell, facing, mode and
