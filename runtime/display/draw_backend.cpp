@@ -35,6 +35,13 @@ const MEMIMG* PieceImage(const Surface2D& piece, const SurfaceData& data, MEMIMG
   return view;
 }
 
+// Whether target draws on the store's pixels (the store itself or a view of it).
+bool DrawsOn(const MEMIMG* target, const MEMIMG& store) {
+  if (target == nullptr || target->pixels == nullptr || store.pixels == nullptr) return false;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(target->pixels), begin = reinterpret_cast<uintptr_t>(store.pixels);
+  return p >= begin && p < begin + static_cast<uintptr_t>(store.pitch) * static_cast<uintptr_t>(store.height);
+}
+
 // Whole pixels, toward zero, saturated at the ends of the int range.
 int ToPixel(double v) {
   if (!(v == v)) return 0;
@@ -53,12 +60,19 @@ int IsSoftwareScreen() {
 int G_DD_DrawGraph(int x, int y, int surface2D, int transparent) {
   if (Refused()) return -1;
   const Surface2D* piece = GetSurface2D(surface2D);
-  const SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
+  SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
   if (!data) return -1;
   const MEMIMG* blend = GetBlendGraphMemImg();
   if (IsSoftwareScreen()) {
     MEMIMG view{};
-    BlitMemImg(SoftwareTarget(), PieceImage(*piece, *data, &view), x, y, transparent, blend);
+    MEMIMG* target = SoftwareTarget();
+    const MEMIMG* source = PieceImage(*piece, *data, &view);
+    // A store locked or being drawn on may change under its key spans.
+    const KeySpans* spans =
+        transparent != 0 && source == &data->image && data->lockCount == 0 && !DrawsOn(target, data->image)
+            ? KeySpansForKeyedCopy(&data->image)
+            : nullptr;
+    BlitMemImg(target, source, x, y, transparent, blend, spans);
     return 0;
   }
   RECT dest{x, y, ToPixel(static_cast<double>(x) + piece->width), ToPixel(static_cast<double>(y) + piece->height)};
@@ -231,8 +245,7 @@ int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph) 
                         data->image.pitch, data->image.format, work.pixels, work.pitch, &work.format, nullptr, 0,
                         nullptr, 0, 0, &whole, ConvertBltOptions{});
   device->Unlock(out.workSurface);
-  data->image.alphaPlaneValid = 0;
-  data->image.runTableValid = 0;
+  MarkMemImgChanged(&data->image);
   return 0;
 }
 

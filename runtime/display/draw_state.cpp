@@ -164,6 +164,8 @@ int G_DD_SetDrawScreen(int newScreen, int oldScreen) {
       return 0;
     }
     target.drawDisabled = 0;
+    // What is drawn on the store from now on changes its pixels.
+    MarkMemImgChanged(&data->image);
     // A graph that is a part of a shared store (a derived graph) is drawn on through a view
     // of its own rectangle, so that its coordinates and clipping are its own.
     if (surface->storeX == 0 && surface->storeY == 0 && surface->width == data->image.width &&

@@ -185,8 +185,7 @@ void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int x, int y
       return;
   }
   // The pixels changed under the image's derived tables.
-  target->alphaPlaneValid = 0;
-  target->runTableValid = 0;
+  MarkMemImgChanged(target);
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "runtime/core/memory.h"
 #include "runtime/image/convert_blt.h"
@@ -112,6 +113,8 @@ int InitMemImg(MEMIMG* image, int width, int height, int pitch, uint32_t transpa
   image->alphaFlag = alphaFlag;
   image->alphaPlaneValid = 0;
   image->runTableValid = 0;
+  image->keySpansValid = 0;
+  image->keyedCopies = 0;
   SetTablePointers(image);
 
   const int64_t rowBytes = int64_t{MemImgBytesPerPixel(kind, paletteFlag, alphaFlag)} * width;
@@ -179,9 +182,12 @@ void ReleaseMemImg(MEMIMG* image) {
   if (!image->borrowed) MemFree(image->pixels);
   MemFree(image->alphaPlane);
   MemFree(image->runTable);
+  MemFree(image->keySpans);
   image->pixels = nullptr;
   image->alphaPlane = nullptr;
   image->runTable = nullptr;
+  image->keySpans = nullptr;
+  image->keySpansValid = 0;
   image->magic = 0;
 }
 
@@ -206,6 +212,8 @@ void DeriveMemImg(MEMIMG* view, const MEMIMG* parent, int x, int y, int width, i
   view->alphaFlag = parent->alphaFlag;
   view->alphaPlaneValid = 0;
   view->runTableValid = 0;
+  view->keySpansValid = 0;
+  view->keyedCopies = 0;
   // Marked borrowed so that a view passed to ReleaseMemImg by mistake frees nothing.
   view->borrowed = 1;
   view->paletteTable = parent->paletteTable;
@@ -213,6 +221,7 @@ void DeriveMemImg(MEMIMG* view, const MEMIMG* parent, int x, int y, int width, i
   view->pixels = parent->pixels ? parent->pixels + int64_t{x} * bytes + int64_t{y} * parent->pitch : nullptr;
   view->alphaPlane = nullptr;
   view->runTable = nullptr;
+  view->keySpans = nullptr;
 }
 
 int HasMemImgPixels(const MEMIMG* image) { return image->pixels != nullptr ? 1 : 0; }
@@ -224,6 +233,7 @@ void FillMemImg(MEMIMG* image, const RECT* rect, uint32_t value) {
   ClipRectImpl(&r, &bounds);
   const int w = r.right - r.left;
   if (w <= 0 || r.bottom <= r.top) return;
+  MarkMemImgChanged(image);
   const int bytes = image->format->pixelByte;
   uint8_t* first = image->pixels + int64_t{r.top} * image->pitch + int64_t{r.left} * bytes;
   if (bytes == 1) {
@@ -250,6 +260,7 @@ void BltMemImg(MEMIMG* dest, const MEMIMG* source, const RECT* sourceRect, int d
   if (dest->pixels == nullptr || source->pixels == nullptr || !dest->format || !source->format) return;
   RECT r = sourceRect ? *sourceRect : RECT{0, 0, source->width, source->height};
   if (!ClipTransfer(&r, &destX, &destY, source->width, source->height, dest->width, dest->height)) return;
+  MarkMemImgChanged(dest);
   ConvertColorFormatBlt(dest->pixels, dest->pitch, dest->format, source->pixels, source->pitch, source->format, nullptr,
                         0, nullptr, destX, destY, &r, ConvertBltOptions{});
 }
@@ -317,8 +328,7 @@ int BltGraphImageToMemImg(const GraphImage* image, const GraphImage* alphaImage,
     }
   }
 
-  dest->alphaPlaneValid = 0;
-  dest->runTableValid = 0;
+  MarkMemImgChanged(dest);
   if (clipped || width != dest->width || height != dest->height || !colourKind || dest->runTable == nullptr) return 0;
   if (dest->alphaFlag) RebuildMemImgAlphaPlane(dest);
   RebuildMemImgRunTable(dest);
@@ -365,6 +375,68 @@ void RebuildMemImgRunTable(MEMIMG* image) {
     *out++ = kRunRowEnd;
   }
   image->runTableValid = 1;
+}
+
+void MarkMemImgChanged(MEMIMG* image) {
+  image->alphaPlaneValid = 0;
+  image->runTableValid = 0;
+  image->keySpansValid = 0;
+  image->keyedCopies = 0;
+}
+
+const KeySpans* KeySpansForKeyedCopy(MEMIMG* image) {
+  // Smaller pictures are drawn as fast row by row.
+  constexpr int64_t kLeastPixels = 128 * 128;
+  if (image->pixels == nullptr || image->paletteFlag || image->alphaFlag) return nullptr;
+  if (image->kind != kMemImgKind565 && image->kind != kMemImgKindXRGB) return nullptr;
+  if (int64_t{image->width} * image->height < kLeastPixels) return nullptr;
+  KeySpans* spans = image->keySpans;
+  if (image->keySpansValid && spans != nullptr && spans->key == image->transparentColor) return spans;
+  if (image->keyedCopies < 1) {
+    ++image->keyedCopies;
+    return nullptr;
+  }
+
+  // Each row's stretches of the key, the short ones left inside the spans.
+  const int bytes = MemImgBytesPerPixel(image->kind, 0, 0);
+  std::vector<int32_t> rowFirst(static_cast<size_t>(image->height) + 1);
+  std::vector<int32_t> pairs;
+  for (int y = 0; y < image->height; ++y) {
+    rowFirst[y] = static_cast<int32_t>(pairs.size() / 2);
+    const uint8_t* row = image->pixels + int64_t{y} * image->pitch;
+    const auto keyed = [&](int x) { return IsTransparentPixel(image, row + int64_t{x} * bytes); };
+    for (int x = 0;;) {
+      int begin = x;
+      while (begin < image->width && keyed(begin)) ++begin;
+      if (begin == image->width) break;
+      int end = begin + 1;
+      while (end < image->width && !keyed(end)) ++end;
+      const bool joined = pairs.size() / 2 > static_cast<size_t>(rowFirst[y]) && begin - pairs.back() < kKeySpanMinGap;
+      if (joined) {
+        pairs.back() = end;
+      } else {
+        pairs.push_back(begin);
+        pairs.push_back(end);
+      }
+      x = end;
+    }
+  }
+  rowFirst[image->height] = static_cast<int32_t>(pairs.size() / 2);
+
+  const size_t rowBytes = rowFirst.size() * sizeof(int32_t), pairBytes = pairs.size() * sizeof(int32_t);
+  MemFree(spans);
+  spans = static_cast<KeySpans*>(RT_ALLOC(sizeof(KeySpans) + rowBytes + pairBytes));
+  image->keySpans = spans;
+  if (spans == nullptr) return nullptr;
+  uint8_t* tables = reinterpret_cast<uint8_t*>(spans + 1);
+  spans->key = image->transparentColor;
+  spans->height = image->height;
+  spans->rowFirst = reinterpret_cast<int32_t*>(tables);
+  spans->pairs = reinterpret_cast<int32_t(*)[2]>(tables + rowBytes);
+  std::memcpy(spans->rowFirst, rowFirst.data(), rowBytes);
+  if (pairBytes != 0) std::memcpy(spans->pairs, pairs.data(), pairBytes);
+  image->keySpansValid = 1;
+  return spans;
 }
 
 int UpdateDrawStateHook() { return 0; }

@@ -29,6 +29,17 @@ constexpr int kRunMaxLength = 64;
 // Bytes per row a run table reserves beyond one code per pixel.
 constexpr int kRunTableRowSlack = 5;
 
+// The columns a colour-keyed copy of an image without alpha has to visit: each row's pixels
+// less its stretches of the transparent colour at least kKeySpanMinGap long, as [begin, end)
+// pairs. Shorter stretches stay inside the spans, where the copy skips them itself.
+constexpr int kKeySpanMinGap = 16;
+struct KeySpans {
+  uint32_t key;        // the transparent colour they were found for
+  int32_t height;
+  int32_t* rowFirst;   // height + 1 entries: row y's pairs are pairs[rowFirst[y]] up to pairs[rowFirst[y + 1]]
+  int32_t (*pairs)[2];
+};
+
 struct MEMIMG {
   uint32_t magic;  // kMemImgMagic while initialised, 0 otherwise
   int32_t width, height;
@@ -42,6 +53,8 @@ struct MEMIMG {
   int32_t alphaFlag;     // 1: the pixels carry alpha (kinds 0 and 1 without palette)
   int32_t alphaPlaneValid;
   int32_t runTableValid;
+  int32_t keySpansValid;
+  int32_t keyedCopies;        // colour-keyed copies drawn from the image since its pixels last changed
   int32_t borrowed;           // 1: the pixel buffer belongs to someone else
   uint8_t* paletteTable;      // points at palette (views point at their parent's)
   uint8_t* workPaletteTable;  // points at workPalette
@@ -51,6 +64,7 @@ struct MEMIMG {
   uint8_t* pixels;
   uint8_t* alphaPlane;  // pitch x height bytes: one 32-bit premultiplied pixel per pixel
   uint8_t* runTable;    // (width + kRunTableRowSlack) x height bytes
+  KeySpans* keySpans;   // made by KeySpansForKeyedCopy
 };
 
 // Bytes per pixel of an image of this kind: 4 for a 16-bit image with alpha (colour in the
@@ -87,6 +101,15 @@ int BltGraphImageToMemImg(const GraphImage* image, const GraphImage* alphaImage,
 // each does nothing without its buffer.
 void RebuildMemImgAlphaPlane(MEMIMG* image);
 void RebuildMemImgRunTable(MEMIMG* image);
+// Whoever changes an image's pixels or its transparent colour other than by drawing on it
+// as the draw target calls this: the tables derived from the pixels (the alpha plane, the
+// run table and the key spans) are out of date.
+void MarkMemImgChanged(MEMIMG* image);
+// The key spans for a colour-keyed copy from an image of 16 or 32 bits without palette or
+// alpha, made at the image's second such copy since its pixels last changed (a picture drawn
+// on between its copies never pays for them); null when there are none. Only for images
+// whose writers all call MarkMemImgChanged, and never for the one being drawn on.
+const KeySpans* KeySpansForKeyedCopy(MEMIMG* image);
 
 // Called after changes of the draw area, matrices, mask use and draw screen.
 int UpdateDrawStateHook();

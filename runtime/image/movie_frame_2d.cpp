@@ -13,8 +13,7 @@ namespace {
 
 // The pixels changed under the image's derived tables.
 void RefreshAfterFrame(MEMIMG* dest, int width, int height, int surfaceData) {
-  dest->alphaPlaneValid = 0;
-  dest->runTableValid = 0;
+  MarkMemImgChanged(dest);
   if (dest->runTable && width == dest->width && height == dest->height &&
       (dest->kind == kMemImgKind565 || dest->kind == kMemImgKindXRGB)) {
     if (dest->alphaFlag) RebuildMemImgAlphaPlane(dest);

@@ -306,6 +306,8 @@ int LockSurfaceData(int handle, int* pitch, void** pixels, int writeOnly, const 
     return 0;
   }
   if (!data->image.pixels) return LogAdd("グラフィックのロックに失敗しました");
+  // The locker may write the pixels.
+  MarkMemImgChanged(&data->image);
   const MEMIMG& image = data->image;
   uint8_t* p = image.pixels;
   if (area) p += int64_t{area->top} * image.pitch + int64_t{area->left} * image.format->pixelByte;
@@ -348,8 +350,6 @@ int FillSurfaceDataRect(int handle, const RECT* rect, int r, int g, int b, int a
   // A paletted store holds indices, and a colour has no index there.
   if (!image.pixels || image.paletteFlag) return -1;
   FillMemImg(&image, rect, GetColorFormatPixel(image.format, Clamp255(r), Clamp255(g), Clamp255(b), Clamp255(a)));
-  image.alphaPlaneValid = 0;
-  image.runTableValid = 0;
   return 0;
 }
 

@@ -13,7 +13,9 @@ namespace rt {
 // source's run table. blendImage (or null) gives a per-pixel factor through the blend-graph
 // table, read at source coordinates; one smaller than the source draws nothing. Draws
 // nothing when the kinds differ, the destination has a palette or alpha, or the settings
-// draw nothing.
-void BlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, int transparentFlag, const MEMIMG* blendImage);
+// draw nothing. keySpans (or null) are the source's (KeySpansForKeyedCopy), which a keyed
+// draw off the run path follows.
+void BlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, int transparentFlag, const MEMIMG* blendImage,
+                const KeySpans* keySpans = nullptr);
 
 }  // namespace rt

@@ -10,6 +10,10 @@
 #include "runtime/softrender/blend_pixel.h"
 #include "runtime/softrender/primitive_rule.h"
 
+namespace rt {
+struct KeySpans;
+}
+
 namespace rt::soft {
 
 struct BlitJob {
@@ -20,6 +24,10 @@ struct BlitJob {
   ptrdiff_t dstPitch, srcPitch, graphPitch;
   const uint8_t* runs;  // the run path's codes and their end
   const uint8_t* runsEnd;
+  // A colour-keyed draw's key spans of the source, or null, and the source pixel of the
+  // job's first (its column and row).
+  const KeySpans* spans;
+  int spanLeft, spanTop;
   BlendContext context;
 };
 using BlitFn = void (*)(const BlitJob&);

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_flip.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/image/graph_table.h"
+#include "runtime/image/graph_load.h"
+#include "runtime/image/surface_2d.h"
+#include "runtime/image/surface_data.h"
 #include "tests/support/display_fixture.h"
 
 namespace {
@@ -188,6 +194,56 @@ TEST_F(DrawTest, FrontScreenDrawsShowAtOnceOverWhatTheWindowShows) {
   EXPECT_EQ(frame.Pixel(100, 100) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(Rgb(display_.FrontPixel(100, 100)), 0x0000FFu);
   EXPECT_EQ(Rgb(display_.FrontPixel(25, 25)), kRed);
+}
+
+// A large keyed picture drawn again and again is drawn along its key spans; whatever writes
+// its pixels in between shows in the next draw.
+TEST_F(DrawTest, KeyedGraphShowsItsPixelsAfterEveryKindOfWrite) {
+  Picture picture;
+  picture.width = 160;
+  picture.height = 160;
+  picture.pixels.resize(160 * 160);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) picture.At(x, y) = x < 40 ? Rgba{0, 0, 0, 255} : Rgba{0, 90, 200, 255};
+  }
+  const int graph = display_.LoadPicture("bars.png", picture);
+  ASSERT_NE(graph, -1);
+  const auto store = [&] {
+    const rt::GraphRecord* record = rt::GetGraphRecord(graph);
+    const rt::Surface2D* piece = rt::GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
+    return piece->surfaceData;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;  // paints the graph's pixel (20, 30) yellow
+  } cases[] = {
+      {"filled", [&] { ASSERT_EQ(rt::FillGraph(graph, 255, 255, 0, 255), 0); }},
+      {"written through a lock",
+       [&] {
+         int pitch = 0;
+         void* pixels = nullptr;
+         ASSERT_EQ(rt::LockSurfaceData(store(), &pitch, &pixels, 0, nullptr, nullptr), 0);
+         static_cast<uint32_t*>(pixels)[30 * pitch / 4 + 20] = GetColor(255, 255, 0);
+         rt::UnlockSurfaceData(store(), pixels);
+       }},
+      {"copied from the screen",
+       [&] {
+         FillBack(GetColor(255, 255, 0));
+         ASSERT_EQ(rt::G_DD_GetDrawScreenGraph(0, 0, 160, 160, rt::GetGraphRecord(graph)), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(rt::FillGraph(graph, 0, 0, 0, 255), 0);
+    for (int i = 0; i < 3; ++i) {
+      FillBack(GetColor(255, 0, 0));
+      ASSERT_EQ(DrawGraph(-10, 0, graph, 1), 0);
+    }
+    EXPECT_EQ(Back(10, 30), kRed) << c.what << ": the key is skipped";
+    c.write();
+    FillBack(GetColor(255, 0, 0));
+    ASSERT_EQ(DrawGraph(-10, 0, graph, 1), 0);
+    EXPECT_EQ(Back(10, 30), 0xFFFF00u) << c.what;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
@@ -13,6 +15,7 @@
 
 namespace {
 
+using testsupport::FillRandom;
 using testsupport::OwnedMemImg;
 using testsupport::ReadPixel;
 using testsupport::WritePixel;
@@ -217,6 +220,100 @@ TEST_F(BlitMemImgTest, ModesThatDrawNothing) {
     s.blendParam = c.param;
     rt::BlitMemImg(dest.get(), src.get(), 0, 0, 0, nullptr);
     EXPECT_EQ(ReadPixel(dest.img, 1, 1), 0x00102030u) << c.mode << " " << c.param;
+  }
+}
+
+// A source of the key with coloured bars: long stretches of the key between bars, short gaps
+// inside them, and rows of the key alone.
+void PaintBars(rt::MEMIMG* m, uint32_t key, std::mt19937& rng) {
+  for (int y = 0; y < m->height; ++y) {
+    for (int x = 0; x < m->width; ++x) {
+      const bool bar = y % 9 != 4 && (x % 61 < 23 || (x % 61 > 40 && x % 61 < 47)) && x % 61 != 7;
+      uint32_t colour = static_cast<uint32_t>(rng()) & (m->kind == 0 ? 0xFFFF : ~0u);
+      if (colour == key) colour ^= 2;
+      WritePixel(*m, x, y, bar ? colour : key);
+    }
+  }
+}
+
+TEST_F(BlitMemImgTest, KeySpansAreMadeAtTheSecondKeyedCopyAndDroppedWhenThePixelsChange) {
+  std::mt19937 rng(7);
+  OwnedMemImg src;
+  ASSERT_EQ(rt::InitMemImg(src.get(), 200, 100, -1, 0x00FF00FF, 1, 0, 0, 0), 0);
+  PaintBars(src.get(), 0x00FF00FF, rng);
+  EXPECT_EQ(rt::KeySpansForKeyedCopy(src.get()), nullptr) << "the first copy";
+  const rt::KeySpans* spans = rt::KeySpansForKeyedCopy(src.get());
+  ASSERT_NE(spans, nullptr) << "the second copy";
+  EXPECT_EQ(rt::KeySpansForKeyedCopy(src.get()), spans) << "kept while nothing changes";
+  // Row 0: the bars [0, 23) (the single key pixel at 7 kept inside), [41, 47) joined to
+  // [61, 84) across a gap of 14, and so on; row 4 is the key alone.
+  ASSERT_GE(spans->rowFirst[1] - spans->rowFirst[0], 2);
+  EXPECT_EQ(spans->pairs[spans->rowFirst[0]][0], 0);
+  EXPECT_EQ(spans->pairs[spans->rowFirst[0]][1], 23);
+  EXPECT_EQ(spans->pairs[spans->rowFirst[0] + 1][0], 41);
+  EXPECT_EQ(spans->pairs[spans->rowFirst[0] + 1][1], 61 + 23);
+  EXPECT_EQ(spans->rowFirst[5], spans->rowFirst[4]);
+
+  rt::MarkMemImgChanged(src.get());
+  EXPECT_EQ(rt::KeySpansForKeyedCopy(src.get()), nullptr) << "changed: the first copy again";
+  ASSERT_NE(rt::KeySpansForKeyedCopy(src.get()), nullptr);
+  src->transparentColor = 0x00123456;
+  EXPECT_EQ(rt::KeySpansForKeyedCopy(src.get())->key, 0x00123456u) << "another key: made again";
+
+  struct Case {
+    const char* what;
+    int width, height, palette, alpha;
+  } refused[] = {
+      {"smaller than 128 x 128 pixels", 127, 128, 0, 0},
+      {"paletted", 200, 100, 1, 0},
+      {"with alpha", 200, 100, 0, 1},
+  };
+  for (const Case& c : refused) {
+    OwnedMemImg other;
+    ASSERT_EQ(rt::InitMemImg(other.get(), c.width, c.height, -1, 0, 1, c.palette, c.alpha, 0), 0);
+    rt::KeySpansForKeyedCopy(other.get());
+    EXPECT_EQ(rt::KeySpansForKeyedCopy(other.get()), nullptr) << c.what;
+  }
+}
+
+TEST_F(BlitMemImgTest, KeyedCopiesAlongTheKeySpansDrawWhatThePixelTestDraws) {
+  struct Case {
+    const char* what;
+    int kind, mode, param, x, y;
+    RECT area;
+  } cases[] = {
+      {"whole, 32-bit", 1, 0, 0, 0, 0, {0, 0, 240, 140}},
+      {"cut on the left and above", 1, 0, 0, -37, -5, {0, 0, 240, 140}},
+      {"cut on the right inside a bar", 1, 0, 0, 55, 60, {0, 0, 240, 140}},
+      {"narrow area inside a long gap", 1, 0, 0, -10, 0, {14, 0, 30, 140}},
+      {"area starting inside a bar", 1, 0, 0, 3, 2, {50, 10, 170, 90}},
+      {"16-bit", 0, 0, 0, -29, 13, {0, 0, 240, 140}},
+      {"half blend", 1, 1, 128, 17, -3, {0, 0, 240, 140}},
+      {"alpha blend", 1, 1, 77, -61, 8, {0, 0, 240, 140}},
+      {"add", 1, 2, 200, 11, 40, {0, 0, 240, 140}},
+      {"16-bit subtract", 0, 3, 90, -5, -50, {0, 0, 240, 140}},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(11);
+    const uint32_t key = c.kind == 0 ? 0xF81F : 0x00FF00FF;
+    OwnedMemImg src, viaSpans, viaPixels;
+    ASSERT_EQ(rt::InitMemImg(src.get(), 200, 100, -1, key, c.kind, 0, 0, 0), 0);
+    ASSERT_EQ(rt::CreateMemImg(viaSpans.get(), 240, 140, c.kind), 0);
+    ASSERT_EQ(rt::CreateMemImg(viaPixels.get(), 240, 140, c.kind), 0);
+    PaintBars(src.get(), key, rng);
+    FillRandom(viaSpans.img, rng);
+    std::memcpy(viaPixels->pixels, viaSpans->pixels, static_cast<size_t>(viaSpans->pitch) * viaSpans->height);
+    rt::KeySpansForKeyedCopy(src.get());
+    const rt::KeySpans* spans = rt::KeySpansForKeyedCopy(src.get());
+    ASSERT_NE(spans, nullptr) << c.what;
+    rt::DrawState& s = rt::GetDrawState();
+    s.blendMode = c.mode;
+    s.blendParam = c.param;
+    s.drawArea = c.area;
+    rt::BlitMemImg(viaSpans.get(), src.get(), c.x, c.y, 2, nullptr, spans);
+    rt::BlitMemImg(viaPixels.get(), src.get(), c.x, c.y, 2, nullptr);
+    EXPECT_EQ(std::memcmp(viaSpans->pixels, viaPixels->pixels, static_cast<size_t>(viaSpans->pitch) * viaSpans->height), 0)
+        << c.what;
   }
 }
 
