@@ -78,7 +78,7 @@ class Walker {
         };
         for (int n = 0; n < stage_route::kMaxTargets && (StandingTargetBits(*map_) & m.picked) != 0; ++n) {
           const int w = player.selectedWeapon;
-          const bool inHand = loadout::BreaksTargets(w) && static_cast<int16_t>(player.weapons[w]) > 0;
+          const bool inHand = loadout::BreaksTargets(w) && RoundsOf(w) > 0;
           if (!inHand && !TakeTargetWeapon(step)) {
             why = "no rounds that break a target";
             return false;

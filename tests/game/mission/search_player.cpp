@@ -664,7 +664,7 @@ class Searcher {
   // Waits for the player to stand still (at most a few seconds).
   bool Settle(KeyPlan* plan) {
     for (int f = 0; f < 300; ++f) {
-      if (Standing() && player.walkCounter == 0 && player.action == player_action::kFree) return true;
+      if (StandsStill()) return true;
       if (!Step(0, plan)) return false;
     }
     return false;
@@ -687,7 +687,7 @@ class Searcher {
   bool WorthAShot(int direction) const {
     const int px = WorldX(), py = player.y - game.scrollY;
     const int weapon = player.selectedWeapon;
-    if (weapon < 0 || static_cast<int16_t>(player.weapons[weapon]) <= 0) return false;
+    if (RoundsOf(weapon) <= 0) return false;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep &&
@@ -735,7 +735,7 @@ class Searcher {
   static int TargetRoundsInHand() {
     int rounds = 0;
     for (int w = 0; w < loadout::kWeapons; ++w) {
-      if (loadout::BreaksTargets(w) && player.weapons[w] != kNotOwned) rounds += std::max(0, static_cast<int>(static_cast<int16_t>(player.weapons[w])));
+      if (loadout::BreaksTargets(w)) rounds += RoundsOf(w);
     }
     return rounds;
   }
@@ -1296,15 +1296,33 @@ class Searcher {
 
 }  // namespace
 
+namespace {
+
+// Holds the keys for that many frames; false as soon as the play must stop.
+bool HoldKeys(const StepKeys& step, uint16_t keys, int frames) {
+  for (int f = 0; f < frames; ++f) {
+    if (!step(keys)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RoundsOf(int weapon) {
+  if (weapon < 0 || weapon >= loadout::kWeapons || player.weapons[weapon] == kNotOwned) return 0;
+  return std::max(0, static_cast<int>(static_cast<int16_t>(player.weapons[weapon])));
+}
+
+bool StandsStill() { return Standing() && player.walkCounter == 0 && player.action == player_action::kFree; }
+
 bool TakeTargetWeapon(const StepKeys& step) {
-  const auto rounds = [](int w) { return w >= 0 && player.weapons[w] != kNotOwned ? static_cast<int16_t>(player.weapons[w]) : 0; };
   const int selected = player.selectedWeapon;
-  if (loadout::BreaksTargets(selected) && rounds(selected) > 0) return false;
+  if (loadout::BreaksTargets(selected) && RoundsOf(selected) > 0) return false;
   std::vector<int> owned;  // the list's rows
   int chosen = -1;
   for (int w = 0; w < loadout::kWeapons; ++w) {
     if (player.weapons[w] == kNotOwned) continue;
-    if (loadout::BreaksTargets(w) && rounds(w) > 0 && (chosen < 0 || rounds(w) > rounds(chosen))) chosen = w;
+    if (loadout::BreaksTargets(w) && RoundsOf(w) > 0 && (chosen < 0 || RoundsOf(w) > RoundsOf(chosen))) chosen = w;
     owned.push_back(w);
   }
   if (chosen < 0) return false;
@@ -1312,39 +1330,27 @@ bool TakeTargetWeapon(const StepKeys& step) {
   const auto row = [&](int w) { return static_cast<int>(std::find(owned.begin(), owned.end(), w) - owned.begin()) % rows; };
   const int ups = (row(chosen) - row(selected) + rows) % rows;
   const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
-  const auto hold = [&](uint16_t keys, int frames) {
-    for (int f = 0; f < frames; ++f) {
-      if (!step(keys)) return false;
-    }
-    return true;
-  };
   // Taps and the gaps between them long enough to stay apart with their key changes moved,
   // each tap shorter than the list's key repeat.
   constexpr int kOpen = 10, kTap = 8;
-  if (!hold(kKeyWeapon, kOpen)) return false;
+  if (!HoldKeys(step, kKeyWeapon, kOpen)) return false;
   for (int i = 0; i < std::min(ups, rows - ups); ++i) {
-    if (!hold(kKeyWeapon | tap, kTap) || !hold(kKeyWeapon, kTap)) return false;
+    if (!HoldKeys(step, kKeyWeapon | tap, kTap) || !HoldKeys(step, kKeyWeapon, kTap)) return false;
   }
   // The change of weapons shows for a while after the list closes, and no shot is aimed till
   // it ends: waited out for the draws that let go of the key later, too.
-  if (!hold(0, kLead)) return false;
-  for (int f = 0; f < 300 && !(Standing() && player.walkCounter == 0 && player.action == player_action::kFree); ++f) {
+  if (!HoldKeys(step, 0, kLead)) return false;
+  for (int f = 0; f < 300 && !StandsStill(); ++f) {
     if (!step(0)) return false;
   }
-  return hold(0, 2 * kLead) && player.selectedWeapon == chosen;
+  return HoldKeys(step, 0, 2 * kLead) && player.selectedWeapon == chosen;
 }
 
 bool FireLevel(int direction, const StepKeys& step) {
   const uint16_t dir = direction < 0 ? kKeyLeft : kKeyRight;
-  const auto hold = [&](uint16_t keys, int frames) {
-    for (int f = 0; f < frames; ++f) {
-      if (!step(keys)) return false;
-    }
-    return true;
-  };
   // A sneak step that way first, wherever the player faces, so that every moved draw faces
   // the target however it came to stand; then aim, and let go.
-  return hold(dir | kKeySneak, 2) && hold(kKeyFire, 12) && hold(0, 30);
+  return HoldKeys(step, dir | kKeySneak, 2) && HoldKeys(step, kKeyFire, 12) && HoldKeys(step, 0, 30);
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

@@ -74,6 +74,10 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 // - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
 //   fires one level round and waits for it.
 using StepKeys = std::function<bool(uint16_t keys)>;
+// The rounds the player holds for `weapon` (0 for one not owned, or -1).
+int RoundsOf(int weapon);
+// Whether the player stands still and free to act.
+bool StandsStill();
 bool TakeTargetWeapon(const StepKeys& step);
 bool FireLevel(int direction, const StepKeys& step);
 // The targets of the map (their StageMap::Targets bits) still standing in the mission.
@@ -164,7 +168,8 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
 
 // A plan a careful person could play still finishes with every key change moved by −3..+3
 // frames: these draws of moved changes (seeded by MovedDrawSeed, each with the random
-// generator seeded by RandomSeedOfDraw) on the way just loaded in the harness. False at the first draw that does not finish, with `why`.
+// generator seeded by RandomSeedOfDraw) on the way just loaded in the harness. False at the
+// first draw that does not finish, with `why`.
 constexpr int kMovedDraws = 5;
 constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
