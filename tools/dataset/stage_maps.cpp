@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -53,6 +54,8 @@ constexpr int kHidingReach = 4;
 // The spots and states a stage's route check may work out: a layout whose keys and shutters
 // make more is tried again, so that every check of the stages stays quick.
 constexpr size_t kMaxRouteSpots = 4000;
+// Layouts tried for a stage before its shape is given up for another.
+constexpr int kLayoutAttempts = 150;
 
 
 // Stage sizes in screens, cycled through so that every size occurs in every family.
@@ -439,8 +442,14 @@ std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& 
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()), character);
   const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
   if (!entry) return {};
-  stage_route::MoveGraph graph(map, kMaxRouteSpots);
-  const std::vector<stage_route::Move> plan = stage_route::Routes(graph, *entry).PlanTo(target);
+  // The road a careful player takes: by the jumps and falls that land where they do when the
+  // keys are let go a little earlier or later, where there is such a road.
+  stage_route::MoveGraph steady(map, stage_route::MoveGraph::Jumps::kSteady);
+  std::vector<stage_route::Move> plan = stage_route::Routes(steady, *entry).PlanTo(target);
+  if (plan.empty()) {
+    stage_route::MoveGraph graph(map, kMaxRouteSpots);
+    plan = stage_route::Routes(graph, *entry).PlanTo(target);
+  }
   std::vector<stage_route::Spot> spots{*entry};
   for (const stage_route::Move& m : plan) {
     const stage_route::Spot from = spots.back();
@@ -473,7 +482,7 @@ class Generator {
   std::string Build(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
                     bool stealth, const StageNeeds& needs, int stageNumber) {
     const uint32_t base = random_.Next();
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < kLayoutAttempts; ++attempt) {
       random_ = Random(base + static_cast<uint32_t>(attempt) * 7919u);
       record_.assign(kStageRecordBytes, '\0');
       if (!Lay(palette, doors, startCode, targets, needs, stageNumber)) {
@@ -536,6 +545,14 @@ class Generator {
         if (c > 0 && c < width_ - 1) dropColumns_.push_back(c);
       }
     }
+    shaftColumns_.clear();
+    if (shape_ == ShapeFamily::kShaft) {
+      const int s = 3 + random_.Below(width_ - 8);
+      for (int o : dropColumns_) {
+        if (std::abs(o - s) <= 4 || std::abs(o - s - 2) <= 4) return Fail("no room for the shaft");
+      }
+      shaftColumns_ = {s, s + 1, s + 2};
+    }
     PlanLadders();
     std::vector<const RoomPiece*> wanted;
     for (const char* name : palette.signature) {
@@ -544,6 +561,8 @@ class Generator {
     for (size_t b = 0; b < bands_.size(); ++b) Compose(static_cast<int>(b), palette, wanted);
     if (!wanted.empty()) return Fail(std::string("no room for ") + wanted.front()->name);
     if (!Ladders()) return Fail("no ladder");
+    if (shape_ == ShapeFamily::kShaft && !Shaft()) return Fail("no shaft");
+    if (shape_ == ShapeFamily::kHall && !Catwalks()) return Fail("no catwalk");
     for (int c : dropColumns_) {
       for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
     }
@@ -571,6 +590,18 @@ class Generator {
         ++heights[static_cast<size_t>(b)];
         --left;
       }
+    }
+    // A hall is two bands with the floor between them left out: the two highest, so that its
+    // catwalks leave room above and below.
+    hallBand_ = -1;
+    if (shape_ == ShapeFamily::kHall && count >= 2) {
+      hallBand_ = random_.Below(count - 1);
+      for (int b = 0; b + 1 < count; ++b) {
+        const auto height = [&](int i) { return heights[static_cast<size_t>(i)] + heights[static_cast<size_t>(i + 1)]; };
+        if (height(b) > height(hallBand_)) hallBand_ = b;
+      }
+      heights[static_cast<size_t>(hallBand_)] += heights[static_cast<size_t>(hallBand_ + 1)];
+      heights.erase(heights.begin() + hallBand_ + 1);
     }
     int top = 1;
     for (int h : heights) {
@@ -634,6 +665,7 @@ class Generator {
   bool Reserved(int band, int first, int last) const {
     auto near = [&](int c) { return c >= first - 1 && c <= last + 1; };
     if (band == 0 && std::any_of(dropColumns_.begin(), dropColumns_.end(), near)) return true;
+    if (std::any_of(shaftColumns_.begin(), shaftColumns_.end(), near)) return true;
     for (int b : {band - 1, band}) {
       if (b < 0 || b >= static_cast<int>(ladderPlan_.size())) continue;
       if (std::any_of(ladderPlan_[static_cast<size_t>(b)].begin(), ladderPlan_[static_cast<size_t>(b)].end(), near)) return true;
@@ -660,6 +692,7 @@ class Generator {
         if (b == 0) {
           for (int o : dropColumns_) apart = apart && std::abs(o - c) > 2;
         }
+        for (int o : shaftColumns_) apart = apart && std::abs(o - c) > 2;
         if (apart) ladderPlan_[b].push_back(c);
       }
     }
@@ -707,6 +740,11 @@ class Generator {
     };
     // Side rooms close an end of the band; both ends stay open for a one-screen stage's
     // single band sometimes, so that the corridors keep room for the doors.
+    // A hall is one space from wall to wall, for its catwalks; the rooms go to the other bands.
+    if (band == hallBand_) {
+      for (int c = first; c <= last; ++c) open_[static_cast<size_t>(band)][static_cast<size_t>(c)] = true;
+      return;
+    }
     const bool passageWanted = std::any_of(wanted.begin(), wanted.end(), [](const RoomPiece* p) { return p->use == PieceUse::kPassage; });
     for (int side = 0; side < 2; ++side) {
       if (random_.Below(3) == 0 && wanted.empty()) continue;
@@ -845,6 +883,104 @@ class Generator {
     return true;
   }
 
+  // The shaft: a ladder from the top floor down to the bottom one beside an opening two cells
+  // wide through every floor between, the quick way down; climbing it leads only to the top.
+  bool Shaft() {
+    if (shaftColumns_.empty() || bands_.size() < 3) return false;
+    const int s = shaftColumns_.front();
+    for (size_t b = 0; b < bands_.size(); ++b) {
+      for (int c : shaftColumns_) {
+        if (!Open(static_cast<int>(b), c)) return false;
+        for (int r = bands_[b].top; r < bands_[b].floor; ++r) {
+          if (Cell(c, r) != 0) return false;
+        }
+      }
+    }
+    for (int r = bands_.front().floor; r < bands_.back().floor; ++r) Set(s, r, tile::kLadder);
+    for (size_t b = 0; b + 1 < bands_.size(); ++b) {
+      Set(s + 1, bands_[b].floor, 0);
+      Set(s + 2, bands_[b].floor, 0);
+    }
+    for (size_t b = 0; b < bands_.size(); ++b) {
+      for (int c : shaftColumns_) Close(static_cast<int>(b), c);
+    }
+    return true;
+  }
+
+  // Catwalks across the hall, halfway up: each climbed by a ladder at one end or reached by a
+  // jump pad beside it, with something to fetch at its far end. They span a little more than
+  // half of the hall at most, so that it stays one space.
+  bool Catwalks() {
+    if (hallBand_ < 0) return false;
+    const Band& b = bands_[static_cast<size_t>(hallBand_)];
+    // Four rows under a catwalk, so that a player jumps there without knocking against it.
+    const int row = b.floor - 5;
+    if (row - b.top < 2) return false;
+    const auto free = [&](int c) {
+      if (c < 2 || c > width_ - 3 || !Open(hallBand_, c) || Reserved(hallBand_, c, c)) return false;
+      for (int r = b.top; r < b.floor; ++r) {
+        if (Cell(c, r) != 0) return false;
+      }
+      return true;
+    };
+    int laid = 0, cells = 0, pads = 0;
+    for (int c = 2; c < width_ - 2;) {
+      if (!free(c)) {
+        ++c;
+        continue;
+      }
+      int run = 0;
+      while (free(c + run)) ++run;
+      const int length = std::min(run - 2, 5 + random_.Below(4));
+      if (length < 4 || (cells + length) * 100 > (width_ - 2) * 55) {
+        c += run;
+        continue;
+      }
+      const int a = c + 1, e = a + length - 1;
+      // Nothing is posted under a catwalk: the ways in, the guards and the targets stand in
+      // the open.
+      for (int x = a; x <= e; ++x) {
+        Set(x, row, 30 + skin_);
+        Close(hallBand_, x);
+      }
+      const bool ladderLeft = random_.Below(2) == 0;
+      const int foot = ladderLeft ? a : e, far = ladderLeft ? e : a;
+      // Every other catwalk is reached by a jump pad on the floor beside it, where one throws
+      // the player onto it; else by a ladder.
+      bool reached = false;
+      if (laid % 2 == 1) {
+        const int pad = ladderLeft ? a - 1 : e + 1;
+        const int before = Cell(pad, b.floor);
+        Set(pad, b.floor, 83 + Variant('J', 3));
+        if (ReachesFromFloor(b, foot, stage_route::Spot{far, row - 1})) {
+          reached = true;
+          Close(hallBand_, pad);
+          ++pads;
+        } else {
+          Set(pad, b.floor, before);
+        }
+      }
+      if (!reached) {
+        for (int r = row; r < b.floor; ++r) Set(foot, r, tile::kLadder);
+        Close(hallBand_, foot);
+      }
+      slots_.push_back({'$', far, row - 1});
+      ++laid;
+      cells += length;
+      c = e + 4;
+    }
+    return laid > 0;
+  }
+
+  // Whether a player standing on a band's floor at `column` reaches `spot`, by the map as laid
+  // so far.
+  bool ReachesFromFloor(const Band& band, int column, stage_route::Spot spot) {
+    if (column < 1 || column > width_ - 2) return false;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()), character_);
+    stage_route::MoveGraph graph(map, kMaxRouteSpots);
+    return stage_route::Routes(graph, stage_route::Spot{column, band.Feet()}).Visits(spot);
+  }
+
   // An open corridor cell of a band within [first, last] with its neighbours open too.
   int PickOpen(int band, int first, int last, int margin = 1) {
     first = std::max(first, 2);
@@ -867,7 +1003,8 @@ class Generator {
   bool Place(const std::vector<StageDoor>& doors, int startCode, int targets) {
     const int bands = static_cast<int>(bands_.size());
     entries_.clear();
-    const int startBand = random_.Below(bands);
+    // A shaft's road runs from its top to its foot, or up from the foot.
+    const int startBand = shape_ == ShapeFamily::kShaft ? (random_.Below(2) == 0 ? 0 : bands - 1) : random_.Below(bands);
     const int startScreen = random_.Below(stage_.screensX);
     int c = PickOpen(startBand, startScreen * kScreenColumns + 1, startScreen * kScreenColumns + kScreenColumns - 2);
     if (c < 0) c = PickOpen(startBand, 1, width_ - 2);
@@ -879,6 +1016,7 @@ class Generator {
     auto wayOut = [&](int i, int* band, int* column) {
       for (int tries = 0; tries < 4 * bands; ++tries) {
         int b = (startBand + 1 + i + tries) % bands;
+        if (shape_ == ShapeFamily::kShaft) b = startBand == 0 ? bands - 1 - (i + tries) % bands : (i + tries) % bands;
         if (b == startBand && bands > 1) continue;
         int screen = (farScreen + i) % stage_.screensX;
         if (tries >= 2 * bands) screen = random_.Below(stage_.screensX);
@@ -1030,6 +1168,9 @@ class Generator {
   bool PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool standing = false) {
     if (records_ >= stage_record::kEnemyRecordCount || kinds.empty() || Cell(c, row) != 0) return false;
     const Enemy kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
+    // A guard beside a shaft would look down through its openings onto a player jumping across
+    // the one below: guards keep away from it.
+    if (IsInfantry(kind) && NearTheShaft(c)) return false;
     uint8_t e[10] = {};
     e[3] = static_cast<uint8_t>(random_.Below(2));
     switch (kind) {
@@ -1059,6 +1200,11 @@ class Generator {
       default: return PlaceMachine({kind}, c, row);
     }
     return Commit(e, c, row);
+  }
+
+  bool NearTheShaft(int c) const {
+    constexpr int kShaftSight = 6;
+    return std::any_of(shaftColumns_.begin(), shaftColumns_.end(), [&](int s) { return std::abs(s - c) <= kShaftSight; });
   }
 
   bool Commit(const uint8_t* e, int c, int row) {
@@ -1639,6 +1785,7 @@ class Generator {
 
  public:
   void SetProps(std::vector<int> props) { props_ = std::move(props); }
+  void SetShape(ShapeFamily shape) { shape_ = shape; }
   void SetLook(int skin, int shutter, int armed, int goalCode, int character) {
     character_ = character;
     skin_ = skin;
@@ -1670,6 +1817,9 @@ class Generator {
   std::vector<Band> bands_;
   std::vector<std::vector<bool>> open_;  // [band][column]: a corridor cell, free for what comes
   std::vector<int> dropColumns_;
+  ShapeFamily shape_ = ShapeFamily::kStacked;
+  int hallBand_ = -1;              // the band a hall takes, two bands high
+  std::vector<int> shaftColumns_;  // the shaft's ladder and the opening beside it
   std::vector<std::vector<int>> ladderPlan_;  // [band]: columns of the ladders down to the next band
   std::vector<Slot> slots_;
   std::vector<int> props_;
@@ -1993,6 +2143,78 @@ std::vector<stage_route::Spot> RoadOf(const StageInfo& stage) { return RoadSpots
 
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage) { return ArrivalsIn(StageRecord(stage), NeedsOf(stage)); }
 
+std::vector<std::vector<std::string>> PlayOrders() {
+  std::vector<std::vector<std::string>> orders;
+  char path[32];
+  for (StageFamily family : {StageFamily::kFirstStory, StageFamily::kSecondStory}) {
+    std::vector<std::string> order;
+    for (const RoadStage& r : ShortestStoryRoad(family)) {
+      std::snprintf(path, sizeof path, family == StageFamily::kFirstStory ? "bin/%d-%d" : "bin/m_%d-%d", r.area + 1,
+                    r.subStage + 1);
+      order.push_back(path);
+    }
+    orders.push_back(order);
+  }
+  std::vector<std::string> third;
+  for (int mission = 1; mission <= kThirdStoryMissions; ++mission) {
+    std::snprintf(path, sizeof path, "bin/k_1-%d", mission);
+    third.push_back(path);
+  }
+  orders.push_back(third);
+  for (int category = 0; category < 4; ++category) {
+    std::vector<std::string> order;
+    for (int mission = 0; mission < kVrMissions[category]; ++mission) {
+      std::snprintf(path, sizeof path, "bin/vr_%d-%d", category + 1, mission + 1);
+      order.push_back(path);
+    }
+    orders.push_back(order);
+  }
+  return orders;
+}
+
+ShapeFamily DrawnShape(const StageInfo& stage) {
+  static const std::map<std::string, ShapeFamily> shapes = [] {
+    std::map<std::string, ShapeFamily> drawn;
+    // Stages whose rooms fill them: a one-screen stage with two doors and the research
+    // section's wide electric floor has room for them only in corridors.
+    static const std::set<std::string> kCorridorsOnly = {"bin/6-6"};
+    std::map<std::string, int> widths;
+    for (const StageInfo& s : BuiltInStages()) widths[s.path] = s.screensX;
+    // Along a road the stacked corridors take every other stage, a hall or a shaft by turns the
+    // rest; a stage one screen wide has no room for a shaft beside its rooms.
+    for (const std::vector<std::string>& order : PlayOrders()) {
+      int turns = 0;
+      std::optional<ShapeFamily> previous;
+      for (size_t i = 0; i < order.size(); ++i) {
+        const bool nextNeedsCorridors = i + 1 < order.size() && kCorridorsOnly.count(order[i + 1]) != 0;
+        ShapeFamily shape = ShapeFamily::kStacked;
+        if (kCorridorsOnly.count(order[i]) == 0 && (previous == ShapeFamily::kStacked || nextNeedsCorridors)) {
+          shape = turns++ % 2 == 0 ? ShapeFamily::kHall : ShapeFamily::kShaft;
+          if (shape == ShapeFamily::kShaft && widths[order[i]] == 1) shape = ShapeFamily::kHall;
+          if (shape == previous) shape = shape == ShapeFamily::kHall && widths[order[i]] > 1 ? ShapeFamily::kShaft : ShapeFamily::kHall;
+          // Before a hall that cannot be a shaft comes a shaft where there is room for one.
+          const bool nextIsHall = i + 2 < order.size() && kCorridorsOnly.count(order[i + 2]) != 0 && widths[order[i + 1]] == 1;
+          if (nextIsHall && widths[order[i]] > 1) shape = ShapeFamily::kShaft;
+        }
+        drawn[order[i]] = shape;
+        previous = shape;
+      }
+    }
+    // Off the roads, halls and shafts by turns, and now and then the corridors.
+    int offRoad = 0;
+    for (const StageInfo& s : BuiltInStages()) {
+      if (drawn.count(s.path) != 0) continue;
+      const int turn = offRoad++ % 6;
+      drawn[s.path] = turn == 5 ? ShapeFamily::kStacked : turn % 2 == 0 ? ShapeFamily::kHall : ShapeFamily::kShaft;
+    }
+    return drawn;
+  }();
+  const auto it = shapes.find(stage.path);
+  if (it == shapes.end()) return ShapeFamily::kStacked;
+  // A stage one screen wide has no room for rooms beside a shaft: it is drawn as a hall.
+  return it->second == ShapeFamily::kShaft && stage.screensX == 1 ? ShapeFamily::kHall : it->second;
+}
+
 namespace {
 
 // Where a story object stands: the scenes of these stages show it until they have been seen.
@@ -2049,7 +2271,6 @@ namespace {
 MadeStage MakeStage(const StageInfo& stage) {
   uint32_t seed = 2166136261u;
   for (unsigned char c : stage.path) seed = (seed ^ c) * 16777619u;
-  Generator generator(stage, seed);
   const StageNeeds needs = NeedsOf(stage);
   const int targets = TargetsOf(stage);
   const int number = StageNumber(stage);
@@ -2081,12 +2302,27 @@ MadeStage MakeStage(const StageInfo& stage) {
       break;
   }
   const int character = RouteCharacter(stage.family);
-  generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal, character);
-  generator.SetProps(PropsOf(stage));
   MadeStage made;
-  made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);
-  made.rooms = generator.piecesUsed;
-  return made;
+  // A stage drawn as a hall that finds no layout is tried as a shaft, and the other way round;
+  // the stacked corridors hold whatever a stage needs.
+  const ShapeFamily wish = DrawnShape(stage);
+  std::vector<ShapeFamily> tries = {wish};
+  if (wish == ShapeFamily::kHall) tries.push_back(ShapeFamily::kShaft);
+  if (wish == ShapeFamily::kShaft) tries.push_back(ShapeFamily::kHall);
+  if (wish != ShapeFamily::kStacked) tries.push_back(ShapeFamily::kStacked);
+  for (size_t i = 0;; ++i) {
+    Generator generator(stage, seed);
+    generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal, character);
+    generator.SetProps(PropsOf(stage));
+    generator.SetShape(tries[i]);
+    try {
+      made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);
+      made.rooms = generator.piecesUsed;
+      return made;
+    } catch (const std::logic_error&) {
+      if (i + 1 == tries.size()) throw;
+    }
+  }
 }
 
 }  // namespace

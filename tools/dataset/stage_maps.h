@@ -9,6 +9,7 @@
 
 #include "game/mission/stage_format.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_shapes.h"
 
 namespace dataset {
 
@@ -101,6 +102,12 @@ int EndingSceneAsDoor(std::string* record);
 const std::vector<StageInfo>& BuiltInStages();
 
 StageNeeds NeedsOf(const StageInfo& stage);
+
+// The stages in the order a player meets them: each story's road to its ending, the third
+// story's missions, and each VR category's missions (paths).
+std::vector<std::vector<std::string>> PlayOrders();
+// The shape the generator draws a stage in: no two stages in a row share one.
+ShapeFamily DrawnShape(const StageInfo& stage);
 
 // The 3000-byte record of a stage; the same bytes on every build.
 std::string StageRecord(const StageInfo& stage);

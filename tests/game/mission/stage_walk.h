@@ -19,6 +19,7 @@
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_shapes.h"
 
 namespace dataset {
 // Test names and messages show a stage by its file name.
@@ -35,6 +36,16 @@ inline std::vector<dataset::StageInfo> OnePerSize() {
   for (const dataset::StageInfo& s : dataset::BuiltInStages()) bySize.emplace(std::make_pair(s.screensX, s.screensY), s);
   std::vector<dataset::StageInfo> stages;
   for (const auto& [size, stage] : bySize) stages.push_back(stage);
+  return stages;
+}
+
+// The first stage of each shape the data set draws, read from its map (stacked corridors,
+// shafts, halls).
+inline std::vector<dataset::StageInfo> OnePerShape() {
+  std::map<dataset::ShapeFamily, dataset::StageInfo> byShape;
+  for (const dataset::StageInfo& s : dataset::BuiltInStages()) byShape.emplace(dataset::ClassifyShape(dataset::StageRecord(s)), s);
+  std::vector<dataset::StageInfo> stages;
+  for (const auto& [shape, stage] : byShape) stages.push_back(stage);
   return stages;
 }
 
@@ -58,6 +69,14 @@ inline void WalkFromTheStartToTheEnd(const dataset::StageInfo& stage) {
   // by the stealth replays.
   ResetEnemies();
   WalkPlan(h, map, plan, stage.path);
+}
+
+inline std::string ShapeName(const ::testing::TestParamInfo<dataset::StageInfo>& info) {
+  std::string name = dataset::ShapeName(dataset::ClassifyShape(dataset::StageRecord(info.param)));
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
+  return name;
 }
 
 inline std::string SizeName(const ::testing::TestParamInfo<dataset::StageInfo>& info) {

@@ -1,4 +1,5 @@
-// Every other size of generated stage walked from its start to its end (see stage_walk.h).
+// Every other size of generated stage, and a stage of each shape, walked from its start to its
+// end (see stage_walk.h).
 #include "tests/game/mission/stage_walk.h"
 
 namespace {
@@ -14,5 +15,6 @@ class StageWalkTest : public ::testing::TestWithParam<dataset::StageInfo> {};
 TEST_P(StageWalkTest, WalksFromTheStartToTheEnd) { mission_test::WalkFromTheStartToTheEnd(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EachSize, StageWalkTest, ::testing::ValuesIn(LargerSizes()), mission_test::SizeName);
+INSTANTIATE_TEST_SUITE_P(EachShape, StageWalkTest, ::testing::ValuesIn(mission_test::OnePerShape()), mission_test::ShapeName);
 
 }  // namespace
