@@ -8,6 +8,7 @@
 #include "game/mission/map_objects.h"
 #include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
+#include "game/story/story_people.h"
 #include "runtime/api.h"
 
 namespace {
@@ -35,19 +36,15 @@ bool SceneSeen(int area, int subStage, int which) {
 
 bool AtStage(int area, int subStage) { return game.area == area && game.subStage == subStage; }
 
-// Story objects 130..139 stand only until their scene has been seen, and only in the stages
-// whose scene they belong to.
+// Story objects 130..139 stand only until their scene has been seen, and some only in the
+// stage whose scene they belong to.
 bool StoryObjectWanted(int code) {
-  const bool pair132 = code == 132 || code == 133;
-  const bool pair134 = code == 134 || code == 135;
-  switch (game.character) {
-    case 0:
-      if (pair132 && !SceneSeen(2, 7, 0) && AtStage(2, 7)) return true;
-      if (pair132 && !SceneSeen(5, 0, 0) && AtStage(5, 0)) return true;
-      return pair134 && !SceneSeen(5, 5, 0);
-    case 1: return pair134 && !SceneSeen(5, 0, 1);
-    default: return false;
+  for (const story_people::StoryPerson& p : story_people::kStoryPeople) {
+    if (p.character != game.character || code < p.firstKind || code > p.lastKind) continue;
+    if (SceneSeen(p.area, p.subStage, p.which)) continue;
+    if (!p.onlyThere || AtStage(p.area, p.subStage)) return true;
   }
+  return false;
 }
 
 void SpawnFromCell(int code, int column, int row) {

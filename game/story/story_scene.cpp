@@ -12,6 +12,7 @@
 #include "game/shell/game_log.h"
 #include "game/shell/user_files.h"
 #include "game/story/event_script.h"
+#include "game/story/story_people.h"
 #include "runtime/api.h"
 
 namespace {
@@ -70,10 +71,10 @@ void BlackBoxAlpha(int alpha) {
   SetDrawBlendMode(0, 0);
 }
 
-void SwitchOffKinds(int a, int b) {
+void SwitchOffKinds(int first, int last) {
   for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
     MapObject& o = pools.mapObjects[i];
-    if (o.kind == a || o.kind == b) o.active = 0;
+    if (o.kind >= first && o.kind <= last) o.active = 0;
   }
 }
 
@@ -773,10 +774,8 @@ bool StoryScene::RunInMission() {
         case 2: Hold(); break;
         case 3:
           if (Dip()) {
-            if (scene_ == 13) {
-              SwitchOffKinds(134, 135);
-            } else {
-              SwitchOffKinds(132, 133);
+            for (const story_people::SceneMeeting& m : story_people::kSceneMeetings) {
+              if (m.scene == scene_) SwitchOffKinds(m.firstKind, m.lastKind);
             }
             NextStep();
           }

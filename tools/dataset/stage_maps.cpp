@@ -17,6 +17,7 @@
 #include "game/mission/loadouts.h"
 #include "game/mission/stage_format.h"
 #include "game/shell/briefing_tables.h"
+#include "game/story/story_people.h"
 #include "tools/dataset/canvas.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_route.h"
@@ -466,6 +467,13 @@ std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& 
   return spots;
 }
 
+// Story people of a stage: the objects firstKind..lastKind, standing beside the trigger
+// (tile 17 or 18) of the scene that meets them.
+struct StoryPeopleAt {
+  int trigger = 0;
+  int firstKind = 0, lastKind = 0;
+};
+
 struct Band {
   int top = 1;    // first room row
   int floor = 4;  // the floor row
@@ -511,7 +519,12 @@ class Generator {
       Byte(stage_record::kLightsOn) = palette.lightsOn ? 1 : 0;
       Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
       Byte(stage_record::kRule0) = 2;  // the value a new game starts with
+      triggerSpots_.clear();
       for (int code : needs.triggers) PlaceTrigger(code, needs);
+      if (!PlacePeople()) {
+        why_ = "no floor beside the trigger for the story's people";
+        continue;
+      }
       ClearRoad(needs);
       DartsAtTheWaysIn(needs);
       HidingBesideGuards();
@@ -1056,13 +1069,6 @@ class Generator {
       ++hideouts_;
     }
     if (hideouts_ == 0) return false;
-    for (int prop : props_) {
-      const int b = random_.Below(bands);
-      const int col = PickOpen(b, 1, width_ - 2);
-      if (col < 0) return false;
-      Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, prop);
-      Close(b, col);
-    }
     // Every target stands, or the goal that waits for them would never open.
     for (int i = 0; i < targets; ++i) {
       int b = random_.Below(bands), col = -1;
@@ -1767,6 +1773,7 @@ class Generator {
             const int row = s.row - headRoom;
             if (row < 1 || Cell(s.column, row) != 0) continue;
             Set(s.column, row, code);
+            triggerSpots_.push_back({code, s});
             placed = true;
             break;
           }
@@ -1774,6 +1781,47 @@ class Generator {
         if (!placed) throw std::logic_error(stage_.path + ": no free cell for a story trigger");
       }
     }
+  }
+
+  // The people a scene meets stand on the floor the player stands on at each cell of its
+  // trigger, a few cells to either side and facing it, so that wherever the scene starts they
+  // are in sight; never in a wall, and being no obstacle, they leave the road as it was.
+  bool PlacePeople() {
+    if (people_.empty()) return true;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+    const auto standsAt = [&](int c, int r) {
+      if (c < 1 || c > width_ - 2 || r < 2) return false;
+      return !map.SolidOverlaps(c * kCellSize + 5, (r - 1) * kCellSize + 2, c * kCellSize + 35, (r + 1) * kCellSize) &&
+             map.SolidOverlaps(c * kCellSize + 10, (r + 1) * kCellSize, c * kCellSize + 30, (r + 1) * kCellSize + 4);
+    };
+    // A walk along the floor from the spot to the cell, and the cell free for a figure.
+    const auto place = [&](const stage_route::Spot& s, int side, int code) {
+      for (int d : {2, 3, 1, 4}) {
+        const int c = s.column + side * d;
+        bool walk = true;
+        for (int x = s.column + side; walk && x != c + side; x += side) walk = standsAt(x, s.row);
+        if (!walk || Cell(c, s.row) != 0 || Cell(c, s.row - 1) != 0) continue;
+        Set(c, s.row - 1, code);
+        return true;
+      }
+      return false;
+    };
+    const auto near = [&](const stage_route::Spot& s, int code) {
+      for (int c = std::max(0, s.column - kStoryPeopleReach); c <= std::min(width_ - 1, s.column + kStoryPeopleReach); ++c) {
+        if (Cell(c, s.row - 1) == code) return true;
+      }
+      return false;
+    };
+    for (const StoryPeopleAt& p : people_) {
+      for (const auto& [trigger, spot] : triggerSpots_) {
+        if (trigger != p.trigger || near(spot, p.firstKind)) continue;
+        // The even kind faces right and the odd one is drawn mirrored: each on the side from
+        // which it faces the spot.
+        if (!standsAt(spot.column, spot.row) || !place(spot, 1, p.lastKind)) return false;
+        if (p.firstKind != p.lastKind && !place(spot, -1, p.firstKind)) return false;
+      }
+    }
+    return true;
   }
 
   char& Byte(int offset) { return record_[static_cast<size_t>(offset)]; }
@@ -1784,7 +1832,7 @@ class Generator {
   void Set(int column, int row, int code) { record_[static_cast<size_t>(row * kColumns + column)] = static_cast<char>(code); }
 
  public:
-  void SetProps(std::vector<int> props) { props_ = std::move(props); }
+  void SetPeople(std::vector<StoryPeopleAt> people) { people_ = std::move(people); }
   void SetShape(ShapeFamily shape) { shape_ = shape; }
   void SetLook(int skin, int shutter, int armed, int goalCode, int character) {
     character_ = character;
@@ -1822,7 +1870,8 @@ class Generator {
   std::vector<int> shaftColumns_;  // the shaft's ladder and the opening beside it
   std::vector<std::vector<int>> ladderPlan_;  // [band]: columns of the ladders down to the next band
   std::vector<Slot> slots_;
-  std::vector<int> props_;
+  std::vector<StoryPeopleAt> people_;
+  std::vector<std::pair<int, stage_route::Spot>> triggerSpots_;  // (trigger code, the spot it was laid at)
   std::string why_;
   std::vector<std::pair<int, int>> entries_;  // (band, column) of the start, the doors and the goal
 };
@@ -2217,14 +2266,34 @@ ShapeFamily DrawnShape(const StageInfo& stage) {
 
 namespace {
 
-// Where a story object stands: the scenes of these stages show it until they have been seen.
-std::vector<int> PropsOf(const StageInfo& stage) {
-  if (stage.family == StageFamily::kFirstStory) {
-    if ((stage.area == 2 && stage.index == 7) || (stage.area == 5 && stage.index == 0)) return {132, 133};
-    if (stage.area == 5 && stage.index == 5) return {134, 135};
+// The scene number at a slot of the scene table, 0 where no entry names it.
+int CinemaByte(int area, int subStage, int byte) {
+  for (const StoryTableEntry& e : StoryTableEntries()) {
+    if (e.scene && e.area == area && e.subStage == subStage && e.byte == byte) return e.number;
   }
-  if (stage.family == StageFamily::kSecondStory && stage.area == 5 && stage.index == 0) return {134, 135};
-  return {};
+  return 0;
+}
+
+// The story's people stand where a scene of the stage meets them, and only where the game
+// shows them until that very scene has been seen: beside the scene's trigger.
+std::vector<StoryPeopleAt> PeopleOf(const StageInfo& stage) {
+  std::vector<StoryPeopleAt> people;
+  if (stage.family != StageFamily::kFirstStory && stage.family != StageFamily::kSecondStory) return people;
+  const int character = RouteCharacter(stage.family);
+  for (const StoryTableEntry& e : StoryTableEntries()) {
+    if (!e.scene || (e.characters & CharacterOf(stage.family)) == 0 || e.area != stage.area || e.subStage != stage.index) continue;
+    for (const story_people::SceneMeeting& m : story_people::kSceneMeetings) {
+      if (m.scene != e.number) continue;
+      for (const story_people::StoryPerson& p : story_people::kStoryPeople) {
+        const bool shownHere = !p.onlyThere || (p.area == stage.area && p.subStage == stage.index);
+        if (p.character != character || p.firstKind != m.firstKind || p.lastKind != m.lastKind || !shownHere) continue;
+        if (CinemaByte(p.area, p.subStage, p.which) != e.number) continue;
+        people.push_back({17 + e.byte, m.firstKind, m.lastKind});
+        break;
+      }
+    }
+  }
+  return people;
 }
 
 int StageNumber(const StageInfo& stage) {
@@ -2313,7 +2382,7 @@ MadeStage MakeStage(const StageInfo& stage) {
   for (size_t i = 0;; ++i) {
     Generator generator(stage, seed);
     generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal, character);
-    generator.SetProps(PropsOf(stage));
+    generator.SetPeople(PeopleOf(stage));
     generator.SetShape(tries[i]);
     try {
       made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);

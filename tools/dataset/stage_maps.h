@@ -61,6 +61,10 @@ struct StageNeeds {
   uint32_t roadMechanics = 0;
 };
 
+// How far the story's people (game/story/story_people.h) stand from the spot where the scene
+// that meets them starts, in cells along that floor: one pair by every cell of its trigger.
+constexpr int kStoryPeopleReach = 4;
+
 // A stage of a story's shortest road to its ending, as the briefing map joins the stages:
 // the door the player comes in by (0: the story's first stage, from its start or landing)
 // and the door it leaves by (0: the ending's own stage).

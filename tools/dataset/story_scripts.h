@@ -33,6 +33,48 @@ struct StoryTableEntry {
 };
 const std::vector<StoryTableEntry>& StoryTableEntries();
 
+// What the words of the talks and briefings say a stage's map holds. Each claim is made once,
+// beside the words that make it (the counts the words name come from it), and the data-set
+// check holds every map to its claims.
+enum class Named {
+  kGuards,              // soldiers, plain or reinforced
+  kReinforcedSoldiers,
+  kCameras,             // cameras of every kind
+  kFixedCameras,        // plain cameras that keep their angle
+  kSweepingCameras,     // plain cameras that turn
+  kGunCameras,          // cameras with a gun, fixed or turning
+  kGunDrones,           // drones with a gun, flying along or up and down
+  kVerticalDrones,      // drones flying up and down, with a gun or not
+  kTurrets,
+  kBombSoldiers,
+  kFlowers,
+  kLasers,
+  kDischarges,          // discharge tubes, on the floor or under the ceiling
+  kFloorDischarges,
+  kCeilingDischarges,
+  kSlimes,
+  kTargets,
+  kTerminals,
+  kDoors,
+  kNumberedShutters,    // the shutters a collected item opens
+  kConveyors,
+  kBurnableCrates,
+  kLamps,
+  kDarkness,            // 1: the stage's lights are out
+  kGoalBelowStart,      // 1: the goal stands on a lower floor than the start
+  kGoalAcross,          // 1: the goal stands a screen's width or more aside from the start
+  kReinforcements,      // 1: an alert calls soldiers in
+};
+// A count that is one or more.
+constexpr int kSome = -1;
+
+struct StageClaim {
+  const char* stage;  // the record's path, "bin/..."
+  Named what;
+  int count;  // exactly, or kSome
+};
+const std::vector<StageClaim>& StageClaims();
+
 // "bin/Event.tbl" and "bin/Cinema.tbl": two bytes per sub-stage, area by area.
 std::string StoryEventTable();
 std::string StoryCinemaTable();

@@ -115,6 +115,44 @@ TEST_F(StageLoaderTest, CellsBecomeObjectsDecorAndTargets) {
   EXPECT_EQ(pools.decorObjects[1].active, 0);
 }
 
+// The story's people (130..139 by the shared rules): each rule shows its pair while the scene
+// named at its table slot is unseen, some only at their slot's own stage.
+TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
+  StageRecordBuilder b;
+  for (int code = 130; code <= 139; ++code) b.Tile(code - 130, 3, code);
+  game.cinemaTable[2][7][0] = 21;
+  game.cinemaTable[5][0][0] = 7;
+  game.cinemaTable[5][5][0] = 22;
+  game.cinemaTable[5][0][1] = 13;
+  struct Case {
+    uint8_t character, area, subStage;
+    int seen;  // a scene whose flag is set, 0 none
+    std::vector<int> made;
+  };
+  const Case cases[] = {
+      {0, 5, 0, 0, {132, 133, 134, 135}}, {0, 5, 0, 7, {134, 135}}, {0, 1, 0, 0, {134, 135}},
+      {0, 2, 7, 7, {132, 133, 134, 135}}, {0, 1, 0, 22, {}},         {1, 5, 0, 0, {134, 135}},
+      {1, 3, 0, 0, {134, 135}},           {1, 5, 0, 13, {}},         {2, 5, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    game.gameMode = kModeStory;
+    game.character = c.character;
+    game.area = c.area;
+    game.subStage = c.subStage;
+    game.missionNumber = 1;
+    char path[64];
+    StageFilePath(path, sizeof path);
+    h_.WriteData(path, b.bytes());
+    for (int s : {7, 13, 21, 22}) game.checkpoint[370 + s] = s == c.seen ? 1 : 0;
+    ResetStageState();
+    ASSERT_EQ(LoadStage(0), 0);
+    std::vector<int> made;
+    for (int i = 0; i < game.mapObjectCount; ++i) made.push_back(pools.mapObjects[i].kind);
+    EXPECT_EQ(made, c.made) << "character " << int(c.character) << " at " << int(c.area) << "-" << int(c.subStage)
+                            << ", scene " << c.seen << " seen";
+  }
+}
+
 TEST_F(StageLoaderTest, CollectedPickupsAreSkipped) {
   game.saveRecord[181 - 120] = 1;
   StageRecordBuilder b;

@@ -1,16 +1,23 @@
 // What the story asks of the generated maps: every event and scene of the start-up tables,
 // and every fixed mission script, has its trigger on the roads of the maps its characters
-// play; every hand-over from a scene puts the player on a floor inside the stage; goals that
-// wait for targets are used where the target rule opens them.
+// play; the story's people stand where the scene that meets them plays; what the talks and
+// briefings say of a stage holds in its map; every hand-over from a scene puts the player on
+// a floor inside the stage; goals that wait for targets are used where the target rule opens
+// them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/story/story_people.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"
@@ -149,6 +156,178 @@ TEST(StoryMapsTest, TheFixedScriptMissionsHoldTheScriptedTriggerOnTheirRoads) {
     ExpectOnEveryRoad(s, record, 19, {});
   }
   EXPECT_EQ(missions, (std::set<int>{1, 8, 10, 20, 21, 24}));
+}
+
+// The story's people stand only in these maps, met there by the scene named, and leave by the
+// rules the game shows them by: the scene takes them away at its dip, and its seen-flag is the
+// one the loader reads for them, so they are gone when the stage is played again.
+TEST(StoryMapsTest, StoryPeopleStandWhereTheSceneThatMeetsThemPlaysAndLeaveByItsFlag) {
+  struct People {
+    const char* path;
+    int firstKind, lastKind;
+    int scene;
+  };
+  const People kPeople[] = {{"bin/6-1", 132, 133, 7}, {"bin/m_6-1", 134, 135, 13}};
+  const std::string scenes = dataset::CinemaTable();
+  size_t found = 0;
+  for (const StageInfo& s : dataset::BuiltInStages()) {
+    SCOPED_TRACE(s.path);
+    const std::string record = dataset::StageRecord(s);
+    const People* expected = nullptr;
+    for (const People& p : kPeople) {
+      if (s.path == p.path) expected = &p;
+    }
+    std::vector<Spot> people;  // the cell each figure's head is in
+    for (int row = 0; row < 45; ++row) {
+      for (int column = 0; column < 60; ++column) {
+        const int code = Code(record, column, row);
+        if (code < 130 || code > 139) continue;
+        ASSERT_NE(expected, nullptr) << "a story person at " << column << ", " << row << " that no scene here meets";
+        EXPECT_GE(code, expected->firstKind);
+        EXPECT_LE(code, expected->lastKind);
+        people.push_back({column, row});
+      }
+    }
+    if (expected == nullptr) continue;
+    ++found;
+    const bool first = s.family == StageFamily::kFirstStory;
+    const int character = first ? 0 : 1;
+    const int bit = first ? dataset::kStoryFirstCharacter : dataset::kStorySecondCharacter;
+    // The stage's scene, for its character, is the one that meets them.
+    int trigger = 0;
+    for (const dataset::StoryTableEntry& e : dataset::StoryTableEntries()) {
+      if (e.scene && e.number == expected->scene && (e.characters & bit) != 0 && e.area == s.area && e.subStage == s.index) {
+        trigger = 17 + e.byte;
+      }
+    }
+    ASSERT_NE(trigger, 0) << "scene " << expected->scene << " does not play here";
+    bool meets = false;
+    for (const story_people::SceneMeeting& m : story_people::kSceneMeetings) {
+      meets = meets || (m.scene == expected->scene && m.firstKind == expected->firstKind && m.lastKind == expected->lastKind);
+    }
+    EXPECT_TRUE(meets) << "scene " << expected->scene << " does not take them away";
+    // The loader shows them here while the flag of the scene at their slot is clear: that
+    // slot must name this very scene.
+    bool shown = false;
+    for (const story_people::StoryPerson& p : story_people::kStoryPeople) {
+      if (p.character != character || p.firstKind != expected->firstKind || p.lastKind != expected->lastKind) continue;
+      if (p.onlyThere && (p.area != s.area || p.subStage != s.index)) continue;
+      shown = true;
+      EXPECT_EQ(TableByte(scenes, p.area, p.subStage, p.which), expected->scene)
+          << "they would stay after the scene, or leave before it";
+    }
+    EXPECT_TRUE(shown) << "the game never shows them here";
+    // By every cell of the trigger both stand on its floor within reach, in no wall.
+    const StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+    int triggers = 0;
+    for (int row = 0; row < 45; ++row) {
+      for (int column = 0; column < 60; ++column) {
+        if (Code(record, column, row) != trigger) continue;
+        ++triggers;
+        for (int kind = expected->firstKind; kind <= expected->lastKind; ++kind) {
+          bool beside = false;
+          for (const Spot& p : people) {
+            const int feet = p.row + 1;
+            const bool onFloor = !map.SolidOverlaps(p.column * 40 + 5, p.row * 40, p.column * 40 + 35, (feet + 1) * 40) &&
+                                 map.SolidOverlaps(p.column * 40 + 10, (feet + 1) * 40, p.column * 40 + 30, (feet + 1) * 40 + 4);
+            const bool near = std::abs(p.column - column) <= dataset::kStoryPeopleReach && (feet == row || feet == row + 1);
+            beside = beside || (Code(record, p.column, p.row) == kind && onFloor && near);
+          }
+          EXPECT_TRUE(beside) << "no " << kind << " standing beside the trigger at " << column << ", " << row;
+        }
+      }
+    }
+    EXPECT_GT(triggers, 0);
+  }
+  EXPECT_EQ(found, std::size(kPeople));
+}
+
+// How much of `what` a stage record holds, as a player meets it: enemies and objects by the
+// cells that make them, facts as 1 or 0.
+int CountIn(const std::string& record, dataset::Named what) {
+  using dataset::Named;
+  auto enemies = [&](std::initializer_list<int> kinds) {
+    int n = 0;
+    for (int i = 0; i < 60 * 45; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code < 201 || code > 220) continue;
+      const int kind = static_cast<uint8_t>(record[static_cast<size_t>(2720 + 10 * (code - 201))]);
+      n += std::count(kinds.begin(), kinds.end(), kind) != 0;
+    }
+    return n;
+  };
+  auto tiles = [&](int first, int last) {
+    int n = 0;
+    for (int i = 0; i < 60 * 45; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      n += code >= first && code <= last;
+    }
+    return n;
+  };
+  auto where = [&](int first, int last) {
+    for (int i = 0; i < 60 * 45; ++i) {
+      const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+      if (code >= first && code <= last) return std::optional<Spot>(Spot{i % 60, i / 60});
+    }
+    return std::optional<Spot>();
+  };
+  switch (what) {
+    case Named::kGuards: return enemies({1, 2});
+    case Named::kReinforcedSoldiers: return enemies({2});
+    case Named::kCameras: return enemies({3, 4, 5, 6});
+    case Named::kFixedCameras: return enemies({3});
+    case Named::kSweepingCameras: return enemies({4});
+    case Named::kGunCameras: return enemies({5, 6});
+    case Named::kGunDrones: return enemies({9, 10});
+    case Named::kVerticalDrones: return enemies({8, 10});
+    case Named::kTurrets: return enemies({11});
+    case Named::kBombSoldiers: return enemies({12});
+    case Named::kFlowers: return enemies({13});
+    case Named::kLasers: return enemies({14});
+    case Named::kDischarges: return enemies({15, 16});
+    case Named::kFloorDischarges: return enemies({15});
+    case Named::kCeilingDischarges: return enemies({16});
+    case Named::kSlimes: return enemies({17});
+    case Named::kTargets: return tiles(20, 20);
+    case Named::kTerminals: return tiles(11, 11);
+    case Named::kDoors: return tiles(1, 9);
+    case Named::kNumberedShutters: return tiles(66, 74);
+    case Named::kConveyors: return tiles(75, 76);
+    case Named::kBurnableCrates: return tiles(92, 92);
+    case Named::kLamps: return tiles(190, 191);
+    case Named::kDarkness: return record[2925] == 0 ? 1 : 0;
+    case Named::kReinforcements: return record[2926] != 0 ? 1 : 0;
+    case Named::kGoalBelowStart:
+    case Named::kGoalAcross: {
+      const std::optional<Spot> start = where(95, 97), goal = where(98, 99);
+      if (!start || !goal) return 0;
+      if (what == Named::kGoalBelowStart) return goal->row > start->row ? 1 : 0;
+      return std::abs(goal->column - start->column) >= 20 ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+// What the talks and briefings say of a stage holds in its map: the counts they name, the
+// things they warn of, the ways they point.
+TEST(StoryMapsTest, WhatTheWordsSayOfAStageItsMapHolds) {
+  std::set<std::string> paths;
+  for (const StageInfo& s : dataset::BuiltInStages()) paths.insert(s.path);
+  ASSERT_FALSE(dataset::StageClaims().empty());
+  for (const dataset::StageClaim& c : dataset::StageClaims()) {
+    SCOPED_TRACE(std::string(c.stage) + ", claim " + std::to_string(static_cast<int>(c.what)));
+    ASSERT_TRUE(paths.count(c.stage)) << "no such stage";
+    const StageInfo* stage = nullptr;
+    for (const StageInfo& s : dataset::BuiltInStages()) {
+      if (s.path == c.stage) stage = &s;
+    }
+    const int held = CountIn(dataset::StageRecord(*stage), c.what);
+    if (c.count == dataset::kSome) {
+      EXPECT_GT(held, 0) << "the words name what the map does not hold";
+    } else {
+      EXPECT_EQ(held, c.count) << "the words name another count than the map holds";
+    }
+  }
 }
 
 // The hand-overs from a scene to a stage: the two openings drop the player in from above, the
