@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -402,6 +403,26 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
 
 int RouteCharacter(StageFamily family);
 
+// Every road through a record: from each way in to each door and the goal, but from a door to
+// itself. The ways in are where the player comes to rest on the stage with its watched cells
+// closed, as the route checks play it.
+std::vector<stage_route::Road> RoadsIn(const std::string& record, const StageNeeds& needs, bool hasGoal) {
+  const std::string watched = stage_route::BlockWatchedCells(record);
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(watched.data()));
+  std::vector<stage_route::WayIn> in;
+  if (const auto start = stage_route::StartSpot(map)) in.push_back({*start, 0});
+  for (const Landing& l : needs.landings) {
+    if (const auto spot = stage_route::LandingSpot(map, l.x, l.y)) in.push_back({*spot, 0});
+  }
+  for (int door : stage_route::DoorCodes(map)) {
+    if (const auto spot = stage_route::EntrySpot(map, door)) in.push_back({*spot, door});
+  }
+  std::vector<stage_route::Target> out;
+  for (int door : stage_route::DoorCodes(map)) out.push_back(stage_route::Target::Door(door));
+  if (hasGoal) out.push_back(stage_route::Target::Goal());
+  return stage_route::RoadsBetween(in, out);
+}
+
 }  // namespace
 
 int EndingSceneAsDoor(std::string* record) {
@@ -510,6 +531,7 @@ class Generator {
         why_ = "the road misses a mechanism";
         continue;
       }
+      if (!RoadsNeedTheirMechanisms(needs)) continue;
       for (const StageDoor& d : doors) {
         Byte(stage_record::kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
         Byte(stage_record::kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
@@ -520,7 +542,9 @@ class Generator {
       Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
       Byte(stage_record::kRule0) = 2;  // the value a new game starts with
       triggerSpots_.clear();
-      for (int code : needs.triggers) PlaceTrigger(code, needs);
+      bool triggered = true;
+      for (int code : needs.triggers) triggered = triggered && PlaceTrigger(code, needs);
+      if (!triggered) continue;
       if (!PlacePeople()) {
         why_ = "no floor beside the trigger for the story's people";
         continue;
@@ -581,6 +605,7 @@ class Generator {
     }
     if (!Place(doors, startCode, targets)) return Fail("no room for the ways in and out");
     if (!OnTheRoad(needs)) return Fail("no room on the road for its mechanisms");
+    if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
     Slots(palette, stageNumber);
     Terminals();
     Corridors(palette);
@@ -1330,12 +1355,12 @@ class Generator {
 
   // Every way out reachable from every way in, past the always-watching enemies, by the
   // rules of the map's objects (spikes, electric blocks, floors that give way, shutters and
-  // their keys); the goal or a door never reached in one straight walk from the start; every
-  // key reachable before its shutter.
+  // their keys) and the abilities the stage is played with (AbilitiesOf); the goal or a door
+  // never reached in one straight walk from the start; every key reachable before its shutter.
   bool Playable(const StageNeeds& needs) {
-    const std::string watched = stage_route::BlockWatchedCells(record_);
-    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(watched.data()), character_);
-    stage_route::MoveGraph graph(map, kMaxRouteSpots);
+    finder_ = std::make_unique<stage_route::RoadFinder>(record_, character_, AbilitiesOf(needs), kMaxRouteSpots);
+    stage_route::RoadFinder& finder = *finder_;
+    const stage_route::StageMap& map = finder.Map();
     std::vector<std::pair<stage_route::Spot, int>> ways;
     const std::optional<stage_route::Spot> start = stage_route::StartSpot(map);
     if (!start) return Fail("no start");
@@ -1358,27 +1383,25 @@ class Generator {
     for (const stage_route::Target& exit : exits) {
       if (stage_route::ReachableInStraightWalk(plain, exit)) return Fail("one walk");
     }
-    std::optional<stage_route::Routes> fromStart;  // the first way in
     for (const auto& [from, entryDoor] : ways) {
-      const stage_route::Routes routes(graph, from);
       for (const stage_route::Target& exit : exits) {
-        if (!routes.Reaches(exit)) {
+        if (!finder.Finishable({{from, entryDoor}, exit})) {
           return Fail("no route from " + std::to_string(from.column) + "," + std::to_string(from.row) + " to " +
                       std::to_string(exit.door));
         }
       }
-      if (!fromStart) fromStart.emplace(routes);
     }
+    const stage_route::Routes& fromStart = finder.From(ways.front().first);  // the first way in
     // The keys lie where the player can reach them from the start: a key behind its shutter
     // is the one for the way back, the shutter being opened from the other side.
     for (int r = 0; r < height_; ++r) {
       for (int c = 0; c < width_; ++c) {
         const int code = Cell(c, r);
         if (code != 177 && (code < 181 || code > 189)) continue;
-        if (!fromStart->Visits(stage_route::Spot{c, r})) return Fail("key out of reach");
+        if (!fromStart.Visits(stage_route::Spot{c, r})) return Fail("key out of reach");
       }
     }
-    return !graph.Exceeded() || Fail("too many ways to search");
+    return !finder.Exceeded() || Fail("too many ways to search");
   }
 
   // ---- The mechanisms on the story's road ----
@@ -1513,6 +1536,317 @@ class Generator {
       return false;
     }
     return true;
+  }
+
+  // ---- Ways out that the roads reach only through a mechanism ----
+
+  // Each mechanism the stage's roads are to need closes off a way out of its own: the door
+  // moves to the end of a band, walled off from the rest of the band up to the ceiling with no
+  // ladder there, and the one way into that end, and out of it, is through the mechanism.
+  bool CloseOffWaysOut(const StageNeeds& needs) {
+    if (needs.mechanisms == 0) return true;
+    claimed_.assign(static_cast<size_t>(kColumns * kRows), false);
+    std::vector<int> doors;
+    for (int code = 1; code <= tile::kLastDoor; ++code) {
+      if (Find(code).first >= 0) doors.push_back(code);
+    }
+    size_t next = 0;
+    for (int i = 0; i < stage_route::kMechanismCount; ++i) {
+      const auto m = static_cast<stage_route::Mechanism>(i);
+      if ((needs.mechanisms & stage_route::MechanismBit(m)) == 0) continue;
+      if (next >= doors.size()) return false;
+      bool done = false;
+      for (int attempt = 0; attempt < 40 && !done; ++attempt) {
+        done = CloseOff(m, doors[next], random_.Below(static_cast<int>(bands_.size())), random_.Below(2) == 0 ? -1 : 1);
+      }
+      if (!done) return false;
+      ++next;
+    }
+    return ShuttersKeepTheirKeys();
+  }
+
+  // Every mechanism the stage was laid out for is one that some road cannot be finished without
+  // (the record as Playable last proved it).
+  bool RoadsNeedTheirMechanisms(const StageNeeds& needs) {
+    if (needs.mechanisms == 0) return true;
+    uint32_t needed = 0;
+    for (uint32_t n : finder_->MechanismsNeeded(RoadsIn(record_, needs, stage_.hasGoal), needs.mechanisms)) needed |= n;
+    return (needed & needs.mechanisms) == needs.mechanisms || Fail("a road does not need its mechanism");
+  }
+
+  // The cell of a tile code; (-1, -1) none.
+  std::pair<int, int> Find(int code) const {
+    for (int r = 0; r < height_; ++r) {
+      for (int c = 0; c < width_; ++c) {
+        if (Cell(c, r) == code) return {c, r};
+      }
+    }
+    return {-1, -1};
+  }
+
+  // The column `j` cells in from the stage's wall on `side` (-1 the left, 1 the right).
+  int In(int side, int j) const { return side > 0 ? width_ - 1 - j : j; }
+
+  // The things a closed-off end may not wipe: the ways in and out (but the door that moves
+  // there), targets, hiding places, pipes, story props and enemies.
+  static bool Kept(int code, int door) {
+    return (code >= 1 && code <= tile::kLastDoor && code != door) || code == tile::kTarget || code == tile::kHidingPlace ||
+           tile::IsPipe(code) || (code >= tile::kStartFirst && code <= 99) || (code >= 130 && code <= 139) ||
+           code >= tile::kEnemyFirst;
+  }
+
+  // Every shutter left has its key somewhere: a closed-off end may have wiped a room's key.
+  bool ShuttersKeepTheirKeys() const {
+    bool codes[256] = {};
+    for (int i = 0; i < kColumns * kRows; ++i) codes[Cell(i % kColumns, i / kColumns)] = true;
+    if (codes[58] && !codes[tile::kShutterKey]) return false;
+    for (int gate = 66; gate <= 74; ++gate) {
+      if (codes[gate] && !codes[gate + 115]) return false;
+    }
+    return true;
+  }
+
+  // Cells outside the rooms of a band between two columns whose blocks reach into them.
+  std::vector<std::pair<int, int>> Intruders(int band, int first, int last) const {
+    const Band& b = bands_[static_cast<size_t>(band)];
+    std::vector<std::pair<int, int>> cells;
+    for (int r = std::max(0, b.top - 3); r <= b.Feet(); ++r) {
+      for (int c = std::max(0, first - 3); c <= last; ++c) {
+        if (r >= b.top && c >= first) continue;
+        const ObjectBox box = BoxForKind(Cell(c, r));
+        if (!box.solid || Cell(c, r) == 0) continue;
+        const int left = c * kCellSize + box.left, right = c * kCellSize + box.right;
+        const int top = r * kCellSize + box.top, bottom = r * kCellSize + box.bottom;
+        if (left < (last + 1) * kCellSize && right > first * kCellSize && top < b.floor * kCellSize && bottom > b.top * kCellSize) {
+          cells.push_back({c, r});
+        }
+      }
+    }
+    return cells;
+  }
+
+  // Whether the rooms of a band from `j1` to `j2` cells in from a wall, and its floor row there
+  // with `floor`, may be laid out again: no ladder passes, nothing there that the stage keeps
+  // (Kept), no block from beyond reaches in but a plain one, and no cell of an end closed
+  // off before.
+  bool Claimable(int band, int side, int j1, int j2, bool floor, int door) const {
+    if (band < 0 || band >= static_cast<int>(bands_.size())) return false;
+    const Band& b = bands_[static_cast<size_t>(band)];
+    const int first = std::min(In(side, j1), In(side, j2)), last = std::max(In(side, j1), In(side, j2));
+    if (first < 1 || last > width_ - 2) return false;
+    const auto crosses = [&](int gap) {
+      if (gap < 0 || gap >= static_cast<int>(ladderPlan_.size())) return false;
+      return std::any_of(ladderPlan_[static_cast<size_t>(gap)].begin(), ladderPlan_[static_cast<size_t>(gap)].end(),
+                         [&](int c) { return c >= first && c <= last; });
+    };
+    if (crosses(band - 1) || (floor && crosses(band))) return false;
+    if (std::any_of(dropColumns_.begin(), dropColumns_.end(), [&](int c) { return c >= first - 1 && c <= last + 1; })) return false;
+    for (int r = b.top - 1; r <= b.floor; ++r) {
+      for (int c = first; c <= last; ++c) {
+        if (claimed_[static_cast<size_t>(r * kColumns + c)]) return false;
+        if (r >= b.top && r <= b.Feet() && Kept(Cell(c, r), door)) return false;
+      }
+    }
+    for (const auto& [c, r] : Intruders(band, first, last)) {
+      const int code = Cell(c, r);
+      if (code < tile::kBlock || (code > 57 && code < 89) || code > 92) return false;
+    }
+    return true;
+  }
+
+  // Clears the rooms of a band from `j1` to `j2` cells in from a wall (Claimable), with what
+  // was to come there and the plain blocks reaching in; with `floor`, its floor row there is
+  // made solid.
+  void ClearRooms(int band, int side, int j1, int j2, bool floor) {
+    const Band& b = bands_[static_cast<size_t>(band)];
+    const int first = std::min(In(side, j1), In(side, j2)), last = std::max(In(side, j1), In(side, j2));
+    for (const auto& [c, r] : Intruders(band, first, last)) Set(c, r, 0);
+    for (int r = b.top; r <= (floor ? b.floor : b.Feet()); ++r) {
+      for (int c = first; c <= last; ++c) {
+        Set(c, r, r == b.floor ? tile::kBlock + skin_ : 0);
+        claimed_[static_cast<size_t>(r * kColumns + c)] = true;
+      }
+    }
+    for (int c = first; c <= last; ++c) Close(band, c);
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                                [&](const Slot& s) { return s.column >= first && s.column <= last && s.row >= b.top && s.row <= b.Feet(); }),
+                 slots_.end());
+  }
+
+  // Moves a door from `from` (its cell when the end was chosen; cleared since, maybe) to
+  // (column, row) of a band.
+  void MoveDoor(int door, std::pair<int, int> from, int band, int column, int row) {
+    for (auto& e : entries_) {
+      if (e.second == from.first && bands_[static_cast<size_t>(e.first)].Feet() - 1 == from.second) e = {band, column};
+    }
+    Set(from.first, from.second, 0);
+    Set(column, row, door);
+  }
+
+  // The end of a band closed off: `w` cells from the stage's wall behind a wall to the ceiling
+  // (`w` + 1 cells in), its ceiling and floor solid, the door `at` cells in; the rooms are
+  // cleared `porch` cells further, before the wall.
+  void EndRoom(int band, int side, int w, int porch, int door, int at) {
+    const Band& b = bands_[static_cast<size_t>(band)];
+    const std::pair<int, int> from = Find(door);
+    ClearRooms(band, side, 1, w + 1 + porch, true);
+    for (int j = 1; j <= w + 1; ++j) {
+      if (b.top > 1) Set(In(side, j), b.top - 1, tile::kBlock + skin_);
+      claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
+    }
+    for (int r = b.top; r <= b.Feet(); ++r) Set(In(side, w + 1), r, tile::kBlock + skin_);
+    MoveDoor(door, from, band, In(side, at), b.Feet() - 1);
+  }
+
+  // Floor cells of a band that a closed-off end needs solid (or holding a jump pad): no
+  // ladder comes up through them and no closed-off end holds them.
+  bool FloorFree(int band, int side, std::initializer_list<int> js) const {
+    if (band < 0 || band >= static_cast<int>(bands_.size())) return false;
+    const int row = bands_[static_cast<size_t>(band)].floor;
+    for (int j : js) {
+      const int c = In(side, j);
+      if (c < 1 || c > width_ - 2 || claimed_[static_cast<size_t>(row * kColumns + c)]) return false;
+      if (band < static_cast<int>(ladderPlan_.size())) {
+        const auto& ladders = ladderPlan_[static_cast<size_t>(band)];
+        if (std::find(ladders.begin(), ladders.end(), c) != ladders.end()) return false;
+      }
+    }
+    return true;
+  }
+
+  // One way out closed off at an end of a band, reached through the mechanism.
+  bool CloseOff(stage_route::Mechanism m, int door, int band, int side) {
+    using stage_route::Mechanism;
+    if (Find(door).first < 0) return false;
+    const int bands = static_cast<int>(bands_.size());
+    const Band& b = bands_[static_cast<size_t>(band)];
+    const auto rooms = [&](int x) { return x < 0 || x >= bands ? 0 : bands_[static_cast<size_t>(x)].floor - bands_[static_cast<size_t>(x)].top; };
+    const auto at = [&](int j, int row, int code) { Set(In(side, j), row, code); };
+    const int solid = tile::kBlock + skin_;
+    switch (m) {
+      case Mechanism::kShutter:
+      case Mechanism::kNumberedShutter: {
+        // A shutter in the wall; its key inside, for the way back, and on another floor.
+        const int w = 3 + random_.Below(3);
+        if (rooms(band) < 2 || !Claimable(band, side, 1, w + 3, true, door)) return false;
+        int n = shutter_;
+        if (character_ == 1 && 181 + n == 187) n = (n + 1) % 9;  // the second character never takes item 187
+        const int gate = m == Mechanism::kShutter ? 58 : 66 + n, key = m == Mechanism::kShutter ? tile::kShutterKey : 181 + n;
+        int keyBand = -1, keyColumn = -1;
+        for (int k = 1; k < bands && keyColumn < 0; ++k) {
+          keyBand = (band + k) % bands;
+          keyColumn = PickOpen(keyBand, 1, width_ - 2, 0);
+        }
+        if (keyColumn < 0) return false;
+        EndRoom(band, side, w, 2, door, 1);
+        at(w + 1, b.Feet() - 1, gate);
+        at(w + 1, b.Feet(), 0);
+        at(w, b.Feet(), key);
+        Set(keyColumn, bands_[static_cast<size_t>(keyBand)].Feet(), key);
+        Close(keyBand, keyColumn);
+        return true;
+      }
+      case Mechanism::kTerminal: {
+        // A doorway in the wall under a camera that never blinks, and a terminal on each side
+        // that switches it off; all three on one screen.
+        const int w = 3 + random_.Below(3);
+        if (rooms(band) < 3 || records_ >= stage_record::kEnemyRecordCount || !Claimable(band, side, 1, w + 4, true, door)) return false;
+        const int screen = In(side, w + 1) / kScreenColumns;
+        if (In(side, w) / kScreenColumns != screen || In(side, w + 3) / kScreenColumns != screen) return false;
+        EndRoom(band, side, w, 3, door, 1);
+        for (int r = b.Feet() - 2; r <= b.Feet(); ++r) at(w + 1, r, 0);
+        const uint8_t camera[10] = {3, 0, 0, 0, 90, 0, 0, 0, 0, 0};
+        Commit(camera, In(side, w + 1), b.Feet() - 2);
+        at(w, b.Feet(), tile::kTerminal);
+        at(w + 3, b.Feet(), tile::kTerminal);
+        return true;
+      }
+      case Mechanism::kPipe: {
+        // A pit of four spikes before the end, too wide to jump, under a pipe from wall to
+        // wall that reaches two cells past it on each side.
+        const int w = 3 + random_.Below(2);
+        if (rooms(band) < 4 || rooms(band) > 5 || !Claimable(band, side, 1, w + 9, true, door)) return false;
+        const std::pair<int, int> from = Find(door);
+        ClearRooms(band, side, 1, w + 9, true);
+        for (int j = 1; j <= w + 8; ++j) {
+          if (b.top > 1) at(j, b.top - 1, solid);
+          claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
+        }
+        at(w - 2, b.top, solid);
+        at(w + 7, b.top, solid);
+        for (int j = w - 1; j <= w + 6; ++j) at(j, b.top, 87);
+        at(side > 0 ? w + 6 : w - 1, b.top, 86);
+        at(side > 0 ? w - 1 : w + 6, b.top, 88);
+        for (int j = w + 1; j <= w + 4; ++j) at(j, b.floor, 21);
+        MoveDoor(door, from, band, In(side, 1), b.Feet() - 1);
+        return true;
+      }
+      case Mechanism::kJumpPad: {
+        // A hole in the floor of the end over a jump pad on the floor below, with a cell of it
+        // beside the pad to drop back down through.
+        const int p = 4 + random_.Below(3), w = p + 2 + random_.Below(2);
+        const int below = rooms(band + 1);
+        if (rooms(band) < 2 || below < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+            !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {p - 1, p, p + 1})) {
+          return false;
+        }
+        const Band& under = bands_[static_cast<size_t>(band + 1)];
+        EndRoom(band, side, w, 0, door, 1);
+        ClearRooms(band + 1, side, 1, w + 2, false);
+        for (int j = p - 1; j <= p + 1; ++j) at(j, b.floor, 0);
+        // Strong enough to throw the player over the floor above from the one below.
+        const int rise = (below + 1) * kCellSize;
+        const int pad = 83 + (rise <= 180 ? 0 : rise <= 290 ? 1 : 2);
+        at(p - 1, under.floor, solid);
+        Set(std::min(In(side, p), In(side, p + 1)), under.floor, pad);
+        Set(std::max(In(side, p), In(side, p + 1)), under.floor, 0);
+        for (int j = p - 1; j <= p + 1; ++j) claimed_[static_cast<size_t>(under.floor * kColumns + In(side, j))] = true;
+        return true;
+      }
+      case Mechanism::kGivingFloor: {
+        // A crumbling block or a pitfall in the ceiling of the end, the floor of the band
+        // above, and a hole in its floor to leave by, too high to jump back up through.
+        const int w = 5 + random_.Below(2);
+        if (rooms(band) < 2 || rooms(band - 1) < 2 || rooms(band + 1) < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+            !Claimable(band - 1, side, 1, w + 2, false, door) || !Claimable(band + 1, side, 1, w + 2, false, door) ||
+            !FloorFree(band + 1, side, {w})) {
+          return false;
+        }
+        EndRoom(band, side, w, 0, door, 1);
+        ClearRooms(band - 1, side, 1, w + 2, false);
+        ClearRooms(band + 1, side, 1, w + 2, false);
+        const int kind = random_.Below(3);
+        if (kind < 2) {
+          at(3, b.top - 1, 59 + kind);
+        } else {
+          Set(std::min(In(side, 3), In(side, 4)), b.top - 1, 61 + random_.Below(2));
+          Set(std::max(In(side, 3), In(side, 4)), b.top - 1, 0);
+        }
+        at(w, b.floor, 0);
+        at(w, bands_[static_cast<size_t>(band + 1)].floor, solid);
+        claimed_[static_cast<size_t>(bands_[static_cast<size_t>(band + 1)].floor * kColumns + In(side, w))] = true;
+        return true;
+      }
+      case Mechanism::kLedgeHang: {
+        // A hole in the floor of the end beside a wall of the band below, four or five cells
+        // high with the floor above: too high to jump, a player hangs from its top and climbs.
+        const int w = 4 + random_.Below(2);
+        const int below = rooms(band + 1);
+        if (rooms(band) < 2 || below < 3 || below > 4 || !Claimable(band, side, 1, w + 1, true, door) ||
+            !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {2})) {
+          return false;
+        }
+        const Band& under = bands_[static_cast<size_t>(band + 1)];
+        EndRoom(band, side, w, 0, door, 3);
+        ClearRooms(band + 1, side, 1, w + 2, false);
+        at(2, b.floor, 0);
+        for (int r = under.top; r <= under.Feet(); ++r) at(1, r, solid);
+        at(2, under.floor, solid);
+        claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
+        return true;
+      }
+    }
+    return false;
   }
 
   bool Fail(const std::string& why) {
@@ -1742,10 +2076,11 @@ class Generator {
 
   // Puts a story trigger on every road from a way in (the start, a landing, a door) to a way
   // out (a door or the goal), as early on it as a free cell allows; a road that already
-  // passes one keeps it.
-  void PlaceTrigger(int code, const StageNeeds& needs) {
+  // passes one keeps it. False when a road has no free cell for it.
+  bool PlaceTrigger(int code, const StageNeeds& needs) {
     const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
     stage_route::MoveGraph graph(map);
+    graph.Allow(AbilitiesOf(needs));
     std::vector<std::pair<stage_route::Spot, int>> entries;  // the spot and the door it is (0 none)
     for (const Arrival& a : ArrivalsIn(record_, needs)) entries.push_back({{a.column, a.row}, a.door});
     const std::vector<int> doors = stage_route::DoorCodes(map);
@@ -1778,9 +2113,10 @@ class Generator {
             break;
           }
         }
-        if (!placed) throw std::logic_error(stage_.path + ": no free cell for a story trigger");
+        if (!placed) return Fail("no free cell for a story trigger");
       }
     }
+    return true;
   }
 
   // The people a scene meets stand on the floor the player stands on at each cell of its
@@ -1874,6 +2210,8 @@ class Generator {
   std::vector<std::pair<int, stage_route::Spot>> triggerSpots_;  // (trigger code, the spot it was laid at)
   std::string why_;
   std::vector<std::pair<int, int>> entries_;  // (band, column) of the start, the doors and the goal
+  std::vector<bool> claimed_;  // [row * kColumns + column]: cells of the ends closed off
+  std::unique_ptr<stage_route::RoadFinder> finder_;  // the roads Playable last found
 };
 
 // Targets of the story stages: 152 over the first character's 61 stages, 80 over the
@@ -2118,7 +2456,78 @@ int CharacterOf(StageFamily family) {
   return 0;
 }
 
+// Whether a stage has room to close a way out off with the mechanism. A jump pad, a floor that
+// gives way and a ledge to hang from join the end of a band to the floor above or below it,
+// away from the ladders: a stage one screen wide climbs by its walls and has few such ends. A
+// floor that gives way takes a floor above the way out and one below, and a stage one screen
+// high has one such band, in the middle, crossed by ladders from either side.
+bool Fits(stage_route::Mechanism m, const StageInfo& stage) {
+  using stage_route::Mechanism;
+  switch (m) {
+    case Mechanism::kGivingFloor: return stage.screensX > 1 && stage.screensY > 1;
+    case Mechanism::kJumpPad:
+    case Mechanism::kLedgeHang: return stage.screensX > 1;
+    default: return true;
+  }
+}
+
+// The mechanisms each story stage off the roads to the endings is laid out for its roads to
+// need: in every area each one at least once, dealt over those stages in turn (the first
+// character's, then the second's) to those it fits, one a way out at most, the most exacting
+// first; a stage left without one then takes one of those that fit every stage.
+uint32_t MechanismsDealt(const StageInfo& stage) {
+  static const std::map<std::string, uint32_t> dealt = [] {
+    using stage_route::Mechanism;
+    std::map<std::string, uint32_t> out;
+    std::map<std::string, int> left;  // ways out without a mechanism yet
+    for (int area = 0; area < kAreaCount; ++area) {
+      std::vector<const StageInfo*> offRoad;
+      for (StageFamily family : {StageFamily::kFirstStory, StageFamily::kSecondStory}) {
+        const std::vector<RoadStage> road = ShortestStoryRoad(family);
+        for (const StageInfo& s : BuiltInStages()) {
+          if (s.family != family || s.area != area) continue;
+          if (std::any_of(road.begin(), road.end(), [&](const RoadStage& r) { return r.area == s.area && r.subStage == s.index; })) continue;
+          offRoad.push_back(&s);
+          left[s.path] = static_cast<int>(DoorsOf(area, s.index).size()) + (s.hasGoal ? 1 : 0);
+        }
+      }
+      size_t next = 0;
+      const auto deal = [&](Mechanism m) {
+        for (size_t k = 0; k < offRoad.size(); ++k) {
+          const StageInfo& s = *offRoad[(next + k) % offRoad.size()];
+          if (left[s.path] == 0 || !Fits(m, s)) continue;
+          out[s.path] |= stage_route::MechanismBit(m);
+          --left[s.path];
+          next = (next + k + 1) % offRoad.size();
+          return;
+        }
+      };
+      for (Mechanism m : {Mechanism::kGivingFloor, Mechanism::kJumpPad, Mechanism::kLedgeHang, Mechanism::kShutter,
+                          Mechanism::kNumberedShutter, Mechanism::kPipe, Mechanism::kTerminal}) {
+        deal(m);
+      }
+      static constexpr Mechanism kOneFloor[] = {Mechanism::kShutter, Mechanism::kTerminal, Mechanism::kNumberedShutter,
+                                                Mechanism::kPipe};
+      size_t turn = 0;
+      for (const StageInfo* s : offRoad) {
+        if (out[s->path] == 0 && left[s->path] > 0) out[s->path] = stage_route::MechanismBit(kOneFloor[turn++ % std::size(kOneFloor)]);
+      }
+    }
+    return out;
+  }();
+  const auto it = dealt.find(stage.path);
+  return it == dealt.end() ? 0 : it->second;
+}
+
 }  // namespace
+
+stage_route::Abilities AbilitiesOf(const StageNeeds& needs) {
+  stage_route::Abilities abilities;
+  abilities.sink = abilities.terminal = needs.mechanisms != 0;
+  return abilities;
+}
+
+int RouteCharacterOf(StageFamily family) { return RouteCharacter(family); }
 
 StageNeeds NeedsOf(const StageInfo& stage) {
   StageNeeds needs;
@@ -2164,6 +2573,7 @@ StageNeeds NeedsOf(const StageInfo& stage) {
       }
       if (r.area < 2) ++lesson;
     }
+    if (!needs.onRoad) needs.mechanisms = MechanismsDealt(stage);
   }
   return needs;
 }
@@ -2262,6 +2672,21 @@ ShapeFamily DrawnShape(const StageInfo& stage) {
   if (it == shapes.end()) return ShapeFamily::kStacked;
   // A stage one screen wide has no room for rooms beside a shaft: it is drawn as a hall.
   return it->second == ShapeFamily::kShaft && stage.screensX == 1 ? ShapeFamily::kHall : it->second;
+}
+
+std::vector<stage_route::Road> RoadsThrough(const StageInfo& stage) {
+  return RoadsIn(StageRecord(stage), NeedsOf(stage), stage.hasGoal);
+}
+
+std::vector<RoadNeeds> MechanismsOnRoads(const StageInfo& stage) {
+  const std::string record = StageRecord(stage);
+  const std::vector<stage_route::Road> roads = RoadsIn(record, NeedsOf(stage), stage.hasGoal);
+  stage_route::Abilities every;
+  every.sink = every.terminal = true;
+  const std::vector<uint32_t> needed = stage_route::MechanismsNeeded(record, RouteCharacter(stage.family), every, roads);
+  std::vector<RoadNeeds> out;
+  for (size_t i = 0; i < roads.size(); ++i) out.push_back({roads[i], needed[i]});
+  return out;
 }
 
 namespace {

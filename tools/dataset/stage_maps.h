@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/mission/stage_format.h"
+#include "tools/dataset/stage_roads.h"
 #include "tools/dataset/stage_route.h"
 #include "tools/dataset/stage_shapes.h"
 
@@ -59,11 +60,23 @@ struct StageNeeds {
   int roadFrom = 0;
   int roadTo = 0;
   uint32_t roadMechanics = 0;
+  // Mechanisms (stage_route::MechanismBit) that some road of the stage, from a way in to a way
+  // out, cannot be finished without. The story's stages off its roads to the endings take
+  // them in turn, so that every area has roads that need each one.
+  uint32_t mechanisms = 0;
 };
 
 // How far the story's people (game/story/story_people.h) stand from the spot where the scene
 // that meets them starts, in cells along that floor: one pair by every cell of its trigger.
 constexpr int kStoryPeopleReach = 4;
+
+// What the route checks let a player do on a stage's roads: a stage whose roads are to need
+// mechanisms is played with every ability (waiting for a floor to give way, switching the
+// machines off at a terminal); the others without those two, as their layouts, and the key
+// plans searched on them, were proven.
+stage_route::Abilities AbilitiesOf(const StageNeeds& needs);
+// The character the route checks play a family's stages with (StageMap's `character`).
+int RouteCharacterOf(StageFamily family);
 
 // A stage of a story's shortest road to its ending, as the briefing map joins the stages:
 // the door the player comes in by (0: the story's first stage, from its start or landing)
@@ -93,6 +106,18 @@ struct Arrival {
 // player finds no floor is left out.
 std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& needs);
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage);
+
+// Every road through a stage: from each way in (the start, each landing and door, where the
+// player comes to rest with the watched cells closed: stage_route::RoadFinder::Map) to each
+// door and the goal, but from a door to itself.
+std::vector<stage_route::Road> RoadsThrough(const StageInfo& stage);
+// Each road through a built stage and the mechanisms (stage_route::MechanismBit) it cannot be
+// finished without, played with every ability.
+struct RoadNeeds {
+  stage_route::Road road;
+  uint32_t mechanisms = 0;
+};
+std::vector<RoadNeeds> MechanismsOnRoads(const StageInfo& stage);
 
 // The spots of the road a player takes through the stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start

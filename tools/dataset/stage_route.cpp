@@ -33,6 +33,10 @@ constexpr int kLedgeClimbFrames = 35;
 constexpr int kLedgeClimbAhead = 36;
 constexpr int kLedgeClimbUp = 60;
 constexpr int kLedgeRoom = 70;
+// A crumbling block gives way 72 frames after it first carried the player, a pitfall once the
+// player has stood on it for 60.
+constexpr int kCrumbleFrames = 72;
+constexpr int kPitfallFrames = 60;
 
 bool IsShutter(int code) { return code == 58 || (code >= 66 && code <= 74); }
 bool IsVanishing(int code) { return code >= 79 && code <= 81; }
@@ -128,6 +132,9 @@ class Mover {
   bool GrabbedRestless() const { return grabbedRestless_; }
   // What the player met since the mover started (Met bits).
   uint32_t Met() const { return met_; }
+  // The floor (its spawn order) that gave way under the player; -1 none.
+  int Fallen() const { return fallen_; }
+  void GiveWay(int order) { fallen_ = order; }
 
   // The ladder tests of the map objects, from the player's position.
   void TouchLadders(Body& b) const {
@@ -160,7 +167,7 @@ class Mover {
     const int left = b.x - 12, top = b.y + 5, right = b.x + 12, bottom = b.y + 39;
     // The earliest block in spawn order; a ladder earlier in the order wins over it.
     int bestOrder = kColumns * kRows;
-    int best = map_.FirstCarrierTop(left, top, right, bottom, &bestOrder, state_.open);
+    int best = map_.FirstCarrierTop(left, top, right, bottom, &bestOrder, state_.open, fallen_);
     *ladder = false;
     if (!b.climbing && !b.contact && !b.rising) {
       const int c0 = std::max(0, left / kCellSize), c1 = std::min(kColumns - 1, (right - 1) / kCellSize);
@@ -325,7 +332,7 @@ class Mover {
       } else if (in.up) {
         const StageMap::Solid& l = b.ledge;
         const int left = b.facing == 1 ? l.right - 40 : l.left + 3, right = b.facing == 1 ? l.right : l.left + 37;
-        if (!map_.SolidOverlapsExcept(left, l.top - kLedgeRoom, right, l.top, l.order, state_.open)) {
+        if (!map_.SolidOverlapsExcept(left, l.top - kLedgeRoom, right, l.top, l.order, state_.open, fallen_)) {
           b.ledgeClimb = true;
           b.ledgeClimbFrames = 0;
         }
@@ -379,11 +386,11 @@ class Mover {
   bool SearchLedge(Body& b) const {
     const int fl = b.facing == 1 ? b.x - 25 : b.x + 20, fr = fl + 5, ft = b.y - 35, fb = b.y - 30;
     const int out = b.facing == 1 ? -10 : 10;
-    if (!map_.SolidOverlaps(fl, ft, fr, fb, state_.open)) return false;
-    for (const StageMap::Solid& s : map_.SolidsOverlapping(fl, ft, fr, fb, state_.open)) {
+    if (!map_.SolidOverlaps(fl, ft, fr, fb, state_.open, fallen_)) return false;
+    for (const StageMap::Solid& s : map_.SolidsOverlapping(fl, ft, fr, fb, state_.open, fallen_)) {
       if (ft >= s.top + 10) continue;
-      if (map_.SolidOverlapsExcept(fl + out, ft - 20, fr + out, fb, s.order, state_.open)) continue;
-      if (map_.SolidOverlaps(b.x - 12, b.y - 60, b.x + 12, b.y - 20, state_.open)) continue;
+      if (map_.SolidOverlapsExcept(fl + out, ft - 20, fr + out, fb, s.order, state_.open, fallen_)) continue;
+      if (map_.SolidOverlaps(b.x - 12, b.y - 60, b.x + 12, b.y - 20, state_.open, fallen_)) continue;
       b.ledge = s;
       b.ledgeSide = b.facing;
       return true;
@@ -407,7 +414,7 @@ class Mover {
   }
 
   void HeadCheck(Body& b) const {
-    const int bottom = map_.SolidBottom(b.x - 12, b.y - 40, b.x + 12, b.y - 20, state_.open);
+    const int bottom = map_.SolidBottom(b.x - 12, b.y - 40, b.x + 12, b.y - 20, state_.open, fallen_);
     if (bottom >= 0) {
       b.headBump = true;
       b.y = bottom + 42;
@@ -422,10 +429,10 @@ class Mover {
 
   bool BlockedSideways(const Body& b, int direction) const {
     const int left = b.x - 20, right = b.x + 20;
-    if (!map_.SolidOverlaps(left, b.y - 25, right, b.y + 20, state_.open)) return false;
+    if (!map_.SolidOverlaps(left, b.y - 25, right, b.y + 20, state_.open, fallen_)) return false;
     // Only a block the player has not already passed pushes it back.
-    return direction > 0 ? map_.SolidOverlaps(left + 10, b.y - 25, right, b.y + 20, state_.open)
-                         : map_.SolidOverlaps(left, b.y - 25, right - 10, b.y + 20, state_.open);
+    return direction > 0 ? map_.SolidOverlaps(left + 10, b.y - 25, right, b.y + 20, state_.open, fallen_)
+                         : map_.SolidOverlaps(left, b.y - 25, right - 10, b.y + 20, state_.open, fallen_);
   }
 
   const StageMap& map_;
@@ -437,6 +444,7 @@ class Mover {
   bool carried_ = false;
   bool grabbedRestless_ = false;
   uint32_t met_ = 0;
+  int fallen_ = -1;
 };
 
 std::optional<Spot> SpotOf(const Body& b) {
@@ -641,12 +649,12 @@ const std::vector<int>& StageMap::BoxesIn(int column, int row) const {
   return cellBoxes_[column * kRows + row];
 }
 
-bool StageMap::SolidOverlaps(int left, int top, int right, int bottom, uint32_t open) const {
+bool StageMap::SolidOverlaps(int left, int top, int right, int bottom, uint32_t open, int fallen) const {
   for (int r = std::max(0, top / kCellSize); r <= (bottom - 1) / kCellSize && r < kRows; ++r) {
     for (int c = std::max(0, left / kCellSize); c <= (right - 1) / kCellSize && c < kColumns; ++c) {
       for (int i : BoxesIn(c, r)) {
         const Box& b = boxes_[i];
-        if (b.gate >= 0 && (open >> b.gate & 1) != 0) continue;
+        if (Away(b, open, fallen)) continue;
         if (Overlap(left, top, right, bottom, b.left, b.top, b.right, b.bottom)) return true;
       }
     }
@@ -654,7 +662,7 @@ bool StageMap::SolidOverlaps(int left, int top, int right, int bottom, uint32_t 
   return false;
 }
 
-int StageMap::FirstCarrierTop(int left, int top, int right, int bottom, int* order, uint32_t open) const {
+int StageMap::FirstCarrierTop(int left, int top, int right, int bottom, int* order, uint32_t open, int fallen) const {
   int best = -1;
   int first = kColumns * kRows;
   if (order == nullptr) order = &first;
@@ -663,7 +671,7 @@ int StageMap::FirstCarrierTop(int left, int top, int right, int bottom, int* ord
     for (int c = std::max(0, left / kCellSize); c <= (right - 1) / kCellSize && c < kColumns; ++c) {
       for (int i : BoxesIn(c, r)) {
         const Box& b = boxes_[i];
-        if (b.gate >= 0 && (open >> b.gate & 1) != 0) continue;
+        if (Away(b, open, fallen)) continue;
         if (b.order < *order && Overlap(left, top, right, bottom, b.left, b.top, b.right, b.bottom)) {
           *order = b.order;
           // The object's own position, not its box top, is where the player lands.
@@ -675,13 +683,13 @@ int StageMap::FirstCarrierTop(int left, int top, int right, int bottom, int* ord
   return best;
 }
 
-std::vector<StageMap::Solid> StageMap::SolidsOverlapping(int left, int top, int right, int bottom, uint32_t open) const {
+std::vector<StageMap::Solid> StageMap::SolidsOverlapping(int left, int top, int right, int bottom, uint32_t open, int fallen) const {
   std::vector<Solid> found;
   for (int r = std::max(0, top / kCellSize); r <= (bottom - 1) / kCellSize && r < kRows; ++r) {
     for (int c = std::max(0, left / kCellSize); c <= (right - 1) / kCellSize && c < kColumns; ++c) {
       for (int i : BoxesIn(c, r)) {
         const Box& b = boxes_[i];
-        if (b.gate >= 0 && (open >> b.gate & 1) != 0) continue;
+        if (Away(b, open, fallen)) continue;
         if (!Overlap(left, top, right, bottom, b.left, b.top, b.right, b.bottom)) continue;
         const bool known = std::any_of(found.begin(), found.end(), [&](const Solid& s) { return s.order == b.order; });
         if (!known) found.push_back({b.left, b.top, b.right, b.bottom, b.order});
@@ -692,8 +700,8 @@ std::vector<StageMap::Solid> StageMap::SolidsOverlapping(int left, int top, int 
   return found;
 }
 
-bool StageMap::SolidOverlapsExcept(int left, int top, int right, int bottom, int except, uint32_t open) const {
-  for (const Solid& s : SolidsOverlapping(left, top, right, bottom, open)) {
+bool StageMap::SolidOverlapsExcept(int left, int top, int right, int bottom, int except, uint32_t open, int fallen) const {
+  for (const Solid& s : SolidsOverlapping(left, top, right, bottom, open, fallen)) {
     if (s.order != except) return true;
   }
   return false;
@@ -722,13 +730,13 @@ uint32_t StageMap::ThingsNear(int x, int y) const {
   return met;
 }
 
-int StageMap::SolidBottom(int left, int top, int right, int bottom, uint32_t open) const {
+int StageMap::SolidBottom(int left, int top, int right, int bottom, uint32_t open, int fallen) const {
   int lowest = -1;
   for (int r = std::max(0, top / kCellSize); r <= (bottom - 1) / kCellSize && r < kRows; ++r) {
     for (int c = std::max(0, left / kCellSize); c <= (right - 1) / kCellSize && c < kColumns; ++c) {
       for (int i : BoxesIn(c, r)) {
         const Box& b = boxes_[i];
-        if (b.gate >= 0 && (open >> b.gate & 1) != 0) continue;
+        if (Away(b, open, fallen)) continue;
         if (Overlap(left, top, right, bottom, b.left, b.top, b.right, b.bottom)) lowest = std::max(lowest, b.bottom);
       }
     }
@@ -749,13 +757,14 @@ const char* MoveName(MoveKind kind) {
     case MoveKind::kLedgeClimb: return "climb onto a ledge";
     case MoveKind::kCrawl: return "crawl along a pipe";
     case MoveKind::kShoot: return "shoot";
+    case MoveKind::kSink: return "wait for the floor to give way";
   }
   return "?";
 }
 
 std::string Describe(const Move& move) {
   std::string text = MoveName(move.kind);
-  if (move.kind == MoveKind::kWalk || move.kind == MoveKind::kJump) {
+  if (move.kind == MoveKind::kWalk || move.kind == MoveKind::kJump || move.kind == MoveKind::kSink) {
     text += move.direction < 0 ? " left" : " right";
     if (move.kind == MoveKind::kJump) text += " (jump held " + std::to_string(move.jumpFrames) + " frames)";
     text += " to x " + std::to_string(move.targetX);
@@ -785,20 +794,25 @@ struct Outcome {
 // The end of a move: the player waits while started shutters open, lands again if one
 // opened under it, rides a conveyor to its end, and must then stand at a cell's centre on a
 // floor that holds. A player left off a centre (by a conveyor) steps to the nearest one:
-// running 4 pixels a frame, sneaking the last 2.
-Outcome Rest(const StageMap& map, Mover& mover, Body& b) {
+// running 4 pixels a frame, sneaking the last 2. At the end of a sink the player stands on
+// the floor that gives way until it does.
+Outcome Rest(const StageMap& map, Mover& mover, Body& b, bool sink = false) {
   bool nudged = false;
   int goal = 0, from = 0;  // the centre's x while stepping to it, and where the steps began
   int still = 0;
+  int stood = 0;  // frames on the floor that gives way
   for (int frame = 0; frame < kMoveFrameLimit; ++frame) {
     if (mover.Hurt() || b.y > map.HeightPixels() + 80) return {};
     Input in;
     if (!mover.Opening() && b.landed) {
       const int code = mover.CarrierCode(b);
-      if (IsRestless(code)) return {std::nullopt, true};
-      // A jump pad throws the player up again and again.
-      if (IsJumpPad(code)) return {};
-      if (!IsConveyor(code)) {
+      if (IsRestless(code)) {
+        if (!sink || mover.Fallen() >= 0) return {std::nullopt, true};
+        if (++stood >= (code <= 60 ? kCrumbleFrames : kPitfallFrames)) mover.GiveWay(b.carrier);
+      } else if (IsJumpPad(code)) {
+        // A jump pad throws the player up again and again.
+        return {};
+      } else if (!IsConveyor(code)) {
         if (!nudged) {
           const int off = ((b.x - kCellSize / 2) % kCellSize + kCellSize) % kCellSize;
           nudged = true;
@@ -861,7 +875,8 @@ Outcome Play(const StageMap& map, Spot from, const Move& move, Mover& mover) {
       return {};
     }
     case MoveKind::kWalk:
-    case MoveKind::kJump: {
+    case MoveKind::kJump:
+    case MoveKind::kSink: {
       if (move.direction == 0) return {};
       int stuck = 0;
       for (int frame = 0; frame < kMoveFrameLimit; ++frame) {
@@ -877,7 +892,7 @@ Outcome Play(const StageMap& map, Spot from, const Move& move, Mover& mover) {
           // Pushed back by a wall for longer than a jump could take to clear it.
           if (stuck > (move.kind == MoveKind::kJump ? 40 : 2)) return {};
         }
-        if (!steering && !in.jump && b.landed) return Rest(map, mover, b);
+        if (!steering && !in.jump && b.landed) return Rest(map, mover, b, move.kind == MoveKind::kSink);
       }
       return {};
     }
@@ -985,6 +1000,7 @@ constexpr int kFallCost = 3;
 constexpr int kClimbCost = 2;
 constexpr int kJumpCost = 12;
 constexpr int kLedgeClimbCost = 20;
+constexpr int kSinkCost = 40;
 constexpr int kGrabHolds[] = {12, 6};
 constexpr int kJumpHolds[] = {4, 12};
 constexpr int kJumpReach = 4;  // columns
@@ -1002,6 +1018,7 @@ int MoveCost(const Move& move, Spot from) {
     case MoveKind::kWalk: return move.to.row == from.row ? kWalkCost : kFallCost;
     case MoveKind::kJump: return kJumpCost + std::abs(move.targetX - from.WorldX()) / kCellSize;
     case MoveKind::kLedgeClimb: return kLedgeClimbCost;
+    case MoveKind::kSink: return kSinkCost;
     case MoveKind::kCrawl: return kJumpCost + std::abs(move.to.column - from.column);
     default: return kClimbCost * (1 + std::abs(move.to.row - from.row));
   }
@@ -1075,6 +1092,7 @@ const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state
     // A walk onto a jump pad or a conveyor is tried for a number of cells, each ending
     // somewhere else.
     bool level = false;  // a walk on along the floor
+    std::vector<int> restlessCells;  // walks that stopped on a floor that gives way
     for (int cells = 1; cells <= kMaxCrossing; ++cells) {
       Move walk;
       walk.kind = MoveKind::kWalk;
@@ -1099,6 +1117,17 @@ const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state
       }
       level = ok && moves.back().to.row == here.row;
       if (ok || !restless) break;
+      restlessCells.push_back(cells);
+    }
+    // Or the player stops on that floor and waits for it to give way.
+    if (abilities_.sink) {
+      for (int cells : restlessCells) {
+        Move sink;
+        sink.kind = MoveKind::kSink;
+        sink.direction = direction;
+        sink.targetX = here.WorldX() + direction * cells * kCellSize;
+        attempt(sink);
+      }
     }
     // Jumps are tried where walking on is blocked or falls within two cells, so that a
     // route can take a run-up to clear a hazard.
@@ -1148,7 +1177,7 @@ const std::vector<Move>& MoveGraph::MovesFrom(Spot here, const RouteState& state
       ledgeAhead = wall;
     }
     for (MoveKind kind : {MoveKind::kCrawl, MoveKind::kLedgeClimb}) {
-      if (!(kind == MoveKind::kCrawl ? pipeOverhead : ledgeAhead)) continue;
+      if (!(kind == MoveKind::kCrawl ? pipeOverhead : ledgeAhead && abilities_.hang)) continue;
       for (int hold : kGrabHolds) {
         Move grab;
         grab.kind = kind;
@@ -1276,10 +1305,11 @@ std::vector<Move> Routes::TourToWaitingGoal() const {
   return moves;
 }
 
-std::vector<Move> PlanFromStart(const StageMap& map, Target target) {
+std::vector<Move> PlanFromStart(const StageMap& map, Target target, const Abilities& abilities) {
   const std::optional<Spot> start = StartSpot(map);
   if (!start) return {};
   MoveGraph graph(map);
+  graph.Allow(abilities);
   return Routes(graph, *start).PlanTo(target);
 }
 
@@ -1318,6 +1348,13 @@ uint32_t MetOnPlan(const std::vector<Move>& plan) {
 
 bool Routes::Visits(Spot spot) const {
   return std::any_of(tree_.nodes.begin(), tree_.nodes.end(), [&](const Node& n) { return n.spot == spot; });
+}
+
+std::vector<Routes::Place> Routes::Places() const {
+  std::vector<Place> places;
+  places.reserve(tree_.nodes.size());
+  for (const Node& n : tree_.nodes) places.push_back({n.spot, n.state});
+  return places;
 }
 
 bool Routes::Reaches(Target target) const { return !PlanTo(target).empty(); }

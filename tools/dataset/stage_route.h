@@ -27,9 +27,11 @@
 // - Spikes 21-24 are blocks whose kill zone no move may touch; an electric block 77 is a
 //   block whose top no move may touch.
 // - Crumbling blocks 59/60 and pitfalls 61/62 carry the player through a walk but no move
-//   ends on them (a walk over them goes on to the first cell beyond that holds). Their timers
-//   are not kept between moves: a route that crosses the same block again soon after, or
-//   often, is not caught.
+//   ends on them (a walk over them goes on to the first cell beyond that holds). Where the
+//   route may sink (Abilities), a player who stops on one and stands still waits until it
+//   gives way (72 frames on a crumbling block, 60 on a pitfall) and falls through (kSink); one
+//   floor gives way a move. Their timers are not kept between moves: a route that crosses the
+//   same block again soon after, or often, is not caught.
 // - Vanishing blocks 79-81 are neither floor nor wall: no move may touch them at all.
 // - Breakable blocks and glass (82, 89, 90, 92) are walls; the route never breaks them.
 // - A waiting goal 98 counts once the route has stood, on its way, where a level round breaks
@@ -103,6 +105,9 @@ enum class MoveKind {
   // targets in `picked` (those in the round's line from here, StageMap::TargetsInLine) are
   // broken; then step back to the cell's centre if the turn took the player off it.
   kShoot,
+  // Hold `direction` until the world x is `targetX`, over a floor that gives way; then let go
+  // and stand still until it does, and wait for the landing below.
+  kSink,
 };
 
 // What a route meets on its way, for the checks that a road shows the player the stage's
@@ -165,6 +170,14 @@ struct Move {
 // Everything the moves of a plan meet.
 uint32_t MetOnPlan(const std::vector<Move>& plan);
 
+// What a route may do beyond walking, jumping, falling, climbing ladders, opening shutters and
+// crawling pipes.
+struct Abilities {
+  bool hang = true;       // jump at a wall and climb onto it from a hanging grab (kLedgeClimb)
+  bool sink = false;      // wait on a floor that gives way until it does (kSink)
+  bool terminal = false;  // switch off the machines at a control terminal (stage_roads.h)
+};
+
 const char* MoveName(MoveKind kind);
 // One line per move, for test failures and notes: "walk right to column 12, row 8".
 std::string Describe(const Move& move);
@@ -217,13 +230,14 @@ class StageMap {
   int WidthPixels() const { return screensX_ * 800; }
   int HeightPixels() const { return screensY_ * 600; }
   // Whether a solid block covers any part of the rectangle (world pixels, right and bottom
-  // exclusive). Shutters whose bit is set in `open` are not there.
-  bool SolidOverlaps(int left, int top, int right, int bottom, uint32_t open = 0) const;
+  // exclusive). Shutters whose bit is set in `open` are not there, nor the floor of spawn
+  // order `fallen` that gave way under the player.
+  bool SolidOverlaps(int left, int top, int right, int bottom, uint32_t open = 0, int fallen = -1) const;
   // The cell top of the first solid block, in spawn order, that overlaps the rectangle; -1
   // none. `order` receives that block's spawn order (row * 60 + column).
-  int FirstCarrierTop(int left, int top, int right, int bottom, int* order = nullptr, uint32_t open = 0) const;
+  int FirstCarrierTop(int left, int top, int right, int bottom, int* order = nullptr, uint32_t open = 0, int fallen = -1) const;
   // The lowest bottom edge of the solid blocks overlapping the rectangle; -1 none.
-  int SolidBottom(int left, int top, int right, int bottom, uint32_t open = 0) const;
+  int SolidBottom(int left, int top, int right, int bottom, uint32_t open = 0, int fallen = -1) const;
   bool IsLadder(int column, int row) const { return Code(column, row) == 65; }
 
   // A solid block's box and its place in spawn order.
@@ -232,10 +246,10 @@ class StageMap {
     int order;
   };
   // The solid blocks overlapping the rectangle, in spawn order.
-  std::vector<Solid> SolidsOverlapping(int left, int top, int right, int bottom, uint32_t open = 0) const;
+  std::vector<Solid> SolidsOverlapping(int left, int top, int right, int bottom, uint32_t open = 0, int fallen = -1) const;
   // Whether a solid block other than the one of spawn order `except` covers part of the
   // rectangle.
-  bool SolidOverlapsExcept(int left, int top, int right, int bottom, int except, uint32_t open = 0) const;
+  bool SolidOverlapsExcept(int left, int top, int right, int bottom, int except, uint32_t open = 0, int fallen = -1) const;
   // Whether a pipe is within reach of the hands of a player at world (x, y).
   bool PipeWithinReach(int x, int y) const;
   // The Met bits of the things near a player at world (x, y): glass and breakable blocks
@@ -250,6 +264,9 @@ class StageMap {
   };
   void AddSolid(int column, int row, int code);
   void Index();
+  static bool Away(const Box& b, uint32_t open, int fallen) {
+    return (b.gate >= 0 && (open >> b.gate & 1) != 0) || b.order == fallen;
+  }
   // Blocks whose box reaches into a cell.
   const std::vector<int>& BoxesIn(int column, int row) const;
 
@@ -307,6 +324,8 @@ class MoveGraph {
 
   const StageMap& Map() const { return map_; }
   bool Exceeded() const { return exceeded_; }
+  // What the moves may do; before the first MovesFrom.
+  void Allow(const Abilities& abilities) { abilities_ = abilities; }
   // Each move's `to` is where it ends; with nothing opened or picked up yet.
   const std::vector<Move>& MovesFrom(Spot spot) { return MovesFrom(spot, RouteState{}); }
   // The same after the route has opened and picked up what `state` says.
@@ -320,6 +339,7 @@ class MoveGraph {
   const StageMap& map_;
   size_t limit_;
   bool steadyJumps_ = false;
+  Abilities abilities_;
   bool exceeded_ = false;
   std::unordered_map<uint64_t, std::vector<Move>> moves_;
 };
@@ -340,6 +360,15 @@ class Routes {
   int SpotCount() const { return static_cast<int>(tree_.nodes.size()); }
   // Whether the player comes to stand at the spot, with whatever keys and shutters open.
   bool Visits(Spot spot) const;
+  // Every place the player comes to stand at, with what it holds and has opened there (each
+  // spot once for every such state).
+  struct Place {
+    Spot spot;
+    RouteState state;
+  };
+  std::vector<Place> Places() const;
+  // The moves from the start to Places()[index], steps of a walk one move each.
+  std::vector<Move> PathToPlace(size_t index) const { return PathTo(tree_, static_cast<int>(index)); }
 
  private:
   struct Node {
@@ -375,7 +404,7 @@ class Routes {
 };
 
 // The cheapest moves from the start tile to a target of a stage; empty when there is none.
-std::vector<Move> PlanFromStart(const StageMap& map, Target target);
+std::vector<Move> PlanFromStart(const StageMap& map, Target target, const Abilities& abilities = {});
 
 // Whether a player who only holds left or only holds right from the start tile comes to the
 // target on the way (standing at a door, or touching an open goal), falls included.

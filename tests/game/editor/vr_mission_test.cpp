@@ -67,10 +67,11 @@ bool PlayMove(MissionHarness& h, const sr::Move& m) {
       return climbed && settle();
     }
     case sr::MoveKind::kEnterDoor:
-    // The guardless sneaking missions' roads hang from no ledge, crawl no pipe and shoot no
-    // target; a road that did fails here, named by the caller's message.
+    // The guardless sneaking missions' roads hang from no ledge, crawl no pipe, sink through no
+    // floor and shoot no target; a road that did fails here, named by the caller's message.
     case sr::MoveKind::kLedgeClimb:
     case sr::MoveKind::kCrawl:
+    case sr::MoveKind::kSink:
     case sr::MoveKind::kShoot:
       return false;
     case sr::MoveKind::kTouchGoal:

@@ -28,7 +28,8 @@ using drawn_stage::kRun;
 struct Room {
   const char* name;
   std::vector<std::string> lowest;  // drawn_stage::Room
-  const char* shape;                // the plan's moves: w walk, j jump, u/d climb, g goal
+  const char* shape;                // the plan's moves (drawn_stage::Shape)
+  bool sink = false;                // the route may wait for a floor to give way
 };
 
 void PrintTo(const Room& r, std::ostream* os) { *os << r.name; }
@@ -39,7 +40,9 @@ TEST_P(RouteMechanicsWalkTest, TheGamePlaysThePlannedRouteToTheGoal) {
   const Room& room = GetParam();
   const std::vector<uint8_t> bytes = drawn_stage::Record(drawn_stage::Room(room.lowest));
   const sr::StageMap map(bytes.data());
-  const std::vector<sr::Move> plan = sr::PlanFromStart(map, sr::Target::Goal());
+  sr::Abilities abilities;
+  abilities.sink = room.sink;
+  const std::vector<sr::Move> plan = sr::PlanFromStart(map, sr::Target::Goal(), abilities);
   ASSERT_EQ(drawn_stage::Shape(plan), room.shape);
 
   mission_test::MissionHarness h;
@@ -56,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         Room{"shutter and its key", {kCeiling, "#.......K..........#", "#.Sk............G..#", kFloor}, "wwg"},
         Room{"numbered shutter and its item", {kCeiling, "#.......M..........#", "#.Sm............G..#", kFloor}, "wwg"},
         Room{"crumbling bridge and pitfall", {kAir, kRun, "####CCCCCC#P.#######"}, "wg"},
+        Room{"crumbling block waited through to the floor below",
+             {"#.S................#", "#######C############", kAir, "#..............G...#", kFloor}, "wfwg", true},
+        Room{"pitfall waited through to the floor below",
+             {"#.S................#", "#######P.###########", kAir, "#..............G...#", kFloor}, "wfwg", true},
         Room{"spikes and an electric block", {kAir, kRun, "######^#####E#######"}, "wjwjwg"},
         Room{"jump pad up to a high floor",
              {"#...........G......#", "#.........##########", kAir, kAir, kAir, kAir, "#.S................#",

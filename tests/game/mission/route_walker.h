@@ -36,6 +36,7 @@ class Walker {
     auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
     switch (m.kind) {
       case stage_route::MoveKind::kWalk:
+      case stage_route::MoveKind::kSink:
         // The goal ends the stage as soon as the player steps into it.
         for (int f = 0; f < 2000 && !reached() && player.action != player_action::kGoal; ++f) h_.Frame({dirKey});
         if (player.action == player_action::kGoal) return true;
@@ -140,6 +141,13 @@ class Walker {
     return kind == 75 || kind == 76;
   }
 
+  // On a crumbling block or a pitfall, which the player waits on until it gives way.
+  static bool OnGivingFloor() {
+    if (player.standOn < 0 || player.standOn >= game.mapObjectCount) return false;
+    const int kind = pools.mapObjects[player.standOn].kind;
+    return kind >= 59 && kind <= 62;
+  }
+
   bool AfterMove(const stage_route::Move& m, std::string& why) {
     for (int f = 0; f < 30 && ShutterOpening(); ++f) h_.Frame({});
     if (!Settle(why)) return false;
@@ -158,7 +166,7 @@ class Walker {
   bool Settle(std::string& why) {
     for (int f = 0; f < 300; ++f) {
       h_.Frame({});
-      if (Standing() && player.walkCounter == 0 && !OnConveyor()) return true;
+      if (Standing() && player.walkCounter == 0 && !OnConveyor() && !OnGivingFloor()) return true;
       if (player.action == player_action::kDown) break;
     }
     why = "the player did not come to rest";

@@ -1001,6 +1001,13 @@ class Searcher {
       case sr::MoveKind::kWalk:
         if (!WalkTo(m.targetX, plan, run)) return false;
         break;
+      case sr::MoveKind::kSink:
+        // Onto the floor that gives way, and still on it until the player has fallen through.
+        if (!WalkTo(m.targetX, plan, run)) return false;
+        for (int f = 0; f < 300 && Here().row < m.to.row; ++f) {
+          if (!Step(0, plan)) return false;
+        }
+        break;
       case sr::MoveKind::kJump:
         for (int f = 0; f < 400 && (f < m.jumpFrames || !reached()); ++f) {
           uint8_t keys = 0;

@@ -54,10 +54,11 @@ inline void WalkFromTheStartToTheEnd(const dataset::StageInfo& stage) {
   // The story's triggers would start talks; these walks are about the stage's geometry.
   const std::string record = WithoutStoryTriggers(dataset::StageRecord(stage));
   const sr::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
-  std::vector<sr::Move> plan = sr::PlanFromStart(map, sr::Target::Goal());
+  const sr::Abilities abilities = dataset::AbilitiesOf(dataset::NeedsOf(stage));
+  std::vector<sr::Move> plan = sr::PlanFromStart(map, sr::Target::Goal(), abilities);
   if (plan.empty()) {
     for (int door : sr::DoorCodes(map)) {
-      plan = sr::PlanFromStart(map, sr::Target::Door(door));
+      plan = sr::PlanFromStart(map, sr::Target::Door(door), abilities);
       if (!plan.empty()) break;
     }
   }

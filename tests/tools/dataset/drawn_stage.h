@@ -77,10 +77,11 @@ inline const std::string kRun = "#.S.............G..#";
 inline const std::string kFloor = "####################";
 
 // The moves of a plan as letters: w walk, j jump, u climb up, d climb down, e enter a door,
-// g touch the goal, l climb onto a ledge, c crawl along a pipe, s shoot.
+// g touch the goal, l climb onto a ledge, c crawl along a pipe, s shoot, f fall through a floor
+// that gives way.
 inline std::string Shape(const std::vector<stage_route::Move>& plan) {
   std::string shape;
-  for (const stage_route::Move& m : plan) shape += "wjudeglcs"[static_cast<int>(m.kind)];
+  for (const stage_route::Move& m : plan) shape += "wjudeglcsf"[static_cast<int>(m.kind)];
   return shape;
 }
 

@@ -19,8 +19,8 @@
 #include "game/mission/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/asset_list.h"
+#include "tools/dataset/stage_roads.h"
 #include "tools/dataset/stage_route.h"
-#include "tools/dataset/stage_watch.h"
 #include "tools/dataset/start_tables.h"
 
 namespace dataset {
@@ -31,7 +31,6 @@ namespace {
 
 using dataset::StageFamily;
 using dataset::StageInfo;
-using stage_route::Spot;
 using stage_route::StageMap;
 using stage_route::Target;
 
@@ -188,36 +187,23 @@ TEST_P(RouteCheck, EveryDoorAndGoalIsReachableFromEveryWayIn) {
   for (const StageInfo& s : dataset::BuiltInStages()) {
     if (s.family != GetParam()) continue;
     SCOPED_TRACE(s.path);
-    // Cells that a standing guard or an always-on beam watches at all times are closed:
-    // every way out must be reachable without crossing them.
-    const std::string record = stage_route::BlockWatchedCells(dataset::StageRecord(s));
+    const std::string record = dataset::StageRecord(s);
     const StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
-    std::vector<Spot> waysIn;
-    const std::optional<Spot> start = stage_route::StartSpot(map);
-    ASSERT_TRUE(start.has_value()) << "the start tile does not rest on a floor";
-    waysIn.push_back(*start);
+    ASSERT_TRUE(stage_route::StartSpot(map).has_value()) << "the start tile does not rest on a floor";
     const std::vector<int> doors = stage_route::DoorCodes(map);
-    for (int door : doors) {
-      const std::optional<Spot> entry = stage_route::EntrySpot(map, door);
-      ASSERT_TRUE(entry.has_value()) << "door " << door << " has no floor below it";
-      waysIn.push_back(*entry);
-    }
-    stage_route::MoveGraph graph(map);
-    for (const Spot& from : waysIn) {
-      const stage_route::Routes routes(graph, from);
-      for (int door : doors) {
-        EXPECT_TRUE(routes.Reaches(Target::Door(door))) << "door " << door << " from " << from.column << ", " << from.row;
-      }
-      if (s.hasGoal) {
-        EXPECT_TRUE(routes.Reaches(Target::Goal())) << "goal from " << from.column << ", " << from.row;
-      }
+    for (int door : doors) EXPECT_TRUE(stage_route::EntrySpot(map, door).has_value()) << "door " << door << " has no floor below it";
+    // Cells that a standing guard or an always-on beam watches at all times are closed (but
+    // for the machines a terminal on the way switches off): every way out must be reachable
+    // without crossing them.
+    stage_route::RoadFinder finder(record, dataset::RouteCharacterOf(s.family), dataset::AbilitiesOf(dataset::NeedsOf(s)));
+    for (const stage_route::Road& road : dataset::RoadsThrough(s)) {
+      EXPECT_TRUE(finder.Finishable(road)) << (road.to.door != 0 ? "door " + std::to_string(road.to.door) : std::string("goal"))
+                                           << " from " << road.from.spot.column << ", " << road.from.spot.row;
     }
     // No way out lies on a straight walk from the start: the stage must be crossed.
-    const std::string plain = dataset::StageRecord(s);
-    const StageMap plainMap(reinterpret_cast<const uint8_t*>(plain.data()));
-    for (int door : doors) EXPECT_FALSE(stage_route::ReachableInStraightWalk(plainMap, Target::Door(door))) << "door " << door;
+    for (int door : doors) EXPECT_FALSE(stage_route::ReachableInStraightWalk(map, Target::Door(door))) << "door " << door;
     if (s.hasGoal) {
-      EXPECT_FALSE(stage_route::ReachableInStraightWalk(plainMap, Target::Goal())) << "goal";
+      EXPECT_FALSE(stage_route::ReachableInStraightWalk(map, Target::Goal())) << "goal";
     }
     EXPECT_TRUE(s.hasGoal || !doors.empty()) << "no way out";
     ++checked;

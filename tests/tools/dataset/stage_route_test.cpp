@@ -290,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On the interact key a pipe within reach comes before a ledge: under a pipe by a wall the
 // jump toward the wall crawls instead of hanging.
+// A player who stops on a floor that gives way and stands still falls through it where the
+// route may sink; elsewhere such a floor only carries a walk across it.
+TEST(StageRouteTest, AFloorThatGivesWayIsWaitedThroughOnlyWhereTheRouteMaySink) {
+  stage_route::Abilities sink;
+  sink.sink = true;
+  for (const char* floor : {"#######C############", "#######P.###########"}) {
+    SCOPED_TRACE(floor);
+    const std::vector<uint8_t> record = Record(Room({"#.S................#", floor, kAir, "#..............G...#", kFloor}));
+    const StageMap map(record.data());
+    EXPECT_TRUE(stage_route::PlanFromStart(map, Target::Goal()).empty());
+    const std::vector<Move> plan = stage_route::PlanFromStart(map, Target::Goal(), sink);
+    EXPECT_EQ(Shape(plan), "wfwg");
+    ExpectPlanReplays(map, plan);
+  }
+}
+
 TEST(StageRouteTest, AJumpThatReachesAPipeAndALedgeTakesThePipe) {
   const std::vector<uint8_t> record = Record(Room({"#.....{-}#.........#", "#........#.........#", "#........#.........#",
                                                    "#.S......#......G..#", kFloor}));

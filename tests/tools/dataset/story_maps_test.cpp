@@ -69,6 +69,7 @@ void ExpectOnEveryRoad(const StageInfo& stage, const std::string& record, int tr
                        const std::vector<dataset::Landing>& landings) {
   const StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
   stage_route::MoveGraph graph(map);
+  graph.Allow(dataset::AbilitiesOf(dataset::NeedsOf(stage)));
   std::vector<std::pair<Spot, int>> ways;
   if (auto start = stage_route::StartSpot(map)) ways.push_back({*start, 0});
   for (const dataset::Landing& l : landings) {
