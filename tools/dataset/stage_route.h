@@ -56,6 +56,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/mission/stage_format.h"
@@ -225,6 +226,8 @@ class StageMap {
   // The lowest bottom edge of the solid blocks overlapping the rectangle; -1 none.
   int SolidBottom(int left, int top, int right, int bottom, uint32_t open = 0) const;
   bool IsLadder(int column, int row) const { return Code(column, row) == 65; }
+  // Whether a ladder stands in a cell of columns c0..c1, rows r0..r1 (clamped to the grid).
+  bool LadderIn(int c0, int r0, int c1, int r1) const;
 
   // A solid block's box and its place in spawn order.
   struct Solid {
@@ -271,6 +274,7 @@ class StageMap {
   std::vector<std::vector<int>> cellHazards_;  // [column * kRows + row]: hazards a player there may touch
   std::vector<Area> pipes_;  // the pipes' boxes (bit and order unused)
   std::vector<bool> pipeCells_;  // [column * kRows + row]
+  std::vector<int> ladderSums_;  // [row * (kColumns + 1) + column]: the ladders above and left of the cell
   int targetCount_ = 0;
 };
 
@@ -340,6 +344,13 @@ class Routes {
   int SpotCount() const { return static_cast<int>(tree_.nodes.size()); }
   // Whether the player comes to stand at the spot, with whatever keys and shutters open.
   bool Visits(Spot spot) const;
+  // Every spot the player comes to stand at, with what it holds and has opened there (a spot
+  // reached in several states comes once for each).
+  std::vector<std::pair<Spot, RouteState>> Stands() const;
+  // Which of `cells` the player's body passes over on the moves out of every spot it stands
+  // at, or covers standing there, as it passes over an item lying in the cell to pick it up
+  // (the pickup box of StageMap::Pickups).
+  std::vector<bool> PassesOver(const std::vector<Spot>& cells) const;
 
  private:
   struct Node {
