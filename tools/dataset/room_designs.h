@@ -12,7 +12,8 @@ namespace dataset {
 //   S  spikes up       v  spikes down     >  spikes right    <  spikes left
 //   c  crumbling (returns)  C  crumbling (gone)  p P  pitfall (80 wide: the cell to its right stays '.')
 //   K  shutter (top cell)   k  shutter key  T  numbered shutter (top cell)  t  its key
-//   ( )  conveyor to the right / left (80 wide)  E  electric block   V Q R  vanishing blocks
+//   ( )  conveyor to the right / left (80 wide)  E  electric block
+//   V Q R  vanishing blocks, each in its own rhythm (V: the three rhythms in turn)
 //   G  glass (top cell)  B  breakable tall block (top cell)  b  breakable block  f  burnable block
 //   n  noisy block       J  jump pad (80 wide)  { - }  duct (a pipe to crawl along): left
 //   end, middle, right end

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "game/mission/loadouts.h"
@@ -53,6 +54,9 @@ constexpr int kTeachingBehaviour[7] = {1, 1, 5, 6, 4, 5, 6};
 constexpr int kTeachingVrMissions = 3;
 // How far from a teaching stage's guard, either side on his floor, a hiding place lies.
 constexpr int kHidingReach = 4;
+// How far along its floor, in columns, a thing laid out of the player's reach may move to
+// where the player gets to; further, the layout is tried again.
+constexpr int kNearby = 10;
 // The spots and states a stage's route check may work out: a layout whose keys and shutters
 // make more is tried again, so that every check of the stages stays quick.
 constexpr size_t kMaxRouteSpots = 4000;
@@ -402,6 +406,11 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
 }
 
 int RouteCharacter(StageFamily family);
+// The record with the blocks of `opened` gone; false when it holds none.
+bool Opened(const std::string& record, const std::vector<int>& opened, std::string* broken);
+// The cells a player stands at on the routes from the ways into a record ([row * kColumns +
+// column]).
+std::vector<bool> StandsReached(const std::string& record, const StageNeeds& needs, int character);
 
 // Every road through a record: from each way in to each door and the goal, but from a door to
 // itself. The ways in are where the player comes to rest on the stage with its watched cells
@@ -553,12 +562,14 @@ class Generator {
       DartsAtTheWaysIn(needs);
       HidingBesideGuards();
       RoundsForTargets(needs);
+      if (!WithinReach(needs)) continue;
       return record_;
     }
     throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
   }
 
   std::vector<std::string> piecesUsed;
+  std::vector<PlacedRoom> placedRooms;
 
  private:
   // ---- Layout ----
@@ -566,6 +577,7 @@ class Generator {
   bool Lay(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
            const StageNeeds& needs, int stageNumber) {
     piecesUsed.clear();
+    placedRooms.clear();
     slots_.clear();
     stageNumber_ = stageNumber;
     std::fill(std::begin(uses_), std::end(uses_), 0);
@@ -670,6 +682,15 @@ class Generator {
   // hangs from the ceiling stays there; a room shrinks by a row its walls repeat or an empty
   // top row.
   static bool Fit(const RoomPiece& piece, int height, RoomPiece* out) {
+    if (!FitRows(piece, height, false, out)) return false;
+    // A room that fits keeps a row over what a player stands at under its top: a repeated row
+    // lower down goes instead of the empty top one.
+    RoomPiece mended;
+    if (FitRows(piece, height, true, &mended)) *out = mended;
+    return true;
+  }
+
+  static bool FitRows(const RoomPiece& piece, int height, bool keepHeadRoom, RoomPiece* out) {
     *out = piece;
     const std::string hanging = "#uv{-}";
     while (out->Height() < height) {
@@ -684,7 +705,14 @@ class Generator {
     }
     while (out->Height() > height) {
       if (out->rows.front().find_first_not_of('.') == std::string::npos) {
-        out->rows.erase(out->rows.begin());
+        size_t row = 0;
+        if (keepHeadRoom && out->rows[1].find_first_of("$ikth") != std::string::npos) {
+          for (size_t r = 1; row == 0 && r + 2 < out->rows.size(); ++r) {
+            if (out->rows[r] == out->rows[r + 1]) row = r + 1;
+          }
+          if (row == 0) return false;
+        }
+        out->rows.erase(out->rows.begin() + static_cast<std::ptrdiff_t>(row));
       } else if (out->Height() > 2 && out->rows[1] == out->rows[0]) {
         out->rows.erase(out->rows.begin() + 1);
       } else {
@@ -773,6 +801,7 @@ class Generator {
       Fit(piece, height, &fitted);
       Stamp(fitted, at, b.top);
       piecesUsed.push_back(piece.name);
+      placedRooms.push_back({piece.name, at, b.top, fitted.Width(), fitted.Height(), piece.use == PieceUse::kSideRoom});
       const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const RoomPiece* w) { return std::string(w->name) == piece.name; });
       if (it != wanted.end()) wanted.erase(it);
     };
@@ -875,7 +904,7 @@ class Generator {
       case '(': return 75;
       case ')': return 76;
       case 'E': return 77;
-      case 'V': return 79;
+      case 'V': return 79 + Variant('V', 3);  // the three rhythms take turns
       case 'Q': return 80;
       case 'R': return 81;
       case 'G': return 82;
@@ -1402,6 +1431,107 @@ class Generator {
       }
     }
     return !finder.Exceeded() || Fail("too many ways to search");
+  }
+
+  // ---- Everything within reach ----
+
+  // Every item, hiding place and target lies where the player gets to (OutOfReachIn, with the
+  // blocks its rounds break opened). One that does not moves to a free place the player stands
+  // at on the same floor, a few steps away at most: in its own room where the room has one,
+  // else the nearest, a side room or a loft before a corridor's floor, one reached without
+  // breaking a block before one behind it. A hiding place or a target stands over that place,
+  // a target only where a round fired from a place the player stands at breaks it. False when
+  // one finds no place (that part of the floor lies out of reach: the layout is tried again).
+  // A record with nothing out of reach is left as it is, and no random number is drawn.
+  bool WithinReach(const StageNeeds& needs) {
+    const std::vector<int> opened = BlocksOpenedOnArrival(stage_);
+    const std::vector<Unreached> out = OutOfReachIn(record_, needs, character_, opened);
+    if (out.empty()) return true;
+    std::vector<std::vector<bool>> reached{StandsReached(record_, needs, character_)};
+    std::string broken;
+    if (Opened(record_, opened, &broken)) reached.push_back(StandsReached(broken, needs, character_));
+    std::vector<std::pair<int, int>> arrivals;
+    for (const Arrival& a : ArrivalsIn(record_, needs)) arrivals.push_back({a.column, a.row});
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()), character_);
+    const auto solid = [&](int c, int r) {
+      return map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize);
+    };
+    const auto roomAt = [&](int c, int r) -> const PlacedRoom* {
+      for (const PlacedRoom& p : placedRooms) {
+        if (c >= p.left && c < p.left + p.width && r >= p.top && r < p.top + p.height) return &p;
+      }
+      return nullptr;
+    };
+    const auto loft = [&](int r) {
+      return std::any_of(bands_.begin(), bands_.end(), [&](const Band& b) { return r >= b.top && r < b.Feet(); });
+    };
+    const auto bandOf = [&](int r) {
+      return std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return r >= b.top && r <= b.floor; });
+    };
+    for (const Unreached& u : out) {
+      // A hiding place or a target stands over the place the player stands at.
+      const bool over = u.code == tile::kHidingPlace || u.code == tile::kTarget;
+      const int feet = over ? u.row + 1 : u.row;
+      const PlacedRoom* home = roomAt(u.column, u.row);
+      bool moved = false;
+      for (const std::vector<bool>& stands : reached) {
+        struct Place {
+          int score, row, column;
+        };
+        std::vector<Place> places;
+        for (int r = 1; r < height_ - 1; ++r) {
+          for (int c = 1; c < width_ - 1; ++c) {
+            if (!stands[static_cast<size_t>(r * kColumns + c)] || Cell(c, r) != 0 || solid(c, r)) continue;
+            if (std::find(arrivals.begin(), arrivals.end(), std::pair<int, int>{c, r}) != arrivals.end()) continue;
+            if (over && (Cell(c, r - 1) != 0 || solid(c, r - 1))) continue;
+            // Off its floor or far along it, it would leave the part of the stage it was laid in.
+            if (bandOf(r) != bandOf(feet) || std::abs(c - u.column) > kNearby) continue;
+            const PlacedRoom* there = roomAt(c, r);
+            int score = std::abs(c - u.column) + 3 * std::abs(r - feet);
+            if (home != nullptr && there == home) score -= 1000;
+            if ((there != nullptr && there->sideRoom) || loft(r)) score -= 4;
+            // Hiding places stand apart.
+            const bool besideHiding = Cell(c - 1, r - 1) == tile::kHidingPlace || Cell(c + 1, r - 1) == tile::kHidingPlace;
+            if (u.code == tile::kHidingPlace && besideHiding) score += 3;
+            places.push_back({score, r, c});
+          }
+        }
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+          return std::tie(a.score, a.row, a.column) < std::tie(b.score, b.row, b.column);
+        });
+        for (const Place& p : places) {
+          const int row = over ? p.row - 1 : p.row;
+          if (u.code == tile::kTarget && !ShotFromAStand(u, p.column, row, stands)) continue;
+          Set(u.column, u.row, 0);
+          Set(p.column, row, u.code);
+          moved = true;
+          break;
+        }
+        if (moved) break;
+      }
+      if (!moved) return Fail("nothing within reach near " + std::to_string(u.column) + "," + std::to_string(u.row));
+    }
+    return OutOfReachIn(record_, needs, character_, opened).empty() || Fail("something out of reach");
+  }
+
+  // Whether the target moved from `u` to (column, row) is broken by a round fired from a place
+  // of `stands`.
+  bool ShotFromAStand(const Unreached& u, int column, int row, const std::vector<bool>& stands) const {
+    std::string moved = record_;
+    moved[static_cast<size_t>(u.row * kColumns + u.column)] = 0;
+    moved[static_cast<size_t>(row * kColumns + column)] = static_cast<char>(tile::kTarget);
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(moved.data()), character_);
+    uint64_t bit = 0;
+    for (const stage_route::StageMap::Area& t : map.Targets()) {
+      if (t.order == row * kColumns + column) bit = uint64_t{1} << t.bit;
+    }
+    if (bit == 0) return false;
+    for (int r = 0; r < height_; ++r) {
+      for (int c = 0; c < width_; ++c) {
+        if (stands[static_cast<size_t>(r * kColumns + c)] && (map.TargetsShotFrom({c, r}) & bit) != 0) return true;
+      }
+    }
+    return false;
   }
 
   // ---- The mechanisms on the story's road ----
@@ -1996,6 +2126,14 @@ class Generator {
   // of his post, so that a player can slip in while he looks away and out behind him.
   void HidingBesideGuards() {
     if (!Teaching() || !Story()) return;
+    // A player slips in standing in front of it: its two cells clear of every block (a wide
+    // one reaches into cells whose code is empty), on a floor that holds.
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+    const auto standing = [&](int c, int r) {
+      const int floor = Cell(c, r + 1);
+      return !map.SolidOverlaps(c * kCellSize, (r - 1) * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize) &&
+             (floor < 59 || floor > 62);
+    };
     for (int r = 2; r < height_ - 1; ++r) {
       for (int c = 1; c < width_ - 1; ++c) {
         const int code = Cell(c, r);
@@ -2009,7 +2147,7 @@ class Generator {
           for (int d = 2; d <= kHidingReach && !near; ++d) {
             const int at = c + side * d;
             if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == tile::kBlock) break;
-            if (Cell(at, r) == 0 && Cell(at, r - 1) == 0) {
+            if (Cell(at, r) == 0 && Cell(at, r - 1) == 0 && standing(at, r)) {
               Set(at, r - 1, tile::kHidingPlace);
               near = true;
             }
@@ -2598,6 +2736,134 @@ std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& nee
   return arrivals;
 }
 
+bool IsThingToReach(int code) {
+  return (code >= tile::kRoundsFirst && code <= tile::kLastMapObject) || code == tile::kHidingPlace || code == tile::kTarget;
+}
+
+namespace {
+
+// The routes from every way into a record (the start, the landings, the doors) on its map: a
+// way in where an earlier route already stands adds nothing that route does not reach, and is
+// left out.
+void ForEachWayIn(const std::string& record, const StageNeeds& needs, stage_route::MoveGraph& graph,
+                  const std::function<void(const stage_route::Routes&)>& each) {
+  std::vector<bool> stood(static_cast<size_t>(kColumns * kRows), false);
+  for (const Arrival& a : ArrivalsIn(record, needs)) {
+    if (stood[static_cast<size_t>(a.row * kColumns + a.column)]) continue;
+    const stage_route::Routes routes(graph, stage_route::Spot{a.column, a.row});
+    for (const stage_route::Routes::Place& p : routes.Places()) stood[static_cast<size_t>(p.spot.row * kColumns + p.spot.column)] = true;
+    each(routes);
+  }
+}
+
+bool Opened(const std::string& record, const std::vector<int>& opened, std::string* broken) {
+  *broken = record;
+  bool any = false;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+    if (std::find(opened.begin(), opened.end(), code) == opened.end()) continue;
+    (*broken)[static_cast<size_t>(i)] = 0;
+    any = true;
+  }
+  return any;
+}
+
+std::vector<bool> StandsReached(const std::string& record, const StageNeeds& needs, int character) {
+  std::vector<bool> stands(static_cast<size_t>(kColumns * kRows), false);
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()), character);
+  stage_route::MoveGraph graph(map);
+  ForEachWayIn(record, needs, graph, [&](const stage_route::Routes& routes) {
+    for (const stage_route::Routes::Place& p : routes.Places()) stands[static_cast<size_t>(p.spot.row * kColumns + p.spot.column)] = true;
+  });
+  return stands;
+}
+
+}  // namespace
+
+std::vector<Unreached> OutOfReachIn(const std::string& record, const StageNeeds& needs, int character,
+                                    const std::vector<int>& opened) {
+  std::vector<Unreached> left;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+    if (IsThingToReach(code)) left.push_back({i % kColumns, i / kColumns, code});
+  }
+  // The record as it stands, then with the blocks opened (when it holds any).
+  std::string broken;
+  const bool any = Opened(record, opened, &broken);
+  for (const std::string* version : {&record, static_cast<const std::string*>(&broken)}) {
+    if (left.empty() || (version == &broken && !any)) break;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(version->data()), character);
+    stage_route::MoveGraph graph(map);
+    ForEachWayIn(*version, needs, graph, [&](const stage_route::Routes& routes) {
+      if (left.empty()) return;
+      std::vector<bool> reached(left.size(), false);
+      uint64_t shot = 0;
+      for (const stage_route::Routes::Place& p : routes.Places()) shot |= map.TargetsShotFrom(p.spot);
+      std::vector<stage_route::Spot> items;
+      std::vector<size_t> itemIndex;
+      for (size_t i = 0; i < left.size(); ++i) {
+        const Unreached& u = left[i];
+        if (u.code == tile::kTarget) {
+          for (const stage_route::StageMap::Area& t : map.Targets()) {
+            if (t.order == u.row * kColumns + u.column) reached[i] = (shot >> t.bit & 1) != 0;
+          }
+        } else if (u.code == tile::kHidingPlace) {
+          // Its test takes a player standing on the ground in its cell or the one below.
+          reached[i] = routes.Visits({u.column, u.row}) || routes.Visits({u.column, u.row + 1});
+        } else {
+          items.push_back({u.column, u.row});
+          itemIndex.push_back(i);
+        }
+      }
+      const std::vector<bool> passed = routes.PassesOver(items);
+      for (size_t k = 0; k < items.size(); ++k) reached[itemIndex[k]] = passed[k];
+      std::vector<Unreached> still;
+      for (size_t i = 0; i < left.size(); ++i) {
+        if (!reached[i]) still.push_back(left[i]);
+      }
+      left = std::move(still);
+    });
+  }
+  return left;
+}
+
+std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage) {
+  std::vector<std::pair<int, int>> weapons;  // (weapon, rounds)
+  switch (stage.family) {
+    case StageFamily::kFirstStory: weapons = {{0, 8}, {2, 8}}; break;
+    case StageFamily::kSecondStory: weapons = {{1, 4}, {2, 12}, {8, 8}}; break;
+    case StageFamily::kThirdStory:
+      for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
+        if (l.mission != stage.index + 1) continue;
+        for (const auto& w : l.weapons) weapons.push_back({w[0], w[1]});
+      }
+      break;
+    case StageFamily::kVr:
+      for (const auto& w : loadout::VrLoadoutOf(stage.area + 1, stage.index).weapons) weapons.push_back({w[0], w[1]});
+      break;
+  }
+  // What each weapon's rounds break, as the game's rounds meet the blocks: 82 breaks for any
+  // round but the barrier's and the wire; 89 for rounds 2 and 3, the laser, the ring and the
+  // blaze; 90 for rounds 3 and the laser; 92 for rounds 3 and the blaze.
+  std::vector<int> opened;
+  const auto open = [&opened](int code) {
+    if (std::find(opened.begin(), opened.end(), code) == opened.end()) opened.push_back(code);
+  };
+  for (const auto& [weapon, rounds] : weapons) {
+    if (weapon < 0 || rounds <= 0) continue;
+    if (weapon != 7 && weapon != 11) open(82);
+    if (weapon == 2 || weapon == 3 || weapon == 8 || weapon == 10 || weapon == 12) open(89);
+    if (weapon == 3 || weapon == 8) open(90);
+    if (weapon == 3 || weapon == 12) open(92);
+  }
+  std::sort(opened.begin(), opened.end());
+  return opened;
+}
+
+std::vector<Unreached> OutOfReach(const StageInfo& stage, const std::string& record) {
+  return OutOfReachIn(record, NeedsOf(stage), RouteCharacter(stage.family), BlocksOpenedOnArrival(stage));
+}
+
 std::vector<stage_route::Spot> RoadOf(const StageInfo& stage) { return RoadSpotsIn(StageRecord(stage), stage, NeedsOf(stage)); }
 
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage) { return ArrivalsIn(StageRecord(stage), NeedsOf(stage)); }
@@ -2736,6 +3002,7 @@ namespace {
 struct MadeStage {
   std::string record;
   std::vector<std::string> rooms;
+  std::vector<PlacedRoom> places;
 };
 
 MadeStage MakeStage(const StageInfo& stage);
@@ -2759,6 +3026,8 @@ const MadeStage& Made(const StageInfo& stage) {
 std::string StageRecord(const StageInfo& stage) { return Made(stage).record; }
 
 std::vector<std::string> StageRooms(const StageInfo& stage) { return Made(stage).rooms; }
+
+std::vector<PlacedRoom> StageRoomPlaces(const StageInfo& stage) { return Made(stage).places; }
 
 namespace {
 
@@ -2812,6 +3081,7 @@ MadeStage MakeStage(const StageInfo& stage) {
     try {
       made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);
       made.rooms = generator.piecesUsed;
+      made.places = generator.placedRooms;
       return made;
     } catch (const std::logic_error&) {
       if (i + 1 == tries.size()) throw;

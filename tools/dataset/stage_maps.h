@@ -119,6 +119,28 @@ struct RoadNeeds {
 };
 std::vector<RoadNeeds> MechanismsOnRoads(const StageInfo& stage);
 
+// What a stage holds for its player to get to: the items lying about (codes 141..189), the
+// hiding places (64) and the targets (20).
+bool IsThingToReach(int code);
+
+// A thing to reach that the player never gets to: an item its body never passes over (as it
+// passes over one to pick it up), a hiding place it never stands in front of, a target never
+// in the line of a level round fired from where it stands. The player comes in by every way
+// in (the start, the landings, the doors) and moves as the route check moves it (keys and
+// shutters included); the blocks of `opened` (codes 82, 89, 90, 92) count once as they stand
+// and once broken, as the rounds the player carries break them.
+struct Unreached {
+  int column = 0, row = 0;
+  int code = 0;
+};
+std::vector<Unreached> OutOfReachIn(const std::string& record, const StageNeeds& needs, int character,
+                                    const std::vector<int>& opened);
+// The same for a built-in stage's record, with the blocks its player's rounds break opened.
+std::vector<Unreached> OutOfReach(const StageInfo& stage, const std::string& record);
+// The breakable blocks (82, 89, 90, 92) that the rounds a stage's player comes in with break:
+// the story characters' first weapons, the third story's mission loadouts, the VR missions'.
+std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage);
+
 // The spots of the road a player takes through the stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
 // to the goal; empty for a story stage off the roads to the endings.
@@ -144,6 +166,13 @@ std::string StageRecord(const StageInfo& stage);
 // The designed rooms (tools/dataset/room_designs.h) the stage is built from, by name, in the
 // order they were laid.
 std::vector<std::string> StageRooms(const StageInfo& stage);
+// The same rooms with the cells each covers (its floor row included), in the order laid.
+struct PlacedRoom {
+  std::string name;
+  int left = 0, top = 0, width = 0, height = 0;
+  bool sideRoom = false;
+};
+std::vector<PlacedRoom> StageRoomPlaces(const StageInfo& stage);
 
 // Whether the machine at a cell of a record (a camera, drone, turret or laser pointer) can
 // find a player who stands on a floor: its beam, at some angle or point of its path, reaches

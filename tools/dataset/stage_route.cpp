@@ -114,6 +114,8 @@ class Mover {
   explicit Mover(const StageMap& map, RouteState state = {}) : map_(map), state_(state) {}
 
   const RouteState& State() const { return state_; }
+  // Called with the player's point at the end of every frame.
+  void Watch(std::function<void(int x, int y)> watch) { watch_ = std::move(watch); }
   // Targets broken by rounds the player fired.
   void Broke(uint64_t targets) {
     state_.collected |= targets;
@@ -140,8 +142,11 @@ class Mover {
   void TouchLadders(Body& b) const {
     b.contact = false;
     b.reach = false;
-    const int c0 = std::max(0, (b.x - 80) / kCellSize), c1 = std::min(kColumns - 1, (b.x + 80) / kCellSize);
-    const int r0 = std::max(0, (b.y - 130) / kCellSize), r1 = std::min(kRows - 1, (b.y + 50) / kCellSize);
+    // The cells whose ladder either test can take: left edges from x − 80 to x + 40, tops from
+    // y − 120 to y + 39.
+    const int c0 = std::max(0, (b.x - 80) / kCellSize), c1 = std::min(kColumns - 1, (b.x + 40) / kCellSize);
+    const int r0 = std::max(0, (b.y - 120) / kCellSize), r1 = std::min(kRows - 1, (b.y + 39) / kCellSize);
+    if (!map_.LadderIn(c0, r0, c1, r1)) return;
     for (int r = r0; r <= r1; ++r) {
       for (int c = c0; c <= c1; ++c) {
         if (!map_.IsLadder(c, r)) continue;
@@ -305,6 +310,7 @@ class Mover {
       b.y -= kLedgeClimbUp;
     }
     Note(b);
+    if (watch_) watch_(b.x, b.y);
   }
 
   // Interact in the air takes a pipe within reach, else the ledge found on the side the
@@ -445,6 +451,7 @@ class Mover {
   bool grabbedRestless_ = false;
   uint32_t met_ = 0;
   int fallen_ = -1;
+  std::function<void(int, int)> watch_;
 };
 
 std::optional<Spot> SpotOf(const Body& b) {
@@ -572,6 +579,14 @@ StageMap::StageMap(const uint8_t* record, int character)
 // The cells whose points may lie in the rectangle, so that a frame looks only at what is
 // registered for the player's cell.
 void StageMap::Index() {
+  ladderSums_.assign(static_cast<size_t>((kColumns + 1) * (kRows + 1)), 0);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      ladderSums_[static_cast<size_t>((r + 1) * (kColumns + 1) + c + 1)] =
+          (IsLadder(c, r) ? 1 : 0) + ladderSums_[static_cast<size_t>(r * (kColumns + 1) + c + 1)] +
+          ladderSums_[static_cast<size_t>((r + 1) * (kColumns + 1) + c)] - ladderSums_[static_cast<size_t>(r * (kColumns + 1) + c)];
+    }
+  }
   const auto enter = [](std::vector<std::vector<int>>& cells, int index, int left, int top, int right, int bottom) {
     for (int c = std::max(0, left / kCellSize); c <= std::min(kColumns - 1, right / kCellSize); ++c) {
       for (int r = std::max(0, top / kCellSize); r <= std::min(kRows - 1, bottom / kCellSize); ++r) cells[c * kRows + r].push_back(index);
@@ -587,6 +602,13 @@ void StageMap::Index() {
     const Hazard& h = hazards_[static_cast<size_t>(i)];
     enter(cellHazards_, i, h.left - 20, h.top - 40, h.right + 20, h.bottom + 40);
   }
+}
+
+bool StageMap::LadderIn(int c0, int r0, int c1, int r1) const {
+  c0 = std::max(c0, 0), r0 = std::max(r0, 0), c1 = std::min(c1, kColumns - 1), r1 = std::min(r1, kRows - 1);
+  if (c0 > c1 || r0 > r1) return false;
+  const auto at = [this](int c, int r) { return ladderSums_[static_cast<size_t>(r * (kColumns + 1) + c)]; };
+  return at(c1 + 1, r1 + 1) - at(c0, r1 + 1) - at(c1 + 1, r0) + at(c0, r0) > 0;
 }
 
 const std::vector<int>& StageMap::HazardsNear(int x, int y) const {
@@ -1355,6 +1377,41 @@ std::vector<Routes::Place> Routes::Places() const {
   places.reserve(tree_.nodes.size());
   for (const Node& n : tree_.nodes) places.push_back({n.spot, n.state});
   return places;
+}
+
+std::vector<bool> Routes::PassesOver(const std::vector<Spot>& cells) const {
+  std::vector<bool> passed(cells.size(), false);
+  // The body's box at world (x, y) against the pickup box of an item in the cell.
+  const auto covers = [](int x, int y, Spot cell) {
+    const int left = cell.column * kCellSize, top = cell.row * kCellSize;
+    return Overlap(x - 20, y - 25, x + 20, y + 20, left + 6, top + 15, left + 33, top + 40);
+  };
+  size_t left = cells.size();
+  for (const Node& n : tree_.nodes) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (!passed[i] && covers(n.spot.WorldX(), n.spot.WorldY(), cells[i])) passed[i] = true, --left;
+    }
+  }
+  // The moves are played again only where they may pass a cell still unfound: their columns
+  // lie between where they start, where they end and where the keys are let go.
+  for (const Node& n : tree_.nodes) {
+    if (left == 0) break;
+    for (const Move& m : graph_.MovesFrom(n.spot, n.state)) {
+      const int to = m.kind == MoveKind::kWalk || m.kind == MoveKind::kJump || m.kind == MoveKind::kCrawl ? m.targetX / kCellSize : m.to.column;
+      const int first = std::min({n.spot.column, m.to.column, to}) - 1, last = std::max({n.spot.column, m.to.column, to}) + 1;
+      bool near = false;
+      for (size_t i = 0; i < cells.size() && !near; ++i) near = !passed[i] && cells[i].column >= first && cells[i].column <= last;
+      if (!near) continue;
+      Mover mover(map_, n.state);
+      mover.Watch([&](int x, int y) {
+        for (size_t i = 0; i < cells.size(); ++i) {
+          if (!passed[i] && covers(x, y, cells[i])) passed[i] = true, --left;
+        }
+      });
+      Play(map_, n.spot, m, mover);
+    }
+  }
+  return passed;
 }
 
 bool Routes::Reaches(Target target) const { return !PlanTo(target).empty(); }

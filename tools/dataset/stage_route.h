@@ -58,6 +58,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/mission/stage_format.h"
@@ -239,6 +240,8 @@ class StageMap {
   // The lowest bottom edge of the solid blocks overlapping the rectangle; -1 none.
   int SolidBottom(int left, int top, int right, int bottom, uint32_t open = 0, int fallen = -1) const;
   bool IsLadder(int column, int row) const { return Code(column, row) == 65; }
+  // Whether a ladder stands in a cell of columns c0..c1, rows r0..r1 (clamped to the grid).
+  bool LadderIn(int c0, int r0, int c1, int r1) const;
 
   // A solid block's box and its place in spawn order.
   struct Solid {
@@ -288,6 +291,7 @@ class StageMap {
   std::vector<std::vector<int>> cellHazards_;  // [column * kRows + row]: hazards a player there may touch
   std::vector<Area> pipes_;  // the pipes' boxes (bit and order unused)
   std::vector<bool> pipeCells_;  // [column * kRows + row]
+  std::vector<int> ladderSums_;  // [row * (kColumns + 1) + column]: the ladders above and left of the cell
   int targetCount_ = 0;
 };
 
@@ -369,6 +373,10 @@ class Routes {
   std::vector<Place> Places() const;
   // The moves from the start to Places()[index], steps of a walk one move each.
   std::vector<Move> PathToPlace(size_t index) const { return PathTo(tree_, static_cast<int>(index)); }
+  // Which of `cells` the player's body passes over on the moves out of every spot it stands
+  // at, or covers standing there, as it passes over an item lying in the cell to pick it up
+  // (the pickup box of StageMap::Pickups).
+  std::vector<bool> PassesOver(const std::vector<Spot>& cells) const;
 
  private:
   struct Node {
