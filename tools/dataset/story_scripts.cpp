@@ -239,9 +239,9 @@ Written Write() {
                    {{'R', "通常", "この区画の見張りは私が引きつける。", nullptr},
                     {'L', "悩み", "一人で大丈夫？", nullptr},
                     {'R', "笑顔", "心配するな。すぐに追いつく。", nullptr}}));
-  c.None("bin/4-1", Named::kGuards);
+  c.Exactly("bin/4-1", Named::kGuards, 1);
   s.push_back(Talk(63, O, U,
-                   {{'R', "通常", "この通気口の見張りは、点検だと言って下げさせた。", nullptr},
+                   {{'R', "通常", "この通気口の見張りは、点検だと言って一人を残して下げさせた。", nullptr},
                     {'L', "通常", "助かる。今のうちに奥へ進む。", nullptr}}));
   s.push_back(Talk(64, T, O,
                    {{'R', "通常", "足音がする。下がっていろ。", nullptr},
@@ -341,18 +341,19 @@ Written Write() {
   c.Fact("bin/k_1-12", Named::kGoalBelowStart);
   c.Some("bin/k_1-12", Named::kSlimes);
   c.None("bin/k_1-13", Named::kGuards);
-  c.Some("bin/k_1-14", Named::kReinforcedSoldiers);
+  c.Some("bin/k_1-14", Named::kGuards);
+  c.Some("bin/k_1-14", Named::kCameras);
   c.Fact("bin/k_1-14", Named::kReinforcements);
   c.Some("bin/k_1-15", Named::kBurnableCrates);
   c.Some("bin/k_1-16", Named::kLasers);
   c.Some("bin/k_1-16", Named::kDischarges);
   c.Some("bin/k_1-17", Named::kFlowers);
   c.Some("bin/k_1-17", Named::kLasers);
-  c.Some("bin/k_1-18", Named::kCeilingDischarges);
+  c.Some("bin/k_1-18", Named::kReinforcedSoldiers);
+  c.Some("bin/k_1-18", Named::kCameras);
   c.Some("bin/k_1-19", Named::kGunCameras);
   c.Some("bin/k_1-21", Named::kGunDrones);
-  c.Some("bin/k_1-22", Named::kTurrets);
-  c.Some("bin/k_1-22", Named::kGunDrones);
+  c.Some("bin/k_1-22", Named::kSweepingCameras);
   c.Some("bin/k_1-24", Named::kLamps);
   const std::string sternDanger = "見張りが" + c.Count("bin/k_1-1", Named::kGuards, 4) + "人、固定カメラも" +
                                   c.Count("bin/k_1-1", Named::kFixedCameras, 3) + "台ある。";
@@ -361,11 +362,12 @@ Written Write() {
                                  c.Count("bin/k_1-5", Named::kReinforcedSoldiers, 2) + "人は強化兵だ。";
   const std::string targets9 = "室内の標的を" + c.Count("bin/k_1-9", Named::kTargets, 3) + "つ壊せ。そうすればゴールが開く。";
   const std::string wheelDanger = "カメラが" + c.Count("bin/k_1-9", Named::kCameras, 1) + "台ある。撃つのは死角からだ。";
-  const std::string spaceDanger = "見張りが" + c.Count("bin/k_1-12", Named::kGuards, 3) + "人、スライムも這っている。";
+  const std::string spaceDanger = "見張りが" + c.Count("bin/k_1-12", Named::kGuards, 2) + "人、スライムも這っている。";
   const std::string targets13 = "標的を" + c.Count("bin/k_1-13", Named::kTargets, 3) + "つ壊せ。ゴールはそれから開く。";
   const std::string storeDanger = "ボム兵が" + c.Count("bin/k_1-15", Named::kBombSoldiers, 3) + "人いる。近づきすぎるな。";
   const std::string targets17 = "研究室の標的を" + c.Count("bin/k_1-17", Named::kTargets, 3) + "つ壊せ。ゴールが開く。";
   const std::string soundDanger = "銃付きドローンが" + c.Count("bin/k_1-20", Named::kGunDrones, 2) + "機いる。音を立てるな。";
+  const std::string machineDanger = "強化兵が" + c.Count("bin/k_1-22", Named::kReinforcedSoldiers, 4) + "人いる。首を振るカメラにも気をつけろ。";
   const std::string hardDanger = "強化兵が" + c.Count("bin/k_1-23", Named::kReinforcedSoldiers, 6) + "人もいる。一人ずつかわせ。";
   const Briefing kBriefings[24] = {
       {"通常", "着いたな。そこは船尾甲板の端だ。", "甲板を抜けて、奥のゴールまで行け。", sternDanger.c_str()},
@@ -381,15 +383,15 @@ Written Write() {
       {"悩み", "危険物格納庫だ。何が入っているかは聞くな。", "棚の間を抜けて、ゴールまで。", "上下に動くドローンがいる。動きの癖を見ろ。"},
       {"通常", "居住スペースへ続く空間だ。天井が高い。", "下の階にあるゴールを目指せ。", spaceDanger.c_str()},
       {"笑顔", "貨物区画の兵器格納庫だ。ここは派手にやっていい。", targets13.c_str(), "見張りはいない。思い切り撃っていい。"},
-      {"驚き", "廃棄物処理区画だ。臭いは我慢してくれ。", "処理槽の脇を通って、ゴールへ。", "強化兵が来る。見つかったら増援も出るぞ。"},
+      {"驚き", "廃棄物処理区画だ。臭いは我慢してくれ。", "処理槽の脇を通って、ゴールへ。", "見張りとカメラが多い。見つかったら増援も出るぞ。"},
       {"悩み", "巨大倉庫だ。荷物の山で、迷いやすい。", "燃える木箱の山を越えて、ゴールまで。", storeDanger.c_str()},
       {"怒り", "厳重警戒通路だ。ここも見つかれば終わりだ。", "一度も見られずに、通路の先のゴールへ。", "レーザーの光線に触れるな。放電にもだ。"},
       {"笑顔", "エネルギー研究室だ。妙な植物まで育てている。", targets17.c_str(), "食虫花に近づくな。レーザーの向きにも注意。"},
-      {"通常", "研究区画の奥、コアと呼ばれる部屋だ。", "コアの脇を抜けて、ゴールまで行け。", "天井から放電が来る。光る前に抜けろ。"},
+      {"通常", "研究区画の奥、コアと呼ばれる部屋だ。", "コアの脇を抜けて、ゴールまで行け。", "強化兵が守っている。カメラの向きも見ておけ。"},
       {"驚き", "機械室の通路だ。ここから先は武装した機械ばかりだ。", "通路を抜けて、ゴールへ。", "銃付きのカメラがいる。見つかれば撃ってくるぞ。"},
       {"怒り", "サウンドルームだ。音響の試験室らしい。", "誰にも見られずに、部屋の奥のゴールへ。", soundDanger.c_str()},
       {"悩み", "Ｖ８エンジンルームだ。ここも見つかれば終わりだ。", "エンジンの間を抜けて、ゴールまで。", "銃付きドローンが巡回している。止まって待て。"},
-      {"通常", "マシンルームだ。船の心臓部の一つだな。", "機械の列を越えて、ゴールへ向かえ。", "砲台と銃付きドローンがいる。正面からは行くな。"},
+      {"通常", "マシンルームだ。船の心臓部の一つだな。", "機械の列を越えて、ゴールへ向かえ。", machineDanger.c_str()},
       {"驚き", "ハードルームだ。名前のとおり手ごわいぞ。", "足場をたどって、ゴールまで行け。", hardDanger.c_str()},
       {"笑顔", "船首甲板だ。最後の仕事だ、スヴェル。", "誰にも見られずに、甲板のゴールへ。", "夜明けが近い。明かりの下は避けて進め。"},
   };
