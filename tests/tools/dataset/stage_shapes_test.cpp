@@ -71,16 +71,23 @@ int StoryArea(const StageInfo& s) { return s.family == StageFamily::kVr ? -1 : s
 TEST(StageShapesTest, TheStagesShareTheFamiliesOverTheAreasAndAlongTheRoads) {
   std::map<std::string, ShapeFamily> shapes;
   std::map<int, std::set<ShapeFamily>> byArea;
+  std::map<int, std::map<ShapeFamily, int>> countsByArea;  // the VR categories as area -1
   int counts[dataset::kShapeFamilies] = {};
   for (const StageInfo& s : dataset::BuiltInStages()) {
     const ShapeFamily f = dataset::ClassifyShape(dataset::StageRecord(s));
     shapes[s.path] = f;
     ++counts[static_cast<int>(f)];
     if (StoryArea(s) >= 0) byArea[StoryArea(s)].insert(f);
+    ++countsByArea[StoryArea(s)][f];
   }
   const int total = static_cast<int>(shapes.size());
   for (int f = 0; f < dataset::kShapeFamilies; ++f) {
     std::printf("%-18s %3d of %d\n", dataset::ShapeName(static_cast<ShapeFamily>(f)), counts[f], total);
+  }
+  for (const auto& [area, families] : countsByArea) {
+    std::printf(area < 0 ? "VR     " : "area %d ", area + 1);
+    for (const auto& [family, count] : families) std::printf("  %s %d", dataset::ShapeName(family), count);
+    std::printf("\n");
   }
   EXPECT_LE(counts[static_cast<int>(ShapeFamily::kStacked)] * 100, total * 40);
   ASSERT_EQ(byArea.size(), 8u);
