@@ -3,8 +3,9 @@
 // `plan_search WAY [FRAMES]` searches one (WAY as the plan's file name) and prints one line:
 // the plan found and what it used, or where and how the player fails (a stage fault); FRAMES
 // bounds the frames the search plays (300000 by default, about a minute). Where the
-// search finds nothing, the stored plan is kept if it still belongs to the stage and finishes
-// it with its key changes moved; else it is removed. `plan_search --map WAY` prints the stage.
+// search finds nothing, the stored plan is kept if it still finishes the stage as it is now
+// with its key changes moved (one proven on an earlier version of the stage then takes the
+// stage's hash); else it is removed. `plan_search --map WAY` prints the stage.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,11 +18,10 @@
 
 namespace {
 
-// The way's stored plan, when it still belongs to the stage and finishes it with its key
-// changes moved.
+// The way's stored plan, when it finishes the stage as it is now with its key changes moved.
 std::optional<mission_test::StoredPlan> StillSteady(const mission_test::StageWay& way) {
   std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(way);
-  if (!p || p->hash != mission_test::StageHash(way.stage)) return std::nullopt;
+  if (!p) return std::nullopt;
   mission_test::MissionHarness h;
   std::string why;
   if (!mission_test::LoadWay(h, way) || !mission_test::FinishesMoved(h, way, p->plan, &why)) return std::nullopt;
@@ -93,11 +93,16 @@ int main(int argc, char** argv) {
     std::ofstream(path) << mission_test::FormatPlan(p);
     std::printf("plan %s: %d frames, hides %d, darts %d, waits %d (searched %ld frames, %.0f s CPU)\n", way->Name().c_str(),
                 r.plan.Frames(), r.use.hides, r.use.darts, r.use.waits, r.framesPlayed, seconds);
-  } else if (const std::optional<mission_test::StoredPlan> kept = StillSteady(*way)) {
-    std::printf("plan %s: %d frames, hides %d, darts %d, waits %d (kept: the stored plan still finishes, moved as well; "
+  } else if (std::optional<mission_test::StoredPlan> kept = StillSteady(*way)) {
+    const bool changed = kept->hash != mission_test::StageHash(way->stage);
+    if (changed) {
+      kept->hash = mission_test::StageHash(way->stage);
+      std::ofstream(path) << mission_test::FormatPlan(*kept);
+    }
+    std::printf("plan %s: %d frames, hides %d, darts %d, waits %d (kept: the stored plan still finishes%s, moved as well; "
                 "the search did not: %s; searched %ld frames, %.0f s CPU)\n",
                 way->Name().c_str(), kept->plan.Frames(), kept->use.hides, kept->use.darts, kept->use.waits,
-                r.failure.c_str(), r.framesPlayed, seconds);
+                changed ? " the stage as it is now" : "", r.failure.c_str(), r.framesPlayed, seconds);
   } else {
     std::filesystem::remove(path);
     std::printf("fault %s: %s (searched %ld frames, %.0f s CPU)\n", way->Name().c_str(), r.failure.c_str(), r.framesPlayed,

@@ -15,7 +15,8 @@
 // jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
 //
 // The plans found are kept as text files (tests/game/mission/plans/), each with a hash of the
-// stage record it was found on; the tests replay them.
+// stage record it was found on (or last proven on: plan_search keeps a plan that still
+// finishes a changed stage); the tests replay them.
 #pragma once
 #include <cstdint>
 #include <functional>
