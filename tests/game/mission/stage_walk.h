@@ -39,11 +39,12 @@ inline std::vector<dataset::StageInfo> OnePerSize() {
   return stages;
 }
 
-// The first stage of each shape the data set draws, read from its map (stacked corridors,
-// shafts, halls).
+// The first stage of each shape the data set draws (stacked corridors, shafts, halls): chosen
+// by the shape it is drawn in, without laying out every stage when the tests are listed; the
+// walk reads the shape from its map.
 inline std::vector<dataset::StageInfo> OnePerShape() {
   std::map<dataset::ShapeFamily, dataset::StageInfo> byShape;
-  for (const dataset::StageInfo& s : dataset::BuiltInStages()) byShape.emplace(dataset::ClassifyShape(dataset::StageRecord(s)), s);
+  for (const dataset::StageInfo& s : dataset::BuiltInStages()) byShape.emplace(dataset::DrawnShape(s), s);
   std::vector<dataset::StageInfo> stages;
   for (const auto& [shape, stage] : byShape) stages.push_back(stage);
   return stages;
@@ -73,7 +74,7 @@ inline void WalkFromTheStartToTheEnd(const dataset::StageInfo& stage) {
 }
 
 inline std::string ShapeName(const ::testing::TestParamInfo<dataset::StageInfo>& info) {
-  std::string name = dataset::ShapeName(dataset::ClassifyShape(dataset::StageRecord(info.param)));
+  std::string name = dataset::ShapeName(dataset::DrawnShape(info.param));
   for (char& c : name) {
     if (c == ' ') c = '_';
   }

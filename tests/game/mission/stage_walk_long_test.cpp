@@ -15,6 +15,14 @@ class StageWalkTest : public ::testing::TestWithParam<dataset::StageInfo> {};
 TEST_P(StageWalkTest, WalksFromTheStartToTheEnd) { mission_test::WalkFromTheStartToTheEnd(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EachSize, StageWalkTest, ::testing::ValuesIn(LargerSizes()), mission_test::SizeName);
-INSTANTIATE_TEST_SUITE_P(EachShape, StageWalkTest, ::testing::ValuesIn(mission_test::OnePerShape()), mission_test::ShapeName);
+class ShapeWalkTest : public ::testing::TestWithParam<dataset::StageInfo> {};
+
+TEST_P(ShapeWalkTest, WalksFromTheStartToTheEnd) {
+  ASSERT_EQ(dataset::ClassifyShape(dataset::StageRecord(GetParam())), dataset::DrawnShape(GetParam()))
+      << GetParam().path << " was drawn in another shape";
+  mission_test::WalkFromTheStartToTheEnd(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShape, ShapeWalkTest, ::testing::ValuesIn(mission_test::OnePerShape()), mission_test::ShapeName);
 
 }  // namespace
