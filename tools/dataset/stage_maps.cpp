@@ -2925,19 +2925,19 @@ ShapeFamily DrawnShape(const StageInfo& stage) {
         previous = shape;
       }
     }
-    // Off the roads, halls and shafts by turns, and now and then the corridors.
+    // Off the roads, halls and shafts by turns (a hall where a shaft has no room), and now and
+    // then the corridors.
     int offRoad = 0;
     for (const StageInfo& s : BuiltInStages()) {
       if (drawn.count(s.path) != 0) continue;
       const int turn = offRoad++ % 6;
-      drawn[s.path] = turn == 5 ? ShapeFamily::kStacked : turn % 2 == 0 ? ShapeFamily::kHall : ShapeFamily::kShaft;
+      const ShapeFamily shape = turn == 5 ? ShapeFamily::kStacked : turn % 2 == 0 ? ShapeFamily::kHall : ShapeFamily::kShaft;
+      drawn[s.path] = shape == ShapeFamily::kShaft && s.screensX == 1 ? ShapeFamily::kHall : shape;
     }
     return drawn;
   }();
   const auto it = shapes.find(stage.path);
-  if (it == shapes.end()) return ShapeFamily::kStacked;
-  // A stage one screen wide has no room for rooms beside a shaft: it is drawn as a hall.
-  return it->second == ShapeFamily::kShaft && stage.screensX == 1 ? ShapeFamily::kHall : it->second;
+  return it == shapes.end() ? ShapeFamily::kStacked : it->second;
 }
 
 std::vector<stage_route::Road> RoadsThrough(const StageInfo& stage) {
