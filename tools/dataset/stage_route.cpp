@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <cmath>
 #include <utility>
 #include <cstring>
 #include <queue>
@@ -622,7 +623,15 @@ uint64_t StageMap::AllTargets() const {
   return n == 0 ? 0 : ((n == 64 - kFirstTargetBit ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << kFirstTargetBit);
 }
 
+void StageMap::FireOnlyAwayFrom(std::vector<std::pair<int, int>> points, int radius) {
+  quietPoints_ = std::move(points);
+  quietRadius_ = radius;
+}
+
 uint64_t StageMap::TargetsInLine(int x, int y, int direction) const {
+  for (const auto& [qx, qy] : quietPoints_) {
+    if (std::hypot(qx - x, qy - y) < quietRadius_) return 0;
+  }
   const int top = y - kRoundAbove - kRoundHalfHeight, bottom = y - kRoundAbove + kRoundHalfHeight;
   uint64_t bits = 0;
   for (const Area& t : targets_) {

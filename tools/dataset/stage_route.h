@@ -218,6 +218,9 @@ class StageMap {
   uint64_t TargetsInLine(int x, int y, int direction) const;
   // The same either way from a spot.
   uint64_t TargetsShotFrom(Spot s) const;
+  // From now on no round is fired within `radius` pixels of these world points (where a
+  // sleeper would hear it): from there TargetsInLine finds nothing.
+  void FireOnlyAwayFrom(std::vector<std::pair<int, int>> points, int radius);
   const std::vector<Hazard>& Hazards() const { return hazards_; }
   // The hazards a player at world (x, y) may touch (indexes into Hazards()).
   const std::vector<int>& HazardsNear(int x, int y) const;
@@ -293,6 +296,8 @@ class StageMap {
   std::vector<bool> pipeCells_;  // [column * kRows + row]
   std::vector<int> ladderSums_;  // [row * (kColumns + 1) + column]: the ladders above and left of the cell
   int targetCount_ = 0;
+  std::vector<std::pair<int, int>> quietPoints_;
+  int quietRadius_ = 0;
 };
 
 // Where the stage loader puts the player and where it comes to rest: the last start tile

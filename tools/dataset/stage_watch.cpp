@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "tools/dataset/stage_route.h"
@@ -53,6 +54,8 @@ constexpr int kClimberRows = 7;
 // A shot is heard 400 pixels round the one who fires it, and wakes a sleeping soldier whose
 // point lies within that and his width, through floors and walls.
 constexpr int kShotHeard = 400 + 40;
+// A soldier listening to his music hears no shot.
+constexpr int kMusicBehaviour = 6;
 
 bool SolidPoint(const StageMap& map, double x, double y) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
@@ -238,41 +241,51 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 namespace {
 
 // Where a goal waits for its targets, each target is shot from a spot of the road where a
-// round reaches it (StageMap::TargetsShotFrom): the sleepers within earshot of the quietest such spot wake when it is fired, and
-// then watch the road. None where a spot is out of every sleeper's hearing, nor where the
-// goal does not wait.
-void SleepersWokenByTargets(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road,
-                            std::vector<Threat>* threats) {
-  if (std::find(bytes, bytes + kColumns * kRows, tile::kWaitingGoal) == bytes + kColumns * kRows) return;
-  struct Sleeper {
+// round reaches it (StageMap::TargetsShotFrom), the quietest such spot for those it wakes or
+// stirs. A shot is heard by the soldiers round it: a sleeper wakes, and one awake turns to
+// it, stays wary a while and then goes about his later ways (the record's second behaviour);
+// both then watch the road. Those listening to their music hear nothing. The cells of the
+// sleepers who wake and of the soldiers awake who are stirred.
+struct Hearers {
+  std::map<std::pair<int, int>, int> woken, stirred;  // cell: kind
+};
+Hearers HearersOfTargets(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road) {
+  Hearers heard;
+  if (std::find(bytes, bytes + kColumns * kRows, tile::kWaitingGoal) == bytes + kColumns * kRows) return heard;
+  struct Soldier {
     int column, row, kind, x, y;
   };
-  std::vector<Sleeper> sleepers;
+  std::vector<Soldier> sleepers, awake;
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
-    if ((e[enemy_record::kKind] == 1 || e[enemy_record::kKind] == 2) && e[enemy_record::kInitial] == enemy_record::kAsleep) {
-      sleepers.push_back({c, r, e[enemy_record::kKind], c * kCellSize + kCellSize / 2, r * kCellSize + kCellSize / 2});
+    if (e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) return;
+    const Soldier s{c, r, e[enemy_record::kKind], c * kCellSize + kCellSize / 2, r * kCellSize + kCellSize / 2};
+    if (e[enemy_record::kInitial] == enemy_record::kAsleep) {
+      sleepers.push_back(s);
+    } else if (e[enemy_record::kInitial] != kMusicBehaviour) {
+      awake.push_back(s);
     }
   });
-  if (sleepers.empty()) return;
-  std::set<std::pair<int, int>> woken;
-  for (const StageMap::Area& target : map.Targets()) {
-    std::vector<size_t> quietest;
-    bool found = false;
-    for (const Spot& s : road) {
-      if ((map.TargetsShotFrom(s) >> target.bit & 1) == 0) continue;
-      const int px = s.WorldX(), py = s.WorldY();
-      std::vector<size_t> hearing;
-      for (size_t i = 0; i < sleepers.size(); ++i) {
-        if (std::hypot(sleepers[i].x - px, sleepers[i].y - py) <= kShotHeard) hearing.push_back(i);
+  auto hear = [&](const std::vector<Soldier>& soldiers, std::map<std::pair<int, int>, int>* out) {
+    if (soldiers.empty()) return;
+    for (const StageMap::Area& target : map.Targets()) {
+      std::vector<size_t> quietest;
+      bool found = false;
+      for (const Spot& s : road) {
+        if ((map.TargetsShotFrom(s) >> target.bit & 1) == 0) continue;
+        const int px = s.WorldX(), py = s.WorldY();
+        std::vector<size_t> hearing;
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+          if (std::hypot(soldiers[i].x - px, soldiers[i].y - py) <= kShotHeard) hearing.push_back(i);
+        }
+        if (!found || hearing.size() < quietest.size()) quietest = hearing;
+        found = true;
       }
-      if (!found || hearing.size() < quietest.size()) quietest = hearing;
-      found = true;
+      for (size_t i : quietest) (*out)[{soldiers[i].column, soldiers[i].row}] = soldiers[i].kind;
     }
-    for (size_t i : quietest) woken.insert({sleepers[i].column, sleepers[i].row});
-  }
-  for (const Sleeper& z : sleepers) {
-    if (woken.count({z.column, z.row}) != 0) threats->push_back({z.column, z.row, z.kind, "a sleeper hears the shot that breaks a target"});
-  }
+  };
+  hear(sleepers, &heard.woken);
+  hear(awake, &heard.stirred);
+  return heard;
 }
 
 }  // namespace
@@ -282,15 +295,19 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
   if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return threats;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const StageMap map(bytes);
-  SleepersWokenByTargets(bytes, map, road, &threats);
+  const Hearers heard = HearersOfTargets(bytes, map, road);
+  for (const auto& [cell, kind] : heard.woken) threats.push_back({cell.first, cell.second, kind, "a sleeper hears the shot that breaks a target"});
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
     const int ex = c * kCellSize + kCellSize / 2, ey = r * kCellSize + kCellSize / 2;
     const char* why = nullptr;
     std::vector<int> xs;
+    // One stirred by a target's shot goes about his later ways: the worse of the two.
+    const bool stirred = heard.stirred.count({c, r}) != 0;
+    const int later = e[enemy_record::kNormal];
     if ((kind == 1 || kind == 2) && initial != enemy_record::kAsleep) {
       // Those who walk cover their whole floor sooner or later.
-      const bool walks = initial == 2 || initial == 3;
+      const bool walks = initial == 2 || initial == 3 || (stirred && (later == 2 || later == 3));
       xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
     }
     // The spot's point, kept outside the loop: under the address checks an optimised build
@@ -304,10 +321,10 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
         case 1:
         case 2: {
           if (initial == enemy_record::kAsleep) break;
-          const bool turns = initial == 1 || initial == 2 || initial == 3;
+          const bool turns = initial == 1 || initial == 2 || initial == 3 || stirred;
           const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
           if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, facing, px, py); })) {
-            why = "a guard awake sees the road";
+            why = stirred ? "a guard stirred by a target's shot sees the road" : "a guard awake sees the road";
           }
           break;
         }

@@ -36,7 +36,7 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 // floor, a discharge tube beside it that rests too briefly to walk past, a creature on its
 // floor, a camera or laser whose beam stays on longer than it takes to cross what it covers;
 // where the goal waits for the targets, a sleeper who hears every shot from the road that
-// breaks one of them.
+// breaks one of them, and a guard awake who hears it and, stirred, then sees the road.
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road);
 // A laser pointer's on-off cycle where it blinks.
 constexpr int kLaserCycle = 120;

@@ -470,6 +470,15 @@ class Searcher {
       result.failure = "the stage does not load";
       return result;
     }
+    // A careful player breaks the targets from where no sleeper hears the shot, wherever the
+    // stage leaves such a place.
+    for (int i = 0; i < kEnemyCount; ++i) {
+      const Enemy& e = enemies[i];
+      if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep) {
+        quiet_.push_back({e.x, e.y});
+      }
+    }
+    map_->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
     start_.Take();
     watch_.Start();
     // Come to rest first.
@@ -490,6 +499,14 @@ class Searcher {
     }
     root.snapshot.Restore();
     root.distance = Distance();
+    if (root.distance < 0 && !quiet_.empty()) {
+      // No target left to break out of every sleeper's hearing: rounds are fired anywhere.
+      quiet_.clear();
+      map_->FireOnlyAwayFrom({}, 0);
+      graph_.emplace(*map_, sr::MoveGraph::Jumps::kSteady);
+      tours_.clear(), distances_.clear(), firstByTour_.clear(), firstMoves_.clear();
+      root.distance = Distance();
+    }
     root.frames = root.plan.Frames();
     if (root.distance < 0) {
       result.failure = "no route from the way in";
@@ -778,6 +795,7 @@ class Searcher {
         if (static_cast<uint8_t>(t->record[static_cast<size_t>(i)]) == kTargetKind && !standingHere) t->record[static_cast<size_t>(i)] = 0;
       }
       t->map.emplace(reinterpret_cast<const uint8_t*>(t->record.data()));
+      t->map->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
       t->graph.emplace(*t->map, sr::MoveGraph::Jumps::kSteady);
       it = tours_.emplace(h, std::move(t)).first;
     }
@@ -920,8 +938,12 @@ class Searcher {
   struct Crossing {
     uint8_t away = 0, back = 0, gait = 0;
     int awayFrames = 0, backFrames = 0;
+    // Whether the key is held on the step away as well, or only on the way back; the step
+    // away's own gait where it differs.
+    bool keyAway = true;
+    std::optional<uint8_t> awayGait;
     uint8_t Keys(uint8_t key, int frame) const {
-      if (frame < awayFrames) return key | away | gait;
+      if (frame < awayFrames) return (keyAway ? key : 0) | away | awayGait.value_or(gait);
       if (frame < awayFrames + backFrames) return key | back | gait;
       return key;
     }
@@ -1020,9 +1042,18 @@ class Searcher {
       case sr::MoveKind::kClimbDown: {
         const bool up = m.kind == sr::MoveKind::kClimbUp;
         const uint8_t k = up ? kKeyUp : kKeyDown;
-        const Crossing c = CrossingFor(!up);
+        // The climb key only comes on the way back: every draw then catches the ladder
+        // crossing its middle the same way, and the crossing is played through to its end
+        // (the draws off to the side catch it later than this one).
+        Crossing c = CrossingFor(!up);
+        c.keyAway = false;
+        if (!up) {
+          // Crouched is the down key held: the step away is sneaked, at twice the pace.
+          c.awayGait = kKeySneak;
+          c.awayFrames = (c.awayFrames + 1) / 2;
+        }
         bool climbed = false;
-        for (int f = 0; f < 1500 && !(climbed && Standing()); ++f) {
+        for (int f = 0; f < 1500 && !(climbed && Standing() && f >= c.Frames()); ++f) {
           if (!Step(c.Keys(k, f), plan)) return false;
           climbed = climbed || player.climbing != 0;
         }
@@ -1291,6 +1322,8 @@ class Searcher {
     std::optional<sr::MoveGraph> graph;
   };
   std::map<uint64_t, std::unique_ptr<Tour>> tours_;
+  // Where the sleepers lie, whom no round is fired near.
+  std::vector<std::pair<int, int>> quiet_;
   long played_ = 0;
   bool trace_ = std::getenv("SEARCH_TRACE") != nullptr;
   std::string lastUnsteady_;

@@ -68,7 +68,7 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
   struct Case {
     const char* name;
     int column, row;
-    std::vector<int> enemy;  // kind, byte 1, equipment, facing, param 1, param 2, initial
+    std::vector<int> enemy;  // kind, byte 1, equipment, facing, param 1, param 2, initial, later
     bool threat;
     int cycle;
     int targetColumn = 0;  // 0: no target
@@ -92,6 +92,11 @@ TEST(StageArrivalTest, ThreatsAlongARoad) {
       {"the sleeper where the goal is open", 12, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 10, tile::kGoal},
       {"a sleeper out of earshot of a shot from the spot furthest from him", 17, 9, {1, 0, 0, 1, 0, 0, 4}, false, -1, 2,
        tile::kWaitingGoal},
+      // A soldier awake who hears the shot turns to it and later walks his floor.
+      {"a smoker, back to the road, stirred by every shot at the target", 17, 9, {1, 0, 0, 0, 0, 0, 5, 2}, true, -1, 14,
+       tile::kWaitingGoal},
+      {"the smoker where the goal is open", 17, 9, {1, 0, 0, 0, 0, 0, 5, 2}, false, -1, 14, tile::kGoal},
+      {"a soldier at his music, who hears no shot", 17, 9, {1, 0, 0, 0, 0, 0, 6, 2}, false, -1, 14, tile::kWaitingGoal},
   };
   std::vector<stage_route::Spot> road;
   for (int c = 2; c <= 17; ++c) road.push_back({c, 9});

@@ -249,6 +249,14 @@ TEST(TargetsInLineTest, ARoundMeetsTheTargetsOnItsLineUpToAWall) {
     EXPECT_EQ(map.TargetsInLine(s.WorldX(), s.WorldY(), c.direction), c.bits) << c.what;
   }
   EXPECT_EQ(map.TargetsShotFrom(Spot{9, 13}), uint64_t{1} << 12);
+
+  // Kept quiet round a sleeper at column 4: no round from within earshot, the same as before
+  // from further off.
+  StageMap quiet(record.data());
+  const Spot sleeper{4, 13};
+  quiet.FireOnlyAwayFrom({{sleeper.WorldX(), sleeper.WorldY()}}, 3 * stage_route::kCellSize);
+  EXPECT_EQ(quiet.TargetsShotFrom(Spot{6, 13}), 0u) << "two cells from the sleeper";
+  EXPECT_EQ(quiet.TargetsShotFrom(Spot{9, 13}), uint64_t{1} << 12) << "five cells from him";
 }
 
 struct MetCase {
