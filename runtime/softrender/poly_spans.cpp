@@ -133,8 +133,8 @@ RT_SOFT_INLINE uint32_t VertexColourRule(uint32_t d, const Texel& t, uint32_t fa
   return k32 ? (d & 0xFF000000) | x : x;
 }
 
-// The last W a span divided by, its quotient and (for the uniform texture's runs) the
-// largest plane value inside the texture.
+// The last W divided by and its quotient; the paths of fixed W also keep the largest plane
+// value whose texel lies inside the texture (InsidePlaneLimit).
 struct PerspectiveCache {
   int64_t w;
   int64_t q;
@@ -154,42 +154,15 @@ RT_SOFT_INLINE __int128 TexelPosition(int64_t plane, int64_t q, int32_t size) {
   return (static_cast<__int128>(plane >> 10) * q * size) >> 19;
 }
 
-// Along a span of fixed W, position(i) = TexelPosition(plane + i * step, q, size) never
-// turns back. The first i in [lo, count) where a test holds that is false and then true along
-// the span (count: none), from a guess: the guess only decides how far the exact test has to
-// walk, so a rough one (in floating point, from the positions' slope) costs time, never
-// pixels.
+// The first i in [lo, count) where a test holds that is false and then true along the span
+// (count: none), from a guess: the guess only decides how far the exact test has to walk,
+// so a rough one (in floating point) costs time, never pixels.
 template <class Test>
 RT_SOFT_INLINE int FirstWhere(int lo, int count, double guess, Test test) {
   int i = !(guess >= lo) ? lo : (!(guess <= count) ? count : static_cast<int>(guess));
   while (i > lo && test(i - 1)) --i;
   while (i < count && !test(i)) ++i;
   return i;
-}
-
-// Where along a span the texel positions lie inside 0..size - 1: with W fixed along the span,
-// the pixels inside form one run [*first, *end).
-void InsideRun(int64_t plane, int64_t step, int64_t q, int32_t size, int count, int* first, int* end) {
-  const auto position = [&](int i) { return TexelPosition(plane + i * step, q, size); };
-  if (step == 0 || q == 0) {
-    const __int128 p = position(0);
-    const bool inside = p >= 0 && p < size;
-    *first = inside ? 0 : count;
-    *end = count;
-    return;
-  }
-  // Where the unrounded position reaches 0 and size.
-  const double atZero = -static_cast<double>(plane) / static_cast<double>(step);
-  const double atSize =
-      (static_cast<double>(int64_t{1} << 29) / static_cast<double>(q) - static_cast<double>(plane)) /
-      static_cast<double>(step);
-  if (step > 0) {
-    *first = FirstWhere(0, count, atZero, [&](int i) { return position(i) >= 0; });
-    *end = FirstWhere(*first, count, atSize, [&](int i) { return position(i) >= size; });
-  } else {
-    *first = FirstWhere(0, count, atSize, [&](int i) { return position(i) < size; });
-    *end = FirstWhere(*first, count, atZero, [&](int i) { return position(i) < 0; });
-  }
 }
 
 // The pixels i in [0, count) whose plane value v0 + i * step lies in [lo, hi], as
@@ -224,20 +197,33 @@ RT_SOFT_INLINE void PlaneRun(int64_t v0, int64_t step, int64_t lo, int64_t hi, i
 // 0 <= (plane >> 10) * q < 2^19, whatever the size: when the plane lies in [0, this].
 RT_SOFT_INLINE int64_t InsidePlaneLimit(int64_t q) { return (((int64_t{1} << 19) - 1) / q + 1) * 1024 - 1; }
 
-// A span of fixed, positive W (v its planes at its first pixel): the pixels [first, end)
-// whose texel lies inside the texture, and their texels. Inside the run every product
-// stays below size * 2^19, so 64 bits hold it exactly.
+// The quotient and inside limit of a positive W, divided only when W differs from the last
+// span's (a 2D triangle's W never changes).
+RT_SOFT_INLINE void DivideFixedW(PerspectiveCache& c, int64_t w) {
+  if (w == c.w) return;
+  c.w = w;
+  c.q = kPolyPerspectiveNumerator / w;
+  c.limit = c.q == 0 ? 0 : InsidePlaneLimit(c.q);
+}
+
+// A span of fixed, positive W (v its planes at its first pixel, c divided for its W): the
+// pixels [first, end) whose texel lies inside the texture, and their texels. Inside the run
+// every product stays below size * 2^19, so 64 bits hold it exactly.
 struct FixedWRun {
-  FixedWRun(const PolyFrame& f, const int64_t* v, int count)
+  RT_SOFT_INLINE FixedWRun(const PolyFrame& f, const int64_t* v, int count, const PerspectiveCache& c)
       : u0(v[kPlaneU]), du(f.stepX[kPlaneU]), v0(v[kPlaneV]), dv(f.stepX[kPlaneV]) {
-    const int64_t q = kPolyPerspectiveNumerator / v[kPlaneW];
-    int firstU, endU, firstV, endV;
-    InsideRun(u0, du, q, f.texWidth, count, &firstU, &endU);
-    InsideRun(v0, dv, q, f.texHeight, count, &firstV, &endV);
-    first = firstU > firstV ? firstU : firstV;
-    end = endU < endV ? endU : endV;
-    qw = q * f.texWidth;
-    qh = q * f.texHeight;
+    if (c.q != 0) {
+      int firstU, endU, firstV, endV;
+      PlaneRun(u0, du, 0, c.limit, count, &firstU, &endU);
+      PlaneRun(v0, dv, 0, c.limit, count, &firstV, &endV);
+      first = firstU > firstV ? firstU : firstV;
+      end = endU < endV ? endU : endV;
+    } else {
+      // q 0 puts every pixel on texel (0, 0).
+      end = count;
+    }
+    qw = c.q * f.texWidth;
+    qh = c.q * f.texHeight;
   }
   // The texel column and row of pixel i of the run.
   ptrdiff_t Column(int i) const { return static_cast<ptrdiff_t>(((u0 + i * du) >> 10) * qw >> 19); }
@@ -273,7 +259,7 @@ struct PolySpanLoop {
     for (int p = 0; p < kPlanes; ++p) row[p] = f.row[p];
     uint8_t* targetRow = f.targetRow;
     uint8_t* zRow = f.zRow;
-    // The uniform texture's runs divide once per triangle when W stays the same.
+    // Spans of fixed W divide once per triangle when W stays the same from row to row.
     PerspectiveCache runCache{0, 0, 0};
     for (int k = 0; k < f.rows; ++k) {
       const PolySpan span = f.spans[k];
@@ -281,13 +267,16 @@ struct PolySpanLoop {
         int64_t v[kPlaneCount];
         for (int p = 0; p < kPlanes; ++p) v[p] = row[p] + span.left * f.stepX[p] + f.stepX[p] / 2;
         uint8_t* d = targetRow + static_cast<ptrdiff_t>(span.left) * kBytes;
-        if (kUniformForm && !zRow && f.uniform && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0) {
-          UniformRun(f, v, d, span.count, runCache);
-        } else if (kTexelIsResult && !zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0 &&
-                   span.count >= kMinRunSpan && LongRuns(f, v[kPlaneW])) {
-          TexelRuns(f, v, d, span.count);
-        } else if (!zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0) {
-          FixedWSpan(f, v, d, span.count);
+        if (!zRow && f.stepX[kPlaneW] == 0 && v[kPlaneW] > 0) {
+          DivideFixedW(runCache, v[kPlaneW]);
+          const FixedWRun r(f, v, span.count, runCache);
+          if (kUniformForm && f.uniform) {
+            UniformRun(f, v, d, r);
+          } else if (kTexelIsResult && span.count >= kMinRunSpan && LongRuns(f, runCache.q)) {
+            TexelRuns(f, d, r);
+          } else {
+            FixedWSpan(f, v, d, r);
+          }
         } else if (v[kPlaneW] != 0) {
           uint16_t* z = zRow ? reinterpret_cast<uint16_t*>(zRow) + span.left : nullptr;
           // The perspective division is redone only when W changes; a 2D polygon's W never
@@ -308,24 +297,10 @@ struct PolySpanLoop {
   }
 
   // A span of fixed, positive W without depth test over a texture whose texels are all the
-  // same: the pixels inside the texture are one run, and each takes what Pixel gives it
-  // without the texel's position being found again.
-  static void UniformRun(const PolyFrame& f, int64_t* v, uint8_t* d, int count, PerspectiveCache& cache) {
-    if (v[kPlaneW] != cache.w) {
-      cache.w = v[kPlaneW];
-      cache.q = kPolyPerspectiveNumerator / cache.w;
-      cache.limit = cache.q == 0 ? 0 : InsidePlaneLimit(cache.q);
-    }
-    int first = 0, end = count;
-    // q 0 puts every pixel on texel (0, 0).
-    if (cache.q != 0) {
-      const int64_t limit = cache.limit;
-      int firstU, endU, firstV, endV;
-      PlaneRun(v[kPlaneU], f.stepX[kPlaneU], 0, limit, count, &firstU, &endU);
-      PlaneRun(v[kPlaneV], f.stepX[kPlaneV], 0, limit, count, &firstV, &endV);
-      first = firstU > firstV ? firstU : firstV;
-      end = endU < endV ? endU : endV;
-    }
+  // same: the pixels of the run r take what Pixel gives them without their texels' positions
+  // being found.
+  static void UniformRun(const PolyFrame& f, int64_t* v, uint8_t* d, const FixedWRun& r) {
+    const int first = r.first, end = r.end;
     if (first >= end) return;
     const SrcPixel s = FetchSource<O.form>(f.palette, f.texels, 0);
     if constexpr (O.transparent) {
@@ -369,21 +344,19 @@ struct PolySpanLoop {
     }
   }
 
-  // Whether a span of fixed W crosses texels slowly enough for its runs to pay for finding
-  // their ends (a choice of speed only: both ways give the same pixels).
-  static bool LongRuns(const PolyFrame& f, int64_t w) {
-    const double q = static_cast<double>(kPolyPerspectiveNumerator / w);
+  // Whether a span of fixed W (quotient q) crosses texels slowly enough for its runs to pay
+  // for finding their ends (a choice of speed only: both ways give the same pixels).
+  static bool LongRuns(const PolyFrame& f, int64_t q) {
     const double crossed = (std::fabs(static_cast<double>(f.stepX[kPlaneU])) * f.texWidth +
                             std::fabs(static_cast<double>(f.stepX[kPlaneV])) * f.texHeight) *
-                           q / static_cast<double>(int64_t{1} << 29);
+                           static_cast<double>(q) / static_cast<double>(int64_t{1} << 29);
     return crossed <= kMaxTexelsPerPixel;
   }
 
-  // A span of fixed, positive W without depth test, for a kTexelIsResult loop: the pixels
-  // whose texel lies inside the texture, in runs of one texel each. Each pixel gets what
-  // Pixel gives it; the order they are written in cannot matter, as none reads another.
-  static void TexelRuns(const PolyFrame& f, const int64_t* v, uint8_t* d, int count) {
-    const FixedWRun r(f, v, count);
+  // A span of fixed, positive W without depth test, for a kTexelIsResult loop: the pixels of
+  // the run r, in runs of one texel each. Each pixel gets what Pixel gives it; the order
+  // they are written in cannot matter, as none reads another.
+  static void TexelRuns(const PolyFrame& f, uint8_t* d, const FixedWRun& r) {
     const int64_t u0 = r.u0, du = r.du, v0 = r.v0, dv = r.dv, qw = r.qw, qh = r.qh;
     const int first = r.first, end = r.end;
     const auto column = [&](int k) { return static_cast<int64_t>(r.Column(k)); };
@@ -419,11 +392,9 @@ struct PolySpanLoop {
     }
   }
 
-  // A span of fixed, positive W without depth test: the pixels whose texel lies inside the
-  // texture are one run, found once; inside it the texel positions are found in 64 bits
-  // (exactly, as in TexelRuns), and each pixel gets what Pixel gives it.
-  static void FixedWSpan(const PolyFrame& f, int64_t* v, uint8_t* d, int count) {
-    const FixedWRun r(f, v, count);
+  // A span of fixed, positive W without depth test: each pixel of the run r gets what Pixel
+  // gives it, its texel found in 64 bits (exactly, as in TexelRuns).
+  static void FixedWSpan(const PolyFrame& f, int64_t* v, uint8_t* d, const FixedWRun& r) {
     if (r.first >= r.end) return;
     for (int p = kPlaneZ; p < kPlanes; ++p) v[p] += r.first * f.stepX[p];
     d += static_cast<ptrdiff_t>(r.first) * kBytes;

@@ -260,6 +260,69 @@ TEST_F(PolyTriangleTest, FlatSpansMatchTheReference) {
   }
 }
 
+// 2D triangles (one rhw for all three vertices) without depth in every span loop: a span's
+// pixels inside the texture are found once, at its start, from the plane values, in every
+// blend mode and option. Small triangles over small textures, so that spans often start
+// and end outside the texture, on either side, in both directions.
+TEST_F(PolyTriangleTest, FixedWSpansOfEveryLoopMatchTheReference) {
+  std::mt19937 rng(2468);
+  rt::BuildBlendGraphTable(70, 200);
+  const int kW = 36, kH = 28;
+  for (int kind : {0, 1}) {
+    for (int form : {0, 1, 2}) {
+      for (int vc : {0, 1}) {
+        const FamilyCase family{kind, form, vc};
+        for (int mode = 0; mode <= 4; ++mode) {
+          for (int options = 0; options < 8; ++options) {
+            const bool graph = options & 1, white = options & 2;
+            const int transparent = options >> 2;
+            const std::string what = Name(family, mode, graph, white, transparent);
+            for (int round = 0; round < 6; ++round) {
+              OwnedMemImg texture, graphImage, screen, expected;
+              MakeTexture(texture, family, rng);
+              if (graph) {
+                ASSERT_EQ(rt::InitMemImg(graphImage.get(), texture->width, texture->height, -1, 0, rt::kMemImgKind8, 0,
+                                         0, 0),
+                          0);
+                testsupport::FillRandom(graphImage.img, rng);
+              }
+              ASSERT_EQ(rt::CreateMemImg(screen.get(), kW, kH, kind), 0);
+              ASSERT_EQ(rt::CreateMemImg(expected.get(), kW, kH, kind), 0);
+              testsupport::FillRandom(screen.img, rng);
+              std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * kH);
+              polyref::Options o;
+              o.mode = mode;
+              o.param = 1 + static_cast<int>(rng() % 255);
+              o.bright = white ? 0xFFFFFF : static_cast<uint32_t>(rng()) & 0xFFFFFE;
+              o.transparent = transparent;
+              o.vertexColour = vc;
+              o.area = RandomArea(rng, kW, kH, 5);
+              Apply(o);
+              const auto coord = [&](float lo, float hi) { return Coord(rng, lo, hi); };
+              // Now and then past 8, where the quotient of the perspective division is 0.
+              const float rhw = rng() % 8 == 0 ? 9.0f : coord(0.25f, 3.0f);
+              rt::VertexTriple tri;
+              for (rt::PolygonVertex& v : tri.v) {
+                v = Vertex(coord(-6, kW + 6), coord(-6, kH + 6), 0.5f, static_cast<uint32_t>(rng()),
+                           coord(-0.5f, 1.5f), coord(-0.5f, 1.5f), rhw);
+              }
+              const rt::MEMIMG* g = graph ? graphImage.get() : nullptr;
+              rt::DrawPolygonTriangleMemImg(screen.get(), nullptr, texture.get(), &tri, transparent, g, 0, 0, vc, 0);
+              polyref::Draw(expected.get(), nullptr, texture.get(), tri, g, o);
+              for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                  ASSERT_EQ(ReadPixel(screen.img, x, y), ReadPixel(expected.img, x, y))
+                      << what << " round " << round << " at " << x << "," << y;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Untextured triangles draw the 8 x 8 white stand-in: the model draws them with that
 // texture given. Texture coordinates reach past it on every side, so the pixels outside it
 // stay; one rhw per triangle (the spans filled in one run) or three.
