@@ -154,6 +154,19 @@ RT_SOFT_INLINE __int128 TexelPosition(int64_t plane, int64_t q, int32_t size) {
   return (static_cast<__int128>(plane >> 10) * q * size) >> 19;
 }
 
+// Texel positions in 64 bits. With |plane >> 10| <= 2^33 and |q| <= 2^29 (W is never 0
+// where it divides), p = (plane >> 10) * q is exact in 64 bits, and TexelPosition lies
+// inside 0..size - 1 exactly when 0 <= p < 2^19, whatever the size and the sign of q; the
+// position is then (p * size) >> 19, below 2^50.
+constexpr int64_t kNarrowPlaneLimit = int64_t{1} << 43;
+// Whether a plane stays within +-kNarrowPlaneLimit over count pixels from v0 by step (it is
+// linear along the span, so its ends bound it).
+RT_SOFT_INLINE bool NarrowPlane(int64_t v0, int64_t step, int count) {
+  const int64_t last = v0 + (count - 1) * step;
+  return v0 > -kNarrowPlaneLimit && v0 < kNarrowPlaneLimit && last > -kNarrowPlaneLimit && last < kNarrowPlaneLimit;
+}
+RT_SOFT_INLINE bool NarrowInside(int64_t p) { return static_cast<uint64_t>(p) < (uint64_t{1} << 19); }
+
 // The first i in [lo, count) where a test holds that is false and then true along the span
 // (count: none), from a guess: the guess only decides how far the exact test has to walk,
 // so a rough one (in floating point) costs time, never pixels.
@@ -279,14 +292,13 @@ struct PolySpanLoop {
           }
         } else if (v[kPlaneW] != 0) {
           uint16_t* z = zRow ? reinterpret_cast<uint16_t*>(zRow) + span.left : nullptr;
-          // The perspective division is redone only when W changes; a 2D polygon's W never
-          // does, so it divides once per span.
-          PerspectiveCache cache{0, 0, 0};
-          for (int i = 0; i < span.count; ++i) {
-            Pixel(f, v, d, z, cache);
-            for (int p = 0; p < kPlanes; ++p) v[p] += f.stepX[p];
-            d += kBytes;
-            if (z) ++z;
+          const bool narrow = NarrowPlane(v[kPlaneU], f.stepX[kPlaneU], span.count) &&
+                              NarrowPlane(v[kPlaneV], f.stepX[kPlaneV], span.count);
+          if (z) {
+            narrow ? DividedSpan<true, true>(f, v, d, z, span.count) : DividedSpan<false, true>(f, v, d, z, span.count);
+          } else {
+            narrow ? DividedSpan<true, false>(f, v, d, z, span.count)
+                   : DividedSpan<false, false>(f, v, d, z, span.count);
           }
         }
       }
@@ -405,9 +417,26 @@ struct PolySpanLoop {
     }
   }
 
+  // A span walked pixel by pixel, each pixel dividing by its own W (z: the span's depths, or
+  // null without depth test). The perspective division is redone only when W changes; a 2D
+  // polygon's W never does, so with a depth test it divides once per span.
+  template <bool kNarrow, bool kDepth>
+  static void DividedSpan(const PolyFrame& f, int64_t* v, uint8_t* d, uint16_t* z, int count) {
+    PerspectiveCache cache{0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+      Pixel<kNarrow, kDepth>(f, v, d, z, cache);
+      for (int p = 0; p < kPlanes; ++p) v[p] += f.stepX[p];
+      d += kBytes;
+      if constexpr (kDepth) ++z;
+    }
+  }
+
+  // kNarrow: the span's U and V planes stay within NarrowPlane's bounds, so each texel
+  // position is found in 64 bits; otherwise in 128.
+  template <bool kNarrow, bool kDepth>
   RT_SOFT_INLINE static void Pixel(const PolyFrame& f, const int64_t* v, uint8_t* d, uint16_t* z,
                                    PerspectiveCache& cache) {
-    if (z) {
+    if constexpr (kDepth) {
       // Depth 1.0 is 65536 in these units; it is held at the largest stored depth instead
       // of wrapping to the nearest.
       int64_t depth = v[kPlaneZ] >> 8;
@@ -423,10 +452,16 @@ struct PolySpanLoop {
       cache.q = kPolyPerspectiveNumerator / cache.w;
     }
     const int64_t q = cache.q;
-    const __int128 tu = TexelPosition(v[kPlaneU], q, f.texWidth);
-    const __int128 tv = TexelPosition(v[kPlaneV], q, f.texHeight);
-    if (tu < 0 || tu >= f.texWidth || tv < 0 || tv >= f.texHeight) return;
-    Shade(f, v, d, static_cast<ptrdiff_t>(tu), static_cast<ptrdiff_t>(tv));
+    if constexpr (kNarrow) {
+      const int64_t pu = (v[kPlaneU] >> 10) * q, pv = (v[kPlaneV] >> 10) * q;
+      if (!NarrowInside(pu) || !NarrowInside(pv)) return;
+      Shade(f, v, d, static_cast<ptrdiff_t>(pu * f.texWidth >> 19), static_cast<ptrdiff_t>(pv * f.texHeight >> 19));
+    } else {
+      const __int128 tu = TexelPosition(v[kPlaneU], q, f.texWidth);
+      const __int128 tv = TexelPosition(v[kPlaneV], q, f.texHeight);
+      if (tu < 0 || tu >= f.texWidth || tv < 0 || tv >= f.texHeight) return;
+      Shade(f, v, d, static_cast<ptrdiff_t>(tu), static_cast<ptrdiff_t>(tv));
+    }
   }
 
   // The pixel at d from the texel at (col, line), inside the texture, and the colour planes.

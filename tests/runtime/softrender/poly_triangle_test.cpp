@@ -736,6 +736,55 @@ TEST_F(PolyTriangleTest, TexelPositionsFarOutsideTheTextureNeverWrapIn) {
   EXPECT_EQ(CountNot(screen.img, 0), 0);
 }
 
+TEST_F(PolyTriangleTest, HugeTexelProductsOfPerspectiveSpansMatchTheModel) {
+  // Spans walked pixel by pixel (with a Z buffer, or W changing along them) whose texel
+  // products leave 64 bits: W of 1 unit divides to 2^29, and planes of 2^45 make exactly
+  // 2^64, which wraps to texel (0, 0) when held in 64 bits; the product lies far right of
+  // the texture, so nothing is drawn. Then random triangles of such planes beside
+  // ordinary ones, against the model.
+  OwnedMemImg texture;
+  MakeImage(texture, 8, 8, 1, 0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) WritePixel(texture.img, x, y, 0x00010101u * static_cast<uint32_t>(1 + x + 8 * y));
+  }
+  const int kW = 32, kH = 24;
+  SetMode(0, 255);
+  SetArea(0, 0, kW, kH);
+  {
+    OwnedMemImg screen, z;
+    MakeImage(screen, kW, kH, 1, 0);
+    MakeZ(z, kW, kH, 0xFFFF);
+    const float rhw = std::ldexp(1.0f, -26), u = std::ldexp(1.0f, 45);
+    const rt::VertexTriple tri{{Vertex(0, 0, 0.5f, 0, u, u, rhw), Vertex(kW, 0, 0.5f, 0, u, u, rhw),
+                                Vertex(0, kH, 0.5f, 0, u, u, rhw)}};
+    rt::DrawPolygonTriangleMemImg(screen.get(), z.get(), texture.get(), &tri, 0, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(CountNot(screen.img, 0), 0);
+  }
+  std::mt19937 rng(99);
+  for (int round = 0; round < 40; ++round) {
+    OwnedMemImg screen, expected;
+    MakeImage(screen, kW, kH, 1, 0);
+    MakeImage(expected, kW, kH, 1, 0);
+    const bool huge = round % 2 == 0;
+    rt::VertexTriple tri;
+    for (rt::PolygonVertex& v : tri.v) {
+      const float rhw = huge ? Coord(rng, 2.0e-8f, 6.0e-8f) : Coord(rng, 0.5f, 2.0f);
+      const float scale = huge ? 1.5e6f / rhw : 1.0f;
+      v = Vertex(Coord(rng, -4, kW + 4), Coord(rng, -4, kH + 4), 0.5f, 0xFFFFFFFF, Coord(rng, -1, 1) * scale,
+                 Coord(rng, -1, 1) * scale, rhw);
+    }
+    rt::DrawPolygonTriangleMemImg(screen.get(), nullptr, texture.get(), &tri, 0, nullptr, 0, 0, 0, 0);
+    polyref::Options o;
+    o.area = RECT{0, 0, kW, kH};
+    polyref::Draw(expected.get(), nullptr, texture.get(), tri, nullptr, o);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(ReadPixel(screen.img, x, y), ReadPixel(expected.img, x, y)) << "round " << round << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(PolyTriangleTest, SpritesFarFromTheOriginKeepTheirTexture) {
   // A small textured triangle far right: its planes at x = 0 lie far outside any drawn
   // value, which must not cost it its texture.
