@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -447,18 +448,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // One column per peer that ran (and per bench-only variant, such as the polygons'
+  // undivided twin).
   void PrintRatios() const {
     std::map<std::string, std::map<std::string, double>> byCase;
+    std::vector<std::string> peers;
     for (const auto& [name, t] : times_) {
       const size_t slash = name.rfind('/');
-      byCase[name.substr(0, slash)][name.substr(slash + 1)] = t;
+      const std::string peer = name.substr(slash + 1);
+      byCase[name.substr(0, slash)][peer] = t;
+      if (peer != "ours" && std::find(peers.begin(), peers.end(), peer) == peers.end()) peers.push_back(peer);
     }
-    std::printf("\n%-34s %12s %14s %14s %14s\n", "case", "ours (us)", "pixman/ours", "sdl/ours", "memset/ours");
+    std::sort(peers.begin(), peers.end());
+    std::printf("\n%-38s %12s", "case", "ours (us)");
+    for (const std::string& peer : peers) std::printf(" %14s", (peer + "/ours").c_str());
+    std::printf("\n");
     for (const auto& [c, impls] : byCase) {
       const auto ours = impls.find("ours");
       if (ours == impls.end()) continue;
-      std::printf("%-34s %12.1f", c.c_str(), ours->second);
-      for (const char* peer : {"pixman", "sdl", "memset"}) {
+      std::printf("%-38s %12.1f", c.c_str(), ours->second);
+      for (const std::string& peer : peers) {
         const auto p = impls.find(peer);
         if (p == impls.end()) {
           std::printf(" %14s", "-");
