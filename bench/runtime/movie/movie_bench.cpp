@@ -8,7 +8,9 @@
 //
 // The ratio printed at the end comes from BM_Interleaved*: each of its iterations plays the
 // movie once through each, in turns (so a change of the machine's load falls on both
-// alike), and each side's median CPU time per frame over the turns stands for it.
+// alike), and each side's median CPU time per frame over the turns of one repetition stands
+// for it; with repetitions, the median over them. Nothing is kept from one repetition to
+// the next.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -184,15 +186,11 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The CPU time per frame of every interleaved turn of each side, by container name.
+// The CPU time per frame of every interleaved turn of each side, in one repetition.
 struct Turns {
   std::vector<double> player;
   std::vector<double> plain;
 };
-std::map<std::string, Turns>& AllTurns() {
-  static std::map<std::string, Turns> turns;
-  return turns;
-}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -203,7 +201,7 @@ double Median(std::vector<double> values) {
 
 // Each iteration plays the movie through the player and through the plain loop, the two in
 // turns first, each timed by the process's CPU clock.
-void Interleaved(benchmark::State& state, platform::MovieContainer container, const char* name) {
+void Interleaved(benchmark::State& state, platform::MovieContainer container) {
   const std::string& file = TestMovie(container);
   if (file.empty()) return state.SkipWithError("no encoder");
   uint8_t* planes[4] = {};
@@ -228,13 +226,12 @@ void Interleaved(benchmark::State& state, platform::MovieContainer container, co
   platform::SetClock(nullptr);
   av_freep(&planes[0]);
   if (!ok) return state.SkipWithError("open failed or frames lost");
-  Turns& all = AllTurns()[name];
-  all.player.insert(all.player.end(), run.player.begin(), run.player.end());
-  all.plain.insert(all.plain.end(), run.plain.begin(), run.plain.end());
   const double player = Median(run.player), plain = Median(run.plain);
   state.counters["player_us_per_frame"] = player * 1e6;
   state.counters["plain_us_per_frame"] = plain * 1e6;
   state.counters["speed_ratio"] = player > 0 ? plain / player : 0;
+  // Bytes per frame, which says how much picture there is to decode.
+  state.counters["file_bytes_per_frame"] = static_cast<double>(file.size()) / kFrames;
   state.SetItemsProcessed(state.iterations() * 2 * kFrames);
 }
 
@@ -244,10 +241,8 @@ void BM_PlayerMatroska(benchmark::State& state) { PlayThroughPlayer(state, platf
 void BM_PlainLoopMatroska(benchmark::State& state) {
   PlainDecodeAndConvert(state, platform::MovieContainer::kMatroska);
 }
-void BM_InterleavedAvi(benchmark::State& state) { Interleaved(state, platform::MovieContainer::kAvi, "AVI 640x480"); }
-void BM_InterleavedMatroska(benchmark::State& state) {
-  Interleaved(state, platform::MovieContainer::kMatroska, "Matroska 640x480");
-}
+void BM_InterleavedAvi(benchmark::State& state) { Interleaved(state, platform::MovieContainer::kAvi); }
+void BM_InterleavedMatroska(benchmark::State& state) { Interleaved(state, platform::MovieContainer::kMatroska); }
 
 BENCHMARK(BM_PlayerAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PlainLoopAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -257,21 +252,48 @@ BENCHMARK(BM_PlainLoopMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 BENCHMARK(BM_InterleavedAvi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(11);
 BENCHMARK(BM_InterleavedMatroska)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(11);
 
+// The console report, and after it one line per interleaved case: each repetition's
+// medians of its own turns, and with repetitions the median of those (the library's median
+// aggregate), so that no repetition's figures reach into another's.
+class HeadlineReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_name.function_name.rfind("BM_Interleaved", 0) != 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !single) continue;
+      const auto counter = [&run](const char* name) {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
+      };
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "%s: player speed / plain loop = %.2f (median CPU per frame%s: player %.0f us, plain loop %.0f us)",
+                    run.run_name.function_name.c_str(), counter("speed_ratio"),
+                    median ? ", median of the repetitions" : "", counter("player_us_per_frame"),
+                    counter("plain_us_per_frame"));
+      headlines_.emplace_back(line);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintHeadlines() const {
+    for (const std::string& line : headlines_) std::printf("%s\n", line.c_str());
+  }
+
+ private:
+  std::vector<std::string> headlines_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  // Speed against the peer by the median CPU time per frame over every interleaved turn
-  // (of every repetition): 1.0 is as fast, above is faster.
-  for (const auto& [name, turns] : AllTurns()) {
-    const double player = Median(turns.player), plain = Median(turns.plain);
-    if (player <= 0 || plain <= 0) continue;
-    std::printf("%s: player speed / plain loop = %.2f (median CPU per frame over %zu turns each: player %.0f us, "
-                "plain loop %.0f us)\n",
-                name.c_str(), plain / player, turns.player.size(), player * 1e6, plain * 1e6);
-  }
+  HeadlineReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Speed against the peer, 1.0 as fast, above faster.
+  reporter.PrintHeadlines();
   benchmark::Shutdown();
   return 0;
 }
