@@ -80,6 +80,13 @@ class PolyTriangleTest : public ::testing::Test {
     return n;
   }
   static int CountNot(const rt::MEMIMG& m, uint32_t value) { return m.width * m.height - Count(m, value); }
+  // A w x h screen of random pixels, and its copy for the model to draw on.
+  static void MakeRandomScreens(OwnedMemImg& screen, OwnedMemImg& expected, int w, int h, int kind, std::mt19937& rng) {
+    ASSERT_EQ(rt::CreateMemImg(screen.get(), w, h, kind), 0);
+    ASSERT_EQ(rt::CreateMemImg(expected.get(), w, h, kind), 0);
+    testsupport::FillRandom(screen.img, rng);
+    std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * h);
+  }
   rt::DrawState saved_;
 };
 
@@ -156,10 +163,7 @@ TEST_F(PolyTriangleTest, EverySpanLoopMatchesTheReference) {
                 ASSERT_EQ(rt::InitMemImg(graphImage.get(), gw, gh, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
                 testsupport::FillRandom(graphImage.img, rng);
               }
-              ASSERT_EQ(rt::CreateMemImg(screen.get(), kW, kH, family.kind), 0);
-              ASSERT_EQ(rt::CreateMemImg(expected.get(), kW, kH, family.kind), 0);
-              testsupport::FillRandom(screen.img, rng);
-              std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * kH);
+              ASSERT_NO_FATAL_FAILURE(MakeRandomScreens(screen, expected, kW, kH, family.kind, rng));
               const bool useZ = rng() % 2;
               if (useZ) {
                 ASSERT_EQ(rt::CreateZBufferMemImg(z.get(), kW, kH), 0);
@@ -225,10 +229,7 @@ TEST_F(PolyTriangleTest, FlatSpansMatchTheReference) {
           for (int round = 0; round < 40; ++round) {
             OwnedMemImg texture, screen, expected;
             MakeTexture(texture, family, rng);
-            ASSERT_EQ(rt::CreateMemImg(screen.get(), kW, kH, kind), 0);
-            ASSERT_EQ(rt::CreateMemImg(expected.get(), kW, kH, kind), 0);
-            testsupport::FillRandom(screen.img, rng);
-            std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * kH);
+            ASSERT_NO_FATAL_FAILURE(MakeRandomScreens(screen, expected, kW, kH, kind, rng));
             polyref::Options o;
             o.mode = mode;
             o.param = 160;
@@ -286,10 +287,7 @@ TEST_F(PolyTriangleTest, FixedWSpansOfEveryLoopMatchTheReference) {
                           0);
                 testsupport::FillRandom(graphImage.img, rng);
               }
-              ASSERT_EQ(rt::CreateMemImg(screen.get(), kW, kH, kind), 0);
-              ASSERT_EQ(rt::CreateMemImg(expected.get(), kW, kH, kind), 0);
-              testsupport::FillRandom(screen.img, rng);
-              std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * kH);
+              ASSERT_NO_FATAL_FAILURE(MakeRandomScreens(screen, expected, kW, kH, kind, rng));
               polyref::Options o;
               o.mode = mode;
               o.param = 1 + static_cast<int>(rng() % 255);
@@ -336,10 +334,7 @@ TEST_F(PolyTriangleTest, UntexturedSpansMatchTheReference) {
       for (int mode = 0; mode <= 4; ++mode) {
         for (int round = 0; round < 40; ++round) {
           OwnedMemImg screen, expected, z, zExpected;
-          ASSERT_EQ(rt::CreateMemImg(screen.get(), kW, kH, kind), 0);
-          ASSERT_EQ(rt::CreateMemImg(expected.get(), kW, kH, kind), 0);
-          testsupport::FillRandom(screen.img, rng);
-          std::memcpy(expected->pixels, screen->pixels, static_cast<size_t>(screen->pitch) * kH);
+          ASSERT_NO_FATAL_FAILURE(MakeRandomScreens(screen, expected, kW, kH, kind, rng));
           const bool useZ = rng() % 4 == 0;
           if (useZ) {
             MakeZ(z, kW, kH, 0x8000);
@@ -779,7 +774,8 @@ TEST_F(PolyTriangleTest, HugeTexelProductsOfPerspectiveSpansMatchTheModel) {
     polyref::Draw(expected.get(), nullptr, texture.get(), tri, nullptr, o);
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(ReadPixel(screen.img, x, y), ReadPixel(expected.img, x, y)) << "round " << round << " at " << x << "," << y;
+        ASSERT_EQ(ReadPixel(screen.img, x, y), ReadPixel(expected.img, x, y))
+            << "round " << round << " at " << x << "," << y;
       }
     }
   }
