@@ -1,10 +1,15 @@
 // The story-scene player: the campaign's scripted scenes (openings, in-mission scenes,
-// endings, the staff roll), each a sequence of steps hard-wired per scene id that lasts a
-// number of frames or until the talk scene it started reaches its "end".
+// endings, the staff roll), each a table of steps (scene_steps.h) played one frame at a time;
+// a step lasts a number of frames or until the talk scene it started reaches its "end".
 #pragma once
 #include <cstdint>
-
+#include <span>
 #include <vector>
+
+namespace scene_steps {
+struct Step;
+struct Timeline;
+}  // namespace scene_steps
 
 // 1 when scene is one this player has steps for.
 int IsKnownStoryScene(int scene);
@@ -35,40 +40,62 @@ class StoryScene {
   int sound(int i) const { return sounds_[i]; }
 
  private:
-  // Each returns true when the scene deleted itself this frame.
-  bool RunStaffRoll();
-  bool RunScene1();
-  bool RunShrine();
-  bool RunGlider();
-  bool RunHelicopterDrop();
-  bool RunInMission();
-  bool RunPickUpEnding();
-  bool RunOtherSideEnding();
-  bool RunShop();
-  bool RunShopEnding();
+  friend int IsKnownStoryScene(int scene);
 
-  bool FadeIn(int k);
-  bool FadeOut(int k);
-  bool Wait(int n);
-  void Script(int n);
-  // Starts talk scene n once the frames have passed (the step moves on then).
-  void TalkAfter(int frames, int n);
+  // The timelines (scene_steps.h), by file: the openings, the scenes inside missions, the
+  // endings and the staff roll.
+  static std::span<const scene_steps::Timeline> Openings();
+  static std::span<const scene_steps::Timeline> MissionScenes();
+  static std::span<const scene_steps::Timeline> Endings();
+  static const scene_steps::Timeline* FindTimeline(int scene);
+
+  // One frame of a step. The steps that end the scene return as soon as it is gone.
+  void RunStep(const scene_steps::Step& step);
+  bool StepEnds(const scene_steps::Step& step);
+
+  // How the scenes end: play goes on, the next scene or the stage loader takes over, or the
+  // ending start does.
+  void ReturnToPlay();
+  void HandOver(int nextScene);
+  void FinishEnding();
   // Moves on once the dropped player stands: the landing sound and pose.
   void Land();
-  void Hold();
-  bool Dip();
-  bool DipBack();
-  bool Release();
-  bool HandOver(int nextScene);
-  bool FinishEnding();
+
+  // Drawing shared by several scenes.
   void Letterbox();
   void DrawDot(int sheet, int kind, int face, int x, int y, int mirror, int blinkIndex, int period, int blinkStart);
+  void DrawDoorFigure();
+  void DrawScreenFlicker(int sheet);
+
+  // The openings' own (story_openings.cpp).
+  void EnterShrine();
+  void DrawShrine();
   void DrawWalker(int sheet, int x, int y);
+  void EnterGlider();
+  void DrawGlider();
+  void EnterHelicopterDrop();
+  void DrawHelicopterDrop();
   void WindStreaks();
   void DrawFallingFigure(int mirror);
-  void DrawDoorFigure();
+  void Fall(int dx);
+  void EnterShop();
+  void DrawShop();
+
+  // The in-mission scenes' own (story_mission_scenes.cpp).
+  void EnterWalkIn();
+  void DrawWalkIn();
   void DrawFirstCharacterStanding(int x, int y, int mirror);
-  void DrawScreenFlicker(int sheet);
+
+  // The endings' own (story_endings.cpp).
+  void EnterStaffRoll();
+  void DrawStaffRoll();
+  void TurnPage();
+  void LowerStaffMusic();
+  void EnterPickUp();
+  void DrawPickUp();
+  void DrawOtherSide();
+  void EnterShopEnding();
+  void DrawShopEnding();
 
   int32_t entering_ = 1;
   int32_t scene_ = 0;

@@ -30,6 +30,28 @@ struct SceneCase {
   int maxFrames;
 };
 
+const SceneCase kSceneCases[] = {
+    {"staff roll", 0, 0, STATE_ENDING_START, -1, STATE_UNLOCK_NOTICE, 8000},
+    {"first opening", 1, 0, STATE_EVENT_ONLY, 2, STATE_EVENT_ONLY, 1000},
+    {"shrine", 2, 0, STATE_EVENT_ONLY, 3, STATE_EVENT_ONLY, 3000},
+    {"glider", 3, 0, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 4000},
+    {"helicopter drop", 4, 1, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 4000},
+    {"second opening", 5, 1, STATE_EVENT_ONLY, 4, STATE_EVENT_ONLY, 3000},
+    {"barrier", 7, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"walk in", 8, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 2000},
+    {"barrier two", 9, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"stand by", 10, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"first landing", 11, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"second landing", 12, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"power", 13, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"fields", 14, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"pick-up ending", 15, 0, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 5000},
+    {"other side ending", 16, 1, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 3000},
+    {"shop", 101, 2, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 3000},
+    {"stand-still talk", 110, 2, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
+    {"shop ending", 140, 2, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 2000},
+};
+
 class StorySceneTest : public ::testing::Test {
  protected:
   mission_test::MissionHarness h_;
@@ -48,32 +70,8 @@ class StorySceneTest : public ::testing::Test {
     }
     return -1;
   }
-};
 
-TEST_F(StorySceneTest, EveryScenePlaysToItsEnd) {
-  const SceneCase cases[] = {
-      {"staff roll", 0, 0, STATE_ENDING_START, -1, STATE_UNLOCK_NOTICE, 8000},
-      {"first opening", 1, 0, STATE_EVENT_ONLY, 2, STATE_EVENT_ONLY, 1000},
-      {"shrine", 2, 0, STATE_EVENT_ONLY, 3, STATE_EVENT_ONLY, 3000},
-      {"glider", 3, 0, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 4000},
-      {"helicopter drop", 4, 1, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 4000},
-      {"second opening", 5, 1, STATE_EVENT_ONLY, 4, STATE_EVENT_ONLY, 3000},
-      {"barrier", 7, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"walk in", 8, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 2000},
-      {"barrier two", 9, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"stand by", 10, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"first landing", 11, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"second landing", 12, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"power", 13, 1, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"fields", 14, 0, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"pick-up ending", 15, 0, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 5000},
-      {"other side ending", 16, 1, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 3000},
-      {"shop", 101, 2, STATE_EVENT_ONLY, -1, STATE_STAGE_LOAD, 3000},
-      {"stand-still talk", 110, 2, STATE_STAGE_PLAY, -1, STATE_STAGE_PLAY, 1000},
-      {"shop ending", 140, 2, STATE_STAGE_PLAY, -1, STATE_ENDING_START, 2000},
-  };
-  for (const SceneCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  static void Start(const SceneCase& c) {
     game.character = static_cast<uint8_t>(c.character);
     game.gameState = c.state;
     game.scrollX = game.scrollY = 0;
@@ -81,13 +79,16 @@ TEST_F(StorySceneTest, EveryScenePlaysToItsEnd) {
     player.locked = 0;
     game.storyScene.Create(c.scene);
     ASSERT_TRUE(game.storyScene);
-    const int frames = RunScene(c.scene, c.maxFrames);
-    EXPECT_GT(frames, 0) << "the scene ends";
+  }
+
+  // Checks how the case's scene ended and empties both slots.
+  static void ExpectEndOf(const SceneCase& c) {
     if (c.endScene < 0) {
       EXPECT_FALSE(game.storyScene);
-    } else {
-      ASSERT_TRUE(game.storyScene);
+    } else if (game.storyScene) {
       EXPECT_EQ(game.storyScene->scene(), c.endScene);
+    } else {
+      ADD_FAILURE() << "no scene " << c.endScene << " follows";
     }
     EXPECT_EQ(game.gameState, c.endState);
     EXPECT_FALSE(game.eventPlayer) << "no talk scene is left behind";
@@ -99,6 +100,29 @@ TEST_F(StorySceneTest, EveryScenePlaysToItsEnd) {
     }
     game.storyScene.Delete();
     game.eventPlayer.Delete();
+  }
+};
+
+TEST_F(StorySceneTest, EveryScenePlaysToItsEnd) {
+  for (const SceneCase& c : kSceneCases) {
+    SCOPED_TRACE(c.name);
+    Start(c);
+    EXPECT_GT(RunScene(c.scene, c.maxFrames), 0) << "the scene ends";
+    ExpectEndOf(c);
+  }
+}
+
+// A talk's "end" moves a scene on from whatever step it stands at. Moved past its last step,
+// a scene plays the last one, which ends it as it does when the scene is played through.
+TEST_F(StorySceneTest, AScenePastItsLastStepEndsByIt) {
+  for (const SceneCase& c : kSceneCases) {
+    SCOPED_TRACE(c.name);
+    Start(c);
+    PlayerFrame(0);  // the first frame's set-up puts some scenes back to step 0
+    ASSERT_TRUE(game.storyScene);
+    for (int i = 0; i < 40; ++i) game.storyScene->NextStep();
+    EXPECT_GT(RunScene(c.scene, 200), 0) << "the scene ends";
+    ExpectEndOf(c);
   }
 }
 
