@@ -1,0 +1,130 @@
+// The generator's attempts and the order of its layout steps: each attempt lays a stage out,
+// proves its roads, and marks and furnishes it; the first that passes every check is the
+// stage.
+#include "tools/dataset/stage_generator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dataset::stage_maps {
+namespace {
+
+// Layouts tried for a stage before its shape is given up for another.
+constexpr int kLayoutAttempts = 150;
+
+}  // namespace
+
+std::string Generator::Build(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
+                             bool stealth, const StageNeeds& needs, int stageNumber) {
+  const uint32_t base = random_.Next();
+  for (int attempt = 0; attempt < kLayoutAttempts; ++attempt) {
+    random_ = Random(base + static_cast<uint32_t>(attempt) * 7919u);
+    record_.assign(kStageRecordBytes, '\0');
+    if (!Lay(palette, doors, startCode, targets, needs, stageNumber)) {
+      if (why_.empty()) why_ = "no room for the layout";
+      continue;
+    }
+    why_.clear();
+    ClearArrivals(needs);
+    const bool playable = Playable(needs);
+    if (!playable) {
+      // A standing guard or an unblinking camera that shuts the way: let it look about.
+      if (!Soften()) continue;
+      ClearArrivals(needs);
+      if (!Playable(needs)) continue;
+    }
+    if ((RoadMechanics(record_, needs, character_) & needs.roadMechanics) != needs.roadMechanics) {
+      why_ = "the road misses a mechanism";
+      continue;
+    }
+    if (!RoadsNeedTheirMechanisms(needs)) continue;
+    for (const StageDoor& d : doors) {
+      Byte(stage_record::kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
+      Byte(stage_record::kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
+    }
+    Byte(stage_record::kAtmosphere) = static_cast<char>(palette.atmosphere);
+    Byte(stage_record::kStealth) = stealth ? 1 : 0;
+    Byte(stage_record::kLightsOn) = palette.lightsOn ? 1 : 0;
+    Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
+    Byte(stage_record::kRule0) = 2;  // the value a new game starts with
+    triggerSpots_.clear();
+    bool triggered = true;
+    for (int code : needs.triggers) triggered = triggered && PlaceTrigger(code, needs);
+    if (!triggered) continue;
+    if (!PlacePeople()) {
+      why_ = "no floor beside the trigger for the story's people";
+      continue;
+    }
+    ClearRoad(needs);
+    DartsAtTheWaysIn(needs);
+    HidingBesideGuards();
+    RoundsForTargets(needs);
+    if (!WithinReach(needs)) continue;
+    return record_;
+  }
+  throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
+}
+
+bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
+                    const StageNeeds& needs, int stageNumber) {
+  piecesUsed.clear();
+  placedRooms.clear();
+  slots_.clear();
+  stageNumber_ = stageNumber;
+  std::fill(std::begin(uses_), std::end(uses_), 0);
+  records_ = 0;
+  hideouts_ = 0;
+  Bands();
+  open_.assign(bands_.size(), std::vector<bool>(static_cast<size_t>(width_), false));
+  Shell();
+  Byte(stage_record::kScreensX) = static_cast<char>(stage_.screensX);
+  Byte(stage_record::kScreensY) = static_cast<char>(stage_.screensY);
+  dropColumns_.clear();
+  for (const Landing& l : needs.landings) {
+    for (int c = (l.x - 15) / kCellSize; c <= (l.x + 15) / kCellSize; ++c) {
+      if (c > 0 && c < width_ - 1) dropColumns_.push_back(c);
+    }
+  }
+  shaftColumns_.clear();
+  if (shape_ == ShapeFamily::kShaft) {
+    const int s = 3 + random_.Below(width_ - 8);
+    for (int o : dropColumns_) {
+      if (std::abs(o - s) <= 4 || std::abs(o - s - 2) <= 4) return Fail("no room for the shaft");
+    }
+    shaftColumns_ = {s, s + 1, s + 2};
+  }
+  PlanLadders();
+  std::vector<const RoomPiece*> wanted;
+  for (const char* name : palette.signature) {
+    if (const RoomPiece* p = FindRoomPiece(name)) wanted.push_back(p);
+  }
+  for (size_t b = 0; b < bands_.size(); ++b) Compose(static_cast<int>(b), palette, wanted);
+  if (!wanted.empty()) return Fail(std::string("no room for ") + wanted.front()->name);
+  if (!Ladders()) return Fail("no ladder");
+  if (shape_ == ShapeFamily::kShaft && !Shaft()) return Fail("no shaft");
+  if (shape_ == ShapeFamily::kHall && !Catwalks()) return Fail("no catwalk");
+  for (int c : dropColumns_) {
+    for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
+  }
+  if (!Place(doors, startCode, targets)) return Fail("no room for the ways in and out");
+  if (!OnTheRoad(needs)) return Fail("no room on the road for its mechanisms");
+  if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
+  Slots(palette, stageNumber);
+  Terminals();
+  Corridors(palette);
+  Lights(palette);
+  for (int c : dropColumns_) {
+    for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
+  }
+  return true;
+}
+
+bool Generator::Fail(const std::string& why) {
+  why_ = why;
+  return false;
+}
+
+}  // namespace dataset::stage_maps

@@ -1,0 +1,382 @@
+// The ways in and out of a stage (the start, the doors, the goal) with its hiding places and
+// targets, and the ways out closed off at the end of a band behind a mechanism.
+#include "tools/dataset/stage_generator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dataset::stage_maps {
+
+// Start, doors, goal and targets: the start and the ways out on different floors and
+// screens, as far apart as the corridors allow.
+bool Generator::Place(const std::vector<StageDoor>& doors, int startCode, int targets) {
+  const int bands = static_cast<int>(bands_.size());
+  entries_.clear();
+  // A shaft's road runs from its top to its foot, or up from the foot.
+  const int startBand = shape_ == ShapeFamily::kShaft ? (random_.Below(2) == 0 ? 0 : bands - 1) : random_.Below(bands);
+  const int startScreen = random_.Below(stage_.screensX);
+  int c = PickOpen(startBand, startScreen * kScreenColumns + 1, startScreen * kScreenColumns + kScreenColumns - 2);
+  if (c < 0) c = PickOpen(startBand, 1, width_ - 2);
+  if (c < 0) return false;
+  Set(c, bands_[static_cast<size_t>(startBand)].Feet(), startCode);
+  Close(startBand, c);
+  entries_.push_back({startBand, c});
+  const int farScreen = stage_.screensX - 1 - startScreen;
+  auto wayOut = [&](int i, int* band, int* column) {
+    for (int tries = 0; tries < 4 * bands; ++tries) {
+      int b = (startBand + 1 + i + tries) % bands;
+      if (shape_ == ShapeFamily::kShaft) b = startBand == 0 ? bands - 1 - (i + tries) % bands : (i + tries) % bands;
+      if (b == startBand && bands > 1) continue;
+      int screen = (farScreen + i) % stage_.screensX;
+      if (tries >= 2 * bands) screen = random_.Below(stage_.screensX);
+      const int first = screen * kScreenColumns + 1, last = first + kScreenColumns - 3;
+      const int col = PickOpen(b, first, last);
+      if (col < 0) continue;
+      bool apart = true;
+      for (const auto& e : entries_) apart = apart && (e.first != b || std::abs(e.second - col) > 8);
+      if (!apart && tries < 3 * bands) continue;
+      *band = b;
+      *column = col;
+      return true;
+    }
+    return false;
+  };
+  for (size_t i = 0; i < doors.size(); ++i) {
+    int b = 0, col = 0;
+    if (!wayOut(static_cast<int>(i), &b, &col)) return false;
+    Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, doors[i].code);
+    Close(b, col);
+    entries_.push_back({b, col});
+  }
+  if (stage_.hasGoal) {
+    int b = 0, col = 0;
+    if (!wayOut(static_cast<int>(doors.size()), &b, &col)) return false;
+    Set(col, bands_[static_cast<size_t>(b)].Feet(), goalCode_);
+    Close(b, col);
+    Close(b, col + 1);
+    entries_.push_back({b, col});
+  }
+  // Every stage has somewhere to hide.
+  for (int b = bands - 1; b >= 0 && hideouts_ == 0; --b) {
+    const int col = PickOpen(b, 1, width_ - 2);
+    if (col < 0) continue;
+    Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, tile::kHidingPlace);
+    Close(b, col);
+    ++hideouts_;
+  }
+  if (hideouts_ == 0) return false;
+  // Every target stands, or the goal that waits for them would never open.
+  for (int i = 0; i < targets; ++i) {
+    int b = random_.Below(bands), col = -1;
+    for (int tries = 0; tries < 2 * bands && col < 0; ++tries) {
+      b = (b + 1) % bands;
+      col = PickOpen(b, 1, width_ - 2, tries < bands ? 1 : 0);
+    }
+    if (col < 0) return false;
+    Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, tile::kTarget);
+    Close(b, col);
+  }
+  return true;
+}
+
+// Each mechanism the stage's roads are to need closes off a way out of its own: the door
+// moves to the end of a band, walled off from the rest of the band up to the ceiling with no
+// ladder there, and the one way into that end, and out of it, is through the mechanism.
+bool Generator::CloseOffWaysOut(const StageNeeds& needs) {
+  if (needs.mechanisms == 0) return true;
+  claimed_.assign(static_cast<size_t>(kColumns * kRows), false);
+  std::vector<int> doors;
+  for (int code = 1; code <= tile::kLastDoor; ++code) {
+    if (Find(code).first >= 0) doors.push_back(code);
+  }
+  size_t next = 0;
+  for (int i = 0; i < stage_route::kMechanismCount; ++i) {
+    const auto m = static_cast<stage_route::Mechanism>(i);
+    if ((needs.mechanisms & stage_route::MechanismBit(m)) == 0) continue;
+    if (next >= doors.size()) return false;
+    bool done = false;
+    for (int attempt = 0; attempt < 40 && !done; ++attempt) {
+      done = CloseOff(m, doors[next], random_.Below(static_cast<int>(bands_.size())), random_.Below(2) == 0 ? -1 : 1);
+    }
+    if (!done) return false;
+    ++next;
+  }
+  return ShuttersKeepTheirKeys();
+}
+
+// The cell of a tile code; (-1, -1) none.
+std::pair<int, int> Generator::Find(int code) const {
+  for (int r = 0; r < height_; ++r) {
+    for (int c = 0; c < width_; ++c) {
+      if (Cell(c, r) == code) return {c, r};
+    }
+  }
+  return {-1, -1};
+}
+
+// The things a closed-off end may not wipe: the ways in and out (but the door that moves
+// there), targets, hiding places, pipes, story props and enemies.
+bool Generator::Kept(int code, int door) {
+  return (code >= 1 && code <= tile::kLastDoor && code != door) || code == tile::kTarget || code == tile::kHidingPlace ||
+         tile::IsPipe(code) || (code >= tile::kStartFirst && code <= 99) || (code >= 130 && code <= 139) ||
+         code >= tile::kEnemyFirst;
+}
+
+// Every shutter left has its key somewhere: a closed-off end may have wiped a room's key.
+bool Generator::ShuttersKeepTheirKeys() const {
+  bool codes[256] = {};
+  for (int i = 0; i < kColumns * kRows; ++i) codes[Cell(i % kColumns, i / kColumns)] = true;
+  if (codes[58] && !codes[tile::kShutterKey]) return false;
+  for (int gate = 66; gate <= 74; ++gate) {
+    if (codes[gate] && !codes[gate + 115]) return false;
+  }
+  return true;
+}
+
+// Cells outside the rooms of a band between two columns whose blocks reach into them.
+std::vector<std::pair<int, int>> Generator::Intruders(int band, int first, int last) const {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  std::vector<std::pair<int, int>> cells;
+  for (int r = std::max(0, b.top - 3); r <= b.Feet(); ++r) {
+    for (int c = std::max(0, first - 3); c <= last; ++c) {
+      if (r >= b.top && c >= first) continue;
+      const ObjectBox box = BoxForKind(Cell(c, r));
+      if (!box.solid || Cell(c, r) == 0) continue;
+      const int left = c * kCellSize + box.left, right = c * kCellSize + box.right;
+      const int top = r * kCellSize + box.top, bottom = r * kCellSize + box.bottom;
+      if (left < (last + 1) * kCellSize && right > first * kCellSize && top < b.floor * kCellSize && bottom > b.top * kCellSize) {
+        cells.push_back({c, r});
+      }
+    }
+  }
+  return cells;
+}
+
+// Whether the rooms of a band from `j1` to `j2` cells in from a wall, and its floor row there
+// with `floor`, may be laid out again: no ladder passes, nothing there that the stage keeps
+// (Kept), no block from beyond reaches in but a plain one, and no cell of an end closed
+// off before.
+bool Generator::Claimable(int band, int side, int j1, int j2, bool floor, int door) const {
+  if (band < 0 || band >= static_cast<int>(bands_.size())) return false;
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int first = std::min(In(side, j1), In(side, j2)), last = std::max(In(side, j1), In(side, j2));
+  if (first < 1 || last > width_ - 2) return false;
+  const auto crosses = [&](int gap) {
+    if (gap < 0 || gap >= static_cast<int>(ladderPlan_.size())) return false;
+    return std::any_of(ladderPlan_[static_cast<size_t>(gap)].begin(), ladderPlan_[static_cast<size_t>(gap)].end(),
+                       [&](int c) { return c >= first && c <= last; });
+  };
+  if (crosses(band - 1) || (floor && crosses(band))) return false;
+  if (std::any_of(dropColumns_.begin(), dropColumns_.end(), [&](int c) { return c >= first - 1 && c <= last + 1; })) return false;
+  for (int r = b.top - 1; r <= b.floor; ++r) {
+    for (int c = first; c <= last; ++c) {
+      if (claimed_[static_cast<size_t>(r * kColumns + c)]) return false;
+      if (r >= b.top && r <= b.Feet() && Kept(Cell(c, r), door)) return false;
+    }
+  }
+  for (const auto& [c, r] : Intruders(band, first, last)) {
+    const int code = Cell(c, r);
+    if (code < tile::kBlock || (code > 57 && code < 89) || code > 92) return false;
+  }
+  return true;
+}
+
+// Clears the rooms of a band from `j1` to `j2` cells in from a wall (Claimable), with what
+// was to come there and the plain blocks reaching in; with `floor`, its floor row there is
+// made solid.
+void Generator::ClearRooms(int band, int side, int j1, int j2, bool floor) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int first = std::min(In(side, j1), In(side, j2)), last = std::max(In(side, j1), In(side, j2));
+  for (const auto& [c, r] : Intruders(band, first, last)) Set(c, r, 0);
+  for (int r = b.top; r <= (floor ? b.floor : b.Feet()); ++r) {
+    for (int c = first; c <= last; ++c) {
+      Set(c, r, r == b.floor ? tile::kBlock + skin_ : 0);
+      claimed_[static_cast<size_t>(r * kColumns + c)] = true;
+    }
+  }
+  for (int c = first; c <= last; ++c) Close(band, c);
+  slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                              [&](const Slot& s) { return s.column >= first && s.column <= last && s.row >= b.top && s.row <= b.Feet(); }),
+               slots_.end());
+}
+
+// Moves a door from `from` (its cell when the end was chosen; cleared since, maybe) to
+// (column, row) of a band.
+void Generator::MoveDoor(int door, std::pair<int, int> from, int band, int column, int row) {
+  for (auto& e : entries_) {
+    if (e.second == from.first && bands_[static_cast<size_t>(e.first)].Feet() - 1 == from.second) e = {band, column};
+  }
+  Set(from.first, from.second, 0);
+  Set(column, row, door);
+}
+
+// The end of a band closed off: `w` cells from the stage's wall behind a wall to the ceiling
+// (`w` + 1 cells in), its ceiling and floor solid, the door `at` cells in; the rooms are
+// cleared `porch` cells further, before the wall.
+void Generator::EndRoom(int band, int side, int w, int porch, int door, int at) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const std::pair<int, int> from = Find(door);
+  ClearRooms(band, side, 1, w + 1 + porch, true);
+  for (int j = 1; j <= w + 1; ++j) {
+    if (b.top > 1) Set(In(side, j), b.top - 1, tile::kBlock + skin_);
+    claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
+  }
+  for (int r = b.top; r <= b.Feet(); ++r) Set(In(side, w + 1), r, tile::kBlock + skin_);
+  MoveDoor(door, from, band, In(side, at), b.Feet() - 1);
+}
+
+// Floor cells of a band that a closed-off end needs solid (or holding a jump pad): no
+// ladder comes up through them and no closed-off end holds them.
+bool Generator::FloorFree(int band, int side, std::initializer_list<int> js) const {
+  if (band < 0 || band >= static_cast<int>(bands_.size())) return false;
+  const int row = bands_[static_cast<size_t>(band)].floor;
+  for (int j : js) {
+    const int c = In(side, j);
+    if (c < 1 || c > width_ - 2 || claimed_[static_cast<size_t>(row * kColumns + c)]) return false;
+    if (band < static_cast<int>(ladderPlan_.size())) {
+      const auto& ladders = ladderPlan_[static_cast<size_t>(band)];
+      if (std::find(ladders.begin(), ladders.end(), c) != ladders.end()) return false;
+    }
+  }
+  return true;
+}
+
+// One way out closed off at an end of a band, reached through the mechanism.
+bool Generator::CloseOff(stage_route::Mechanism m, int door, int band, int side) {
+  using stage_route::Mechanism;
+  if (Find(door).first < 0) return false;
+  const int bands = static_cast<int>(bands_.size());
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const auto rooms = [&](int x) { return x < 0 || x >= bands ? 0 : bands_[static_cast<size_t>(x)].floor - bands_[static_cast<size_t>(x)].top; };
+  const auto at = [&](int j, int row, int code) { Set(In(side, j), row, code); };
+  const int solid = tile::kBlock + skin_;
+  switch (m) {
+    case Mechanism::kShutter:
+    case Mechanism::kNumberedShutter: {
+      // A shutter in the wall; its key inside, for the way back, and on another floor.
+      const int w = 3 + random_.Below(3);
+      if (rooms(band) < 2 || !Claimable(band, side, 1, w + 3, true, door)) return false;
+      int n = shutter_;
+      if (character_ == 1 && 181 + n == 187) n = (n + 1) % 9;  // the second character never takes item 187
+      const int gate = m == Mechanism::kShutter ? 58 : 66 + n, key = m == Mechanism::kShutter ? tile::kShutterKey : 181 + n;
+      int keyBand = -1, keyColumn = -1;
+      for (int k = 1; k < bands && keyColumn < 0; ++k) {
+        keyBand = (band + k) % bands;
+        keyColumn = PickOpen(keyBand, 1, width_ - 2, 0);
+      }
+      if (keyColumn < 0) return false;
+      EndRoom(band, side, w, 2, door, 1);
+      at(w + 1, b.Feet() - 1, gate);
+      at(w + 1, b.Feet(), 0);
+      at(w, b.Feet(), key);
+      Set(keyColumn, bands_[static_cast<size_t>(keyBand)].Feet(), key);
+      Close(keyBand, keyColumn);
+      return true;
+    }
+    case Mechanism::kTerminal: {
+      // A doorway in the wall under a camera that never blinks, and a terminal on each side
+      // that switches it off; all three on one screen.
+      const int w = 3 + random_.Below(3);
+      if (rooms(band) < 3 || records_ >= stage_record::kEnemyRecordCount || !Claimable(band, side, 1, w + 4, true, door)) return false;
+      const int screen = In(side, w + 1) / kScreenColumns;
+      if (In(side, w) / kScreenColumns != screen || In(side, w + 3) / kScreenColumns != screen) return false;
+      EndRoom(band, side, w, 3, door, 1);
+      for (int r = b.Feet() - 2; r <= b.Feet(); ++r) at(w + 1, r, 0);
+      const uint8_t camera[10] = {3, 0, 0, 0, 90, 0, 0, 0, 0, 0};
+      Commit(camera, In(side, w + 1), b.Feet() - 2);
+      at(w, b.Feet(), tile::kTerminal);
+      at(w + 3, b.Feet(), tile::kTerminal);
+      return true;
+    }
+    case Mechanism::kPipe: {
+      // A pit of four spikes before the end, too wide to jump, under a pipe from wall to
+      // wall that reaches two cells past it on each side.
+      const int w = 3 + random_.Below(2);
+      if (rooms(band) < 4 || rooms(band) > 5 || !Claimable(band, side, 1, w + 9, true, door)) return false;
+      const std::pair<int, int> from = Find(door);
+      ClearRooms(band, side, 1, w + 9, true);
+      for (int j = 1; j <= w + 8; ++j) {
+        if (b.top > 1) at(j, b.top - 1, solid);
+        claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
+      }
+      at(w - 2, b.top, solid);
+      at(w + 7, b.top, solid);
+      for (int j = w - 1; j <= w + 6; ++j) at(j, b.top, 87);
+      at(side > 0 ? w + 6 : w - 1, b.top, 86);
+      at(side > 0 ? w - 1 : w + 6, b.top, 88);
+      for (int j = w + 1; j <= w + 4; ++j) at(j, b.floor, 21);
+      MoveDoor(door, from, band, In(side, 1), b.Feet() - 1);
+      return true;
+    }
+    case Mechanism::kJumpPad: {
+      // A hole in the floor of the end over a jump pad on the floor below, with a cell of it
+      // beside the pad to drop back down through.
+      const int p = 4 + random_.Below(3), w = p + 2 + random_.Below(2);
+      const int below = rooms(band + 1);
+      if (rooms(band) < 2 || below < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+          !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {p - 1, p, p + 1})) {
+        return false;
+      }
+      const Band& under = bands_[static_cast<size_t>(band + 1)];
+      EndRoom(band, side, w, 0, door, 1);
+      ClearRooms(band + 1, side, 1, w + 2, false);
+      for (int j = p - 1; j <= p + 1; ++j) at(j, b.floor, 0);
+      // Strong enough to throw the player over the floor above from the one below.
+      const int rise = (below + 1) * kCellSize;
+      const int pad = 83 + (rise <= 180 ? 0 : rise <= 290 ? 1 : 2);
+      at(p - 1, under.floor, solid);
+      Set(std::min(In(side, p), In(side, p + 1)), under.floor, pad);
+      Set(std::max(In(side, p), In(side, p + 1)), under.floor, 0);
+      for (int j = p - 1; j <= p + 1; ++j) claimed_[static_cast<size_t>(under.floor * kColumns + In(side, j))] = true;
+      return true;
+    }
+    case Mechanism::kGivingFloor: {
+      // A crumbling block or a pitfall in the ceiling of the end, the floor of the band
+      // above, and a hole in its floor to leave by, too high to jump back up through.
+      const int w = 5 + random_.Below(2);
+      if (rooms(band) < 2 || rooms(band - 1) < 2 || rooms(band + 1) < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+          !Claimable(band - 1, side, 1, w + 2, false, door) || !Claimable(band + 1, side, 1, w + 2, false, door) ||
+          !FloorFree(band + 1, side, {w})) {
+        return false;
+      }
+      EndRoom(band, side, w, 0, door, 1);
+      ClearRooms(band - 1, side, 1, w + 2, false);
+      ClearRooms(band + 1, side, 1, w + 2, false);
+      const int kind = random_.Below(3);
+      if (kind < 2) {
+        at(3, b.top - 1, 59 + kind);
+      } else {
+        Set(std::min(In(side, 3), In(side, 4)), b.top - 1, 61 + random_.Below(2));
+        Set(std::max(In(side, 3), In(side, 4)), b.top - 1, 0);
+      }
+      at(w, b.floor, 0);
+      at(w, bands_[static_cast<size_t>(band + 1)].floor, solid);
+      claimed_[static_cast<size_t>(bands_[static_cast<size_t>(band + 1)].floor * kColumns + In(side, w))] = true;
+      return true;
+    }
+    case Mechanism::kLedgeHang: {
+      // A hole in the floor of the end beside a wall of the band below, four or five cells
+      // high with the floor above: too high to jump, a player hangs from its top and climbs.
+      const int w = 4 + random_.Below(2);
+      const int below = rooms(band + 1);
+      if (rooms(band) < 2 || below < 3 || below > 4 || !Claimable(band, side, 1, w + 1, true, door) ||
+          !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {2})) {
+        return false;
+      }
+      const Band& under = bands_[static_cast<size_t>(band + 1)];
+      EndRoom(band, side, w, 0, door, 3);
+      ClearRooms(band + 1, side, 1, w + 2, false);
+      at(2, b.floor, 0);
+      for (int r = under.top; r <= under.Feet(); ++r) at(1, r, solid);
+      at(2, under.floor, solid);
+      claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace dataset::stage_maps
