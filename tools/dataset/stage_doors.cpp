@@ -38,53 +38,65 @@ const std::vector<std::vector<RouteNode>>& Nodes() {
 
 namespace stage_maps {
 
+namespace {
+
+// The door codes of a map node's branches: branches sharing a table byte are entered through
+// the same code, the one a stage of theirs already has to the node, else the first code none
+// of their stages uses.
+void PlanNodeDoors(DoorPlan* p, int area, int node) {
+  std::map<int, std::vector<std::pair<int, int>>> byByte;
+  for (const RouteBranch& b : BranchesOf(area, node)) byByte[b.doorByte].push_back({b.area, b.subStage});
+  for (const auto& [byte, stages] : byByte) {
+    int code = 0;
+    for (const auto& stage : stages) {
+      for (const StageDoor& d : p->stageDoors[stage]) {
+        if (d.nodeArea == area && d.nodeIndex == node) code = d.code;
+      }
+    }
+    for (int candidate = 1; code == 0 && candidate <= 9; ++candidate) {
+      bool free = true;
+      for (const auto& stage : stages) {
+        for (const StageDoor& d : p->stageDoors[stage]) free = free && d.code != candidate;
+      }
+      if (free) code = candidate;
+    }
+    if (code == 0) throw std::logic_error("a stage has more than nine doors");
+    p->table[area][node][byte] = code;
+    for (const auto& stage : stages) {
+      std::vector<StageDoor>& doors = p->stageDoors[stage];
+      const bool known = std::any_of(doors.begin(), doors.end(), [&](const StageDoor& d) { return d.code == code; });
+      if (!known) doors.push_back(StageDoor{code, area, node});
+    }
+  }
+}
+
+// No map node lists a stage of area 6 from elsewhere: the way into that area is a door of the
+// research centre (area 5, stage 5) that opens onto the area's first node.
+void PlanAreaEntries(DoorPlan* p) {
+  struct AreaEntry {
+    int area, stage, nodeArea, node;
+  };
+  static const AreaEntry kAreaEntries[] = {{5, 5, 6, 0}};
+  for (const AreaEntry& e : kAreaEntries) {
+    std::vector<StageDoor>& doors = p->stageDoors[{e.area, e.stage}];
+    int code = 1;
+    while (code <= 9 && std::any_of(doors.begin(), doors.end(), [&](const StageDoor& d) { return d.code == code; })) ++code;
+    if (code > 9) throw std::logic_error("a stage has more than nine doors");
+    doors.push_back(StageDoor{code, e.nodeArea, e.node});
+  }
+}
+
+}  // namespace
+
 const DoorPlan& Plan() {
   static const DoorPlan plan = [] {
     DoorPlan p;
     p.table.resize(kAreaCount);
     for (int area = 0; area < kAreaCount; ++area) {
       p.table[area].assign(kNodesPerArea[area], std::array<int, kDoorBytesPerNode>{});
-      for (int node = 0; node < static_cast<int>(Nodes()[area].size()); ++node) {
-        // Branches sharing a table byte must be entered through the same code.
-        std::map<int, std::vector<std::pair<int, int>>> byByte;
-        for (const RouteBranch& b : BranchesOf(area, node)) byByte[b.doorByte].push_back({b.area, b.subStage});
-        for (const auto& [byte, stages] : byByte) {
-          int code = 0;
-          for (const auto& stage : stages) {
-            for (const StageDoor& d : p.stageDoors[stage]) {
-              if (d.nodeArea == area && d.nodeIndex == node) code = d.code;
-            }
-          }
-          for (int candidate = 1; code == 0 && candidate <= 9; ++candidate) {
-            bool free = true;
-            for (const auto& stage : stages) {
-              for (const StageDoor& d : p.stageDoors[stage]) free = free && d.code != candidate;
-            }
-            if (free) code = candidate;
-          }
-          if (code == 0) throw std::logic_error("a stage has more than nine doors");
-          p.table[area][node][byte] = code;
-          for (const auto& stage : stages) {
-            std::vector<StageDoor>& doors = p.stageDoors[stage];
-            const bool known = std::any_of(doors.begin(), doors.end(), [&](const StageDoor& d) { return d.code == code; });
-            if (!known) doors.push_back(StageDoor{code, area, node});
-          }
-        }
-      }
+      for (int node = 0; node < static_cast<int>(Nodes()[area].size()); ++node) PlanNodeDoors(&p, area, node);
     }
-    // No map node lists a stage of area 6 from elsewhere: the way into that area is a door of
-    // the research centre (area 5, stage 5) that opens onto the area's first node.
-    struct AreaEntry {
-      int area, stage, nodeArea, node;
-    };
-    static const AreaEntry kAreaEntries[] = {{5, 5, 6, 0}};
-    for (const AreaEntry& e : kAreaEntries) {
-      std::vector<StageDoor>& doors = p.stageDoors[{e.area, e.stage}];
-      int code = 1;
-      while (code <= 9 && std::any_of(doors.begin(), doors.end(), [&](const StageDoor& d) { return d.code == code; })) ++code;
-      if (code > 9) throw std::logic_error("a stage has more than nine doors");
-      doors.push_back(StageDoor{code, e.nodeArea, e.node});
-    }
+    PlanAreaEntries(&p);
     return p;
   }();
   return plan;

@@ -4,7 +4,7 @@
 #include "tools/dataset/stage_generator.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,46 +28,75 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
       continue;
     }
     why_.clear();
-    ClearArrivals(needs);
-    const bool playable = Playable(needs);
-    if (!playable) {
-      // A standing guard or an unblinking camera that shuts the way: let it look about.
-      if (!Soften()) continue;
-      ClearArrivals(needs);
-      if (!Playable(needs)) continue;
-    }
-    if ((RoadMechanics(record_, needs, character_) & needs.roadMechanics) != needs.roadMechanics) {
-      why_ = "the road misses a mechanism";
-      continue;
-    }
-    if (!RoadsNeedTheirMechanisms(needs)) continue;
-    for (const StageDoor& d : doors) {
-      Byte(stage_record::kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
-      Byte(stage_record::kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
-    }
-    Byte(stage_record::kAtmosphere) = static_cast<char>(palette.atmosphere);
-    Byte(stage_record::kStealth) = stealth ? 1 : 0;
-    Byte(stage_record::kLightsOn) = palette.lightsOn ? 1 : 0;
-    Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
-    Byte(stage_record::kRule0) = 2;  // the value a new game starts with
-    triggerSpots_.clear();
-    bool triggered = true;
-    for (int code : needs.triggers) triggered = triggered && PlaceTrigger(code, needs);
-    if (!triggered) continue;
-    if (!PlacePeople()) {
-      why_ = "no floor beside the trigger for the story's people";
-      continue;
-    }
-    ClearRoad(needs);
-    DartsAtTheWaysIn(needs);
-    HidingBesideGuards();
-    RoundsForTargets(needs);
+    if (!Proven(needs)) continue;
+    WriteHeader(palette, doors, stealth);
+    if (!MarkTheStory(needs)) continue;
+    EaseTheRoads(needs);
     if (!WithinReach(needs)) continue;
     return record_;
   }
   throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
 }
 
+// The layout's roads proven fair: its ways in cleared, every way out reachable (a standing
+// guard or an unblinking camera that shuts the way let look about first), and the road showing
+// and needing the mechanisms the stage is laid out for.
+bool Generator::Proven(const StageNeeds& needs) {
+  ClearArrivals(needs);
+  const bool playable = Playable(needs);
+  if (!playable) {
+    // A standing guard or an unblinking camera that shuts the way: let it look about.
+    if (!Soften()) return false;
+    ClearArrivals(needs);
+    if (!Playable(needs)) return false;
+  }
+  if ((RoadMechanics(record_, needs, character_) & needs.roadMechanics) != needs.roadMechanics) {
+    why_ = "the road misses a mechanism";
+    return false;
+  }
+  return RoadsNeedTheirMechanisms(needs);
+}
+
+// The record's header: where each door leads, the look of the stage and its rules.
+void Generator::WriteHeader(const Palette& palette, const std::vector<StageDoor>& doors, bool stealth) {
+  for (const StageDoor& d : doors) {
+    Byte(stage_record::kDoorPairs + 2 * (d.code - 1)) = static_cast<char>(d.nodeArea + 1);
+    Byte(stage_record::kDoorPairs + 2 * (d.code - 1) + 1) = static_cast<char>(d.nodeIndex + 1);
+  }
+  Byte(stage_record::kAtmosphere) = static_cast<char>(palette.atmosphere);
+  Byte(stage_record::kStealth) = stealth ? 1 : 0;
+  Byte(stage_record::kLightsOn) = palette.lightsOn ? 1 : 0;
+  Byte(stage_record::kReinforcement) = static_cast<char>(palette.reinforcement);
+  Byte(stage_record::kRule0) = 2;  // the value a new game starts with
+}
+
+// The story's triggers on every road and its people beside them (stage_generator_story.cpp).
+bool Generator::MarkTheStory(const StageNeeds& needs) {
+  triggerSpots_.clear();
+  bool triggered = true;
+  for (int code : needs.triggers) triggered = triggered && PlaceTrigger(code, needs);
+  if (!triggered) return false;
+  if (!PlacePeople()) {
+    why_ = "no floor beside the trigger for the story's people";
+    return false;
+  }
+  return true;
+}
+
+// What a careful player, and a new one, finds along the roads: the enemies across the story's
+// road made passable, darts at the teaching stages' ways in and hiding places beside their
+// guards, and the rounds that the targets a goal waits for need.
+void Generator::EaseTheRoads(const StageNeeds& needs) {
+  ClearRoad(needs);
+  DartsAtTheWaysIn(needs);
+  HidingBesideGuards();
+  RoundsForTargets(needs);
+}
+
+// One attempt's layout, step by step: the bands of floor, the drops, the shaft and the
+// ladders planned; the rooms of each band; the ladders, the shaft or the hall's catwalks; the
+// ways in and out; the mechanisms on the story's road and the ways out closed off behind one;
+// then what the rooms and corridors hold. False, with why, where a step finds no room.
 bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
                     const StageNeeds& needs, int stageNumber) {
   piecesUsed.clear();
@@ -82,20 +111,8 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   Shell();
   Byte(stage_record::kScreensX) = static_cast<char>(stage_.screensX);
   Byte(stage_record::kScreensY) = static_cast<char>(stage_.screensY);
-  dropColumns_.clear();
-  for (const Landing& l : needs.landings) {
-    for (int c = (l.x - 15) / kCellSize; c <= (l.x + 15) / kCellSize; ++c) {
-      if (c > 0 && c < width_ - 1) dropColumns_.push_back(c);
-    }
-  }
-  shaftColumns_.clear();
-  if (shape_ == ShapeFamily::kShaft) {
-    const int s = 3 + random_.Below(width_ - 8);
-    for (int o : dropColumns_) {
-      if (std::abs(o - s) <= 4 || std::abs(o - s - 2) <= 4) return Fail("no room for the shaft");
-    }
-    shaftColumns_ = {s, s + 1, s + 2};
-  }
+  PlanDrops(needs);
+  if (!PlanShaft()) return false;
   PlanLadders();
   std::vector<const RoomPiece*> wanted;
   for (const char* name : palette.signature) {
@@ -106,9 +123,7 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   if (!Ladders()) return Fail("no ladder");
   if (shape_ == ShapeFamily::kShaft && !Shaft()) return Fail("no shaft");
   if (shape_ == ShapeFamily::kHall && !Catwalks()) return Fail("no catwalk");
-  for (int c : dropColumns_) {
-    for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
-  }
+  OpenTheDrops();
   if (!Place(doors, startCode, targets)) return Fail("no room for the ways in and out");
   if (!OnTheRoad(needs)) return Fail("no room on the road for its mechanisms");
   if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
@@ -116,9 +131,7 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   Terminals();
   Corridors(palette);
   Lights(palette);
-  for (int c : dropColumns_) {
-    for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
-  }
+  OpenTheDrops();
   return true;
 }
 

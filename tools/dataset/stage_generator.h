@@ -60,11 +60,19 @@ class Generator {
   // ---- The layout, step by step (stage_generator.cpp) ----
   bool Lay(const Palette& palette, const std::vector<StageDoor>& doors, int startCode, int targets,
            const StageNeeds& needs, int stageNumber);
+  bool Proven(const StageNeeds& needs);
+  void WriteHeader(const Palette& palette, const std::vector<StageDoor>& doors, bool stealth);
+  bool MarkTheStory(const StageNeeds& needs);
+  void EaseTheRoads(const StageNeeds& needs);
+  // Notes why the attempt failed; false.
   bool Fail(const std::string& why);
 
   // ---- Floors, ladders and the shapes (stage_generator_floors.cpp) ----
   void Bands();
   void Shell();
+  void PlanDrops(const StageNeeds& needs);
+  void OpenTheDrops();
+  bool PlanShaft();
   bool Reserved(int band, int first, int last) const;
   void PlanLadders();
   bool Ladders();
@@ -79,8 +87,8 @@ class Generator {
   static bool FitRows(const RoomPiece& piece, int height, bool keepHeadRoom, RoomPiece* out);
   const RoomPiece* Pick(const Palette& palette, PieceUse use, int band, int room, std::vector<const RoomPiece*>& wanted);
   void Compose(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted);
-  template <typename StampFn>
-  void Fill(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted, int first, int last, StampFn& stamp);
+  void Fill(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted, int first, int last);
+  void StampRoom(const RoomPiece& piece, int band, int at, std::vector<const RoomPiece*>& wanted);
   void Stamp(const RoomPiece& piece, int left, int top);
   int CodeOf(char ch);
   int Variant(char kind, int count);
@@ -88,6 +96,10 @@ class Generator {
   // ---- The ways in and out, and ways out closed off behind a mechanism
   // (stage_generator_ways.cpp) ----
   bool Place(const std::vector<StageDoor>& doors, int startCode, int targets);
+  bool PlaceStart(int startCode, int* band, int* screen);
+  bool WayOut(int i, int startBand, int startScreen, int* band, int* column);
+  bool PlaceHideout();
+  bool PlaceTargets(int targets);
   bool CloseOffWaysOut(const StageNeeds& needs);
   std::pair<int, int> Find(int code) const;
   static bool Kept(int code, int door);
@@ -99,9 +111,32 @@ class Generator {
   void EndRoom(int band, int side, int w, int porch, int door, int at);
   bool FloorFree(int band, int side, std::initializer_list<int> js) const;
   bool CloseOff(stage_route::Mechanism m, int door, int band, int side);
+  int RoomRows(int band) const;
+  bool CloseOffWithShutter(stage_route::Mechanism m, int door, int band, int side);
+  bool CloseOffWithTerminal(int door, int band, int side);
+  bool CloseOffWithPipe(int door, int band, int side);
+  bool CloseOffWithJumpPad(int door, int band, int side);
+  bool CloseOffWithGivingFloor(int door, int band, int side);
+  bool CloseOffWithLedgeHang(int door, int band, int side);
 
   // ---- The mechanisms on the story's road (stage_generator_road.cpp) ----
+  // A stretch of floor the road walks along: the columns of a band strictly between two spots
+  // it stops at.
+  struct Stretch {
+    int band, first, last;
+  };
   bool OnTheRoad(const StageNeeds& needs);
+  bool RoadStretches(const StageNeeds& needs, std::vector<Stretch>* stretches);
+  bool PlainOnRoad(const std::vector<bool>& used, int band, int c) const;
+  bool LayOnRoad(const std::vector<Stretch>& stretches, std::vector<bool>* used, int width, int minRoom, int maxRoom,
+                 bool (Generator::*build)(const Band& b, int a));
+  bool PipeOverSpikes(const Band& b, int a);
+  bool ShutterAndKeys(const Band& b, int a);
+  bool Conveyor(const Band& b, int a);
+  bool CrumblingBlocks(const Band& b, int a);
+  bool Pitfall(const Band& b, int a);
+  bool BreakableBlock(const Band& b, int a);
+  bool TerminalUnderCamera(const Band& b, int a);
 
   // ---- What the rooms hold: items, enemies, machines, lights (stage_generator_contents.cpp) ----
   void Slots(const Palette& palette, int stageNumber);
@@ -112,6 +147,7 @@ class Generator {
   bool NearTheShaft(int c) const;
   bool Commit(const uint8_t* e, int c, int row);
   bool PlaceMachine(const std::vector<Enemy>& kinds, int c, int row);
+  bool Aim(uint8_t* e, std::vector<int> angles, int c, int row);
   bool FacesAnEntry(int c, int row) const;
   void Lights(const Palette& palette);
 
@@ -121,6 +157,7 @@ class Generator {
   bool RoadsNeedTheirMechanisms(const StageNeeds& needs);
   bool Soften();
   void ClearArrivals(const StageNeeds& needs);
+  void QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places);
   void ClearRoad(const StageNeeds& needs);
   void ClearThreats(const std::vector<stage_route::Spot>& road);
   void DropIdleTerminals();
@@ -129,6 +166,14 @@ class Generator {
   void HidingBesideGuards();
   void RoundsForTargets(const StageNeeds& needs);
   bool WithinReach(const StageNeeds& needs);
+  // A place a thing out of reach may move to: lower scores first.
+  struct NearPlace {
+    int score, row, column;
+  };
+  bool MoveWithinReach(const Unreached& u, const std::vector<std::vector<bool>>& reached,
+                       const std::vector<std::pair<int, int>>& arrivals, const stage_route::StageMap& map);
+  std::vector<NearPlace> PlacesNear(const Unreached& u, const std::vector<bool>& stands,
+                                    const std::vector<std::pair<int, int>>& arrivals, const stage_route::StageMap& map) const;
   bool ShotFromAStand(const Unreached& u, int column, int row, const std::vector<bool>& stands) const;
 
   // ---- The story's triggers and people (stage_generator_story.cpp) ----
@@ -143,6 +188,7 @@ class Generator {
   void Close(int band, int c) { open_[static_cast<size_t>(band)][static_cast<size_t>(c)] = false; }
   // The column `j` cells in from the stage's wall on `side` (-1 the left, 1 the right).
   int In(int side, int j) const { return side > 0 ? width_ - 1 - j : j; }
+  void SetIn(int side, int j, int row, int code) { Set(In(side, j), row, code); }
   char& Byte(int offset) { return record_[static_cast<size_t>(offset)]; }
   int Cell(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "tools/dataset/stage_watch.h"
@@ -211,6 +212,13 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
       return Commit(e, c, row);
     default: return false;
   }
+  return Aim(e, std::move(angles), c, row);
+}
+
+// The machine of record `e` posted at the cell, aimed at the first of `angles` (from one
+// drawn at random, in turn) at which it reaches a player standing in the room; none posted
+// when none does.
+bool Generator::Aim(uint8_t* e, std::vector<int> angles, int c, int row) {
   // A machine that shoots along a floor keeps off the floors where the player comes in: a
   // player arriving there would be under fire before taking a step.
   const bool shootsAlongFloor = e[0] == 11 || (e[0] == 5 && Cell(c, row + 1) != 0);

@@ -122,37 +122,7 @@ bool Generator::Soften() {
 // other threat is taken away.
 void Generator::ClearArrivals(const StageNeeds& needs) {
   std::vector<Arrival> places = ArrivalsIn(record_, needs);
-  if (Teaching()) {
-    // A new player meets few guards, one at a time and still: none walks, and none watches
-    // the foot of a ladder the player comes down (in the story, nor its top).
-    for (int i = 0; i < records_; ++i) {
-      char& initial = Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
-      const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes));
-      if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
-    }
-    // In the story a guard who keeps still turns his back to the way the road comes in.
-    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
-    const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
-    const int in = Story() && entry ? entry->column : -1;
-    // One guard a screen at most: the first ones, from the top.
-    int guards = 0;
-    for (int r = 1; r < height_ - 1; ++r) {
-      for (int c = 1; c < width_ - 1; ++c) {
-        const int code = Cell(c, r);
-        if (code >= tile::kEnemyFirst && code < tile::kEnemyFirst + records_) {
-          const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
-          if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
-          char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-          if ((kind == 1 || kind == 2) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
-            e[enemy_record::kFacing] = static_cast<char>(in < c ? 0 : 1);
-          }
-        }
-        if (code == tile::kLadder && Cell(c, r + 1) != tile::kLadder) places.push_back({0, -1, c, r});
-        // In the story, the floor above a ladder's top too, where a player stands to climb down.
-        if (code == tile::kLadder && Cell(c, r - 1) == 0 && Story()) places.push_back({0, -1, c, r - 1});
-      }
-    }
-  }
+  if (Teaching()) QuietTheTeachingGuards(needs, &places);
   for (const Arrival& a : places) {
     for (const stage_route::Threat& t : stage_route::ArrivalThreats(record_, a.column, a.row)) {
       const bool soldier = t.kind == 1 || t.kind == 2;
@@ -165,6 +135,40 @@ void Generator::ClearArrivals(const StageNeeds& needs) {
     }
   }
   DropIdleTerminals();
+}
+
+// A teaching stage made gentle: its guards quieted, and the feet of its ladders (in the story,
+// their tops too) added to the places that ClearArrivals keeps clear.
+void Generator::QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places) {
+  // A new player meets few guards, one at a time and still: none walks, and none watches
+  // the foot of a ladder the player comes down (in the story, nor its top).
+  for (int i = 0; i < records_; ++i) {
+    char& initial = Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
+    const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes));
+    if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
+  }
+  // In the story a guard who keeps still turns his back to the way the road comes in.
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+  const std::optional<stage_route::Spot> entry = RoadEntry(map, needs);
+  const int in = Story() && entry ? entry->column : -1;
+  // One guard a screen at most: the first ones, from the top.
+  int guards = 0;
+  for (int r = 1; r < height_ - 1; ++r) {
+    for (int c = 1; c < width_ - 1; ++c) {
+      const int code = Cell(c, r);
+      if (code >= tile::kEnemyFirst && code < tile::kEnemyFirst + records_) {
+        const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
+        if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
+        char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
+        if ((kind == 1 || kind == 2) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
+          e[enemy_record::kFacing] = static_cast<char>(in < c ? 0 : 1);
+        }
+      }
+      if (code == tile::kLadder && Cell(c, r + 1) != tile::kLadder) places->push_back({0, -1, c, r});
+      // In the story, the floor above a ladder's top too, where a player stands to climb down.
+      if (code == tile::kLadder && Cell(c, r - 1) == 0 && Story()) places->push_back({0, -1, c, r - 1});
+    }
+  }
 }
 
 // Every enemy leaves a careful player a way along the road: a guard who would see it sleeps
@@ -342,6 +346,39 @@ bool Generator::WithinReach(const StageNeeds& needs) {
   std::vector<std::pair<int, int>> arrivals;
   for (const Arrival& a : ArrivalsIn(record_, needs)) arrivals.push_back({a.column, a.row});
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()), character_);
+  for (const Unreached& u : out) {
+    if (!MoveWithinReach(u, reached, arrivals, map)) {
+      return Fail("nothing within reach near " + std::to_string(u.column) + "," + std::to_string(u.row));
+    }
+  }
+  return OutOfReachIn(record_, needs, character_, opened).empty() || Fail("something out of reach");
+}
+
+// Moves the thing `u` to the best of the places near it that the player stands at (`reached`:
+// with the blocks as they stand first, then broken), a target only where a round fired from
+// such a place breaks it; false when none will do. `map` is the record as it was before
+// anything moved.
+bool Generator::MoveWithinReach(const Unreached& u, const std::vector<std::vector<bool>>& reached,
+                                const std::vector<std::pair<int, int>>& arrivals, const stage_route::StageMap& map) {
+  // A hiding place or a target stands over the place the player stands at.
+  const bool over = u.code == tile::kHidingPlace || u.code == tile::kTarget;
+  for (const std::vector<bool>& stands : reached) {
+    for (const NearPlace& p : PlacesNear(u, stands, arrivals, map)) {
+      const int row = over ? p.row - 1 : p.row;
+      if (u.code == tile::kTarget && !ShotFromAStand(u, p.column, row, stands)) continue;
+      Set(u.column, u.row, 0);
+      Set(p.column, row, u.code);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The free places on the floor of `u` that the player stands at (`stands`), but the ways in,
+// best first: in its own room, then a side room or a loft, then the nearest.
+std::vector<Generator::NearPlace> Generator::PlacesNear(const Unreached& u, const std::vector<bool>& stands,
+                                                        const std::vector<std::pair<int, int>>& arrivals,
+                                                        const stage_route::StageMap& map) const {
   const auto solid = [&](int c, int r) {
     return map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize);
   };
@@ -357,50 +394,31 @@ bool Generator::WithinReach(const StageNeeds& needs) {
   const auto bandOf = [&](int r) {
     return std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return r >= b.top && r <= b.floor; });
   };
-  for (const Unreached& u : out) {
-    // A hiding place or a target stands over the place the player stands at.
-    const bool over = u.code == tile::kHidingPlace || u.code == tile::kTarget;
-    const int feet = over ? u.row + 1 : u.row;
-    const PlacedRoom* home = roomAt(u.column, u.row);
-    bool moved = false;
-    for (const std::vector<bool>& stands : reached) {
-      struct Place {
-        int score, row, column;
-      };
-      std::vector<Place> places;
-      for (int r = 1; r < height_ - 1; ++r) {
-        for (int c = 1; c < width_ - 1; ++c) {
-          if (!stands[static_cast<size_t>(r * kColumns + c)] || Cell(c, r) != 0 || solid(c, r)) continue;
-          if (std::find(arrivals.begin(), arrivals.end(), std::pair<int, int>{c, r}) != arrivals.end()) continue;
-          if (over && (Cell(c, r - 1) != 0 || solid(c, r - 1))) continue;
-          // Off its floor or far along it, it would leave the part of the stage it was laid in.
-          if (bandOf(r) != bandOf(feet) || std::abs(c - u.column) > kNearby) continue;
-          const PlacedRoom* there = roomAt(c, r);
-          int score = std::abs(c - u.column) + 3 * std::abs(r - feet);
-          if (home != nullptr && there == home) score -= 1000;
-          if ((there != nullptr && there->sideRoom) || loft(r)) score -= 4;
-          // Hiding places stand apart.
-          const bool besideHiding = Cell(c - 1, r - 1) == tile::kHidingPlace || Cell(c + 1, r - 1) == tile::kHidingPlace;
-          if (u.code == tile::kHidingPlace && besideHiding) score += 3;
-          places.push_back({score, r, c});
-        }
-      }
-      std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-        return std::tie(a.score, a.row, a.column) < std::tie(b.score, b.row, b.column);
-      });
-      for (const Place& p : places) {
-        const int row = over ? p.row - 1 : p.row;
-        if (u.code == tile::kTarget && !ShotFromAStand(u, p.column, row, stands)) continue;
-        Set(u.column, u.row, 0);
-        Set(p.column, row, u.code);
-        moved = true;
-        break;
-      }
-      if (moved) break;
+  const bool over = u.code == tile::kHidingPlace || u.code == tile::kTarget;
+  const int feet = over ? u.row + 1 : u.row;
+  const PlacedRoom* home = roomAt(u.column, u.row);
+  std::vector<NearPlace> places;
+  for (int r = 1; r < height_ - 1; ++r) {
+    for (int c = 1; c < width_ - 1; ++c) {
+      if (!stands[static_cast<size_t>(r * kColumns + c)] || Cell(c, r) != 0 || solid(c, r)) continue;
+      if (std::find(arrivals.begin(), arrivals.end(), std::pair<int, int>{c, r}) != arrivals.end()) continue;
+      if (over && (Cell(c, r - 1) != 0 || solid(c, r - 1))) continue;
+      // Off its floor or far along it, it would leave the part of the stage it was laid in.
+      if (bandOf(r) != bandOf(feet) || std::abs(c - u.column) > kNearby) continue;
+      const PlacedRoom* there = roomAt(c, r);
+      int score = std::abs(c - u.column) + 3 * std::abs(r - feet);
+      if (home != nullptr && there == home) score -= 1000;
+      if ((there != nullptr && there->sideRoom) || loft(r)) score -= 4;
+      // Hiding places stand apart.
+      const bool besideHiding = Cell(c - 1, r - 1) == tile::kHidingPlace || Cell(c + 1, r - 1) == tile::kHidingPlace;
+      if (u.code == tile::kHidingPlace && besideHiding) score += 3;
+      places.push_back({score, r, c});
     }
-    if (!moved) return Fail("nothing within reach near " + std::to_string(u.column) + "," + std::to_string(u.row));
   }
-  return OutOfReachIn(record_, needs, character_, opened).empty() || Fail("something out of reach");
+  std::sort(places.begin(), places.end(), [](const NearPlace& a, const NearPlace& b) {
+    return std::tie(a.score, a.row, a.column) < std::tie(b.score, b.row, b.column);
+  });
+  return places;
 }
 
 // Whether the target moved from `u` to (column, row) is broken by a round fired from a place

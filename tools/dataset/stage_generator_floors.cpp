@@ -64,6 +64,38 @@ bool Generator::Reserved(int band, int first, int last) const {
   return false;
 }
 
+// The columns a story scene drops the player down through from above the stage: the landing
+// and a cell either side, kept clear down to the first floor.
+void Generator::PlanDrops(const StageNeeds& needs) {
+  dropColumns_.clear();
+  for (const Landing& l : needs.landings) {
+    for (int c = (l.x - 15) / kCellSize; c <= (l.x + 15) / kCellSize; ++c) {
+      if (c > 0 && c < width_ - 1) dropColumns_.push_back(c);
+    }
+  }
+}
+
+// The drops cleared again of what the rooms, the shapes or the contents laid there.
+void Generator::OpenTheDrops() {
+  for (int c : dropColumns_) {
+    for (int r = 0; r < bands_[0].floor; ++r) Set(c, r, 0);
+  }
+}
+
+// The shaft's columns, chosen before the rooms so that they leave it its corridor: its ladder
+// and the opening beside it, away from the drops. False when they leave it no room.
+bool Generator::PlanShaft() {
+  shaftColumns_.clear();
+  if (shape_ == ShapeFamily::kShaft) {
+    const int s = 3 + random_.Below(width_ - 8);
+    for (int o : dropColumns_) {
+      if (std::abs(o - s) <= 4 || std::abs(o - s - 2) <= 4) return Fail("no room for the shaft");
+    }
+    shaftColumns_ = {s, s + 1, s + 2};
+  }
+  return true;
+}
+
 // Ladders from each band down to the next, one to as many as the stage has screens,
 // never straight above another, chosen before the rooms so that the rooms leave them
 // their corridor.

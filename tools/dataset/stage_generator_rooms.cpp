@@ -3,7 +3,6 @@
 #include "tools/dataset/stage_generator.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,18 +92,7 @@ const RoomPiece* Generator::Pick(const Palette& palette, PieceUse use, int band,
 // A band from wall to wall: rooms joined by corridors of their own lengths, and now and
 // then a side room at one end.
 void Generator::Compose(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted) {
-  const Band& b = bands_[static_cast<size_t>(band)];
   int first = 1, last = width_ - 2;
-  const int height = b.floor - b.top + 1;
-  auto stamp = [&](const RoomPiece& piece, int at) {
-    RoomPiece fitted;
-    Fit(piece, height, &fitted);
-    Stamp(fitted, at, b.top);
-    piecesUsed.push_back(piece.name);
-    placedRooms.push_back({piece.name, at, b.top, fitted.Width(), fitted.Height(), piece.use == PieceUse::kSideRoom});
-    const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const RoomPiece* w) { return std::string(w->name) == piece.name; });
-    if (it != wanted.end()) wanted.erase(it);
-  };
   // Side rooms close an end of the band; both ends stay open for a one-screen stage's
   // single band sometimes, so that the corridors keep room for the doors.
   // A hall is one space from wall to wall, for its catwalks; the rooms go to the other bands.
@@ -121,11 +109,11 @@ void Generator::Compose(int band, const Palette& palette, std::vector<const Room
     if (p == nullptr) continue;
     if (side == 0) {
       if (Reserved(band, first, first + p->Width())) continue;
-      stamp(Mirrored(*p), first);
+      StampRoom(Mirrored(*p), band, first, wanted);
       first += p->Width();
     } else {
       if (Reserved(band, last - p->Width() + 1, last)) continue;
-      stamp(*p, last - p->Width() + 1);
+      StampRoom(*p, band, last - p->Width() + 1, wanted);
       last -= p->Width();
     }
   }
@@ -140,16 +128,17 @@ void Generator::Compose(int band, const Palette& palette, std::vector<const Room
     }
     if (places.empty()) break;
     const int c = places[static_cast<size_t>(random_.Below(static_cast<int>(places.size())))];
-    stamp(random_.Below(2) == 0 ? *p : Mirrored(*p), c);
-    Fill(band, palette, wanted, first, c - 1, stamp);
-    Fill(band, palette, wanted, c + p->Width(), last, stamp);
+    StampRoom(random_.Below(2) == 0 ? *p : Mirrored(*p), band, c, wanted);
+    Fill(band, palette, wanted, first, c - 1);
+    Fill(band, palette, wanted, c + p->Width(), last);
     return;
   }
-  Fill(band, palette, wanted, first, last, stamp);
+  Fill(band, palette, wanted, first, last);
 }
 
-template <typename StampFn>
-void Generator::Fill(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted, int first, int last, StampFn& stamp) {
+// A band from column `first` to `last` filled with corridors of two to six cells and rooms
+// between them.
+void Generator::Fill(int band, const Palette& palette, std::vector<const RoomPiece*>& wanted, int first, int last) {
   int at = first;
   while (at <= last) {
     const int corridor = 2 + random_.Below(5);
@@ -161,9 +150,23 @@ void Generator::Fill(int band, const Palette& palette, std::vector<const RoomPie
     while (at + room <= last - 1 && !Reserved(band, at, at + room)) ++room;
     const RoomPiece* p = Pick(palette, PieceUse::kPassage, band, room, wanted);
     if (p == nullptr) continue;
-    stamp(random_.Below(2) == 0 ? *p : Mirrored(*p), at);
+    StampRoom(random_.Below(2) == 0 ? *p : Mirrored(*p), band, at, wanted);
     at += p->Width();
   }
+}
+
+// A room laid into a band at column `at`: fitted to the band's height, stamped, and noted as
+// laid and no longer wanted.
+void Generator::StampRoom(const RoomPiece& piece, int band, int at, std::vector<const RoomPiece*>& wanted) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int height = b.floor - b.top + 1;
+  RoomPiece fitted;
+  Fit(piece, height, &fitted);
+  Stamp(fitted, at, b.top);
+  piecesUsed.push_back(piece.name);
+  placedRooms.push_back({piece.name, at, b.top, fitted.Width(), fitted.Height(), piece.use == PieceUse::kSideRoom});
+  const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const RoomPiece* w) { return std::string(w->name) == piece.name; });
+  if (it != wanted.end()) wanted.erase(it);
 }
 
 void Generator::Stamp(const RoomPiece& piece, int left, int top) {

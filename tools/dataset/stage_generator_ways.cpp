@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,53 +12,74 @@ namespace dataset::stage_maps {
 // Start, doors, goal and targets: the start and the ways out on different floors and
 // screens, as far apart as the corridors allow.
 bool Generator::Place(const std::vector<StageDoor>& doors, int startCode, int targets) {
-  const int bands = static_cast<int>(bands_.size());
   entries_.clear();
-  // A shaft's road runs from its top to its foot, or up from the foot.
-  const int startBand = shape_ == ShapeFamily::kShaft ? (random_.Below(2) == 0 ? 0 : bands - 1) : random_.Below(bands);
-  const int startScreen = random_.Below(stage_.screensX);
-  int c = PickOpen(startBand, startScreen * kScreenColumns + 1, startScreen * kScreenColumns + kScreenColumns - 2);
-  if (c < 0) c = PickOpen(startBand, 1, width_ - 2);
-  if (c < 0) return false;
-  Set(c, bands_[static_cast<size_t>(startBand)].Feet(), startCode);
-  Close(startBand, c);
-  entries_.push_back({startBand, c});
-  const int farScreen = stage_.screensX - 1 - startScreen;
-  auto wayOut = [&](int i, int* band, int* column) {
-    for (int tries = 0; tries < 4 * bands; ++tries) {
-      int b = (startBand + 1 + i + tries) % bands;
-      if (shape_ == ShapeFamily::kShaft) b = startBand == 0 ? bands - 1 - (i + tries) % bands : (i + tries) % bands;
-      if (b == startBand && bands > 1) continue;
-      int screen = (farScreen + i) % stage_.screensX;
-      if (tries >= 2 * bands) screen = random_.Below(stage_.screensX);
-      const int first = screen * kScreenColumns + 1, last = first + kScreenColumns - 3;
-      const int col = PickOpen(b, first, last);
-      if (col < 0) continue;
-      bool apart = true;
-      for (const auto& e : entries_) apart = apart && (e.first != b || std::abs(e.second - col) > 8);
-      if (!apart && tries < 3 * bands) continue;
-      *band = b;
-      *column = col;
-      return true;
-    }
-    return false;
-  };
+  int startBand = 0, startScreen = 0;
+  if (!PlaceStart(startCode, &startBand, &startScreen)) return false;
   for (size_t i = 0; i < doors.size(); ++i) {
     int b = 0, col = 0;
-    if (!wayOut(static_cast<int>(i), &b, &col)) return false;
+    if (!WayOut(static_cast<int>(i), startBand, startScreen, &b, &col)) return false;
     Set(col, bands_[static_cast<size_t>(b)].Feet() - 1, doors[i].code);
     Close(b, col);
     entries_.push_back({b, col});
   }
   if (stage_.hasGoal) {
     int b = 0, col = 0;
-    if (!wayOut(static_cast<int>(doors.size()), &b, &col)) return false;
+    if (!WayOut(static_cast<int>(doors.size()), startBand, startScreen, &b, &col)) return false;
     Set(col, bands_[static_cast<size_t>(b)].Feet(), goalCode_);
     Close(b, col);
     Close(b, col + 1);
     entries_.push_back({b, col});
   }
-  // Every stage has somewhere to hide.
+  if (!PlaceHideout()) return false;
+  return PlaceTargets(targets);
+}
+
+// The start, on a band and a screen drawn for it; false where the band has no room.
+bool Generator::PlaceStart(int startCode, int* band, int* screen) {
+  const int bands = static_cast<int>(bands_.size());
+  // A shaft's road runs from its top to its foot, or up from the foot.
+  const int startBand = shape_ == ShapeFamily::kShaft ? (random_.Below(2) == 0 ? 0 : bands - 1) : random_.Below(bands);
+  const int startScreen = random_.Below(stage_.screensX);
+  *band = startBand;
+  *screen = startScreen;
+  int c = PickOpen(startBand, startScreen * kScreenColumns + 1, startScreen * kScreenColumns + kScreenColumns - 2);
+  if (c < 0) c = PickOpen(startBand, 1, width_ - 2);
+  if (c < 0) return false;
+  Set(c, bands_[static_cast<size_t>(startBand)].Feet(), startCode);
+  Close(startBand, c);
+  entries_.push_back({startBand, c});
+  return true;
+}
+
+// The place of the `i`th way out: on another band than the start's (a shaft's at its other
+// end), on the screen across from the start's, apart from the ways placed before it where the
+// band leaves room.
+bool Generator::WayOut(int i, int startBand, int startScreen, int* band, int* column) {
+  const int bands = static_cast<int>(bands_.size());
+  const int farScreen = stage_.screensX - 1 - startScreen;
+  for (int tries = 0; tries < 4 * bands; ++tries) {
+    int b = (startBand + 1 + i + tries) % bands;
+    if (shape_ == ShapeFamily::kShaft) b = startBand == 0 ? bands - 1 - (i + tries) % bands : (i + tries) % bands;
+    if (b == startBand && bands > 1) continue;
+    int screen = (farScreen + i) % stage_.screensX;
+    if (tries >= 2 * bands) screen = random_.Below(stage_.screensX);
+    const int first = screen * kScreenColumns + 1, last = first + kScreenColumns - 3;
+    const int col = PickOpen(b, first, last);
+    if (col < 0) continue;
+    bool apart = true;
+    for (const auto& e : entries_) apart = apart && (e.first != b || std::abs(e.second - col) > 8);
+    if (!apart && tries < 3 * bands) continue;
+    *band = b;
+    *column = col;
+    return true;
+  }
+  return false;
+}
+
+// Every stage has somewhere to hide: where its rooms hold no hiding place, one goes on a floor,
+// the lowest with room.
+bool Generator::PlaceHideout() {
+  const int bands = static_cast<int>(bands_.size());
   for (int b = bands - 1; b >= 0 && hideouts_ == 0; --b) {
     const int col = PickOpen(b, 1, width_ - 2);
     if (col < 0) continue;
@@ -67,8 +87,12 @@ bool Generator::Place(const std::vector<StageDoor>& doors, int startCode, int ta
     Close(b, col);
     ++hideouts_;
   }
-  if (hideouts_ == 0) return false;
-  // Every target stands, or the goal that waits for them would never open.
+  return hideouts_ != 0;
+}
+
+// Every target stands, or the goal that waits for them would never open.
+bool Generator::PlaceTargets(int targets) {
+  const int bands = static_cast<int>(bands_.size());
   for (int i = 0; i < targets; ++i) {
     int b = random_.Below(bands), col = -1;
     for (int tries = 0; tries < 2 * bands && col < 0; ++tries) {
@@ -248,135 +272,160 @@ bool Generator::FloorFree(int band, int side, std::initializer_list<int> js) con
 bool Generator::CloseOff(stage_route::Mechanism m, int door, int band, int side) {
   using stage_route::Mechanism;
   if (Find(door).first < 0) return false;
-  const int bands = static_cast<int>(bands_.size());
-  const Band& b = bands_[static_cast<size_t>(band)];
-  const auto rooms = [&](int x) { return x < 0 || x >= bands ? 0 : bands_[static_cast<size_t>(x)].floor - bands_[static_cast<size_t>(x)].top; };
-  const auto at = [&](int j, int row, int code) { Set(In(side, j), row, code); };
-  const int solid = tile::kBlock + skin_;
   switch (m) {
     case Mechanism::kShutter:
-    case Mechanism::kNumberedShutter: {
-      // A shutter in the wall; its key inside, for the way back, and on another floor.
-      const int w = 3 + random_.Below(3);
-      if (rooms(band) < 2 || !Claimable(band, side, 1, w + 3, true, door)) return false;
-      int n = shutter_;
-      if (character_ == 1 && 181 + n == 187) n = (n + 1) % 9;  // the second character never takes item 187
-      const int gate = m == Mechanism::kShutter ? 58 : 66 + n, key = m == Mechanism::kShutter ? tile::kShutterKey : 181 + n;
-      int keyBand = -1, keyColumn = -1;
-      for (int k = 1; k < bands && keyColumn < 0; ++k) {
-        keyBand = (band + k) % bands;
-        keyColumn = PickOpen(keyBand, 1, width_ - 2, 0);
-      }
-      if (keyColumn < 0) return false;
-      EndRoom(band, side, w, 2, door, 1);
-      at(w + 1, b.Feet() - 1, gate);
-      at(w + 1, b.Feet(), 0);
-      at(w, b.Feet(), key);
-      Set(keyColumn, bands_[static_cast<size_t>(keyBand)].Feet(), key);
-      Close(keyBand, keyColumn);
-      return true;
-    }
-    case Mechanism::kTerminal: {
-      // A doorway in the wall under a camera that never blinks, and a terminal on each side
-      // that switches it off; all three on one screen.
-      const int w = 3 + random_.Below(3);
-      if (rooms(band) < 3 || records_ >= stage_record::kEnemyRecordCount || !Claimable(band, side, 1, w + 4, true, door)) return false;
-      const int screen = In(side, w + 1) / kScreenColumns;
-      if (In(side, w) / kScreenColumns != screen || In(side, w + 3) / kScreenColumns != screen) return false;
-      EndRoom(band, side, w, 3, door, 1);
-      for (int r = b.Feet() - 2; r <= b.Feet(); ++r) at(w + 1, r, 0);
-      const uint8_t camera[10] = {3, 0, 0, 0, 90, 0, 0, 0, 0, 0};
-      Commit(camera, In(side, w + 1), b.Feet() - 2);
-      at(w, b.Feet(), tile::kTerminal);
-      at(w + 3, b.Feet(), tile::kTerminal);
-      return true;
-    }
-    case Mechanism::kPipe: {
-      // A pit of four spikes before the end, too wide to jump, under a pipe from wall to
-      // wall that reaches two cells past it on each side.
-      const int w = 3 + random_.Below(2);
-      if (rooms(band) < 4 || rooms(band) > 5 || !Claimable(band, side, 1, w + 9, true, door)) return false;
-      const std::pair<int, int> from = Find(door);
-      ClearRooms(band, side, 1, w + 9, true);
-      for (int j = 1; j <= w + 8; ++j) {
-        if (b.top > 1) at(j, b.top - 1, solid);
-        claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
-      }
-      at(w - 2, b.top, solid);
-      at(w + 7, b.top, solid);
-      for (int j = w - 1; j <= w + 6; ++j) at(j, b.top, 87);
-      at(side > 0 ? w + 6 : w - 1, b.top, 86);
-      at(side > 0 ? w - 1 : w + 6, b.top, 88);
-      for (int j = w + 1; j <= w + 4; ++j) at(j, b.floor, 21);
-      MoveDoor(door, from, band, In(side, 1), b.Feet() - 1);
-      return true;
-    }
-    case Mechanism::kJumpPad: {
-      // A hole in the floor of the end over a jump pad on the floor below, with a cell of it
-      // beside the pad to drop back down through.
-      const int p = 4 + random_.Below(3), w = p + 2 + random_.Below(2);
-      const int below = rooms(band + 1);
-      if (rooms(band) < 2 || below < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
-          !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {p - 1, p, p + 1})) {
-        return false;
-      }
-      const Band& under = bands_[static_cast<size_t>(band + 1)];
-      EndRoom(band, side, w, 0, door, 1);
-      ClearRooms(band + 1, side, 1, w + 2, false);
-      for (int j = p - 1; j <= p + 1; ++j) at(j, b.floor, 0);
-      // Strong enough to throw the player over the floor above from the one below.
-      const int rise = (below + 1) * kCellSize;
-      const int pad = 83 + (rise <= 180 ? 0 : rise <= 290 ? 1 : 2);
-      at(p - 1, under.floor, solid);
-      Set(std::min(In(side, p), In(side, p + 1)), under.floor, pad);
-      Set(std::max(In(side, p), In(side, p + 1)), under.floor, 0);
-      for (int j = p - 1; j <= p + 1; ++j) claimed_[static_cast<size_t>(under.floor * kColumns + In(side, j))] = true;
-      return true;
-    }
-    case Mechanism::kGivingFloor: {
-      // A crumbling block or a pitfall in the ceiling of the end, the floor of the band
-      // above, and a hole in its floor to leave by, too high to jump back up through.
-      const int w = 5 + random_.Below(2);
-      if (rooms(band) < 2 || rooms(band - 1) < 2 || rooms(band + 1) < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
-          !Claimable(band - 1, side, 1, w + 2, false, door) || !Claimable(band + 1, side, 1, w + 2, false, door) ||
-          !FloorFree(band + 1, side, {w})) {
-        return false;
-      }
-      EndRoom(band, side, w, 0, door, 1);
-      ClearRooms(band - 1, side, 1, w + 2, false);
-      ClearRooms(band + 1, side, 1, w + 2, false);
-      const int kind = random_.Below(3);
-      if (kind < 2) {
-        at(3, b.top - 1, 59 + kind);
-      } else {
-        Set(std::min(In(side, 3), In(side, 4)), b.top - 1, 61 + random_.Below(2));
-        Set(std::max(In(side, 3), In(side, 4)), b.top - 1, 0);
-      }
-      at(w, b.floor, 0);
-      at(w, bands_[static_cast<size_t>(band + 1)].floor, solid);
-      claimed_[static_cast<size_t>(bands_[static_cast<size_t>(band + 1)].floor * kColumns + In(side, w))] = true;
-      return true;
-    }
-    case Mechanism::kLedgeHang: {
-      // A hole in the floor of the end beside a wall of the band below, four or five cells
-      // high with the floor above: too high to jump, a player hangs from its top and climbs.
-      const int w = 4 + random_.Below(2);
-      const int below = rooms(band + 1);
-      if (rooms(band) < 2 || below < 3 || below > 4 || !Claimable(band, side, 1, w + 1, true, door) ||
-          !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {2})) {
-        return false;
-      }
-      const Band& under = bands_[static_cast<size_t>(band + 1)];
-      EndRoom(band, side, w, 0, door, 3);
-      ClearRooms(band + 1, side, 1, w + 2, false);
-      at(2, b.floor, 0);
-      for (int r = under.top; r <= under.Feet(); ++r) at(1, r, solid);
-      at(2, under.floor, solid);
-      claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
-      return true;
-    }
+    case Mechanism::kNumberedShutter: return CloseOffWithShutter(m, door, band, side);
+    case Mechanism::kTerminal: return CloseOffWithTerminal(door, band, side);
+    case Mechanism::kPipe: return CloseOffWithPipe(door, band, side);
+    case Mechanism::kJumpPad: return CloseOffWithJumpPad(door, band, side);
+    case Mechanism::kGivingFloor: return CloseOffWithGivingFloor(door, band, side);
+    case Mechanism::kLedgeHang: return CloseOffWithLedgeHang(door, band, side);
   }
   return false;
+}
+
+// The rows of room over a band's floor; 0 for a band beyond the stage's.
+int Generator::RoomRows(int band) const {
+  const int bands = static_cast<int>(bands_.size());
+  return band < 0 || band >= bands ? 0 : bands_[static_cast<size_t>(band)].floor - bands_[static_cast<size_t>(band)].top;
+}
+
+// A shutter in the wall; its key inside, for the way back, and on another floor.
+bool Generator::CloseOffWithShutter(stage_route::Mechanism m, int door, int band, int side) {
+  using stage_route::Mechanism;
+  const int bands = static_cast<int>(bands_.size());
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int w = 3 + random_.Below(3);
+  if (RoomRows(band) < 2 || !Claimable(band, side, 1, w + 3, true, door)) return false;
+  int n = shutter_;
+  if (character_ == 1 && 181 + n == 187) n = (n + 1) % 9;  // the second character never takes item 187
+  const int gate = m == Mechanism::kShutter ? 58 : 66 + n, key = m == Mechanism::kShutter ? tile::kShutterKey : 181 + n;
+  int keyBand = -1, keyColumn = -1;
+  for (int k = 1; k < bands && keyColumn < 0; ++k) {
+    keyBand = (band + k) % bands;
+    keyColumn = PickOpen(keyBand, 1, width_ - 2, 0);
+  }
+  if (keyColumn < 0) return false;
+  EndRoom(band, side, w, 2, door, 1);
+  SetIn(side, w + 1, b.Feet() - 1, gate);
+  SetIn(side, w + 1, b.Feet(), 0);
+  SetIn(side, w, b.Feet(), key);
+  Set(keyColumn, bands_[static_cast<size_t>(keyBand)].Feet(), key);
+  Close(keyBand, keyColumn);
+  return true;
+}
+
+// A doorway in the wall under a camera that never blinks, and a terminal on each side
+// that switches it off; all three on one screen.
+bool Generator::CloseOffWithTerminal(int door, int band, int side) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int w = 3 + random_.Below(3);
+  if (RoomRows(band) < 3 || records_ >= stage_record::kEnemyRecordCount || !Claimable(band, side, 1, w + 4, true, door)) return false;
+  const int screen = In(side, w + 1) / kScreenColumns;
+  if (In(side, w) / kScreenColumns != screen || In(side, w + 3) / kScreenColumns != screen) return false;
+  EndRoom(band, side, w, 3, door, 1);
+  for (int r = b.Feet() - 2; r <= b.Feet(); ++r) SetIn(side, w + 1, r, 0);
+  const uint8_t camera[10] = {3, 0, 0, 0, 90, 0, 0, 0, 0, 0};
+  Commit(camera, In(side, w + 1), b.Feet() - 2);
+  SetIn(side, w, b.Feet(), tile::kTerminal);
+  SetIn(side, w + 3, b.Feet(), tile::kTerminal);
+  return true;
+}
+
+// A pit of four spikes before the end, too wide to jump, under a pipe from wall to
+// wall that reaches two cells past it on each side.
+bool Generator::CloseOffWithPipe(int door, int band, int side) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int solid = tile::kBlock + skin_;
+  const int w = 3 + random_.Below(2);
+  if (RoomRows(band) < 4 || RoomRows(band) > 5 || !Claimable(band, side, 1, w + 9, true, door)) return false;
+  const std::pair<int, int> from = Find(door);
+  ClearRooms(band, side, 1, w + 9, true);
+  for (int j = 1; j <= w + 8; ++j) {
+    if (b.top > 1) SetIn(side, j, b.top - 1, solid);
+    claimed_[static_cast<size_t>((b.top - 1) * kColumns + In(side, j))] = true;
+  }
+  SetIn(side, w - 2, b.top, solid);
+  SetIn(side, w + 7, b.top, solid);
+  for (int j = w - 1; j <= w + 6; ++j) SetIn(side, j, b.top, 87);
+  SetIn(side, side > 0 ? w + 6 : w - 1, b.top, 86);
+  SetIn(side, side > 0 ? w - 1 : w + 6, b.top, 88);
+  for (int j = w + 1; j <= w + 4; ++j) SetIn(side, j, b.floor, 21);
+  MoveDoor(door, from, band, In(side, 1), b.Feet() - 1);
+  return true;
+}
+
+// A hole in the floor of the end over a jump pad on the floor below, with a cell of it
+// beside the pad to drop back down through.
+bool Generator::CloseOffWithJumpPad(int door, int band, int side) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int solid = tile::kBlock + skin_;
+  const int p = 4 + random_.Below(3), w = p + 2 + random_.Below(2);
+  const int below = RoomRows(band + 1);
+  if (RoomRows(band) < 2 || below < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+      !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {p - 1, p, p + 1})) {
+    return false;
+  }
+  const Band& under = bands_[static_cast<size_t>(band + 1)];
+  EndRoom(band, side, w, 0, door, 1);
+  ClearRooms(band + 1, side, 1, w + 2, false);
+  for (int j = p - 1; j <= p + 1; ++j) SetIn(side, j, b.floor, 0);
+  // Strong enough to throw the player over the floor above from the one below.
+  const int rise = (below + 1) * kCellSize;
+  const int pad = 83 + (rise <= 180 ? 0 : rise <= 290 ? 1 : 2);
+  SetIn(side, p - 1, under.floor, solid);
+  Set(std::min(In(side, p), In(side, p + 1)), under.floor, pad);
+  Set(std::max(In(side, p), In(side, p + 1)), under.floor, 0);
+  for (int j = p - 1; j <= p + 1; ++j) claimed_[static_cast<size_t>(under.floor * kColumns + In(side, j))] = true;
+  return true;
+}
+
+// A crumbling block or a pitfall in the ceiling of the end, the floor of the band
+// above, and a hole in its floor to leave by, too high to jump back up through.
+bool Generator::CloseOffWithGivingFloor(int door, int band, int side) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int solid = tile::kBlock + skin_;
+  const int w = 5 + random_.Below(2);
+  if (RoomRows(band) < 2 || RoomRows(band - 1) < 2 || RoomRows(band + 1) < 3 || !Claimable(band, side, 1, w + 1, true, door) ||
+      !Claimable(band - 1, side, 1, w + 2, false, door) || !Claimable(band + 1, side, 1, w + 2, false, door) ||
+      !FloorFree(band + 1, side, {w})) {
+    return false;
+  }
+  EndRoom(band, side, w, 0, door, 1);
+  ClearRooms(band - 1, side, 1, w + 2, false);
+  ClearRooms(band + 1, side, 1, w + 2, false);
+  const int kind = random_.Below(3);
+  if (kind < 2) {
+    SetIn(side, 3, b.top - 1, 59 + kind);
+  } else {
+    Set(std::min(In(side, 3), In(side, 4)), b.top - 1, 61 + random_.Below(2));
+    Set(std::max(In(side, 3), In(side, 4)), b.top - 1, 0);
+  }
+  SetIn(side, w, b.floor, 0);
+  SetIn(side, w, bands_[static_cast<size_t>(band + 1)].floor, solid);
+  claimed_[static_cast<size_t>(bands_[static_cast<size_t>(band + 1)].floor * kColumns + In(side, w))] = true;
+  return true;
+}
+
+// A hole in the floor of the end beside a wall of the band below, four or five cells
+// high with the floor above: too high to jump, a player hangs from its top and climbs.
+bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
+  const Band& b = bands_[static_cast<size_t>(band)];
+  const int solid = tile::kBlock + skin_;
+  const int w = 4 + random_.Below(2);
+  const int below = RoomRows(band + 1);
+  if (RoomRows(band) < 2 || below < 3 || below > 4 || !Claimable(band, side, 1, w + 1, true, door) ||
+      !Claimable(band + 1, side, 1, w + 2, false, door) || !FloorFree(band + 1, side, {2})) {
+    return false;
+  }
+  const Band& under = bands_[static_cast<size_t>(band + 1)];
+  EndRoom(band, side, w, 0, door, 3);
+  ClearRooms(band + 1, side, 1, w + 2, false);
+  SetIn(side, 2, b.floor, 0);
+  for (int r = under.top; r <= under.Feet(); ++r) SetIn(side, 1, r, solid);
+  SetIn(side, 2, under.floor, solid);
+  claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
+  return true;
 }
 
 }  // namespace dataset::stage_maps

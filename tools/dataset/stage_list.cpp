@@ -44,6 +44,68 @@ bool HostsEnding(StageFamily family, int area, int stage) {
   return false;
 }
 
+// The two stories' stages, area by area: their sizes cycled through, their doors from the route
+// table.
+void AddStoryStages(std::vector<StageInfo>* list) {
+  char path[32];
+  for (int family = 0; family < 2; ++family) {
+    for (int area = 0; area < stage_maps::kAreaCount; ++area) {
+      for (int stage = 0; stage < kStagesPerArea[area]; ++stage) {
+        std::snprintf(path, sizeof path, family == 0 ? "bin/%d-%d" : "bin/m_%d-%d", area + 1, stage + 1);
+        StageInfo s;
+        s.path = path;
+        s.family = family == 0 ? StageFamily::kFirstStory : StageFamily::kSecondStory;
+        s.area = area;
+        s.index = stage;
+        const auto& size = kSizes[(stage_maps::GlobalIndex(area, stage) * 4 + family * 5) % kSizes.size()];
+        s.screensX = size[0];
+        // The endings fly the player off the stage's roof: a one-screen-high stage keeps
+        // every road under it.
+        s.screensY = HostsEnding(s.family, area, stage) ? 1 : size[1];
+        s.hasGoal = DoorsOf(area, stage).empty();
+        list->push_back(s);
+      }
+    }
+  }
+}
+
+void AddThirdStoryMissions(std::vector<StageInfo>* list) {
+  char path[32];
+  for (int mission = 1; mission <= kThirdStoryMissions; ++mission) {
+    std::snprintf(path, sizeof path, "bin/k_1-%d", mission);
+    StageInfo s;
+    s.path = path;
+    s.family = StageFamily::kThirdStory;
+    s.area = ThirdStoryArea(mission);
+    s.index = mission - 1;
+    const auto& size = kSizes[(mission * 2 + 1) % kSizes.size()];
+    s.screensX = size[0];
+    s.screensY = size[1];
+    s.hasGoal = true;
+    list->push_back(s);
+  }
+}
+
+void AddVrMissions(std::vector<StageInfo>* list) {
+  char path[32];
+  for (int category = 0; category < 4; ++category) {
+    for (int mission = 0; mission < kVrMissions[category]; ++mission) {
+      std::snprintf(path, sizeof path, "bin/vr_%d-%d", category + 1, mission + 1);
+      StageInfo s;
+      s.path = path;
+      s.family = StageFamily::kVr;
+      s.area = category;
+      s.index = mission;
+      // The training starts small and grows.
+      const auto& size = kSizes[(mission + category * 3) % kSizes.size()];
+      s.screensX = size[0];
+      s.screensY = size[1];
+      s.hasGoal = true;
+      list->push_back(s);
+    }
+  }
+}
+
 }  // namespace
 
 namespace stage_maps {
@@ -82,55 +144,9 @@ int StageNumber(const StageInfo& stage) {
 const std::vector<StageInfo>& BuiltInStages() {
   static const std::vector<StageInfo> stages = [] {
     std::vector<StageInfo> list;
-    char path[32];
-    for (int family = 0; family < 2; ++family) {
-      for (int area = 0; area < stage_maps::kAreaCount; ++area) {
-        for (int stage = 0; stage < kStagesPerArea[area]; ++stage) {
-          std::snprintf(path, sizeof path, family == 0 ? "bin/%d-%d" : "bin/m_%d-%d", area + 1, stage + 1);
-          StageInfo s;
-          s.path = path;
-          s.family = family == 0 ? StageFamily::kFirstStory : StageFamily::kSecondStory;
-          s.area = area;
-          s.index = stage;
-          const auto& size = kSizes[(stage_maps::GlobalIndex(area, stage) * 4 + family * 5) % kSizes.size()];
-          s.screensX = size[0];
-          // The endings fly the player off the stage's roof: a one-screen-high stage keeps
-          // every road under it.
-          s.screensY = HostsEnding(s.family, area, stage) ? 1 : size[1];
-          s.hasGoal = DoorsOf(area, stage).empty();
-          list.push_back(s);
-        }
-      }
-    }
-    for (int mission = 1; mission <= kThirdStoryMissions; ++mission) {
-      std::snprintf(path, sizeof path, "bin/k_1-%d", mission);
-      StageInfo s;
-      s.path = path;
-      s.family = StageFamily::kThirdStory;
-      s.area = ThirdStoryArea(mission);
-      s.index = mission - 1;
-      const auto& size = kSizes[(mission * 2 + 1) % kSizes.size()];
-      s.screensX = size[0];
-      s.screensY = size[1];
-      s.hasGoal = true;
-      list.push_back(s);
-    }
-    for (int category = 0; category < 4; ++category) {
-      for (int mission = 0; mission < kVrMissions[category]; ++mission) {
-        std::snprintf(path, sizeof path, "bin/vr_%d-%d", category + 1, mission + 1);
-        StageInfo s;
-        s.path = path;
-        s.family = StageFamily::kVr;
-        s.area = category;
-        s.index = mission;
-        // The training starts small and grows.
-        const auto& size = kSizes[(mission + category * 3) % kSizes.size()];
-        s.screensX = size[0];
-        s.screensY = size[1];
-        s.hasGoal = true;
-        list.push_back(s);
-      }
-    }
+    AddStoryStages(&list);
+    AddThirdStoryMissions(&list);
+    AddVrMissions(&list);
     return list;
   }();
   return stages;

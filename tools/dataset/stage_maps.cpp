@@ -40,55 +40,72 @@ const MadeStage& Made(const StageInfo& stage) {
   return made.emplace(stage.path, std::move(fresh)).first->second;
 }
 
+// What a stage is built with besides its needs: the palette, the doors, the start's code and
+// whether it is a stealth stage.
+struct StageKit {
+  Palette palette;
+  std::vector<StageDoor> doors;
+  int startCode = 95;
+  bool stealth = false;
+};
+
+StageKit KitOf(const StageInfo& stage) {
+  StageKit kit;
+  switch (stage.family) {
+    case StageFamily::kFirstStory:
+    case StageFamily::kSecondStory: {
+      const bool first = stage.family == StageFamily::kFirstStory;
+      kit.palette = AreaPalette(stage.area, stage.index, first ? 0 : 1);
+      kit.doors = DoorsOf(stage.area, stage.index);
+      kit.startCode = first ? 95 : 96;
+      // The heavily guarded passage of the research section is a stealth stage.
+      kit.stealth = stage.area == 5 && stage.index == 2;
+      break;
+    }
+    case StageFamily::kThirdStory:
+      // The third character's missions cross the areas with rooms of the next area mixed in.
+      kit.palette = AreaPalette(stage.area, stage.index % 3, 2);
+      kit.palette.themes |= AreaPalette(std::min(stage.area + 1, 7), 0, 2).themes;
+      kit.palette.density += stage.index;
+      kit.startCode = 97;
+      break;
+    case StageFamily::kVr:
+      kit.palette = VrPalette(stage.area, stage.index);
+      kit.stealth = stage.area == 0;
+      break;
+  }
+  return kit;
+}
+
+// The shapes a stage is tried in: a stage drawn as a hall that finds no layout is tried as a
+// shaft, and the other way round; the stacked corridors hold whatever a stage needs.
+std::vector<ShapeFamily> ShapesToTry(const StageInfo& stage) {
+  const ShapeFamily wish = DrawnShape(stage);
+  std::vector<ShapeFamily> tries = {wish};
+  if (wish == ShapeFamily::kHall) tries.push_back(ShapeFamily::kShaft);
+  if (wish == ShapeFamily::kShaft) tries.push_back(ShapeFamily::kHall);
+  if (wish != ShapeFamily::kStacked) tries.push_back(ShapeFamily::kStacked);
+  return tries;
+}
+
 MadeStage MakeStage(const StageInfo& stage) {
   uint32_t seed = 2166136261u;
   for (unsigned char c : stage.path) seed = (seed ^ c) * 16777619u;
   const StageNeeds needs = NeedsOf(stage);
   const int targets = TargetsOf(stage);
   const int number = StageNumber(stage);
-  Palette palette;
-  std::vector<StageDoor> doors;
-  int startCode = 95;
-  bool stealth = false;
-  switch (stage.family) {
-    case StageFamily::kFirstStory:
-    case StageFamily::kSecondStory: {
-      const bool first = stage.family == StageFamily::kFirstStory;
-      palette = AreaPalette(stage.area, stage.index, first ? 0 : 1);
-      doors = DoorsOf(stage.area, stage.index);
-      startCode = first ? 95 : 96;
-      // The heavily guarded passage of the research section is a stealth stage.
-      stealth = stage.area == 5 && stage.index == 2;
-      break;
-    }
-    case StageFamily::kThirdStory:
-      // The third character's missions cross the areas with rooms of the next area mixed in.
-      palette = AreaPalette(stage.area, stage.index % 3, 2);
-      palette.themes |= AreaPalette(std::min(stage.area + 1, 7), 0, 2).themes;
-      palette.density += stage.index;
-      startCode = 97;
-      break;
-    case StageFamily::kVr:
-      palette = VrPalette(stage.area, stage.index);
-      stealth = stage.area == 0;
-      break;
-  }
+  const StageKit kit = KitOf(stage);
   const int character = RouteCharacter(stage.family);
   MadeStage made;
-  // A stage drawn as a hall that finds no layout is tried as a shaft, and the other way round;
-  // the stacked corridors hold whatever a stage needs.
-  const ShapeFamily wish = DrawnShape(stage);
-  std::vector<ShapeFamily> tries = {wish};
-  if (wish == ShapeFamily::kHall) tries.push_back(ShapeFamily::kShaft);
-  if (wish == ShapeFamily::kShaft) tries.push_back(ShapeFamily::kHall);
-  if (wish != ShapeFamily::kStacked) tries.push_back(ShapeFamily::kStacked);
+  const std::vector<ShapeFamily> tries = ShapesToTry(stage);
   for (size_t i = 0;; ++i) {
     Generator generator(stage, seed);
-    generator.SetLook(stage.area % 5, number % 9, palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal, character);
+    generator.SetLook(stage.area % 5, number % 9, kit.palette.armed, needs.waitingGoal ? tile::kWaitingGoal : tile::kGoal,
+                      character);
     generator.SetPeople(PeopleOf(stage));
     generator.SetShape(tries[i]);
     try {
-      made.record = generator.Build(palette, doors, startCode, targets, stealth, needs, number);
+      made.record = generator.Build(kit.palette, kit.doors, kit.startCode, targets, kit.stealth, needs, number);
       made.rooms = generator.piecesUsed;
       made.places = generator.placedRooms;
       return made;

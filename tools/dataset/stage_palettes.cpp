@@ -23,6 +23,36 @@ int StoryTargets(int globalIndex, int total) {
   return total / stages + (globalIndex * 7 % stages < total % stages ? 1 : 0);
 }
 
+// The rooms a stage of an area holds whatever its themes, and those it draws more often.
+void SignatureRooms(int area, int stage, int variant, Palette* p) {
+  // A new player meets the ship's mechanics over the first two areas, one or two a stage.
+  static const std::vector<std::vector<const char*>> kFirstRooms = {
+      {"shutter and key", "crumbling bridge"},     {"camera gallery", "breakable wall"},
+      {"conveyor hall", "pitfall corridor"},       {"duct crawl", "spike pit under a ledge"},
+      {"camera gallery", "shutter and key"},       {"glass office", "spring shaft"},
+      {"camera gallery", "crumbling bridge"},      {"duct crawl", "breakable partition"},
+      {"shutter and key", "pitfall corridor"},     {"conveyor hall", "glass booth"},
+  };
+  static const std::vector<std::vector<const char*>> kAreaRooms = {
+      {}, {},
+      {"vanishing bridge", "numbered shutter", "camera gallery", "control panels"},
+      {"duct crawl", "pitfall corridor", "spiked ceiling", "dark lockers"},
+      {"burnable crate stack", "container yard", "burning store", "shutter and key"},
+      {"electric floor and terminal", "glass office", "laser hall", "electric store", "numbered shutter"},
+      {"electric floor and terminal", "conveyor hall", "spring shaft", "numbered shutter", "turret post"},
+      {"conveyor hall", "spiked column", "crumbling bridge", "duct crawl", "numbered shutter"},
+  };
+  if (area < 2) {
+    // The first character's first stages teach; the second character's take them in another order.
+    const int lesson = (area == 0 ? stage : stage + 5) + variant * 3;
+    p->signature = kFirstRooms[static_cast<size_t>(lesson) % kFirstRooms.size()];
+  } else {
+    const auto& rooms = kAreaRooms[static_cast<size_t>(area)];
+    p->signature = {rooms[static_cast<size_t>(stage + variant) % rooms.size()]};
+    p->favourites = rooms;
+  }
+}
+
 }  // namespace
 
 // Rooms with nothing in them but blocks, ledges and ladders: what a lesson's stage is made of
@@ -108,32 +138,7 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.items = {146, 148, 159, 160, 167, 175};
       break;
   }
-  // A new player meets the ship's mechanics over the first two areas, one or two a stage.
-  static const std::vector<std::vector<const char*>> kFirstRooms = {
-      {"shutter and key", "crumbling bridge"},     {"camera gallery", "breakable wall"},
-      {"conveyor hall", "pitfall corridor"},       {"duct crawl", "spike pit under a ledge"},
-      {"camera gallery", "shutter and key"},       {"glass office", "spring shaft"},
-      {"camera gallery", "crumbling bridge"},      {"duct crawl", "breakable partition"},
-      {"shutter and key", "pitfall corridor"},     {"conveyor hall", "glass booth"},
-  };
-  static const std::vector<std::vector<const char*>> kAreaRooms = {
-      {}, {},
-      {"vanishing bridge", "numbered shutter", "camera gallery", "control panels"},
-      {"duct crawl", "pitfall corridor", "spiked ceiling", "dark lockers"},
-      {"burnable crate stack", "container yard", "burning store", "shutter and key"},
-      {"electric floor and terminal", "glass office", "laser hall", "electric store", "numbered shutter"},
-      {"electric floor and terminal", "conveyor hall", "spring shaft", "numbered shutter", "turret post"},
-      {"conveyor hall", "spiked column", "crumbling bridge", "duct crawl", "numbered shutter"},
-  };
-  if (area < 2) {
-    // The first character's first stages teach; the second character's take them in another order.
-    const int lesson = (area == 0 ? stage : stage + 5) + variant * 3;
-    p.signature = kFirstRooms[static_cast<size_t>(lesson) % kFirstRooms.size()];
-  } else {
-    const auto& rooms = kAreaRooms[static_cast<size_t>(area)];
-    p.signature = {rooms[static_cast<size_t>(stage + variant) % rooms.size()]};
-    p.favourites = rooms;
-  }
+  SignatureRooms(area, stage, variant, &p);
   return p;
 }
 

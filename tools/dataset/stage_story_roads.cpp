@@ -88,6 +88,31 @@ int CinemaByte(int area, int subStage, int byte) {
   return 0;
 }
 
+// The stories' roads to their endings: where each stage is entered and left. A new player
+// meets the ship's mechanisms on the first character's road through the first two areas,
+// two a stage in turn.
+void NeedsOfTheRoad(const StageInfo& stage, StageNeeds* needs) {
+  using namespace stage_route;
+  static constexpr uint32_t kLessons[] = {
+      kMetShutter | kMetCrumbling, kMetTerminal | kMetBreakable, kMetPipe | kMetConveyor, kMetPitfall | kMetTerminal,
+      kMetConveyor | kMetBreakable, kMetShutter | kMetBreakable, kMetCrumbling | kMetTerminal, kMetConveyor | kMetPitfall,
+  };
+  static const std::vector<RoadStage> first = ShortestStoryRoad(StageFamily::kFirstStory);
+  static const std::vector<RoadStage> second = ShortestStoryRoad(StageFamily::kSecondStory);
+  const bool lessons = stage.family == StageFamily::kFirstStory;
+  size_t lesson = 0;
+  for (const RoadStage& r : lessons ? first : second) {
+    if (r.area == stage.area && r.subStage == stage.index) {
+      needs->onRoad = true;
+      needs->roadFrom = r.entryDoor;
+      needs->roadTo = r.exitDoor;
+      if (lessons && r.area < 2 && r.exitDoor != 0) needs->roadMechanics = kLessons[lesson % std::size(kLessons)];
+    }
+    if (r.area < 2) ++lesson;
+  }
+  if (!needs->onRoad) needs->mechanisms = MechanismsDealt(stage);
+}
+
 }  // namespace
 
 namespace stage_maps {
@@ -212,30 +237,7 @@ StageNeeds NeedsOf(const StageInfo& stage) {
   // A target rule opens the goal of the third story and the VR training once every target
   // is broken; a stage without targets has its goal open from the start.
   needs.waitingGoal = (stage.family == StageFamily::kThirdStory || stage.family == StageFamily::kVr) && stage_maps::TargetsOf(stage) > 0;
-  // The stories' roads to their endings: where each stage is entered and left. A new player
-  // meets the ship's mechanisms on the first character's road through the first two areas,
-  // two a stage in turn.
-  if (stage.family == StageFamily::kFirstStory || stage.family == StageFamily::kSecondStory) {
-    using namespace stage_route;
-    static constexpr uint32_t kLessons[] = {
-        kMetShutter | kMetCrumbling, kMetTerminal | kMetBreakable, kMetPipe | kMetConveyor, kMetPitfall | kMetTerminal,
-        kMetConveyor | kMetBreakable, kMetShutter | kMetBreakable, kMetCrumbling | kMetTerminal, kMetConveyor | kMetPitfall,
-    };
-    static const std::vector<RoadStage> first = ShortestStoryRoad(StageFamily::kFirstStory);
-    static const std::vector<RoadStage> second = ShortestStoryRoad(StageFamily::kSecondStory);
-    const bool lessons = stage.family == StageFamily::kFirstStory;
-    size_t lesson = 0;
-    for (const RoadStage& r : lessons ? first : second) {
-      if (r.area == stage.area && r.subStage == stage.index) {
-        needs.onRoad = true;
-        needs.roadFrom = r.entryDoor;
-        needs.roadTo = r.exitDoor;
-        if (lessons && r.area < 2 && r.exitDoor != 0) needs.roadMechanics = kLessons[lesson % std::size(kLessons)];
-      }
-      if (r.area < 2) ++lesson;
-    }
-    if (!needs.onRoad) needs.mechanisms = MechanismsDealt(stage);
-  }
+  if (stage.family == StageFamily::kFirstStory || stage.family == StageFamily::kSecondStory) NeedsOfTheRoad(stage, &needs);
   return needs;
 }
 
