@@ -32,9 +32,10 @@ namespace dataset::stage_maps {
 constexpr int kAreaCount = kMapAreas;
 constexpr int kDoorBytesPerNode = 5;
 
-constexpr int kColumns = stage_record::kColumns;
-constexpr int kRows = stage_record::kRows;
-constexpr int kCellSize = 40;
+// The record's cells, as the route checks measure them.
+using stage_route::kCellSize;
+using stage_route::kColumns;
+using stage_route::kRows;
 constexpr int kScreenColumns = 20;
 constexpr int kScreenRows = 15;
 
