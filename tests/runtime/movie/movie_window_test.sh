@@ -59,7 +59,7 @@ i=0
 while kill -0 "$demo_pid" 2>/dev/null; do
   i=$((i + 1))
   c=$(colour_at_graph "$work/shot$i.png" || echo none)
-  case "$c" in none | black | 'srgb(0,0,0)' | 'rgb(0,0,0)') ;; *) colours+=("$c") ;; esac
+  case "$c" in none | black | 'gray(0)' | 'srgb(0,0,0)' | 'rgb(0,0,0)') ;; *) colours+=("$c") ;; esac
   distinct=$(printf '%s\n' "${colours[@]}" | sort -u | wc -l)
   [ "${#colours[@]}" -gt 0 ] && [ "$distinct" -ge 2 ] && break
   sleep 0.25
