@@ -50,7 +50,11 @@ endfunction()
 # tests in one process): a process start costs about a second of CPU under the sanitizers,
 # several times what most tests cost. The suite's output names each test that fails.
 # `one_process`: an entry's name and the suites it runs together (empty: none).
+# The suites that draw in a real window are named in the program's WINDOW_SUITES property
+# (set by the folder's CMakeLists.txt): their entries run under a virtual X server of their
+# own and carry the label `window` as well, so that `ctest -LE window` needs no display.
 set(SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
+set(WINDOW_RUNNER ${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh)
 function(discover_folder_suites name label one_process)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
@@ -58,8 +62,9 @@ function(discover_folder_suites name label one_process)
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${tests_file}
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
-            -D PREFIX=${label}. -D LABELS=${label} -D "ONE_PROCESS=${together}" -D OUTPUT=${tests_file}
-            -P ${SUITE_TESTS_SCRIPT}
+            -D PREFIX=${label}. -D LABELS=${label} -D "ONE_PROCESS=${together}"
+            -D "WINDOW=$<JOIN:$<TARGET_PROPERTY:${name},WINDOW_SUITES>,|>" -D WINDOW_RUNNER=${WINDOW_RUNNER}
+            -D OUTPUT=${tests_file} -P ${SUITE_TESTS_SCRIPT}
     VERBATIM)
   file(WRITE ${include_file}
     "if(EXISTS \"${tests_file}\")\n"

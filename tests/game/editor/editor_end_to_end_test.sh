@@ -13,8 +13,6 @@ data=$2
 work=$3
 
 options=(--software-display)
-# Frames of the sanitizer build are slow: screens take longer to come.
-wait_tries=120
 # shellcheck source=../../support/game_window.sh
 source "$(dirname "$0")/../../support/game_window.sh"
 
@@ -36,15 +34,41 @@ is_mission() {
 # The result panel of a cleared stage: its white lines of figures.
 is_result() { [ "$(count_colour "$1" 150x70+355+215 'rgb(255,255,255)')" -gt 150 ]; }
 
-# A click of a mouse button (1 left, 3 right) at a point of the game's screen. The press and
-# the release come together, between two frames of the game: the game sees the click only
-# because presses are kept for the next read of the buttons. The pause after it lets the
-# screen take the click before the pointer moves on.
+# A click of a mouse button (1 left, 3 right) at a point of the game's screen: the pointer is
+# moved there and the game runs a frame, then the button is clicked and the game runs a frame.
+# The press and the release come together, between two frames of the game: the game sees the
+# click only because presses are kept for the next read of the buttons.
 click() {
   xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.3
+  next_frame
   xdotool click "${3:-1}"
-  sleep 0.6
+  next_frame
+}
+
+# Moves the pointer to a point of the game's screen and lets the game run a frame.
+point_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  next_frame
+}
+
+# The stage's name holds two characters the X server's keyboard map lacks. xdotool would bind
+# each to a spare key only around its press, and the game reads the character from the map
+# when it takes the press, which may be after the binding is gone: they are bound to spare keys
+# of the map for good instead (keysyms U5009 "倉" and U5EAB "庫"), before anything is typed.
+bind_characters() {
+  local map=$work/keymap.xkb
+  xkbcomp -xkb "$DISPLAY" "$map" 2>/dev/null
+  sed -i -e 's/^\( *key <I253> *{\).*$/\1 [ U5009 ] };/' -e 's/^\( *key <I254> *{\).*$/\1 [ U5EAB ] };/' "$map"
+  xkbcomp "$map" "$DISPLAY" 2>/dev/null
+}
+
+# Types the text a character at a time, the game running a frame after each.
+type_text() {
+  local c
+  for c in "$@"; do
+    xdotool type "$c"
+    next_frame
+  done
 }
 
 to_slot_screen() {
@@ -54,9 +78,8 @@ to_slot_screen() {
   # The window takes mouse buttons once the pointer has entered it: the pointer may have been
   # inside before the window was mapped.
   xdotool mousemove 1010 760
-  sleep 0.3
-  xdotool mousemove --window "$window" 400 300
-  sleep 0.5
+  next_frame
+  point_at 400 300
 }
 
 start_game
@@ -67,17 +90,13 @@ click 300 75
 click 725 112
 wait_for editor is_editor
 
-# A floor: a drag along row 13, then single clicks.
-xdotool mousemove --window "$window" 20 540
-sleep 0.3
+# A floor: a drag along row 13 (a frame of the game at each cell), then single clicks.
+point_at 20 540
 xdotool mousedown 1
-sleep 0.3
-for x in 60 100 140 180 220 260 300 340 380 420 460 500 540; do
-  xdotool mousemove --window "$window" "$x" 540
-  sleep 0.3
-done
+next_frame
+for x in 60 100 140 180 220 260 300 340 380 420 460 500 540; do point_at "$x" 540; done
 xdotool mouseup 1
-sleep 0.3
+next_frame
 for x in 580 620 660 700 740; do click "$x" 540; done
 
 # The start and the goal from the block list (second column, rows 12 and 13).
@@ -90,8 +109,7 @@ click 400 300 3
 click 180 115
 click 550 487
 click 220 460
-xdotool mousemove --window "$window" 400 200
-sleep 1
+point_at 400 200
 shot painted
 [ "$(differing_pixels "$work/shots/editor.png" "$work/shots/painted.png")" -gt 3000 ] ||
   fail "painting changed nothing on the screen"
@@ -100,13 +118,13 @@ shot painted
 click 400 300 3
 click 180 315
 wait_for save-dialog is_save_dialog
-xdotool type --delay 300 'Stage 倉庫'
-sleep 0.5
+bind_characters
+type_text S t a g e ' ' 倉 庫
 shot named
 click 725 52
-sleep 1
+wait_for_file stage/01.stg
 stage="$work/game/stage/01.stg"
-[ "$(stat -c %s "$stage" 2>/dev/null || echo 0)" -eq 3000 ] || fail "stage/01.stg was not written"
+[ "$(stat -c %s "$stage")" -eq 3000 ] || fail "stage/01.stg is not a whole stage"
 # The name is stored in Shift-JIS, ended by a zero byte.
 name=$(dd if="$stage" bs=1 skip=2929 count=10 2>/dev/null | iconv -f CP932 -t UTF-8)
 [ "$name" = "Stage 倉庫" ] || fail "the saved name is '$name'"
@@ -120,9 +138,9 @@ floor=$(od -An -tu1 -v -j $((13 * 60)) -N 19 "$stage" | tr -s ' \n' ' ' | sed 's
 # the stage.
 click 180 65
 wait_for mission is_mission
-xdotool keydown Right
+hold Right
 wait_for result is_result
-xdotool keyup Right
+let_go Right
 press z
 wait_for editor-after-play is_editor
 [ "$(differing_pixels "$work/shots/painted.png" "$work/shots/editor-after-play.png")" -lt 40000 ] ||

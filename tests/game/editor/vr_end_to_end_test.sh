@@ -63,14 +63,5 @@ wait_for mission-list is_mission_list
 press z
 wait_for vr-mission is_vr_mission
 
-xdotool keydown Escape
-status=0
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-xdotool keyup Escape 2>/dev/null || true
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended with exit code $status: $(cat "$work/game.log")"
+quit_game
 echo "VR end-to-end run passed; screenshots in $work/shots"

@@ -60,18 +60,18 @@ wait_for title is_title
 # error, and in a message box where the desktop can show one (the box is shot and closed).
 mkdir -p "$work/run2"
 chmod 700 "$work/run2"
-(cd "$work/game" && XDG_RUNTIME_DIR="$work/run2" exec timeout 60 "$exe" "${options[@]}") >"$work/second.log" 2>&1 &
+(cd "$work/game" && XDG_RUNTIME_DIR="$work/run2" exec "$exe" "${options[@]}") >"$work/second.log" 2>&1 &
 second_pid=$!
-for _ in $(seq 100); do
-  kill -0 "$second_pid" 2>/dev/null || break
-  # The box carries the game's title but no window class of its own.
+echo "waiting for the second copy to stop"
+while kill -0 "$second_pid" 2>/dev/null; do
+  # The box carries the game's title but no window class of its own; it is shot once it shows
+  # its text (more than one colour).
   box=$(xwininfo -root -tree 2>/dev/null | awk '/CODE:K/ && !/"stealth"/ {print $1; exit}' || true)
-  if [ -n "$box" ]; then
-    sleep 0.5
-    import -window "$box" "$work/shots/second-copy-box.png" || true
+  if [ -n "$box" ] && import -window "$box" "$work/shots/second-copy-box.png" 2>/dev/null &&
+    [ "$(convert "$work/shots/second-copy-box.png" -format '%k' info:)" -gt 1 ]; then
     xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
   fi
-  sleep 0.2
+  sleep 0.1
 done
 second_status=0
 wait "$second_pid" || second_status=$?
@@ -132,12 +132,10 @@ press z z
 wait_for briefing is_briefing
 cmp -s "$save" "$work/save-before.dat" && fail "the briefing did not autosave"
 [ "$(stat -c %s "$save")" -eq 512 ] || fail "the autosave is not a whole record"
-# The next stage: the route page, the branch to the right, confirm.
-press z
-wait_for route is_route
-sleep 0.5
-press Right
-wait_for route-chosen is_route_chosen
+# The next stage: the route page, the branch to the right, confirm. The pages take no keys
+# while they open.
+press_until z route is_route
+press_until Right route-chosen is_route_chosen
 press z
 wait_for second-stage is_stage
 quit_game

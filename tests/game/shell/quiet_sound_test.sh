@@ -11,6 +11,8 @@ exe=$1
 data=$2
 work=$3
 options=()
+# The game as a user starts it, without a key log (it presses no keys but Escape).
+keys_logged=0
 
 # shellcheck source=../../support/game_window.sh
 source "$(dirname "$0")/../../support/game_window.sh"

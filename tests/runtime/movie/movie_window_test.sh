@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A movie plays into a graph drawn in a real window: starts the movie demo in a virtual X
-# server, takes screenshots a moment apart and expects the graph's place on screen to show
-# movie colours that change, then expects the demo to end by itself with exit code 0.
+# server, takes screenshots a moment apart while the demo plays and expects the graph's place
+# on screen to show movie colours that change, then expects the demo to end by itself with
+# exit code 0.
 #
 # usage: movie_window_test.sh <movie_demo executable> <work directory>
 set -euo pipefail
@@ -39,12 +40,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 demo_pid=$!
 
 window=
-for _ in $(seq 100); do
+until [ -n "$window" ]; do
+  kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its window showed ($(tail -n 5 "$work/demo.log"))"
   window=$(xdotool search --name 'movie demo' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
+  [ -n "$window" ] || sleep 0.1
 done
-[ -n "$window" ] || fail "no window"
 
 # The stretched graph covers (320, 120)-(720, 420) of the 800 x 600 client area.
 colour_at_graph() {
@@ -52,10 +52,14 @@ colour_at_graph() {
   convert "$1" -format '%[pixel:p{520,270}]' info:
 }
 
+# The movie shows a colour for a tenth of a second; shots a quarter of a second apart see it
+# change, as long as the demo plays (it ends by itself after a set number of frames).
 colours=()
-for i in $(seq 40); do
+i=0
+while kill -0 "$demo_pid" 2>/dev/null; do
+  i=$((i + 1))
   c=$(colour_at_graph "$work/shot$i.png" || echo none)
-  case "$c" in none | black | 'srgb(0,0,0)' | 'rgb(0,0,0)') ;; *) colours+=("$c") ;; esac
+  case "$c" in none | black | 'gray(0)' | 'srgb(0,0,0)' | 'rgb(0,0,0)') ;; *) colours+=("$c") ;; esac
   distinct=$(printf '%s\n' "${colours[@]}" | sort -u | wc -l)
   [ "${#colours[@]}" -gt 0 ] && [ "$distinct" -ge 2 ] && break
   sleep 0.25

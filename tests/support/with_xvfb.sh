@@ -14,8 +14,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=../../support/xvfb.sh
-source "$(dirname "$0")/../../support/xvfb.sh"
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 if ! start_xvfb "$work"; then
   echo "FAIL: no X server" >&2
   exit 1
