@@ -3,7 +3,10 @@
 // notes the moment the first frame is presented. Run in a folder that holds the data set;
 // startup_bench.sh runs it once per start.
 //
-// usage: startup_probe [--software-display] [--stage]
+// usage: startup_probe [--software-display] [--stage] [--hold SECONDS]
+//
+// --hold keeps the game running (standing in the stage with --stage) for that long before it
+// ends, for a look at the window.
 //
 // Prints one line of "name=value" pairs:
 //   cpu_s        processor time of the whole process (every thread, user and system) from
@@ -23,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -136,9 +140,11 @@ bool EnterFirstStage() {
 
 int main(int argc, char** argv) {
   bool stage = false;
+  double hold = 0.0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software-display") == 0) SetSoftwareRenderRequest(1);
     if (std::strcmp(argv[i], "--stage") == 0) stage = true;
+    if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) hold = std::strtod(argv[++i], nullptr);
   }
   FirstPresentClock clock;
   platform::SetClock(&clock);
@@ -158,6 +164,9 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   std::fflush(stdout);
+  for (const uint32_t until = clock.Milliseconds() + static_cast<uint32_t>(hold * 1000.0);
+       ok && static_cast<int32_t>(until - clock.Milliseconds()) > 0 && RunFrame();) {
+  }
   EndGame();
   platform::SetClock(nullptr);
   return ok ? 0 : 1;
