@@ -23,19 +23,9 @@ data=$build/run
 ls "$data"/*.akn >/dev/null 2>&1 || { echo "no data set in $data (build the dataset target)" >&2; exit 1; }
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 
+[ -n "${DISPLAY:-}" ] || exec "$here/../../tests/runtime/display/with_xvfb.sh" "$0" "$@"
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  # shellcheck source=../../tests/support/xvfb.sh
-  source "$here/../../tests/support/xvfb.sh"
-  start_xvfb "$work" || { echo "no X server" >&2; exit 1; }
-fi
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/cache"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DIR="$work/cache"

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/marking_clock.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
 #include "platform/clock.h"
@@ -84,25 +85,15 @@ double StatusMegabytes(const char* name) {
 
 // The system clock; the game thread's first reading of it after the first present notes
 // the process's figures (the present has returned by then).
-class FirstPresentClock final : public platform::Clock {
+class FirstPresentClock final : public bench_support::MarkingClock {
  public:
-  uint32_t Milliseconds() override {
-    Mark();
-    return system_.Milliseconds();
-  }
-  uint64_t Microseconds() override {
-    Mark();
-    return system_.Microseconds();
-  }
-  void Sleep(uint32_t ms) override { system_.Sleep(ms); }
-
   bool noted = false;
   double cpu = 0.0;
   double wall = 0.0;
   double rss = 0.0;
 
  private:
-  void Mark() {
+  void Mark() override {
     if (noted || platform::CurrentThreadId() != thread_ || rt::GetScreenFlipCount() == 0) return;
     noted = true;
     cpu = ProcessCpuSeconds();
@@ -110,7 +101,6 @@ class FirstPresentClock final : public platform::Clock {
     rss = StatusMegabytes("VmRSS");
   }
 
-  platform::SystemClock system_;
   uint32_t thread_ = platform::CurrentThreadId();
 };
 

@@ -157,6 +157,36 @@ void Paint(const platform::LockedPixels& locked, const platform::Rect& area, Col
   }
 }
 
+// A 32-bit surface of the kind outside system memory.
+platform::DeviceSurface* MakeSurface(platform::DisplayDevice* device, platform::SurfaceKind kind, int width,
+                                     int height) {
+  platform::SurfaceDesc desc;
+  desc.kind = kind;
+  desc.width = width;
+  desc.height = height;
+  desc.format.bits = 32;
+  desc.renderTarget = kind != platform::SurfaceKind::kTexture;
+  return device->CreateSurface(desc);
+}
+
+// How many pixels of the whole surface, locked, differ from expected(x, y); -1 when it cannot
+// be locked.
+template <class Expected>
+int WrongPixels(platform::DisplayDevice* device, platform::DeviceSurface* surface, Expected expected) {
+  platform::LockedPixels locked;
+  if (device->Lock(surface, nullptr, &locked) != 0) return -1;
+  int wrong = 0;
+  for (int y = 0; y < locked.height; ++y) {
+    for (int x = 0; x < locked.width; ++x) {
+      if (PixelAt(locked, x, y) != expected(x, y)) ++wrong;
+    }
+  }
+  device->Unlock(surface);
+  return wrong;
+}
+
+bool Inside(const platform::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
 TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
@@ -164,12 +194,7 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   ASSERT_NE(device, nullptr);
   // Wide enough that its memory spans many pages.
   constexpr int kW = 300, kH = 200;
-  platform::SurfaceDesc desc;
-  desc.kind = platform::SurfaceKind::kTexture;
-  desc.width = kW;
-  desc.height = kH;
-  desc.format.bits = 32;
-  platform::DeviceSurface* texture = device->CreateSurface(desc);
+  platform::DeviceSurface* texture = MakeSurface(device, platform::SurfaceKind::kTexture, kW, kH);
   ASSERT_NE(texture, nullptr);
   const auto pattern = [](int x, int y) { return static_cast<uint32_t>(x * 7 + y * 1013) & 0xFFFFFF; };
   const platform::Rect whole{0, 0, kW, kH}, part{40, 30, 90, 170};
@@ -195,16 +220,8 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   EXPECT_EQ(PixelAt(locked, locked.width - 1, locked.height - 1), pattern(part.right - 1, part.bottom - 1));
   Paint(locked, part, [](int, int) { return 0x123456u; });
   ASSERT_EQ(device->Unlock(texture), 0);
-  ASSERT_EQ(device->Lock(texture, nullptr, &locked), 0);
-  int wrong = 0;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const bool inPart = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
-      if (PixelAt(locked, x, y) != (inPart ? 0x123456u : pattern(x, y))) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(device->Unlock(texture), 0);
+  EXPECT_EQ(WrongPixels(device, texture, [&](int x, int y) { return Inside(part, x, y) ? 0x123456u : pattern(x, y); }),
+            0);
   device->ReleaseSurface(texture);
   testing_support::EndGlWindow(device, false);
 }
@@ -216,14 +233,7 @@ TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
   if (!display || !*display) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
-  constexpr int kW = 300, kH = 200;
-  platform::SurfaceDesc desc;
-  desc.kind = platform::SurfaceKind::kOffscreenPlain;
-  desc.width = kW;
-  desc.height = kH;
-  desc.format.bits = 32;
-  desc.renderTarget = true;
-  platform::DeviceSurface* surface = device->CreateSurface(desc);
+  platform::DeviceSurface* surface = MakeSurface(device, platform::SurfaceKind::kOffscreenPlain, 300, 200);
   ASSERT_NE(surface, nullptr);
   const platform::Rect part{10, 20, 60, 90}, written{200, 100, 220, 150};
   ASSERT_EQ(device->ColorFill(surface, nullptr, 0x336699), 0);
@@ -232,16 +242,11 @@ TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
   ASSERT_EQ(device->Lock(surface, &written, &locked), 0);
   Paint(locked, written, [](int, int) { return 0x00CC00u; });
   ASSERT_EQ(device->Unlock(surface), 0);
-  ASSERT_EQ(device->Lock(surface, nullptr, &locked), 0);
-  int wrong = 0;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const auto in = [&](const platform::Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
-      if (PixelAt(locked, x, y) != (in(written) ? 0x00CC00u : in(part) ? 0xAA0000u : 0x336699u)) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(device->Unlock(surface), 0);
+  EXPECT_EQ(WrongPixels(device, surface,
+                        [&](int x, int y) {
+                          return Inside(written, x, y) ? 0x00CC00u : Inside(part, x, y) ? 0xAA0000u : 0x336699u;
+                        }),
+            0);
   device->ReleaseSurface(surface);
   testing_support::EndGlWindow(device, false);
 }
