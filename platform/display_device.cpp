@@ -244,7 +244,6 @@ int DisplayDevice::Unlock(DeviceSurface* surface) {
   DeviceSurface* s = Find(surface);
   if (!Check("Unlock", {}) || !s || !s->locked) return kDeviceFailed;
   s->locked = false;
-  MemoryUnlocked(s);
   ShowPrimary(s, false);
   return kDeviceOk;
 }

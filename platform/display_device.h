@@ -222,8 +222,6 @@ class DisplayDevice {
   virtual void FetchPixels(DeviceSurface* /*surface*/, const Rect& /*area*/) {}
   // The processor is about to write the area in memory; the platform's copy takes it later.
   virtual void MemoryWritten(DeviceSurface* /*surface*/, const Rect& /*area*/) {}
-  // The processor is done with the surface's memory for now (it was unlocked).
-  virtual void MemoryUnlocked(DeviceSurface* /*surface*/) {}
   // Fills or copies in the platform's copies; false: the common part does it in memory. The
   // copy's rectangles are as the memory copy takes them (clip: the destination pixels).
   virtual bool FillOnPlatform(DeviceSurface* /*surface*/, const Rect& /*area*/, uint32_t /*pixel*/) { return false; }

@@ -548,15 +548,6 @@ class GlDisplayDevice final : public DisplayDevice {
     if (Contains(wanted, c.ahead)) c.ahead = Rect{};
   }
 
-  // A texture goes up as soon as it is written rather than at its first draw, so that its
-  // memory is given back before the next picture is loaded.
-  void MemoryUnlocked(DeviceSurface* surface) override {
-    if (surface->kind != SurfaceKind::kTexture || surface->systemMemory) return;
-    auto found = copies_.find(surface);
-    if (found != copies_.end() && found->second.memoryKept) return;
-    if (MakeCurrent()) CopyFor(surface);
-  }
-
   void MemoryWritten(DeviceSurface* surface, const Rect& area) override {
     auto found = copies_.find(surface);
     if (found == copies_.end()) return;
@@ -575,10 +566,15 @@ class GlDisplayDevice final : public DisplayDevice {
     c.dirty = area;
   }
 
+  // A fill of a whole surface outside system memory makes its GPU copy when it has none: the
+  // surface is the GPU's from then on (the primary, the screens), and its memory is not
+  // written at all until the processor looks at it.
   bool FillOnPlatform(DeviceSurface* surface, const Rect& area, uint32_t pixel) override {
     float colour[4];
-    if (!copies_.count(surface) || !FillColour(surface->format, pixel, colour) || !MakeCurrent()) return false;
-    GpuCopy* c = CopyFor(surface);
+    const bool made = copies_.count(surface) != 0;
+    if (!made && (surface->systemMemory || !Contains(area, Rect{0, 0, surface->width, surface->height}))) return false;
+    if (!FillColour(surface->format, pixel, colour) || !MakeCurrent()) return false;
+    GpuCopy* c = CopyFor(surface, /*upload=*/made);
     if (!c || !BindFramebuffer(c, false)) return false;
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.left, area.top, area.Width(), area.Height());
@@ -662,8 +658,10 @@ class GlDisplayDevice final : public DisplayDevice {
                 int count) override {
     if (!MakeCurrent()) return false;
     DeviceSurface* target = st.target;
+    // The depth buffer is made at the first draw that tests depth.
+    const bool depth = st.Render(RenderState::kZEnable) && target->zBuffer;
     GpuCopy* t = CopyFor(target);
-    if (!t || !BindFramebuffer(t, true)) return false;
+    if (!t || !BindFramebuffer(t, depth)) return false;
     const StageProgramKey key = KeyOf(st);
     const StageProgram* program = ProgramFor(key);
     if (!program) return false;
@@ -696,7 +694,7 @@ class GlDisplayDevice final : public DisplayDevice {
     } else {
       glDisable(GL_BLEND);
     }
-    if (st.Render(RenderState::kZEnable) && target->zBuffer) {
+    if (depth) {
       SyncDepth(target, t);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(CompareOf(st.Render(RenderState::kZFunc)));
@@ -859,9 +857,10 @@ class GlDisplayDevice final : public DisplayDevice {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 
-  // The surface's GPU copy, made from memory the first time and brought up to date with
-  // what the processor wrote since; null when the surface has no pixels.
-  GpuCopy* CopyFor(DeviceSurface* s) {
+  // The surface's GPU copy, made from memory the first time (unless upload is false: the
+  // caller is about to write the whole copy) and brought up to date with what the processor
+  // wrote since; null when the surface has no pixels.
+  GpuCopy* CopyFor(DeviceSurface* s, bool upload = true) {
     if (s->pixels.empty() || s->width <= 0 || s->height <= 0 || s->kind == SurfaceKind::kZBuffer) return nullptr;
     GpuCopy& c = copies_[s];
     if (c.texture && (c.width != s->width || c.height != s->height)) DeleteCopy(&c);
@@ -875,7 +874,7 @@ class GlDisplayDevice final : public DisplayDevice {
       // Every format is kept with its fourth byte; sampling reads a format without alpha
       // as opaque.
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-      UploadArea(s, Rect{0, 0, s->width, s->height});
+      if (upload) UploadArea(s, Rect{0, 0, s->width, s->height});
       c.width = s->width;
       c.height = s->height;
       ReleaseTextureMemory(s, &c);
@@ -887,13 +886,15 @@ class GlDisplayDevice final : public DisplayDevice {
     return &c;
   }
 
-  // A texture's pixels, once on the GPU, are the GPU copy's alone: the memory's pages go
-  // back to the system (they read as zeros until touched) and the whole surface counts as
-  // newer on the GPU, so that the processor's next look at it reads it back. The game's
-  // pictures are written once and drawn from then on; keeping them in memory as well held
-  // them twice. A texture read back once keeps its memory from then on (one written again
-  // and again is not read back each time), and so does one kept in system memory, which a
-  // reset must not take.
+  // A texture goes up at its first draw: until then it is only its memory, of which only the
+  // written pages are resident (the game's pictures fill part of their power-of-two
+  // textures), and a picture deleted before it is drawn never reaches the GPU. Once on the
+  // GPU, its pixels are the GPU copy's alone: the memory's pages go back to the system (they
+  // read as zeros until touched) and the whole surface counts as newer on the GPU, so that
+  // the processor's next look at it reads it back. The game's pictures are written once and
+  // drawn from then on; keeping them in memory as well held them twice. A texture read back
+  // once keeps its memory from then on (one written again and again is not read back each
+  // time), and so does one kept in system memory, which a reset must not take.
   void ReleaseTextureMemory(DeviceSurface* s, GpuCopy* c) {
     if (s->kind != SurfaceKind::kTexture || s->systemMemory || s->locked || s->inDC || c->memoryKept) return;
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -25,6 +25,7 @@
 
 #include "bench/display_cost.h"
 #include "bench/game/mission_play.h"
+#include "bench/marking_clock.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
 #include "platform/clock.h"
@@ -51,18 +52,8 @@ using mission_bench::StartHeadless;
 
 // The system clock, which also notes the processor time a frame took up to its present: the
 // game thread's first reading of the clock after the flip count moved ends the frame's work.
-class FrameClock final : public platform::Clock {
+class FrameClock final : public bench_support::MarkingClock {
  public:
-  uint32_t Milliseconds() override {
-    Mark();
-    return system_.Milliseconds();
-  }
-  uint64_t Microseconds() override {
-    Mark();
-    return system_.Microseconds();
-  }
-  void Sleep(uint32_t ms) override { system_.Sleep(ms); }
-
   void BeginFrame() {
     flips_ = rt::GetScreenFlipCount();
     threadStart_ = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -75,7 +66,7 @@ class FrameClock final : public platform::Clock {
   double process = 0.0;
 
  private:
-  void Mark() {
+  void Mark() override {
     if (!open_ || platform::CurrentThreadId() != thread_ || rt::GetScreenFlipCount() == flips_) return;
     open_ = false;
     ++shown;
@@ -83,7 +74,6 @@ class FrameClock final : public platform::Clock {
     process += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart_;
   }
 
-  platform::SystemClock system_;
   uint32_t thread_ = platform::CurrentThreadId();
   uint64_t flips_ = 0;
   double threadStart_ = 0.0;

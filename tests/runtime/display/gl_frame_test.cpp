@@ -1,13 +1,17 @@
 // The OpenGL device keeps the frame on the GPU: what the processor locks of the back surface
 // comes back from the GPU, what it writes there goes up again before the next draw, and the
 // shown frame holds both; a texture's pixels, given back to the system once they are on the
-// GPU, come back from it when the processor locks the texture again (run in a real window
+// GPU (at its first draw), come back from it when the processor locks the texture again; a
+// surface filled whole on the GPU alone shows the fill when locked; the depth buffer, made at
+// the first draw that tests depth, starts from the Z buffer's fill (run in a real window
 // under a virtual X server by its ctest entry).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/display_device.h"
@@ -82,6 +86,66 @@ TEST(GlFrameTest, LocksReadAndWriteOnlyTheirPartOfAFrameKeptOnTheGpu) {
   }
 }
 
+// A quad over the area of the back surface straight through the device's 3D side, at depth z,
+// in the colour or, with a texture, in the texture's pixels one to one; the states it relies
+// on are all set here (the runtime's batch is flushed first).
+void DrawQuad(platform::DisplayDevice* device, const platform::Rect& area, float z, uint32_t colour,
+              platform::DeviceSurface* texture = nullptr, bool depthTest = false) {
+  using platform::RenderState;
+  using platform::StageState;
+  rt::G_D3D_FlushCurrentVertexBuffer();
+  device->EndScene();
+  platform::DeviceSurface* back = rt::GetOutputSurfaces().backSurface;
+  ASSERT_EQ(device->SetRenderTarget(back), 0);
+  for (const auto& [state, value] : std::initializer_list<std::pair<RenderState, uint32_t>>{
+           {RenderState::kAlphaBlendEnable, 0},
+           {RenderState::kAlphaTestEnable, 0},
+           {RenderState::kColorKeyEnable, 0},
+           {RenderState::kCullMode, platform::kCullNone},
+           {RenderState::kShadeMode, platform::kShadeFlat},
+           {RenderState::kZEnable, depthTest ? 1u : 0u},
+           {RenderState::kZFunc, platform::kCmpLessEqual},
+           {RenderState::kZWriteEnable, 1}}) {
+    ASSERT_EQ(device->SetRenderState(state, value), 0);
+  }
+  const uint32_t arg = texture ? platform::kArgTexture : platform::kArgDiffuse;
+  for (const auto& [state, value] : std::initializer_list<std::pair<StageState, uint32_t>>{
+           {StageState::kColorOp, platform::kOpSelectArg1},
+           {StageState::kColorArg1, arg},
+           {StageState::kAlphaOp, platform::kOpSelectArg1},
+           {StageState::kAlphaArg1, arg},
+           {StageState::kTexCoordIndex, 0},
+           {StageState::kAddress, platform::kAddressClamp},
+           {StageState::kMagFilter, platform::kFilterPoint},
+           {StageState::kMinFilter, platform::kFilterPoint}}) {
+    ASSERT_EQ(device->SetTextureStageState(0, state, value), 0);
+  }
+  ASSERT_EQ(device->SetTextureStageState(1, StageState::kColorOp, platform::kOpDisable), 0);
+  ASSERT_EQ(device->SetTexture(0, texture), 0);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  };
+  const float l = static_cast<float>(area.left), t = static_cast<float>(area.top);
+  const float r = static_cast<float>(area.right), b = static_cast<float>(area.bottom);
+  const platform::SurfaceInfo size = device->Describe(texture);
+  const float ur = texture ? static_cast<float>(area.Width()) / static_cast<float>(size.width) : 0.0f;
+  const float vb = texture ? static_cast<float>(area.Height()) / static_cast<float>(size.height) : 0.0f;
+  const Vertex quad[4] = {{l, t, z, 1.0f, colour, 0.0f, 0.0f},
+                          {r, t, z, 1.0f, colour, ur, 0.0f},
+                          {l, b, z, 1.0f, colour, 0.0f, vb},
+                          {r, b, z, 1.0f, colour, ur, vb}};
+  ASSERT_EQ(device->BeginScene(), 0);
+  EXPECT_EQ(device->DrawPrimitive(platform::PrimitiveKind::kTriangleStrip,
+                                  platform::kVertexXyzRhw | platform::kVertexDiffuse |
+                                      (1u << platform::kVertexTexCountShift),
+                                  quad, 4),
+            0);
+  ASSERT_EQ(device->EndScene(), 0);
+  ASSERT_EQ(device->SetTexture(0, nullptr), 0);
+}
+
 // Writes every pixel of the locked area as colour(x, y) of the whole surface.
 template <class Colour>
 void Paint(const platform::LockedPixels& locked, const platform::Rect& area, Colour colour) {
@@ -93,6 +157,36 @@ void Paint(const platform::LockedPixels& locked, const platform::Rect& area, Col
   }
 }
 
+// A 32-bit surface of the kind outside system memory.
+platform::DeviceSurface* MakeSurface(platform::DisplayDevice* device, platform::SurfaceKind kind, int width,
+                                     int height) {
+  platform::SurfaceDesc desc;
+  desc.kind = kind;
+  desc.width = width;
+  desc.height = height;
+  desc.format.bits = 32;
+  desc.renderTarget = kind != platform::SurfaceKind::kTexture;
+  return device->CreateSurface(desc);
+}
+
+// How many pixels of the whole surface, locked, differ from expected(x, y); -1 when it cannot
+// be locked.
+template <class Expected>
+int WrongPixels(platform::DisplayDevice* device, platform::DeviceSurface* surface, Expected expected) {
+  platform::LockedPixels locked;
+  if (device->Lock(surface, nullptr, &locked) != 0) return -1;
+  int wrong = 0;
+  for (int y = 0; y < locked.height; ++y) {
+    for (int x = 0; x < locked.width; ++x) {
+      if (PixelAt(locked, x, y) != expected(x, y)) ++wrong;
+    }
+  }
+  device->Unlock(surface);
+  return wrong;
+}
+
+bool Inside(const platform::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
 TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
@@ -100,12 +194,7 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   ASSERT_NE(device, nullptr);
   // Wide enough that its memory spans many pages.
   constexpr int kW = 300, kH = 200;
-  platform::SurfaceDesc desc;
-  desc.kind = platform::SurfaceKind::kTexture;
-  desc.width = kW;
-  desc.height = kH;
-  desc.format.bits = 32;
-  platform::DeviceSurface* texture = device->CreateSurface(desc);
+  platform::DeviceSurface* texture = MakeSurface(device, platform::SurfaceKind::kTexture, kW, kH);
   ASSERT_NE(texture, nullptr);
   const auto pattern = [](int x, int y) { return static_cast<uint32_t>(x * 7 + y * 1013) & 0xFFFFFF; };
   const platform::Rect whole{0, 0, kW, kH}, part{40, 30, 90, 170};
@@ -113,6 +202,17 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   ASSERT_EQ(device->Lock(texture, nullptr, &locked), 0);
   Paint(locked, whole, pattern);
   ASSERT_EQ(device->Unlock(texture), 0);
+  // Its first draw takes it to the GPU (and shows it).
+  DrawQuad(device, whole, 0.0f, 0, texture);
+  ASSERT_NO_FATAL_FAILURE();
+  {
+    platform::LockedPixels shown;
+    platform::DeviceSurface* back = rt::GetOutputSurfaces().backSurface;
+    const platform::Rect corner{kW - 2, kH - 2, kW, kH};
+    ASSERT_EQ(device->Lock(back, &corner, &shown), 0);
+    EXPECT_EQ(PixelAt(shown, 1, 1), pattern(kW - 1, kH - 1));
+    ASSERT_EQ(device->Unlock(back), 0);
+  }
   // A part read and written again, then the whole read: the part's new pixels and the rest
   // of the first ones.
   ASSERT_EQ(device->Lock(texture, &part, &locked), 0);
@@ -120,17 +220,61 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
   EXPECT_EQ(PixelAt(locked, locked.width - 1, locked.height - 1), pattern(part.right - 1, part.bottom - 1));
   Paint(locked, part, [](int, int) { return 0x123456u; });
   ASSERT_EQ(device->Unlock(texture), 0);
-  ASSERT_EQ(device->Lock(texture, nullptr, &locked), 0);
-  int wrong = 0;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const bool inPart = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
-      if (PixelAt(locked, x, y) != (inPart ? 0x123456u : pattern(x, y))) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(device->Unlock(texture), 0);
+  EXPECT_EQ(WrongPixels(device, texture, [&](int x, int y) { return Inside(part, x, y) ? 0x123456u : pattern(x, y); }),
+            0);
   device->ReleaseSurface(texture);
+  testing_support::EndGlWindow(device, false);
+}
+
+// A surface outside system memory filled whole is filled on the GPU alone; a lock reads the
+// fill back, and a later fill of a part and the processor's own writes keep their places.
+TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr);
+  platform::DeviceSurface* surface = MakeSurface(device, platform::SurfaceKind::kOffscreenPlain, 300, 200);
+  ASSERT_NE(surface, nullptr);
+  const platform::Rect part{10, 20, 60, 90}, written{200, 100, 220, 150};
+  ASSERT_EQ(device->ColorFill(surface, nullptr, 0x336699), 0);
+  ASSERT_EQ(device->ColorFill(surface, &part, 0xAA0000), 0);
+  platform::LockedPixels locked;
+  ASSERT_EQ(device->Lock(surface, &written, &locked), 0);
+  Paint(locked, written, [](int, int) { return 0x00CC00u; });
+  ASSERT_EQ(device->Unlock(surface), 0);
+  EXPECT_EQ(WrongPixels(device, surface,
+                        [&](int x, int y) {
+                          return Inside(written, x, y) ? 0x00CC00u : Inside(part, x, y) ? 0xAA0000u : 0x336699u;
+                        }),
+            0);
+  device->ReleaseSurface(surface);
+  testing_support::EndGlWindow(device, false);
+}
+
+// Draws that test no depth come first; the first one that does finds the depth the Z buffer
+// was filled with, and the depth it writes holds for the next.
+TEST(GlFrameTest, TheFirstDrawThatTestsDepthStartsFromTheZBuffersFill) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr);
+  platform::DeviceSurface* z = rt::GetOutputSurfaces().zBufferSurface;
+  ASSERT_NE(z, nullptr);
+  ASSERT_EQ(device->DepthFill(z, nullptr, 0x8000), 0);  // half way
+  const platform::Rect left{100, 100, 200, 200}, right{300, 100, 400, 200};
+  DrawQuad(device, left, 0.9f, 0xFFFF0000u);   // far, drawn: no depth test
+  DrawQuad(device, right, 0.9f, 0xFFFF0000u);
+  ASSERT_NO_FATAL_FAILURE();
+  DrawQuad(device, left, 0.75f, 0xFF00FF00u, nullptr, true);   // behind the fill: hidden
+  DrawQuad(device, right, 0.25f, 0xFF0000FFu, nullptr, true);  // in front: drawn
+  DrawQuad(device, right, 0.4f, 0xFFFFFF00u, nullptr, true);   // behind the blue just drawn
+  ASSERT_NO_FATAL_FAILURE();
+  platform::DeviceSurface* back = rt::GetOutputSurfaces().backSurface;
+  platform::LockedPixels locked;
+  ASSERT_EQ(device->Lock(back, nullptr, &locked), 0);
+  EXPECT_EQ(PixelAt(locked, 150, 150), 0xFF0000u);
+  EXPECT_EQ(PixelAt(locked, 350, 150), 0x0000FFu);
+  ASSERT_EQ(device->Unlock(back), 0);
   testing_support::EndGlWindow(device, false);
 }
 
