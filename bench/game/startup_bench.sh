@@ -23,7 +23,7 @@ data=$build/run
 ls "$data"/*.akn >/dev/null 2>&1 || { echo "no data set in $data (build the dataset target)" >&2; exit 1; }
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 
-[ -n "${DISPLAY:-}" ] || exec "$here/../../tests/runtime/display/with_xvfb.sh" "$0" "$@"
+[ -n "${DISPLAY:-}" ] || exec "$here/../../tests/support/with_xvfb.sh" "$0" "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/cache"
