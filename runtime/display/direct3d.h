@@ -125,7 +125,7 @@ struct D3DGlobals {
 
 D3DGlobals& GetD3DGlobals();
 
-// ---- Start and end ----
+// ---- The device (direct3d_device.cpp) ----
 // Starts the 3D side on the display device with the surface as the front (0 / -1).
 int G_D3D_Initialize(platform::DisplayDevice* device, platform::DeviceSurface* front, int screenBits);
 int G_D3D_Terminate();
@@ -142,28 +142,34 @@ int G_D3D_GetDirect3DObject(platform::DisplayDevice* device, platform::DeviceSur
                             platform::DeviceSurface* target);
 int G_D3D_RecreateDeviceInterface(int device);
 int G_D3D_ReleaseDevice(int device);
+// The texture pixel format for a graph with these attributes (16-bit colour unless bits32).
+const platform::DevicePixelFormat* G_D3D_SelectTextureFormat(int alphaChannel, int alphaTest, int bits32,
+                                                             int drawTarget);
 // The 3D side of a draw-screen change: the device draws into the front or back surface or
 // into the texture of a graph of one piece; -1 for a graph it cannot draw into (one cut into
 // several pieces among them). *surface: the new target.
 int G_D3D_SetDrawScreen(int newScreen, int oldScreen, platform::DeviceSurface** surface);
-
-// ---- The state cache and the batch ----
+int G_D3D_SetDeviceRenderTarget(int device, platform::DeviceSurface* surface);
+// The current device draws into the mask's work surface (maskFlag 1) or into the draw
+// target's surface (0), with the viewport on the draw area. -1 without a device, or when the
+// chosen target has no device surface.
+int G_D3D_SetRenderTarget(int maskFlag);
+// The batch and the scene.
 int G_D3D_FlushVertexBuffer(int device);
 void G_D3D_BeginScene();
 int G_D3D_EndDeviceScene(int device);
-int G_D3D_SetDeviceViewport(int device, const platform::Viewport3D& viewport);
-int G_D3D_SetViewport(const RECT& rect);
+// Room for n vertices of the primitive in the current device's batch (sent first when the
+// primitive changes or the batch is full); the caller writes them.
+void* G_D3D_ReserveVertices(platform::PrimitiveKind kind, int n);
+int G_D3D_DrawIndexedGrid(int device, int columns, int rows, const VertexTex* vertices);
+
+// ---- The state cache (direct3d_state.cpp) ----
 int UpdateDrawDiffuseColor();
 int G_D3D_SetTextureFilter(int mode);
 int G_D3D_SetDeviceTextureFilter(int device, int mode);
 int G_D3D_SetTexturePerspective(int device, int flag);
 int G_D3D_SetColorKeyEnable(int device, int flag);
 int G_D3D_SetBlendState(int device, int blendMode, int alphaChannel, int alphaTest);
-int G_D3D_SetDeviceRenderTarget(int device, platform::DeviceSurface* surface);
-// The current device draws into the mask's work surface (maskFlag 1) or into the draw
-// target's surface (0), with the viewport on the draw area. -1 without a device, or when the
-// chosen target has no device surface.
-int G_D3D_SetRenderTarget(int maskFlag);
 int G_D3D_SetZEnable(int device, int value);
 int G_D3D_SetZWriteEnable(int device, int value);
 int G_D3D_SetZFunc(int device, int value);
@@ -186,28 +192,25 @@ void G_D3D_PrepareDrawState(platform::DeviceSurface* texture, int alphaChannelFl
 int G_D3D_ApplyDeviceState(int device);
 int G_D3D_ResendTextureStates(int device);
 void G_D3D_ResendDeviceStates(int device);
+// Gives the second record the blend state, texture filter and texture of the first, and
+// applies them; -1 when either record is free.
+int G_D3D_CopyDeviceDrawState(int from, int to);
+
+// ---- Viewport and transforms (direct3d_transform.cpp) ----
+int G_D3D_SetDeviceViewport(int device, const platform::Viewport3D& viewport);
+int G_D3D_SetViewport(const RECT& rect);
 // The current device's world, view and projection transforms (16 values row by row).
 int G_D3D_SetWorldTransform(const float matrix[16]);
 int G_D3D_SetViewTransform(const float matrix[16]);
 int G_D3D_SetProjectionTransform(const float matrix[16]);
-// Gives the second record the blend state, texture filter and texture of the first, and
-// applies them; -1 when either record is free.
-int G_D3D_CopyDeviceDrawState(int from, int to);
-// The texture pixel format for a graph with these attributes (16-bit colour unless bits32).
-const platform::DevicePixelFormat* G_D3D_SelectTextureFormat(int alphaChannel, int alphaTest, int bits32,
-                                                             int drawTarget);
-int G_D3D_DrawIndexedGrid(int device, int columns, int rows, const VertexTex* vertices);
-// Room for n vertices of the primitive in the current device's batch (sent first when the
-// primitive changes or the batch is full); the caller writes them.
-void* G_D3D_ReserveVertices(platform::PrimitiveKind kind, int n);
 
-// ---- Untextured draws ----
+// ---- Untextured draws (direct3d_shapes.cpp) ----
 int G_D3D_DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color);
 int G_D3D_DrawLine(int x1, int y1, int x2, int y2, uint32_t color);
 int G_D3D_DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color);
 int G_D3D_DrawPixel(int x, int y, uint32_t color);
 
-// ---- The public shapes on the 3D device ----
+// ---- The public shapes on the 3D device (direct3d_shapes.cpp) ----
 enum class D3DShape { kFillBox, kLine, kLineBox, kPixel };
 // True while shapes go through the 3D device.
 bool D3DShapesInUse();
@@ -216,7 +219,7 @@ bool D3DShapesInUse();
 // the target, an addition and a second inversion.
 int D3DDrawShape(D3DShape shape, int x1, int y1, int x2, int y2, uint32_t color);
 
-// ---- Textured draws: graphs as their texture pieces ----
+// ---- Textured draws: graphs as their texture pieces (direct3d_draw.cpp) ----
 // intFlag 1: the coordinates are whole pixels. Graph draws return 0 and draw nothing while
 // the draw target cannot be drawn into by the device.
 int G_D3D_DrawGraph(float x, float y, const GraphRecord* graph, int transparent, int intFlag);
