@@ -28,7 +28,7 @@ set(UNITY_SOLO_SOURCES
   game/shell/options_screen.cpp
   game/shell/save_select.cpp
   game/shell/title_screens.cpp
-  runtime/core/window_proc.cpp
+  runtime/core/startup/window_proc.cpp
   runtime/file/stream_table.cpp
   runtime/font/glyph_blit.cpp
   runtime/font/glyph_render.cpp

@@ -1,5 +1,7 @@
-// The runtime's main window: creation with the check against a second running instance,
-// the window procedure, the message pump with its message thread, and the window's end.
+// The runtime's main window as the subsystems see it: its settings, the state of its session
+// and the getters. Creation, the window procedure, the message pump and the window's end are
+// start-up's (runtime/core/startup/main_window.h); the subsystems reach the pump through
+// startup_hooks.h.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -9,20 +11,6 @@
 #include "platform/window.h"
 
 namespace rt {
-
-constexpr int kMaxDroppedFiles = 1000;
-// Messages one pass of the pump handles; the message thread makes one pass per call.
-constexpr int kMessagesPerPass = 5;
-// The message thread pumps this often.
-constexpr uint32_t kMessageThreadPeriodMs = 17;
-// How long window creation pumps before fitting the window.
-constexpr uint32_t kCreationPumpMs = 200;
-// The timer check at window creation: at most this long, or until a clock changed this often.
-constexpr uint32_t kTimerCheckMs = 1000;
-constexpr int kTimerCheckChanges = 60;
-
-constexpr char kDefaultWindowText[] = "RtLib";
-constexpr char kDefaultClassName[] = "RTWNDCLS";
 
 // Settings made before start-up; window creation keeps them and clears the rest.
 struct WindowSettings {
@@ -74,26 +62,6 @@ struct WindowState {
 };
 
 WindowState& GetWindowState();
-
-// Creation and end.
-int CreateMainWindow();
-int EndMainWindow();
-
-// The pump. 0 while the window lives, -1 once it ended.
-int ProcessMessageImpl();
-// Blocks while the application is inactive (drawing calls this before touching the screen).
-void WaitWhileInactive();
-// Waits ms milliseconds while pumping; runs outside the library lock.
-int WaitTimeImpl(int ms);
-void MessageThreadProc();
-
-// The window procedure: one message.
-void WindowProc(const platform::WindowEvent& event);
-void OnWindowMove(int x, int y);
-// The character code a key-down pushes into the character-code buffer, -1 for none.
-int CharCodeOfKeyDown(int virtualKey);
-// The character code a typed character pushes, -1 for none.
-int CharCodeOfChar(int ch);
 
 // Getters (no lock, no side effect).
 int GetWindowEndFlag();

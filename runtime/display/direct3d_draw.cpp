@@ -11,7 +11,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/strings.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"

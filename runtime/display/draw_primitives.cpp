@@ -7,6 +7,7 @@
 
 #include "runtime/core/memory.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"

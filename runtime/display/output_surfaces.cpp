@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
 #include "runtime/display/display_state.h"

@@ -4,18 +4,17 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"
-#include "runtime/core/window_mode.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/convert_blt.h"
-#include "runtime/image/graphics_startup.h"
+#include "runtime/image/graph_manager.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/core/log.h"
-#include "runtime/core/screen_log.h"
+#include "runtime/core/startup_hooks.h"
 
 namespace rt {
 namespace {

@@ -2,21 +2,22 @@
 
 #include "runtime/display/direct3d.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/core/window.h"
-#include "runtime/core/window_mode.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/graph_load.h"
-#include "runtime/image/graphics_startup.h"
+#include "runtime/image/graph_manager.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/softrender/blend_tables.h"
-#include "runtime/core/screen_log.h"
 #include "runtime/font/font.h"
 
 namespace rt {
@@ -30,9 +31,18 @@ constexpr uint32_t kModeChangePauseMs = 60;
 // The software display has no vertical blank to measure; it counts as this refresh rate.
 constexpr int kSoftwareRefreshRate = 60;
 
+// Bounds of a scaled client side, so that no scale can ask for an empty or absurd window.
+constexpr double kMinClientSide = 1.0;
+constexpr double kMaxClientSide = 16384.0;
+
 struct Mode {
   int width, height, bits, refresh;
 };
+
+int ScaledClientSide(int screenSide) {
+  const double side = screenSide * GetWindowScale();
+  return static_cast<int>(std::clamp(side, kMinClientSide, kMaxClientSide));
+}
 
 void DesktopSize(int* width, int* height) {
   *width = 0;
@@ -578,6 +588,21 @@ int GetScreenSize(int* width, int* height) {
   if (height) *height = s.screenHeight != 0 ? s.screenHeight : kDefaultScreenHeight;
   return 0;
 }
+
+int ScreenWidth() {
+  int width = 0;
+  GetScreenSize(&width, nullptr);
+  return width;
+}
+
+int ScreenHeight() {
+  int height = 0;
+  GetScreenSize(nullptr, &height);
+  return height;
+}
+
+int ScaledClientWidth() { return ScaledClientSide(ScreenWidth()); }
+int ScaledClientHeight() { return ScaledClientSide(ScreenHeight()); }
 
 int GetScreenColorBitDepth() {
   const int bits = GetScreenStateRecord().requestedBits;

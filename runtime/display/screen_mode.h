@@ -43,6 +43,12 @@ int SetUseTempPrimaryFlag(int flag);
 int SetGDIDisplayFlag(int flag);
 int GetGDIDisplayFlag();
 int GetScreenSize(int* width, int* height);
+// The screen size the window is made for (window mode: times the scale).
+int ScreenWidth();
+int ScreenHeight();
+// The client size of window mode: the screen size times the window's scale, truncated.
+int ScaledClientWidth();
+int ScaledClientHeight();
 int GetScreenColorBitDepth();
 void* GetDirectDrawObject();
 int IsDirectDrawUsed();

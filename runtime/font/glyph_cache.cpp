@@ -2,7 +2,7 @@
 
 #include "platform/glyph_source.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_device.h"
 #include "runtime/font/font_texture.h"

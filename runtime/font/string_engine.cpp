@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_device.h"
 #include "runtime/font/font_texture.h"

@@ -4,6 +4,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"

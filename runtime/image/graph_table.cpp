@@ -4,7 +4,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/file/stream.h"
 
 namespace rt {

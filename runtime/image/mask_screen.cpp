@@ -5,8 +5,9 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"

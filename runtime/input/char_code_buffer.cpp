@@ -3,6 +3,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/input/key_input.h"
 
 namespace rt {

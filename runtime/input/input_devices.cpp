@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/time.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 
 namespace rt {
 namespace {

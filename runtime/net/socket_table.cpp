@@ -10,6 +10,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/time.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/net/network.h"
 
 namespace rt {

@@ -8,6 +8,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/file/plain_file.h"
 #include "runtime/sound/sound.h"
 #include "runtime/sound/sound_state.h"

@@ -7,8 +7,9 @@
 
 #include "platform/clock.h"
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/sound/sound.h"
 #include "runtime/sound/sound_buffer.h"
 #include "runtime/sound/sound_state.h"

@@ -4,8 +4,8 @@
 
 #include "runtime/api.h"
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/startup.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_mode.h"
 

@@ -6,8 +6,8 @@
 #include "platform/window.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/startup.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/display/display_state.h"
 
 namespace testing_support {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/core/log.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/input/key_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/startup.h"
+#include "runtime/core/startup/main_window.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/core/startup.h"
+#include "runtime/core/startup/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/instance_lock.h"
 #include "runtime/api.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/display/display_state.h"
 #include "tests/support/headless_runtime.h"
 

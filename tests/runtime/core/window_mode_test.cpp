@@ -1,4 +1,4 @@
-#include "runtime/core/window_mode.h"
+#include "runtime/core/startup/window_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/api.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/display_device.h"
 #include "platform/presenter.h"
 #include "runtime/api.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/startup/startup.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_mode.h"

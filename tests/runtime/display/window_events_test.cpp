@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/api.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/image/graph_load.h"

@@ -5,7 +5,7 @@
 
 #include "platform/glyph_source_fake.h"
 #include "runtime/api.h"
-#include "runtime/core/screen_log.h"
+#include "runtime/core/startup/screen_log.h"
 #include "runtime/font/font.h"
 #include "runtime/input/key_input_draw.h"
 #include "tests/support/display_fixture.h"

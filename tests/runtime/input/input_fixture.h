@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/input_script.h"
 #include "runtime/core/log.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 

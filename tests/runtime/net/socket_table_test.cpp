@@ -7,7 +7,7 @@
 #include "platform/sockets_fake.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 #include "runtime/image/handle_table.h"
 #include "tests/runtime/net/net_fixture.h"
 

@@ -2,15 +2,16 @@
 #include "platform/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/startup.h"
-#include "runtime/core/window.h"
-#include "runtime/core/window_mode.h"
+#include "runtime/core/runtime_state.h"
+#include "runtime/core/startup/graphics_startup.h"
+#include "runtime/core/startup/main_window.h"
+#include "runtime/core/startup/window_mode.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/image/graphics_startup.h"
+#include "runtime/image/graph_manager.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/input/input_devices.h"
@@ -179,7 +180,7 @@ void OnWindowMove(int x, int y) {
   SetDrawArea(area.left, area.top, area.right, area.bottom);
 }
 
-void WindowProc(const platform::WindowEvent& event) {
+void HandleWindowEvent(const platform::WindowEvent& event) {
   WindowSession& s = Session();
   switch (event.type) {
     case WindowEventType::kActivate:

@@ -20,10 +20,12 @@ struct ScreenLogState {
 
 ScreenLogState& GetScreenLogState();
 
-// 0, or -1 while graphics or the main window are missing.
-int InitScreenLog();
+// Behind InitScreenLog (startup_hooks.h): 0, or -1 while graphics or the main window are
+// missing.
+int CreateScreenLog();
 int CreateScreenLogFont();
-int DrawScreenLog();
+// Behind DrawScreenLog (startup_hooks.h).
+int DrawScreenLogLines();
 // Shut-down: deletes the font when one was made.
 int DeleteScreenLogFont();
 

@@ -6,11 +6,11 @@
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/time.h"
-#include "runtime/core/window.h"
-#include "runtime/core/window_mode.h"
+#include "runtime/core/startup/main_window.h"
+#include "runtime/core/startup/window_mode.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/image/graphics_startup.h"
+#include "runtime/image/graph_manager.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 #include "runtime/net/http_client.h"
@@ -28,7 +28,7 @@ void SleepOneMs() { platform::GetClock().Sleep(1); }
 
 }  // namespace
 
-int ProcessMessageImpl() {
+int PumpWindowMessages() {
   WindowState& w = GetWindowState();
   WindowSession& s = w.session;
   if (s.busy) return 0;
@@ -100,7 +100,7 @@ int ProcessMessageImpl() {
   return w.windowEnded ? -1 : 0;
 }
 
-void WaitWhileInactive() {
+void WaitForActivation() {
   WindowState& w = GetWindowState();
   WindowSession& s = w.session;
   // Before the window exists (input read ahead of start-up) there is nothing to wait for.

@@ -1,4 +1,4 @@
-#include "runtime/core/window_mode.h"
+#include "runtime/core/startup/window_mode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,8 @@
 #include "platform/codepage.h"
 #include "platform/window.h"
 #include "runtime/core/log.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_state.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/core/window.h"
 #include "runtime/display/screen_mode.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 // Longest window text kept, in bytes.
 constexpr size_t kMaxWindowTextBytes = 255;
-// Bounds of a scaled client side, so that no scale can ask for an empty or absurd window.
-constexpr double kMinClientSide = 1.0;
-constexpr double kMaxClientSide = 16384.0;
-
-int ScaledSide(int screenSide) {
-  const double side = screenSide * GetWindowScale();
-  return static_cast<int>(std::clamp(side, kMinClientSide, kMaxClientSide));
-}
 
 WindowSettings& Settings() { return GetWindowState().settings; }
 WindowSession& Session() { return GetWindowState().session; }
@@ -57,21 +50,6 @@ void ApplyWindowedStyle(platform::Window* window) {
 
 }  // namespace
 
-int ScreenWidth() {
-  int width = 0;
-  GetScreenSize(&width, nullptr);
-  return width;
-}
-
-int ScreenHeight() {
-  int height = 0;
-  GetScreenSize(nullptr, &height);
-  return height;
-}
-
-int ScaledClientWidth() { return ScaledSide(ScreenWidth()); }
-int ScaledClientHeight() { return ScaledSide(ScreenHeight()); }
-
 int ChangeWindowModeImpl(int flag) {
   flag = flag != 0;
   LogAdd("ChangeWindowMode実行 \n");
@@ -102,7 +80,7 @@ int SetWindowModeFlag(int flag) {
   return 0;
 }
 
-int ApplyWindowStyle() {
+int ApplyWindowStyleToWindow() {
   platform::Window* window = Session().window;
   if (!window) return 0;
   if (Settings().windowMode) {

@@ -1,4 +1,4 @@
-#include "runtime/core/window.h"
+#include "runtime/core/startup/main_window.h"
 
 #include <system_error>
 
@@ -11,16 +11,18 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/random.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/startup/startup.h"
+#include "runtime/core/startup/window_mode.h"
 #include "runtime/core/time.h"
-#include "runtime/core/window_mode.h"
 #include "runtime/display/display_state.h"
 #include "runtime/input/key_input.h"
 
 namespace rt {
 namespace {
 
-WindowState g_window;
+// The subsystems' calls up into the pump, the window procedure, the window's style, the
+// screen log and the shut-down reach start-up from the moment the program starts.
+[[maybe_unused]] const bool g_startupHooksInstalled = (InstallStartupHooks(), true);
 
 constexpr double kBytesPerMegabyte = 1048576.0;
 // The millisecond clock's step; this platform has no coarser timer period to report.
@@ -68,8 +70,8 @@ void CheckTimerResolution() {
 }
 
 platform::WindowParams CreationParams() {
-  const WindowSettings& settings = g_window.settings;
-  const WindowSession& s = g_window.session;
+  const WindowSettings& settings = GetWindowState().settings;
+  const WindowSession& s = GetWindowState().session;
   platform::WindowParams params;
   params.titleUtf8 = platform::ShiftJisToUtf8(settings.text);
   // The software display asked for at the start draws without OpenGL for the whole run.
@@ -100,36 +102,34 @@ void PumpFor(uint32_t ms) {
 
 void StartMessageThread() {
   try {
-    g_window.messageThread = std::thread(MessageThreadProc);
+    GetWindowState().messageThread = std::thread(MessageThreadProc);
   } catch (const std::system_error&) {
-    g_window.messageThreadEnded = 1;
+    GetWindowState().messageThreadEnded = 1;
     LogAdd("ProcessMessage をひたすら呼びつづけるスレッドの立ち上げに失敗しました\n");
   }
 }
 
 void EndMessageThread() {
-  if (!g_window.messageThread.joinable()) return;
+  if (!GetWindowState().messageThread.joinable()) return;
   // A queued message thread gives up its wait for the lock once it sees the end flag.
   WakeLibraryLockWaiters();
-  if (g_window.messageThread.get_id() == std::this_thread::get_id()) {
-    g_window.messageThread.detach();  // a fatal end on the message thread itself
+  if (GetWindowState().messageThread.get_id() == std::this_thread::get_id()) {
+    GetWindowState().messageThread.detach();  // a fatal end on the message thread itself
   } else {
-    g_window.messageThread.join();
+    GetWindowState().messageThread.join();
   }
 }
 
 }  // namespace
 
-WindowState& GetWindowState() { return g_window; }
-
 int CreateMainWindow() {
-  WindowSettings& settings = g_window.settings;
-  WindowSession& s = g_window.session;
+  WindowSettings& settings = GetWindowState().settings;
+  WindowSession& s = GetWindowState().session;
   platform::WindowSystem& system = platform::GetWindowSystem();
 
   s = WindowSession{};
-  g_window.windowEnded = 0;
-  g_window.messageThreadEnded = 0;
+  GetWindowState().windowEnded = 0;
+  GetWindowState().messageThreadEnded = 0;
   if (settings.className.empty()) {
     settings.className = settings.text.empty() ? kDefaultClassName : settings.text;
   }
@@ -145,7 +145,7 @@ int CreateMainWindow() {
   LogAdd("ソフトの二重起動検査... ");
   if (!system.AcquireInstanceLock(settings.className)) {
     LogAdd("二重起動されています、ソフトを終了します\n");
-    g_window.windowEnded = 1;
+    GetWindowState().windowEnded = 1;
     return -1;
   }
   s.instanceLocked = 1;
@@ -155,7 +155,7 @@ int CreateMainWindow() {
   if (settings.text.empty()) settings.text = kDefaultWindowText;
   s.window = system.CreateWindow(CreationParams());
   if (!s.window) {
-    g_window.windowEnded = 1;
+    GetWindowState().windowEnded = 1;
     s.creating = 0;
     system.ReleaseInstanceLock();
     s.instanceLocked = 0;
@@ -192,7 +192,7 @@ int CreateMainWindow() {
 }
 
 int EndMainWindow() {
-  WindowSession& s = g_window.session;
+  WindowSession& s = GetWindowState().session;
   if (!s.windowMade) return 0;
   platform::WindowSystem& system = platform::GetWindowSystem();
   system.SetScreenSaverEnabled(true);
@@ -211,7 +211,7 @@ int EndMainWindow() {
     while (ProcessMessageImpl() == 0) {
     }
   }
-  g_window.windowEnded = 1;
+  GetWindowState().windowEnded = 1;
   system.ReleaseInstanceLock();
   s.instanceLocked = 0;
   DeleteAllKeyInputs();
@@ -223,31 +223,6 @@ int EndMainWindow() {
     s.window = nullptr;
   }
   s.windowMade = 0;
-  return 0;
-}
-
-int GetWindowEndFlag() { return g_window.windowEnded.load(); }
-platform::Window* GetMainWindowHandle() { return g_window.session.window; }
-int GetWindowModeFlag() { return g_window.settings.windowMode; }
-
-int GetDesktopInfo(int* width, int* height, int* colorBits) {
-  const platform::DesktopInfo& d = g_window.session.desktop;
-  if (width) *width = d.width;
-  if (height) *height = d.height;
-  if (colorBits) *colorBits = d.colorBits;
-  return 0;
-}
-
-int GetWindowActiveFlag() { return g_window.session.active; }
-int GetWindowClosingFlag() { return g_window.session.closing; }
-
-double GetWindowScale() {
-  if (!g_window.settings.windowMode) return 1.0;
-  return g_window.settings.scale > 0.0 ? g_window.settings.scale : 1.0;
-}
-
-int GetWindowClientArea(platform::Rect* out) {
-  *out = g_window.session.clientRect;
   return 0;
 }
 

@@ -1,20 +1,14 @@
-// Start-up and shut-down of the runtime, the system information it logs, and the fatal end.
+// The runtime's state record, the system information start-up gathers into it, and the fatal
+// end. Every subsystem may read the record or end the program; start-up
+// (runtime/core/startup/) fills the record.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace rt {
 
-// The version start-up writes to the log.
-constexpr char kRuntimeVersion[] = "1.00a";
-// The DirectX version kept for other code: 7.0, recorded without detection.
-constexpr int32_t kDirectXVersion = 0x70000;
 // This platform is none of the Windows kinds the OS kind otherwise names.
 constexpr int32_t kOsKindOther = -1;
-// The processor clock is measured over this long.
-constexpr uint32_t kCpuClockMeasureMs = 100;
-// The high-resolution counter counts microseconds, and is always there.
-constexpr int64_t kPerfCounterFrequency = 1000000;
 
 struct SystemInfo {
   int32_t osKind = kOsKindOther;
@@ -40,13 +34,10 @@ struct RuntimeState {
 
 RuntimeState& GetRuntimeState();
 
-int InitLibraryImpl();
-int EndLibraryImpl();
+// Logs the message, shuts the runtime down (the shut-down start-up installs, see
+// startup_hooks.h) and ends the program.
 [[noreturn]] void FatalExit(const char* message);
 [[noreturn]] void FatalExitFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int InitCom();
-void LogSystemInfo();
-void BringWindowToFront(int topmost);
 
 const char* GetOsDescription();
 int GetMmxAvailable();

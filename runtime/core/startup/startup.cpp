@@ -1,7 +1,6 @@
-#include "runtime/core/startup.h"
+#include "runtime/core/startup/startup.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -10,18 +9,20 @@
 #include "platform/window.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/log.h"
-#include "runtime/core/screen_log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/startup/graphics_startup.h"
+#include "runtime/core/startup/main_window.h"
+#include "runtime/core/startup/screen_log.h"
+#include "runtime/core/startup/window_mode.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/time.h"
-#include "runtime/core/window.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/file/archive_layer.h"
 #include "runtime/file/stream.h"
 #include "runtime/font/key_input_canvas.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/graphics_startup.h"
+#include "runtime/image/graph_manager.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 #include "runtime/net/http_client.h"
@@ -31,8 +32,6 @@
 
 namespace rt {
 namespace {
-
-RuntimeState g_runtime;
 
 // The colour depth the runtime cannot draw in.
 constexpr int kRefusedColorBits = 24;
@@ -114,16 +113,14 @@ void LogProcessor(SystemInfo& info) {
 // Start-up failed after the window step: take down what was started.
 int FailStartup() {
   EndLibraryImpl();
-  g_runtime.initialising = 0;
+  GetRuntimeState().initialising = 0;
   return -1;
 }
 
 }  // namespace
 
-RuntimeState& GetRuntimeState() { return g_runtime; }
-
 int InitLibraryImpl() {
-  RuntimeState& r = g_runtime;
+  RuntimeState& r = GetRuntimeState();
   // A second start would tear down the running runtime at its window step.
   if (r.initialised || r.initialising) return LogAdd("ライブラリは既に初期化されています\n");
   r.initialising = 1;
@@ -170,7 +167,7 @@ int InitLibraryImpl() {
 }
 
 int EndLibraryImpl() {
-  RuntimeState& r = g_runtime;
+  RuntimeState& r = GetRuntimeState();
   r.ending = 1;
   DeleteScreenLogFont();
   DeleteAllHttpHandles();
@@ -197,35 +194,18 @@ int EndLibraryImpl() {
   return 0;
 }
 
-void FatalExit(const char* message) {
-  LogAdd(message ? message : "");
-  LogAdd("\n");
-  EndLibraryImpl();
-  TearDownLibraryLock();
-  std::exit(-1);
-}
-
-void FatalExitFormat(const char* format, ...) {
-  char buffer[kFormatBufferSize];
-  va_list args;
-  va_start(args, format);
-  FormatStringV(buffer, format, args);
-  va_end(args);
-  FatalExit(buffer);
-}
-
 int InitCom() {
-  if (g_runtime.com) return -1;
+  if (GetRuntimeState().com) return -1;
   LogAdd("ＣＯＭの初期化... ");
   // This platform has no component system to start; the flag keeps the start-up order's
   // double-start refusal and its log lines.
   LogAdd("成功しました\n");
-  g_runtime.com = 1;
+  GetRuntimeState().com = 1;
   return 0;
 }
 
 void LogSystemInfo() {
-  SystemInfo& info = g_runtime.system;
+  SystemInfo& info = GetRuntimeState().system;
   LogAdd("システムの情報を出力します\n");
   LogIndentIncrease();
   LogFormatted("ＲＴライブラリ Ver%s\n", kRuntimeVersion);
@@ -239,7 +219,15 @@ void BringWindowToFront(int topmost) {
   if (platform::Window* window = GetMainWindowHandle()) window->BringToFront(topmost != 0);
 }
 
-const char* GetOsDescription() { return g_runtime.system.osDescription.c_str(); }
-int GetMmxAvailable() { return g_runtime.system.mmx; }
+void InstallStartupHooks() {
+  StartupHooks& hooks = GetStartupHooks();
+  hooks.processMessage = PumpWindowMessages;
+  hooks.waitWhileInactive = WaitForActivation;
+  hooks.windowProc = HandleWindowEvent;
+  hooks.applyWindowStyle = ApplyWindowStyleToWindow;
+  hooks.initScreenLog = CreateScreenLog;
+  hooks.drawScreenLog = DrawScreenLogLines;
+  hooks.endLibrary = EndLibraryImpl;
+}
 
 }  // namespace rt

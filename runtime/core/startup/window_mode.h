@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/display/screen_mode.h"
+
 namespace rt {
 
 // A mode switch after start-up waits at most this long for the display change to arrive.
@@ -15,7 +17,8 @@ constexpr char kIconPathFormat[] = "icon/%d.bmp";
 
 int ChangeWindowModeImpl(int flag);
 int SetWindowModeFlag(int flag);
-int ApplyWindowStyle();
+// The window style of the current mode, behind ApplyWindowStyle (startup_hooks.h).
+int ApplyWindowStyleToWindow();
 int FitWindowToClientSize();
 int SetWindowScaleImpl(double scale);
 int SetMainWindowTextImpl(const char* text);
@@ -29,12 +32,6 @@ int SetMenuEnabled(int flag);
 int IsMenuShown();
 int RefreshFullScreenMenu();
 
-// The screen size the window is made for (window mode: times the scale).
-int ScreenWidth();
-int ScreenHeight();
-// The client size of window mode: the screen size times the scale, truncated.
-int ScaledClientWidth();
-int ScaledClientHeight();
 // Applies the stored icon to the window; the system's default icon stays when the icon's
 // file is missing.
 void LoadWindowIcon();

@@ -1,4 +1,4 @@
-#include "runtime/core/screen_log.h"
+#include "runtime/core/startup/screen_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@ constexpr int kUnsetScreenHeight = 480;
 
 ScreenLogState& GetScreenLogState() { return g_screenLog; }
 
-int InitScreenLog() {
+int CreateScreenLog() {
   if (!IsGraphicsStarted() || !GetMainWindowHandle()) return -1;
   ScreenLogState& s = g_screenLog;
   // Made again after a screen change: the old font goes first.
@@ -46,7 +46,7 @@ int CreateScreenLogFont() {
   return 0;
 }
 
-int DrawScreenLog() {
+int DrawScreenLogLines() {
   ScreenLogState& s = g_screenLog;
   if (!s.created) return 0;
   CreateScreenLogFont();
