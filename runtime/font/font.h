@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/image/graph_image.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/rect.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "runtime/image/color_format.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 #include "runtime/image/rect.h"
 
 namespace rt {

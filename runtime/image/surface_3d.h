@@ -8,7 +8,7 @@
 #include "platform/display_device.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 
 namespace rt {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 
 namespace rt {
 

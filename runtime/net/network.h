@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "runtime/core/memory.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 
 namespace rt {
 

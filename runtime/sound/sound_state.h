@@ -6,7 +6,7 @@
 #include "platform/audio.h"
 #include "platform/midi.h"
 #include "runtime/core/memory.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 #include "runtime/sound/music_record.h"
 #include "runtime/sound/sound_record.h"
 

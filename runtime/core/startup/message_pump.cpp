@@ -66,7 +66,7 @@ int PumpWindowMessages() {
       if (event.type == platform::WindowEventType::kQuit) {
         w.windowEnded = 1;
       } else {
-        WindowProc(event);
+        HandleWindowEvent(event);
       }
       if (++handled == kMessagesPerPass) {
         handled = 0;

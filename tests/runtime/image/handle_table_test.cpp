@@ -1,4 +1,4 @@
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 
 #include <gtest/gtest.h>
 

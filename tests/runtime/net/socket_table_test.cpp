@@ -8,7 +8,7 @@
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/image/handle_table.h"
+#include "runtime/core/handle_table.h"
 #include "tests/runtime/net/net_fixture.h"
 
 namespace {
