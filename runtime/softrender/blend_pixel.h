@@ -305,6 +305,13 @@ constexpr bool IsAlphaMix(const BlendOptions& o) {
          (o.transp == Transp::kTest || o.transp == Transp::kRunWeighted ||
           (o.transp == Transp::kNone && o.rules != Rules::kSameSize));
 }
+// Whether a span's pixels mix a 32-bit source without alpha into the destination by the
+// parameter (no bright colour or graph): MixPixels32 with p as weight, the destination's
+// fourth byte kept; those run in 16-bit lanes as the alpha mix does (see ParamMixLanes).
+constexpr bool IsParamMix(const BlendOptions& o) {
+  return o.form == SrcForm::k32 && o.mode == 1 && o.white && !o.graph && o.special == Special::kNone &&
+         (o.transp == Transp::kNone || o.transp == Transp::kRunOpaque || o.transp == Transp::kTest);
+}
 // Whether a span's pixels add or subtract a 32-bit alpha source weighted by its alpha and p
 // (no bright colour or graph): per channel floor(s * a * p / 2^16), or under the per-pixel
 // test floor(s * p / 255) at alpha 255 and nothing at alpha 0 (see AlphaScaleSpanLanes).
@@ -493,25 +500,57 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
 // below 2^16, so d * 256 + (s - d) * a in wrapping 16-bit lanes is exact; the fourth byte's
 // weight is 0, which keeps it, and alpha 0 leaves the pixel as it is, as the per-pixel test
 // skips it. Under the per-pixel test alpha 255 takes the whole source pixel instead.
+// floor((d * (256 - w) + s * w) / 256) in each 16-bit lane, for lanes holding bytes and
+// weights up to 256: below 2^16, so the wrapping d * 256 + (s - d) * w is exact.
+template <class Lanes>
+RT_SOFT_INLINE Lanes MixLanes(Lanes d, Lanes s, Lanes w) {
+  return static_cast<Lanes>((d << 8) + (s - d) * w) >> 8;
+}
+
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t AlphaSpanLanes(uint8_t* __restrict dst, const uint8_t* __restrict src, ptrdiff_t i,
                                         ptrdiff_t n) {
   using Bytes = typename LaneVectors<kLane>::Bytes;
-  using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  const auto mix = [](Lanes d, Lanes s, Lanes a) __attribute__((always_inline)) {
-    return static_cast<Lanes>((d << 8) + (s - d) * a) >> 8;
-  };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
     const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
     Pixels r = reinterpret_cast<Pixels>(
-        Narrow<kLane>(mix(WidenLow<kLane>(d), WidenLow<kLane>(s), AlphaLow<kLane>(s)),
-                      mix(WidenHigh<kLane>(d), WidenHigh<kLane>(s), AlphaHigh<kLane>(s))));
+        Narrow<kLane>(MixLanes(WidenLow<kLane>(d), WidenLow<kLane>(s), AlphaLow<kLane>(s)),
+                      MixLanes(WidenHigh<kLane>(d), WidenHigh<kLane>(s), AlphaHigh<kLane>(s))));
     if constexpr (O.transp == Transp::kTest) {
       const Pixels sp = reinterpret_cast<Pixels>(s);
       const Pixels opaque = reinterpret_cast<Pixels>(sp >= 0xFF000000u);
       r = (sp & opaque) | (r & ~opaque);
+    }
+    return r;
+  };
+  return OverlappedBlocks<kLane / 4>(
+      i, n, compute, [&](ptrdiff_t k, Pixels v) __attribute__((always_inline)) {
+        *reinterpret_cast<Pixels*>(dst + 4 * k) = v;
+      });
+}
+
+// The IsParamMix rule for pixels [i, n), as many as fill whole blocks of kLane bytes;
+// returns where it stopped. MixPixels32 per channel with the parameter as weight (MixLanes),
+// the fourth byte's weight 0, which keeps it; under the per-pixel test a source pixel equal
+// to the key leaves its pixel as it is.
+template <BlendOptions O, size_t kLane>
+RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                       ptrdiff_t i, ptrdiff_t n) {
+  using Bytes = typename LaneVectors<kLane>::Bytes;
+  using Lanes = typename LaneVectors<kLane>::Lanes;
+  using Pixels = typename LaneVectors<kLane>::Pixels;
+  Lanes weight = {};
+  for (size_t k = 0; k < kLane / 2; ++k) weight[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
+    const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
+    const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
+    Pixels r = reinterpret_cast<Pixels>(Narrow<kLane>(MixLanes(WidenLow<kLane>(d), WidenLow<kLane>(s), weight),
+                                                      MixLanes(WidenHigh<kLane>(d), WidenHigh<kLane>(s), weight)));
+    if constexpr (O.transp == Transp::kTest) {
+      const Pixels keyed = reinterpret_cast<Pixels>(reinterpret_cast<Pixels>(s) == c.key);
+      r = (reinterpret_cast<Pixels>(d) & keyed) | (r & ~keyed);
     }
     return r;
   };
@@ -596,35 +635,43 @@ RT_SOFT_INLINE ptrdiff_t ByteSaturatedLanes(uint8_t* __restrict dst, const uint8
 // laid over a whole screen are mostly key), and a block without the key is stored whole.
 // The last block ends at n and may overlap the one before: drawing a pixel twice under this
 // rule gives what drawing it once does.
+// Whether the set being compiled gathers the top bits of a block of kLane bytes (ByteMask).
+#if defined(__AVX2__)
+template <size_t kLane>
+constexpr bool kHasByteMask = true;
+#elif defined(__SSE2__)
+template <size_t kLane>
+constexpr bool kHasByteMask = kLane == 16;
+#else
+template <size_t kLane>
+constexpr bool kHasByteMask = false;
+#endif
+// One bit per byte of the block, its top bit (for lanes a compare set, whether they were
+// equal); all set is kAllBytes<kLane>.
+template <size_t kLane>
+constexpr uint32_t kAllBytes = kLane == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+template <size_t kLane>
+RT_SOFT_INLINE uint32_t ByteMask(typename LaneVectors<kLane>::Pixels v) {
+#if defined(__AVX2__)
+  if constexpr (kLane == 32) return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
+#endif
+#if defined(__SSE2__)
+  if constexpr (kLane == 16) return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+#endif
+  return 0u;
+}
+
 template <size_t kLane>
 RT_SOFT_INLINE ptrdiff_t KeyedCopyLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
                                         ptrdiff_t i, ptrdiff_t n) {
   using Pixels = typename LaneVectors<kLane>::Pixels;
   constexpr ptrdiff_t kStep = kLane / 4;
-  // Whether the set being compiled gathers the lanes' top bits for blocks of this width.
-#if defined(__AVX2__)
-  constexpr bool kMasks = true;
-#elif defined(__SSE2__)
-  constexpr bool kMasks = kLane == 16;
-#else
-  constexpr bool kMasks = false;
-#endif
-  // One bit per byte of the lanes equal to the key.
-  const auto keyedBytes = [](Pixels keyed) __attribute__((always_inline)) {
-#if defined(__AVX2__)
-    if constexpr (kLane == 32) return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(keyed)));
-#endif
-#if defined(__SSE2__)
-    if constexpr (kLane == 16) return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(keyed)));
-#endif
-    return 0u;
-  };
-  constexpr uint32_t kAllKeyed = kLane == 32 ? 0xFFFFFFFFu : 0xFFFFu;
-  if (!kMasks || n - i < kStep) return i;
+  constexpr uint32_t kAllKeyed = kAllBytes<kLane>;
+  if (!kHasByteMask<kLane> || n - i < kStep) return i;
   const auto block = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Pixels s = *reinterpret_cast<const Pixels*>(src + 4 * k);
     const Pixels keyed = reinterpret_cast<Pixels>(s == c.key);
-    const uint32_t bytes = keyedBytes(keyed);
+    const uint32_t bytes = ByteMask<kLane>(keyed);
     if (bytes == kAllKeyed) return;
     Pixels* d = reinterpret_cast<Pixels*>(dst + 4 * k);
     *d = bytes == 0 ? s : (*d & keyed) | (s & ~keyed);
@@ -667,6 +714,9 @@ RT_SOFT_INLINE void BlendSpan(const BlendContext& context, uint8_t* __restrict d
     } else if constexpr (IsAlphaMix(O)) {
       from = AlphaSpanLanes<O, kLane>(dst, src, lead, n);
       if constexpr (kLane > 16) from = AlphaSpanLanes<O, 16>(dst, src, from, n);
+    } else if constexpr (IsParamMix(O)) {
+      from = ParamMixLanes<O, kLane>(c, dst, src, lead, n);
+      if constexpr (kLane > 16) from = ParamMixLanes<O, 16>(c, dst, src, from, n);
     } else if constexpr (IsAlphaScaledAddOrSubtract(O)) {
       from = AlphaScaleSpanLanes<O, kLane>(c, dst, src, lead, n);
       if constexpr (kLane > 16) from = AlphaScaleSpanLanes<O, 16>(c, dst, src, from, n);
