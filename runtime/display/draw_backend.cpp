@@ -119,6 +119,7 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
   const MEMIMG* blend = GetBlendGraphMemImg();
   MEMIMG* zImage = useZ == 1 ? GetDrawTarget().zMemImg : nullptr;
   if (IsSoftwareScreen()) {
+    if (zImage) zImage->farFilled = 0;
     MEMIMG view{};
     const MEMIMG* texture = data ? PieceImage(*piece, *data, &view) : nullptr;
     MEMIMG* target = SoftwareTarget();

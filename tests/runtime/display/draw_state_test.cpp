@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/image/graph_load.h"
@@ -163,6 +166,42 @@ TEST_F(DrawStateTest, ClearFillsTheTargetWithBlack) {
   EXPECT_EQ(ClearDrawScreen(), 0);
   EXPECT_EQ(display_.BackPixel(799, 599), 0xFF000000u);
   EXPECT_EQ(display_.BackPixel(0, 0), 0xFF000000u);
+}
+
+// The back screen's Z buffer is at the far value after every clear: filled at the first,
+// left as it is while nothing draws on it, filled again after a polygon wrote depths.
+TEST_F(DrawStateTest, ClearLeavesTheZBufferAtTheFarValue) {
+  const rt::MEMIMG& z = rt::GetOutputSurfaces().zImage;
+  ASSERT_NE(z.pixels, nullptr);
+  const auto depth = [&z](int x, int y) {
+    uint16_t v = 0;
+    std::memcpy(&v, z.pixels + static_cast<ptrdiff_t>(y) * z.pitch + x * 2, 2);
+    return v;
+  };
+  const auto allFar = [&] {
+    for (int y = 0; y < z.height; ++y) {
+      for (int x = 0; x < z.width; ++x) {
+        if (depth(x, y) != 0xFFFF) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar());
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar()) << "a second clear with nothing drawn";
+
+  rt::VertexTriple triangle{};
+  const float corners[3][2] = {{100, 100}, {300, 100}, {100, 300}};
+  for (int i = 0; i < 3; ++i) {
+    triangle.v[i] = rt::PolygonVertex{corners[i][0], corners[i][1], 0.25f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+  }
+  rt::GetDrawState().zWriteEnable = 1;
+  ASSERT_EQ(rt::G_DD_DrawPolygon(&triangle, 1, nullptr, 0, 0, 1), 0);
+  rt::GetDrawState().zWriteEnable = 0;
+  ASSERT_LT(depth(150, 150), 0xFFFF) << "the polygon wrote its depth";
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar()) << "the clear after the polygon";
 }
 
 TEST(ScreenStateTest, DefaultsBeforeAnyModeAndRefusedModes) {
