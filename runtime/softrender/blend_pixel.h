@@ -450,6 +450,30 @@ RT_SOFT_INLINE ptrdiff_t OverlappedBlocks(ptrdiff_t i, ptrdiff_t n, Compute comp
   return n;
 }
 
+// The high half of each 16-bit lane's product: the unsigned high multiply where the
+// instruction set has it for the width, else through 32-bit lanes.
+template <size_t kLane>
+RT_SOFT_INLINE typename LaneVectors<kLane>::Lanes MulHigh(typename LaneVectors<kLane>::Lanes x,
+                                                          typename LaneVectors<kLane>::Lanes y) {
+  using Lanes = typename LaneVectors<kLane>::Lanes;
+#if defined(__AVX2__)
+  if constexpr (kLane == 32) {
+    return reinterpret_cast<Lanes>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), reinterpret_cast<__m256i>(y)));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (kLane == 16) {
+    return reinterpret_cast<Lanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
+  }
+#endif
+  typedef uint32_t Wide __attribute__((vector_size(kLane * 2)));
+  return __builtin_convertvector((__builtin_convertvector(x, Wide) * __builtin_convertvector(y, Wide)) >> 16, Lanes);
+}
+
+// floor(v * p / 255) for every v up to 255 is the high half of v * ScaleMultiplier(p), for p
+// up to 254 (p = 255 takes v itself).
+constexpr uint16_t ScaleMultiplier(uint32_t p) { return static_cast<uint16_t>(p * 65536 / 255 + 1); }
+
 // ApplyRule's add, subtract and bright copy for pixels [i, n) of an IsScaledAddOrSubtract or
 // IsBrightCopy span, as many as fill whole blocks of kLane bytes; returns where it stopped.
 // Per channel, floor(p * floor(b * c / 255) / 255) as BrightPixel32 and ScalePixel32 give
@@ -462,15 +486,18 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
+  // The parameter step as one high multiply (ScaleMultiplier), at 255 the value itself: the
+  // amount's fourth byte is one the packed add and subtract never read.
+  const bool wholeParam = c.param >= 255;
   Lanes bright = {}, scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) {
     bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
-    scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+    scale[k] = static_cast<uint16_t>(k % 4 == 3 || wholeParam ? 0 : ScaleMultiplier(c.param));
   }
   const auto scaled = [&](Lanes v) __attribute__((always_inline)) {
     // A product of two bytes fits its lane; the compiler divides by a multiply-high.
     if constexpr (!O.white) v = v * bright / 255;
-    if constexpr (O.mode != 0) v = v * scale / 255;
+    if constexpr (O.mode != 0) v = wholeParam ? v : MulHigh<kLane>(v, scale);
     return v;
   };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
@@ -574,22 +601,6 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
   using Pixels = typename LaneVectors<kLane>::Pixels;
   Lanes scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
-  // The high half of each lane's product: the unsigned high multiply where the instruction
-  // set has it for the width, else through 32-bit lanes.
-  const auto high = [](Lanes x, Lanes y) __attribute__((always_inline)) {
-#if defined(__AVX2__)
-    if constexpr (kLane == 32) {
-      return reinterpret_cast<Lanes>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), reinterpret_cast<__m256i>(y)));
-    }
-#endif
-#if defined(__SSE2__)
-    if constexpr (kLane == 16) {
-      return reinterpret_cast<Lanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
-    }
-#endif
-    typedef uint32_t Wide __attribute__((vector_size(kLane * 2)));
-    return __builtin_convertvector((__builtin_convertvector(x, Wide) * __builtin_convertvector(y, Wide)) >> 16, Lanes);
-  };
   const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
     return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
   };
@@ -598,7 +609,7 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
     const Pixels d = *reinterpret_cast<const Pixels*>(dst + 4 * k);
     const Lanes lo = WidenLow<kLane>(s), hi = WidenHigh<kLane>(s);
     const Pixels weighted = apply(
-        d, reinterpret_cast<Pixels>(Narrow<kLane>(high(lo * AlphaLow<kLane>(s), scale), high(hi * AlphaHigh<kLane>(s), scale))));
+        d, reinterpret_cast<Pixels>(Narrow<kLane>(MulHigh<kLane>(lo * AlphaLow<kLane>(s), scale), MulHigh<kLane>(hi * AlphaHigh<kLane>(s), scale))));
     if constexpr (O.transp != Transp::kTest) {
       return weighted;
     } else {
