@@ -3,10 +3,12 @@
 // Headless (BM_MissionFrame): the game thread's processor time from a frame's start to its
 // flip, on a runtime without a window (the test doubles), on the first character's stages:
 // standing idle, walking to and fro, and with the shot and effect pools kept full. The
-// stage's first frames (which decode its pictures) are run before the timing starts. "fps"
-// is frames per second of that time, that is per core; the time column is the same per
-// frame. Besides the first stage and the largest (1-3), 2-7 and 8-5, the slowest idle.
-// (bench_game_stages runs every first-character stage idle.)
+// stage's first frames (which decode its pictures) are run before the timing starts, and
+// every run times the same frames after them. "fps" is frames per second of that time, that
+// is per core; the time column is the same per frame; "ended" counts timed frames after the
+// stage's play ended (0 unless a change to the game lets the play end). Besides the first
+// stage and the largest (1-3), 4-3 and 8-4, the slowest idle. (bench_game_stages runs every
+// first-character stage idle.)
 //
 // In a window (BM_FirstStageInWindow): a virtual X server's (DISPLAY set; skipped without
 // one), standing at the first stage's start while the stage runs, on the software display
@@ -45,8 +47,10 @@ using bench_support::CpuSeconds;
 using mission_bench::CopyDataSet;
 using mission_bench::EnterStage;
 using mission_bench::HeadlessFrameClock;
+using mission_bench::kTimedFrames;
 using mission_bench::kWarmUpFrames;
 using mission_bench::Play;
+using mission_bench::PlayEnded;
 using mission_bench::PlayFrame;
 using mission_bench::StartHeadless;
 
@@ -92,14 +96,17 @@ void BM_MissionFrame(benchmark::State& state) {
     for (; frame < kWarmUpFrames; ++frame) PlayFrame(rt, play, frame);
     clock.shown = 0;
     clock.work = 0.0;
+    int ended = 0;
     for (auto _ : state) {
       clock.BeginFrame();
       PlayFrame(rt, play, frame++);
       state.SetIterationTime(clock.lastWork);
+      if (PlayEnded()) ++ended;
     }
     EndGame();
     state.counters["fps"] = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
     state.counters["shown"] = static_cast<double>(clock.shown);
+    state.counters["ended"] = static_cast<double>(ended);
   }
   platform::SetClock(&rt.clock());
 }
@@ -111,8 +118,9 @@ BENCHMARK(BM_MissionFrame)
     ->Args({0, 2, static_cast<int>(Play::kIdle)})
     ->Args({0, 2, static_cast<int>(Play::kWalking)})
     ->Args({0, 2, static_cast<int>(Play::kPoolsFull)})
-    ->Args({1, 6, static_cast<int>(Play::kIdle)})
-    ->Args({7, 4, static_cast<int>(Play::kIdle)})
+    ->Args({3, 2, static_cast<int>(Play::kIdle)})
+    ->Args({7, 3, static_cast<int>(Play::kIdle)})
+    ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,9 @@
 // The headless play of the game's frame loop on the built data set that the mission-frame
 // benches share: the runtime's test doubles, a clock that times each frame's work up to its
-// flip, and the plays (standing idle, walking, the shot and effect pools kept full).
+// flip, and the plays (standing idle, walking, the shot and effect pools kept full). The
+// player's life is kept full in every play, so that the timed frames stay frames of the
+// stage's play: on a few stages a player standing in sight is shot down after a thousand
+// frames or so, and the game-over sequence would take over.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/game_data.h"
 #include "game/shell/game_main.h"
+#include "game/shell/game_over.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/thread.h"
@@ -30,6 +34,8 @@ using bench_support::CpuSeconds;
 // stage's pictures, and the next ones settle the stage's opening (the player lands, the
 // enemies take their first steps).
 constexpr int kWarmUpFrames = 30;
+// The timed frames of a play: ten seconds of the game, the same frames in every run.
+constexpr int kTimedFrames = 600;
 
 // Copies the data set's archives into dir; false when it was not built.
 inline bool CopyDataSet(const std::string& dir) {
@@ -127,12 +133,24 @@ inline void FillPools() {
 // One frame of the play, with the keys it holds.
 inline void PlayFrame(testing_support::HeadlessRuntime& rt, Play play, int64_t frame) {
   rt.input().ReleaseAllKeys();
+  player.life = player.lifeMax;
   if (play == Play::kWalking) {
     rt.input().SetKey((frame / 120) % 2 == 0 ? platform::key::kRight : platform::key::kLeft, true);
   }
-  if (play == Play::kPoolsFull) FillPools();
+  if (play == Play::kPoolsFull) {
+    FillPools();
+    // A jammer's shock wave ends the alert two frames after it dies out, and the end of an
+    // alert starts the stage's music again, decoding its first four seconds: once a jammer
+    // use in play, but with the pool kept full of waves, every few frames and most of the
+    // frame's time. The alert's last frames are cleared, so the music plays on.
+    if (game.alertCountdown > 0 && game.alertCountdown <= 2) game.alertCountdown = 0;
+  }
   RunFrame();
 }
+
+// Whether the stage's play has ended (the game-over sequence runs, or the game left the
+// stage): the frames that follow are not the stage's.
+inline bool PlayEnded() { return GameOverSequenceRuns() || game.gameState != STATE_STAGE_PLAY; }
 
 // Starts the game headless on the stage and runs its first frames; false (the bench
 // skipped) when the data set is missing or the stage did not start.

@@ -1,9 +1,11 @@
 // Every first-character story stage in turn, headless, standing idle (see mission_play.h):
-// after each stage's first frames, a few timed frames. Reports the slowest stage's frames per
-// second of the game thread's processor time up to the flip ("min_fps", at stage
-// "min_area"-"min_sub" counted from 1) and the median of the stages' ("median_fps"); each
-// stage's figure goes to the standard error as it is measured. Not
-// among the brief runs of the tests: loading the 61 stages takes most of half a minute.
+// after each stage's first frames, the same timed frames as BM_MissionFrame's. Reports the
+// slowest stage's frames per second of the game thread's processor time up to the flip
+// ("min_fps", at stage "min_area"-"min_sub" counted from 1) and the median of the stages'
+// ("median_fps"); each stage's figure goes to the standard error as it is measured, and
+// "ended" counts the stages whose play ended among the timed frames (0 unless a change to
+// the game lets it end). Not among the brief runs of the tests: the 61 stages take most of a
+// minute.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,17 +21,18 @@
 namespace {
 
 using mission_bench::HeadlessFrameClock;
+using mission_bench::kTimedFrames;
 using mission_bench::kWarmUpFrames;
 using mission_bench::Play;
+using mission_bench::PlayEnded;
 using mission_bench::PlayFrame;
 using mission_bench::StartHeadless;
 
 void BM_FirstCharacterStages(benchmark::State& state) {
-  constexpr int kTimedFrames = 60;
   for (auto _ : state) {
     std::vector<double> rates;
     double least = 0.0;
-    int leastArea = 0, leastSub = 0;
+    int leastArea = 0, leastSub = 0, ended = 0;
     for (int area = 0; area < kMapAreas; ++area) {
       for (int sub = 0; sub < kStagesPerArea[area]; ++sub) {
         testing_support::HeadlessRuntime rt;
@@ -39,18 +42,22 @@ void BM_FirstCharacterStages(benchmark::State& state) {
           platform::SetClock(&rt.clock());
           return;
         }
-        for (int frame = 0; frame < kWarmUpFrames; ++frame) PlayFrame(rt, Play::kIdle, frame);
+        int frame = 0;
+        for (; frame < kWarmUpFrames; ++frame) PlayFrame(rt, Play::kIdle, frame);
         clock.shown = 0;
         clock.work = 0.0;
-        for (int frame = 0; frame < kTimedFrames; ++frame) {
+        bool playEnded = false;
+        for (int timed = 0; timed < kTimedFrames; ++timed) {
           clock.BeginFrame();
-          PlayFrame(rt, Play::kIdle, frame);
+          PlayFrame(rt, Play::kIdle, frame++);
+          playEnded = playEnded || PlayEnded();
         }
         EndGame();
         platform::SetClock(&rt.clock());
         const double rate = clock.work > 0.0 ? clock.shown / clock.work : 0.0;
         rates.push_back(rate);
-        std::fprintf(stderr, "stage %d-%d: %.0f fps\n", area + 1, sub + 1, rate);
+        if (playEnded) ++ended;
+        std::fprintf(stderr, "stage %d-%d: %.0f fps%s\n", area + 1, sub + 1, rate, playEnded ? " (the play ended)" : "");
         if (least == 0.0 || rate < least) {
           least = rate;
           leastArea = area + 1;
@@ -64,6 +71,7 @@ void BM_FirstCharacterStages(benchmark::State& state) {
     state.counters["min_sub"] = leastSub;
     state.counters["median_fps"] = rates.empty() ? 0.0 : rates[rates.size() / 2];
     state.counters["stages"] = static_cast<double>(rates.size());
+    state.counters["ended"] = static_cast<double>(ended);
   }
 }
 BENCHMARK(BM_FirstCharacterStages)->Iterations(1)->Unit(benchmark::kSecond);

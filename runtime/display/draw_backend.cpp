@@ -67,12 +67,18 @@ int G_DD_DrawGraph(int x, int y, int surface2D, int transparent) {
     MEMIMG view{};
     MEMIMG* target = SoftwareTarget();
     const MEMIMG* source = PieceImage(*piece, *data, &view);
-    // A store locked or being drawn on may change under its key spans.
-    const KeySpans* spans =
-        transparent != 0 && source == &data->image && data->lockCount == 0 && !DrawsOn(target, data->image)
-            ? KeySpansForKeyedCopy(&data->image)
-            : nullptr;
-    BlitMemImg(target, source, x, y, transparent, blend, spans);
+    // The store's key spans serve the pieces of it too (a sheet's cells); a store locked or
+    // being drawn on may change under them.
+    const KeySpans* spans = transparent != 0 && data->lockCount == 0 && !DrawsOn(target, data->image)
+                                ? KeySpansForKeyedCopy(&data->image)
+                                : nullptr;
+    int spanX = 0, spanY = 0;
+    if (spans != nullptr && source != &data->image) {
+      const ptrdiff_t offset = source->pixels - data->image.pixels;
+      spanY = static_cast<int>(offset / data->image.pitch);
+      spanX = static_cast<int>(offset % data->image.pitch / MemImgBytesPerPixel(data->image.kind, 0, 0));
+    }
+    BlitMemImg(target, source, x, y, transparent, blend, spans, spanX, spanY);
     return 0;
   }
   RECT dest{x, y, ToPixel(static_cast<double>(x) + piece->width), ToPixel(static_cast<double>(y) + piece->height)};
@@ -113,6 +119,7 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
   const MEMIMG* blend = GetBlendGraphMemImg();
   MEMIMG* zImage = useZ == 1 ? GetDrawTarget().zMemImg : nullptr;
   if (IsSoftwareScreen()) {
+    if (zImage) zImage->farFilled = 0;
     MEMIMG view{};
     const MEMIMG* texture = data ? PieceImage(*piece, *data, &view) : nullptr;
     MEMIMG* target = SoftwareTarget();

@@ -354,7 +354,13 @@ int G_DD_ClearDrawScreen() {
     FillMemImg(image, nullptr,
                GetColorFormatPixel(image->format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255));
   }
-  if (target.zMemImg && target.zMemImg->pixels) FillMemImg(target.zMemImg, nullptr, 0xFFFF);
+  // A Z buffer still at the far value since its last fill (no polygon has drawn on it) is
+  // left as it is: the fill would change nothing.
+  MEMIMG* z = target.zMemImg;
+  if (z && z->pixels && !z->farFilled) {
+    FillMemImg(z, nullptr, 0xFFFF);
+    z->farFilled = 1;
+  }
   return 0;
 }
 

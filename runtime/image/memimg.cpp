@@ -115,6 +115,7 @@ int InitMemImg(MEMIMG* image, int width, int height, int pitch, uint32_t transpa
   image->runTableValid = 0;
   image->keySpansValid = 0;
   image->keyedCopies = 0;
+  image->farFilled = 0;
   SetTablePointers(image);
 
   const int64_t rowBytes = int64_t{MemImgBytesPerPixel(kind, paletteFlag, alphaFlag)} * width;
@@ -214,6 +215,7 @@ void DeriveMemImg(MEMIMG* view, const MEMIMG* parent, int x, int y, int width, i
   view->runTableValid = 0;
   view->keySpansValid = 0;
   view->keyedCopies = 0;
+  view->farFilled = 0;
   // Marked borrowed so that a view passed to ReleaseMemImg by mistake frees nothing.
   view->borrowed = 1;
   view->paletteTable = parent->paletteTable;
@@ -382,6 +384,7 @@ void MarkMemImgChanged(MEMIMG* image) {
   image->runTableValid = 0;
   image->keySpansValid = 0;
   image->keyedCopies = 0;
+  image->farFilled = 0;
 }
 
 const KeySpans* KeySpansForKeyedCopy(MEMIMG* image) {

@@ -55,6 +55,7 @@ struct MEMIMG {
   int32_t runTableValid;
   int32_t keySpansValid;
   int32_t keyedCopies;        // colour-keyed copies drawn from the image since its pixels last changed
+  int32_t farFilled;          // a Z image: 1 while every value is the far value 0xFFFF (filled, not drawn on since)
   int32_t borrowed;           // 1: the pixel buffer belongs to someone else
   uint8_t* paletteTable;      // points at palette (views point at their parent's)
   uint8_t* workPaletteTable;  // points at workPalette

@@ -305,6 +305,13 @@ constexpr bool IsAlphaMix(const BlendOptions& o) {
          (o.transp == Transp::kTest || o.transp == Transp::kRunWeighted ||
           (o.transp == Transp::kNone && o.rules != Rules::kSameSize));
 }
+// Whether a span's pixels mix a 32-bit source without alpha into the destination by the
+// parameter (no bright colour or graph): MixPixels32 with p as weight, the destination's
+// fourth byte kept; those run in 16-bit lanes as the alpha mix does (see ParamMixLanes).
+constexpr bool IsParamMix(const BlendOptions& o) {
+  return o.form == SrcForm::k32 && o.mode == 1 && o.white && !o.graph && o.special == Special::kNone &&
+         (o.transp == Transp::kNone || o.transp == Transp::kRunOpaque || o.transp == Transp::kTest);
+}
 // Whether a span's pixels add or subtract a 32-bit alpha source weighted by its alpha and p
 // (no bright colour or graph): per channel floor(s * a * p / 2^16), or under the per-pixel
 // test floor(s * p / 255) at alpha 255 and nothing at alpha 0 (see AlphaScaleSpanLanes).
@@ -443,6 +450,30 @@ RT_SOFT_INLINE ptrdiff_t OverlappedBlocks(ptrdiff_t i, ptrdiff_t n, Compute comp
   return n;
 }
 
+// The high half of each 16-bit lane's product: the unsigned high multiply where the
+// instruction set has it for the width, else through 32-bit lanes.
+template <size_t kLane>
+RT_SOFT_INLINE typename LaneVectors<kLane>::Lanes MulHigh(typename LaneVectors<kLane>::Lanes x,
+                                                          typename LaneVectors<kLane>::Lanes y) {
+  using Lanes = typename LaneVectors<kLane>::Lanes;
+#if defined(__AVX2__)
+  if constexpr (kLane == 32) {
+    return reinterpret_cast<Lanes>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), reinterpret_cast<__m256i>(y)));
+  }
+#endif
+#if defined(__SSE2__)
+  if constexpr (kLane == 16) {
+    return reinterpret_cast<Lanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
+  }
+#endif
+  typedef uint32_t Wide __attribute__((vector_size(kLane * 2)));
+  return __builtin_convertvector((__builtin_convertvector(x, Wide) * __builtin_convertvector(y, Wide)) >> 16, Lanes);
+}
+
+// floor(v * p / 255) for every v up to 255 is the high half of v * ScaleMultiplier(p), for p
+// up to 254 (p = 255 takes v itself).
+constexpr uint16_t ScaleMultiplier(uint32_t p) { return static_cast<uint16_t>(p * 65536 / 255 + 1); }
+
 // ApplyRule's add, subtract and bright copy for pixels [i, n) of an IsScaledAddOrSubtract or
 // IsBrightCopy span, as many as fill whole blocks of kLane bytes; returns where it stopped.
 // Per channel, floor(p * floor(b * c / 255) / 255) as BrightPixel32 and ScalePixel32 give
@@ -455,15 +486,18 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
+  // The parameter step as one high multiply (ScaleMultiplier), at 255 the value itself: the
+  // amount's fourth byte is one the packed add and subtract never read.
+  const bool wholeParam = c.param >= 255;
   Lanes bright = {}, scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) {
     bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
-    scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+    scale[k] = static_cast<uint16_t>(k % 4 == 3 || wholeParam ? 0 : ScaleMultiplier(c.param));
   }
   const auto scaled = [&](Lanes v) __attribute__((always_inline)) {
     // A product of two bytes fits its lane; the compiler divides by a multiply-high.
     if constexpr (!O.white) v = v * bright / 255;
-    if constexpr (O.mode != 0) v = v * scale / 255;
+    if constexpr (O.mode != 0) v = wholeParam ? v : MulHigh<kLane>(v, scale);
     return v;
   };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
@@ -493,25 +527,57 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
 // below 2^16, so d * 256 + (s - d) * a in wrapping 16-bit lanes is exact; the fourth byte's
 // weight is 0, which keeps it, and alpha 0 leaves the pixel as it is, as the per-pixel test
 // skips it. Under the per-pixel test alpha 255 takes the whole source pixel instead.
+// floor((d * (256 - w) + s * w) / 256) in each 16-bit lane, for lanes holding bytes and
+// weights up to 256: below 2^16, so the wrapping d * 256 + (s - d) * w is exact.
+template <class Lanes>
+RT_SOFT_INLINE Lanes MixLanes(Lanes d, Lanes s, Lanes w) {
+  return static_cast<Lanes>((d << 8) + (s - d) * w) >> 8;
+}
+
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t AlphaSpanLanes(uint8_t* __restrict dst, const uint8_t* __restrict src, ptrdiff_t i,
                                         ptrdiff_t n) {
   using Bytes = typename LaneVectors<kLane>::Bytes;
-  using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  const auto mix = [](Lanes d, Lanes s, Lanes a) __attribute__((always_inline)) {
-    return static_cast<Lanes>((d << 8) + (s - d) * a) >> 8;
-  };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
     const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
     Pixels r = reinterpret_cast<Pixels>(
-        Narrow<kLane>(mix(WidenLow<kLane>(d), WidenLow<kLane>(s), AlphaLow<kLane>(s)),
-                      mix(WidenHigh<kLane>(d), WidenHigh<kLane>(s), AlphaHigh<kLane>(s))));
+        Narrow<kLane>(MixLanes(WidenLow<kLane>(d), WidenLow<kLane>(s), AlphaLow<kLane>(s)),
+                      MixLanes(WidenHigh<kLane>(d), WidenHigh<kLane>(s), AlphaHigh<kLane>(s))));
     if constexpr (O.transp == Transp::kTest) {
       const Pixels sp = reinterpret_cast<Pixels>(s);
       const Pixels opaque = reinterpret_cast<Pixels>(sp >= 0xFF000000u);
       r = (sp & opaque) | (r & ~opaque);
+    }
+    return r;
+  };
+  return OverlappedBlocks<kLane / 4>(
+      i, n, compute, [&](ptrdiff_t k, Pixels v) __attribute__((always_inline)) {
+        *reinterpret_cast<Pixels*>(dst + 4 * k) = v;
+      });
+}
+
+// The IsParamMix rule for pixels [i, n), as many as fill whole blocks of kLane bytes;
+// returns where it stopped. MixPixels32 per channel with the parameter as weight (MixLanes),
+// the fourth byte's weight 0, which keeps it; under the per-pixel test a source pixel equal
+// to the key leaves its pixel as it is.
+template <BlendOptions O, size_t kLane>
+RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                       ptrdiff_t i, ptrdiff_t n) {
+  using Bytes = typename LaneVectors<kLane>::Bytes;
+  using Lanes = typename LaneVectors<kLane>::Lanes;
+  using Pixels = typename LaneVectors<kLane>::Pixels;
+  Lanes weight = {};
+  for (size_t k = 0; k < kLane / 2; ++k) weight[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
+    const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
+    const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
+    Pixels r = reinterpret_cast<Pixels>(Narrow<kLane>(MixLanes(WidenLow<kLane>(d), WidenLow<kLane>(s), weight),
+                                                      MixLanes(WidenHigh<kLane>(d), WidenHigh<kLane>(s), weight)));
+    if constexpr (O.transp == Transp::kTest) {
+      const Pixels keyed = reinterpret_cast<Pixels>(reinterpret_cast<Pixels>(s) == c.key);
+      r = (reinterpret_cast<Pixels>(d) & keyed) | (r & ~keyed);
     }
     return r;
   };
@@ -535,22 +601,6 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
   using Pixels = typename LaneVectors<kLane>::Pixels;
   Lanes scale = {};
   for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
-  // The high half of each lane's product: the unsigned high multiply where the instruction
-  // set has it for the width, else through 32-bit lanes.
-  const auto high = [](Lanes x, Lanes y) __attribute__((always_inline)) {
-#if defined(__AVX2__)
-    if constexpr (kLane == 32) {
-      return reinterpret_cast<Lanes>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), reinterpret_cast<__m256i>(y)));
-    }
-#endif
-#if defined(__SSE2__)
-    if constexpr (kLane == 16) {
-      return reinterpret_cast<Lanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
-    }
-#endif
-    typedef uint32_t Wide __attribute__((vector_size(kLane * 2)));
-    return __builtin_convertvector((__builtin_convertvector(x, Wide) * __builtin_convertvector(y, Wide)) >> 16, Lanes);
-  };
   const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
     return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
   };
@@ -559,7 +609,7 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
     const Pixels d = *reinterpret_cast<const Pixels*>(dst + 4 * k);
     const Lanes lo = WidenLow<kLane>(s), hi = WidenHigh<kLane>(s);
     const Pixels weighted = apply(
-        d, reinterpret_cast<Pixels>(Narrow<kLane>(high(lo * AlphaLow<kLane>(s), scale), high(hi * AlphaHigh<kLane>(s), scale))));
+        d, reinterpret_cast<Pixels>(Narrow<kLane>(MulHigh<kLane>(lo * AlphaLow<kLane>(s), scale), MulHigh<kLane>(hi * AlphaHigh<kLane>(s), scale))));
     if constexpr (O.transp != Transp::kTest) {
       return weighted;
     } else {
@@ -596,35 +646,43 @@ RT_SOFT_INLINE ptrdiff_t ByteSaturatedLanes(uint8_t* __restrict dst, const uint8
 // laid over a whole screen are mostly key), and a block without the key is stored whole.
 // The last block ends at n and may overlap the one before: drawing a pixel twice under this
 // rule gives what drawing it once does.
+// Whether the set being compiled gathers the top bits of a block of kLane bytes (ByteMask).
+#if defined(__AVX2__)
+template <size_t kLane>
+constexpr bool kHasByteMask = true;
+#elif defined(__SSE2__)
+template <size_t kLane>
+constexpr bool kHasByteMask = kLane == 16;
+#else
+template <size_t kLane>
+constexpr bool kHasByteMask = false;
+#endif
+// One bit per byte of the block, its top bit (for lanes a compare set, whether they were
+// equal); all set is kAllBytes<kLane>.
+template <size_t kLane>
+constexpr uint32_t kAllBytes = kLane == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+template <size_t kLane>
+RT_SOFT_INLINE uint32_t ByteMask(typename LaneVectors<kLane>::Pixels v) {
+#if defined(__AVX2__)
+  if constexpr (kLane == 32) return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
+#endif
+#if defined(__SSE2__)
+  if constexpr (kLane == 16) return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+#endif
+  return 0u;
+}
+
 template <size_t kLane>
 RT_SOFT_INLINE ptrdiff_t KeyedCopyLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
                                         ptrdiff_t i, ptrdiff_t n) {
   using Pixels = typename LaneVectors<kLane>::Pixels;
   constexpr ptrdiff_t kStep = kLane / 4;
-  // Whether the set being compiled gathers the lanes' top bits for blocks of this width.
-#if defined(__AVX2__)
-  constexpr bool kMasks = true;
-#elif defined(__SSE2__)
-  constexpr bool kMasks = kLane == 16;
-#else
-  constexpr bool kMasks = false;
-#endif
-  // One bit per byte of the lanes equal to the key.
-  const auto keyedBytes = [](Pixels keyed) __attribute__((always_inline)) {
-#if defined(__AVX2__)
-    if constexpr (kLane == 32) return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(keyed)));
-#endif
-#if defined(__SSE2__)
-    if constexpr (kLane == 16) return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(keyed)));
-#endif
-    return 0u;
-  };
-  constexpr uint32_t kAllKeyed = kLane == 32 ? 0xFFFFFFFFu : 0xFFFFu;
-  if (!kMasks || n - i < kStep) return i;
+  constexpr uint32_t kAllKeyed = kAllBytes<kLane>;
+  if (!kHasByteMask<kLane> || n - i < kStep) return i;
   const auto block = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Pixels s = *reinterpret_cast<const Pixels*>(src + 4 * k);
     const Pixels keyed = reinterpret_cast<Pixels>(s == c.key);
-    const uint32_t bytes = keyedBytes(keyed);
+    const uint32_t bytes = ByteMask<kLane>(keyed);
     if (bytes == kAllKeyed) return;
     Pixels* d = reinterpret_cast<Pixels*>(dst + 4 * k);
     *d = bytes == 0 ? s : (*d & keyed) | (s & ~keyed);
@@ -667,6 +725,9 @@ RT_SOFT_INLINE void BlendSpan(const BlendContext& context, uint8_t* __restrict d
     } else if constexpr (IsAlphaMix(O)) {
       from = AlphaSpanLanes<O, kLane>(dst, src, lead, n);
       if constexpr (kLane > 16) from = AlphaSpanLanes<O, 16>(dst, src, from, n);
+    } else if constexpr (IsParamMix(O)) {
+      from = ParamMixLanes<O, kLane>(c, dst, src, lead, n);
+      if constexpr (kLane > 16) from = ParamMixLanes<O, 16>(c, dst, src, from, n);
     } else if constexpr (IsAlphaScaledAddOrSubtract(O)) {
       from = AlphaScaleSpanLanes<O, kLane>(c, dst, src, lead, n);
       if constexpr (kLane > 16) from = AlphaScaleSpanLanes<O, 16>(c, dst, src, from, n);

@@ -23,7 +23,7 @@ SrcForm FormOf(const MEMIMG* image) {
 }  // namespace
 
 void BlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, int transparentFlag, const MEMIMG* blendImage,
-                const KeySpans* keySpans) {
+                const KeySpans* keySpans, int spanX, int spanY) {
   if (dest == nullptr || src == nullptr || dest->pixels == nullptr || src->pixels == nullptr) return;
   if (src->kind != dest->kind || dest->paletteFlag || dest->alphaFlag) return;
   if (src->kind != kMemImgKind565 && src->kind != kMemImgKindXRGB) return;
@@ -69,10 +69,11 @@ void BlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, int transparentFl
   job.graphPitch = blendImage ? blendImage->pitch : 0;
   job.runs = src->runTable;
   job.runsEnd = src->runTable ? src->runTable + (int64_t{src->width} + kRunTableRowSlack) * src->height : nullptr;
-  if (transparentFlag != 0 && !runPath && keySpans != nullptr && keySpans->height == src->height) {
+  if (transparentFlag != 0 && !runPath && keySpans != nullptr && keySpans->key == src->transparentColor &&
+      spanX >= 0 && spanY >= 0 && int64_t{spanY} + src->height <= keySpans->height) {
     job.spans = keySpans;
-    job.spanLeft = static_cast<int>(ox);
-    job.spanTop = static_cast<int>(oy);
+    job.spanLeft = static_cast<int>(ox + spanX);
+    job.spanTop = static_cast<int>(oy + spanY);
   }
   const uint32_t bright = state.brightColor;
   job.context.param = static_cast<uint32_t>(std::clamp(state.blendParam, 0, 255));

@@ -13,9 +13,10 @@ namespace rt {
 // source's run table. blendImage (or null) gives a per-pixel factor through the blend-graph
 // table, read at source coordinates; one smaller than the source draws nothing. Draws
 // nothing when the kinds differ, the destination has a palette or alpha, or the settings
-// draw nothing. keySpans (or null) are the source's (KeySpansForKeyedCopy), which a keyed
-// draw off the run path follows.
+// draw nothing. keySpans (or null) are the key spans (KeySpansForKeyedCopy) of the source,
+// or of the image the source is a view of, with the source's top-left pixel at (spanX,
+// spanY) in it; a keyed draw off the run path follows them.
 void BlitMemImg(MEMIMG* dest, const MEMIMG* src, int x, int y, int transparentFlag, const MEMIMG* blendImage,
-                const KeySpans* keySpans = nullptr);
+                const KeySpans* keySpans = nullptr, int spanX = 0, int spanY = 0);
 
 }  // namespace rt

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
+#include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/image/graph_load.h"
@@ -163,6 +166,80 @@ TEST_F(DrawStateTest, ClearFillsTheTargetWithBlack) {
   EXPECT_EQ(ClearDrawScreen(), 0);
   EXPECT_EQ(display_.BackPixel(799, 599), 0xFF000000u);
   EXPECT_EQ(display_.BackPixel(0, 0), 0xFF000000u);
+}
+
+// The back screen's Z buffer is at the far value after every clear: filled at the first,
+// left as it is while nothing draws on it, filled again after a polygon wrote depths.
+TEST_F(DrawStateTest, ClearLeavesTheZBufferAtTheFarValue) {
+  const rt::MEMIMG& z = rt::GetOutputSurfaces().zImage;
+  ASSERT_NE(z.pixels, nullptr);
+  const auto depth = [&z](int x, int y) {
+    uint16_t v = 0;
+    std::memcpy(&v, z.pixels + static_cast<ptrdiff_t>(y) * z.pitch + x * 2, 2);
+    return v;
+  };
+  const auto allFar = [&] {
+    for (int y = 0; y < z.height; ++y) {
+      for (int x = 0; x < z.width; ++x) {
+        if (depth(x, y) != 0xFFFF) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar());
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar()) << "a second clear with nothing drawn";
+
+  rt::VertexTriple triangle{};
+  const float corners[3][2] = {{100, 100}, {300, 100}, {100, 300}};
+  for (int i = 0; i < 3; ++i) {
+    triangle.v[i] = rt::PolygonVertex{corners[i][0], corners[i][1], 0.25f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+  }
+  rt::GetDrawState().zWriteEnable = 1;
+  ASSERT_EQ(rt::G_DD_DrawPolygon(&triangle, 1, nullptr, 0, 0, 1), 0);
+  rt::GetDrawState().zWriteEnable = 0;
+  ASSERT_LT(depth(150, 150), 0xFFFF) << "the polygon wrote its depth";
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  EXPECT_TRUE(allFar()) << "the clear after the polygon";
+}
+
+// A polygon after a clear that found the Z buffer still far tests against the far value: a
+// near polygon, a clear that fills, a clear that is left out, then a polygon behind where the
+// near one was still draws. Each polygon is drawn in a primary colour of its own (the vertex
+// colour's shading may take a step off the full channel).
+TEST_F(DrawStateTest, APolygonAfterALeftOutClearTestsAgainstTheFarValue) {
+  const auto triangle = [](float z, uint32_t color) {
+    rt::VertexTriple t{};
+    const float corners[3][2] = {{100, 100}, {300, 100}, {100, 300}};
+    for (int i = 0; i < 3; ++i) t.v[i] = rt::PolygonVertex{corners[i][0], corners[i][1], z, 1.0f, color, 0.0f, 0.0f};
+    return t;
+  };
+  const auto draw = [](const rt::VertexTriple& t) {
+    rt::GetDrawState().zWriteEnable = 1;
+    const int result = rt::G_DD_DrawPolygon(&t, 1, nullptr, 0, 0, 1);
+    rt::GetDrawState().zWriteEnable = 0;
+    return result;
+  };
+  // The channel of the pixel at the triangle's inside that is lit alone.
+  const auto shown = [this] {
+    const uint32_t pixel = Rgb(display_.BackPixel(150, 150));
+    for (const uint32_t channel : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+      if ((pixel & channel) != 0 && (pixel & ~channel) == 0) return channel;
+    }
+    return pixel == 0 ? 0u : 0xFFFFFFFFu;
+  };
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  ASSERT_EQ(draw(triangle(0.25f, 0xFFFF0000u)), 0);
+  ASSERT_EQ(shown(), 0xFF0000u) << "the near polygon drew";
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  ASSERT_EQ(draw(triangle(0.75f, 0xFF00FF00u)), 0);
+  EXPECT_EQ(shown(), 0x00FF00u) << "the far polygon after the left-out clear";
+  // The far polygon's depths hold: one behind it is hidden, so the buffer was written after
+  // the left-out clear too.
+  ASSERT_EQ(draw(triangle(0.9f, 0xFF0000FFu)), 0);
+  EXPECT_EQ(shown(), 0x00FF00u) << "a polygon behind it";
 }
 
 TEST(ScreenStateTest, DefaultsBeforeAnyModeAndRefusedModes) {

@@ -276,11 +276,14 @@ TEST_F(BlitMemImgTest, KeySpansAreMadeAtTheSecondKeyedCopyAndDroppedWhenThePixel
   }
 }
 
+// Whole sources, and views of a part of them (a sheet's cell) drawn along their parent's
+// key spans.
 TEST_F(BlitMemImgTest, KeyedCopiesAlongTheKeySpansDrawWhatThePixelTestDraws) {
   struct Case {
     const char* what;
     int kind, mode, param, x, y;
     RECT area;
+    RECT part{};  // the view's rectangle in the source; empty: the whole source
   } cases[] = {
       {"whole, 32-bit", 1, 0, 0, 0, 0, {0, 0, 240, 140}},
       {"cut on the left and above", 1, 0, 0, -37, -5, {0, 0, 240, 140}},
@@ -292,6 +295,9 @@ TEST_F(BlitMemImgTest, KeyedCopiesAlongTheKeySpansDrawWhatThePixelTestDraws) {
       {"alpha blend", 1, 1, 77, -61, 8, {0, 0, 240, 140}},
       {"add", 1, 2, 200, 11, 40, {0, 0, 240, 140}},
       {"16-bit subtract", 0, 3, 90, -5, -50, {0, 0, 240, 140}},
+      {"a part", 1, 0, 0, 9, 4, {0, 0, 240, 140}, {37, 11, 127, 71}},
+      {"a part from the last rows, cut on the left", 1, 2, 48, -20, 30, {0, 0, 240, 140}, {61, 40, 151, 100}},
+      {"a 16-bit part, area starting inside a bar", 0, 1, 77, 0, 0, {50, 10, 170, 90}, {5, 3, 105, 93}},
   };
   for (const Case& c : cases) {
     std::mt19937 rng(11);
@@ -310,8 +316,15 @@ TEST_F(BlitMemImgTest, KeyedCopiesAlongTheKeySpansDrawWhatThePixelTestDraws) {
     s.blendMode = c.mode;
     s.blendParam = c.param;
     s.drawArea = c.area;
-    rt::BlitMemImg(viaSpans.get(), src.get(), c.x, c.y, 2, nullptr, spans);
-    rt::BlitMemImg(viaPixels.get(), src.get(), c.x, c.y, 2, nullptr);
+    rt::MEMIMG part{};
+    const rt::MEMIMG* drawn = src.get();
+    if (c.part.right > c.part.left) {
+      rt::DeriveMemImg(&part, src.get(), c.part.left, c.part.top, c.part.right - c.part.left,
+                       c.part.bottom - c.part.top);
+      drawn = &part;
+    }
+    rt::BlitMemImg(viaSpans.get(), drawn, c.x, c.y, 2, nullptr, spans, c.part.left, c.part.top);
+    rt::BlitMemImg(viaPixels.get(), drawn, c.x, c.y, 2, nullptr);
     EXPECT_EQ(std::memcmp(viaSpans->pixels, viaPixels->pixels, static_cast<size_t>(viaSpans->pitch) * viaSpans->height), 0)
         << c.what;
   }

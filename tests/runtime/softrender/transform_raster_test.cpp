@@ -534,12 +534,17 @@ TEST_F(TransformTest, StretchOntoItselfReadsTheRowsAsDrawn) {
 
 // For the rotated blit and the triangle: the mapping is learnt from a draw of a coded
 // source (dest pixel -> source pixel or none), then every loop is checked against the
-// reference rule along that mapping.
-using Draw = void (*)(rt::MEMIMG* dest, const rt::MEMIMG* src, int transparent, const rt::MEMIMG* graph);
+// reference rule along that mapping. draw(dest, src, transparent, graph) draws; the source
+// and destination sizes are the mapping's, the draw area the destination less a margin.
+struct MappingSizes {
+  int srcW = 9, srcH = 7, destW = 20, destH = 20;
+};
 
-void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine, int drawCount) {
+template <class Draw>
+void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine, int drawCount,
+                            MappingSizes sizes = {}) {
   std::mt19937 rng(99 + f.kind * 5 + f.palette * 3 + f.alpha);
-  constexpr int kW = 9, kH = 7, kDestW = 20, kDestH = 20;
+  const int kW = sizes.srcW, kH = sizes.srcH, kDestW = sizes.destW, kDestH = sizes.destH;
   OwnedMemImg coded, mapping, src, graph, dest, before;
   ASSERT_EQ(rt::InitMemImg(coded.get(), kW, kH, -1, 0xFFFFFFFF, 1, 0, 0, 0), 0);
   for (int y = 0; y < kH; ++y) {
@@ -632,6 +637,33 @@ TEST_P(MappedReference, MirroredRowAlignedTriangleLoopsMatchTheReference) {
         rt::DrawTextureTriangleMemImg(d, s, &tri, t, g, 0);
       },
       reference::Routine::kRotated, 1);
+}
+
+// Rotated draws large enough that most of their spans are gathered (their texels put side
+// by side, eight at a time in the AVX2 set, then blended a block at a time) in every set of
+// loops, over a table of angles, scales and centres: along texture rows, turned, reduced,
+// enlarged, and cut by each edge of the draw area.
+TEST_P(MappedReference, GatheredRotatedSpansMatchTheReferenceInEveryLoopSet) {
+  struct Case {
+    float angle, scale;
+    int x, y;
+  };
+  const Case cases[] = {{0.0f, 1.0f, 24, 20}, {0.37f, 1.4f, 24, 20}, {-2.2f, 0.8f, 6, 36}, {1.5708f, 2.3f, 44, 4}};
+  for (const auto& [name, loops] : testloops::Available()) {
+    testloops::Use use(loops);
+    for (const Case& c : cases) {
+      CheckLoopsAlongMapping(
+          GetParam(),
+          [&c](rt::MEMIMG* d, const rt::MEMIMG* s, int t, const rt::MEMIMG* g) {
+            rt::RotateBlitMemImg(d, s, c.x, c.y, c.angle, c.scale, t, 0, g);
+          },
+          reference::Routine::kRotated, 1, MappingSizes{34, 22, 48, 40});
+      if (HasFatalFailure()) {
+        ADD_FAILURE() << "loops " << name << " angle " << c.angle << " scale " << c.scale;
+        return;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, MappedReference, ::testing::ValuesIn(kForms),
