@@ -12,8 +12,6 @@
 #include "game/shell/screens.h"
 #include "runtime/api.h"
 
-CampaignState campaign;
-
 namespace {
 
 namespace page = briefing_page;

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "game/shell/data/campaign_state.h"
+
 GameData game;
 Player player;
+CampaignState campaign;
 
 namespace {
 
