@@ -17,15 +17,16 @@ set(UNITY_SOLO_SOURCES
   game/mission/infantry.cpp
   game/mission/machines.cpp
   game/mission/map_objects.cpp
-  game/mission/mission_frame.cpp
-  game/mission/pause_menu.cpp
   game/mission/player_movement.cpp
   game/mission/player_sprite.cpp
   game/mission/shots.cpp
   game/mission/weapons.cpp
+  game/shell/game_over.cpp
   game/shell/mission_briefing.cpp
+  game/shell/mission_frame.cpp
   game/shell/new_game_setup.cpp
   game/shell/options_screen.cpp
+  game/shell/pause_menu.cpp
   game/shell/save_select.cpp
   game/shell/title_screens.cpp
   runtime/core/startup/window_proc.cpp

@@ -15,9 +15,9 @@
 
 #include "bench/display_cost.h"
 #include "game/mission/effects.h"
-#include "game/mission/player.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_over.h"
 #include "platform/clock.h"

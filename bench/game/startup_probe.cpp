@@ -32,7 +32,7 @@
 #include <string>
 
 #include "bench/marking_clock.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "game/shell/game_main.h"
 #include "platform/clock.h"
 #include "platform/thread.h"

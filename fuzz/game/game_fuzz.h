@@ -10,8 +10,8 @@
 #include <fstream>
 #include <new>
 
-#include "game/shell/game_data.h"
-#include "game/shell/user_files.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "runtime/api.h"
 #include "tests/support/headless_runtime.h"
 

@@ -10,8 +10,8 @@
 #include "game/mission/effects.h"
 #include "game/mission/mission_pools.h"
 #include "game/mission/stage_loader.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
-#include "game/shell/user_files.h"
 #include "platform/input.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "fuzz/game/game_fuzz.h"
 #include "game/editor/stage_editor.h"
+#include "game/mission/mission_pools.h"
 #include "game/mission/stage_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

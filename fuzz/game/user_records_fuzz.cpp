@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzz/game/game_fuzz.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/save_select.h"
-#include "game/shell/user_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

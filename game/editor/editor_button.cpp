@@ -1,7 +1,7 @@
 #include "game/editor/editor_records.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/shell/screens.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/stage_file.h"
 #include "game/mission/stage_loader.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/shell/screens.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include "game/editor/vr_digits.h"
 #include "game/mission/loadouts.h"
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/shell/screens.h"
-#include "game/shell/user_files.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/campaign_state.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/user_files.h"
 #include "runtime/api.h"
-#include "game/shell/campaign_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "game/editor/vr_menu.h"
 #include "game/editor/vr_record.h"
 #include "game/mission/hud.h"
-#include "game/shell/action_mapping.h"
-#include "game/shell/game_data.h"
-#include "game/shell/screens.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 VrResultPanel vrResultPanel;

@@ -1,7 +1,7 @@
 #include "game/mission/effects.h"
 
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 Effect effects[kEffectSlots];

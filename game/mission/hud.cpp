@@ -5,8 +5,8 @@
 #include "game/mission/enemies.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

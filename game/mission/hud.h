@@ -1,5 +1,5 @@
 // The heads-up display (weapon and gadget panels, life bar, radar, alert gauge), the
-// game's number drawing, the stage music and the pause and equipment menu.
+// game's number drawing and the stage music.
 #pragma once
 
 void DrawStageOverlay();
@@ -15,6 +15,3 @@ const char* StageBgmPath();
 // style 2 draws tall tinted cells.
 void DrawNumber(int value, int x, int y, int row, int align, int style);
 void DrawTime(int hours, int minutes, int seconds, int x, int y, int blink, int randomTint, int style);
-
-// The pause menu (page 0) and the weapon (1) and gadget (2) lists (pause_menu.cpp).
-void UpdatePauseMenu(int pad);

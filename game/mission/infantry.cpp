@@ -7,9 +7,9 @@
 #include "game/mission/enemies.h"
 #include "game/mission/enemy_sight.h"
 #include "game/mission/map_objects.h"
-#include "game/mission/player.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
 #include "runtime/api.h"
 
 namespace {

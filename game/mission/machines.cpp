@@ -6,7 +6,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/enemy_sight.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include "game/mission/loadouts.h"
 #include "game/mission/map_chips.h"
 #include "game/mission/shots.h"
-#include "game/mission/stage_format.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/story/event_script.h"
-#include "game/story/story_scene.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/stage_format.h"
+#include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 MissionPools pools;
@@ -113,7 +112,7 @@ void EventTrigger(int kind, int left, int top) {
   game.paused = 1;
   game.pauseMode = 4;
   game.pauseMenuPage = kScenePausePage;
-  game.eventPlayer.Create(e, kEndModeMission);
+  StartEventScript(e, kEndModeMission);
 }
 
 void SceneTrigger(int kind, int left, int top) {
@@ -124,7 +123,7 @@ void SceneTrigger(int kind, int left, int top) {
   player.walkCounter = 0;
   CutAlert();
   game.checkpoint[kSceneSeenBase + s] = 1;
-  game.storyScene.Create(s);
+  StartStoryScene(s);
 }
 
 void ScriptedTrigger(int left, int top) {
@@ -142,7 +141,7 @@ void ScriptedTrigger(int left, int top) {
     game.paused = 1;
     game.pauseMode = 4;
     game.pauseMenuPage = kScenePausePage;
-    game.eventPlayer.Create(f[1], kEndModeMission);
+    StartEventScript(f[1], kEndModeMission);
   }
 }
 

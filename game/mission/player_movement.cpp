@@ -3,9 +3,9 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/player_modes.h"
 #include "game/mission/shots.h"
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

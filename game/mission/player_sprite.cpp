@@ -5,9 +5,9 @@
 #include "game/mission/effects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/story/event_script.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 namespace {
@@ -204,7 +204,7 @@ void AdvanceByAction() {
           game.pauseMode = 4;
           game.pauseMenuPage = kScenePausePage;
           // Script 110 ends the pause; without it the pause would hold for good.
-          if (game.eventPlayer.Create(110, kEndModeMission) == nullptr) game.paused = 0;
+          if (!StartEventScript(110, kEndModeMission)) game.paused = 0;
           game.openingScenePending = 0;
         }
       }

@@ -7,8 +7,8 @@
 #include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 Shot shots[kShotSlots];

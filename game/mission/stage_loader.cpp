@@ -6,9 +6,9 @@
 
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/story/story_people.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/story_people.h"
 #include "runtime/api.h"
 
 namespace {

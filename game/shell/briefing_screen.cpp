@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
 #include "game/shell/briefing_tables.h"
-#include "game/shell/campaign_state.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/campaign_state.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/screens.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
-
-CampaignState campaign;
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "game/editor/vr_digits.h"
-#include "game/shell/action_mapping.h"
+#include "game/mission/mission_pools.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_over.h"
 #include "game/shell/game_states.h"
 #include "game/shell/startup_tables.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/shell/screens.h"
-#include "game/shell/user_files.h"
-#include "runtime/api.h"
 #include "game/mission/shots.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
+#include "game/shell/screens.h"
 #include "game/story/event_script.h"
+#include "runtime/api.h"
 
 namespace {
 

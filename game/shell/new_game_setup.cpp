@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/mission/shots.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/save_select.h"
 #include "game/shell/screens.h"
-#include "game/shell/user_files.h"
-#include "runtime/api.h"
-#include "game/mission/shots.h"
 #include "game/story/story_scene.h"
+#include "runtime/api.h"
 
 namespace {
 

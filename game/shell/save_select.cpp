@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
 #include "game/shell/briefing_screen.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/screens.h"
-#include "game/shell/user_files.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 
 constexpr int kSaveSlotCount = 3;
 constexpr char kTrialClearPath[] = "trial.dat";

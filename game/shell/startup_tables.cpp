@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "game/mission/hud.h"
-#include "game/mission/player.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_log.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_log.h"
+#include "game/shell/data/player.h"
 #include "game/story/story_scene.h"
 
 namespace {
+
+// Mission play starts the scripts of its map objects and of the third story's start pose
+// through this.
+bool StartInEventSlot(int script, int endMode) { return game.eventPlayer.Create(script, endMode) != nullptr; }
+[[maybe_unused]] const bool kEventScriptLent = (g_startEventScript = StartInEventSlot, true);
 
 constexpr int kTalkFontSize = 15, kTalkFontThickness = 10;
 constexpr int kDefaultFontSize = 12, kDefaultFontThickness = 2;

@@ -4,23 +4,14 @@
 #pragma once
 #include <cstdint>
 
-#include "game/editor/editor_records.h"  // IntPair
-
-#include "game/shell/game_data.h"
+#include "game/shell/data/edit_records.h"  // IntPair
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/upward_calls.h"  // the end modes
 #include "runtime/api.h"
 
 constexpr int kScriptMaxLines = 256;
 constexpr int kScriptCommandBytes = 32;
 constexpr int kScriptArgumentBytes = 256;
-
-// End modes: how "end" hands control back.
-constexpr int kEndModeStoryScene = 0;
-constexpr int kEndModeMission = 1;
-constexpr int kEndModeBriefing = 2;
-
-// The pause-menu page while a talk holds the mission paused: the menu draws nothing and
-// takes no key, so the confirm that moves the talk on chooses no menu row.
-constexpr int kScenePausePage = 4;
 
 // Splits one line at TABs into the command word and its argument: runs of TABs count as
 // one, a leading TAB is skipped, anything after the second piece is ignored, and a trailing

@@ -1,12 +1,12 @@
 // The scenes inside missions (7 .. 14, 110): someone met in the stage, a barrier opened, the
 // player's drop into the first mission, the stand-still talk. Play goes on when they end.
 #include "game/mission/map_objects.h"
-#include "game/mission/player.h"
 #include "game/mission/shots.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
+#include "game/shell/data/story_people.h"
 #include "game/story/scene_steps.h"
-#include "game/story/story_people.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"
 

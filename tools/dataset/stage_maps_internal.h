@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/mission/stage_format.h"
 #include "game/shell/briefing_tables.h"
+#include "game/shell/data/stage_format.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_roads.h"

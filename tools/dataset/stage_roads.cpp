@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace stage_route {

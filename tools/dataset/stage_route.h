@@ -61,7 +61,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 
 namespace stage_route {
 

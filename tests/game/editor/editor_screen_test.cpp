@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/mission/player.h"
+#include "game/shell/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace editor_test {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/mission/map_objects.h"
-#include "game/mission/player.h"
 #include "game/mission/stage_loader.h"
 #include "game/shell/clear_result_panel.h"
+#include "game/shell/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace editor_test {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/editor/vr_result.h"
-#include "game/shell/action_mapping.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/game_data.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/editor/vr_menu.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/startup_tables.h"
-#include "game/shell/user_files.h"
 #include "tests/game/mission/campaign_driver.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tools/dataset/asset_list.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/campaign_state.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/campaign_state.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/save_select.h"
-#include "game/shell/user_files.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "game/story/event_script.h"
 #include "platform/input.h"
 #include "tests/game/mission/mission_harness.h"

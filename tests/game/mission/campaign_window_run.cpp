@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
-#include "game/shell/user_files.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mission/mission_pools.h"
 #include "game/mission/shots.h"
 #include "runtime/api.h"
 #include "tests/game/mission/enemy_fixture.h"

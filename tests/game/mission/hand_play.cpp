@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "game/mission/player.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_over.h"
 #include "runtime/core/random.h"

@@ -1,10 +1,10 @@
-#include "game/mission/mission_frame.h"
+#include "game/shell/mission_frame.h"
 #include "game/story/story_scene.h"
 
 #include <gtest/gtest.h>
 
 #include "game/mission/player_movement.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "platform/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"

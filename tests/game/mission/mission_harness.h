@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/mission/map_objects.h"
-#include "game/mission/player.h"
+#include "game/shell/data/player.h"
 #include "tests/support/headless_runtime.h"
 
 namespace mission_test {

@@ -1,4 +1,4 @@
-#include "game/mission/pause_menu.h"
+#include "game/shell/pause_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "game/mission/hud.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "game/story/event_script.h"
 #include "platform/input.h"
 #include "runtime/api.h"

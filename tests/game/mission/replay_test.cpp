@@ -21,7 +21,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "platform/display_device_recording.h"
 #include "platform/input.h"
 #include "platform/input_record.h"

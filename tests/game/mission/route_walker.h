@@ -11,7 +11,7 @@
 #include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "platform/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/search_player.h"

@@ -22,7 +22,7 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "game/shell/game_over.h"
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"

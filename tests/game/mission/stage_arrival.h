@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/mission/enemies.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tools/dataset/stage_maps.h"
 

@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "game/mission/mission_pools.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 #include "platform/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"

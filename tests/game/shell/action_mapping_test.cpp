@@ -1,4 +1,4 @@
-#include "game/shell/action_mapping.h"
+#include "game/shell/data/action_mapping.h"
 
 #include <gtest/gtest.h>
 

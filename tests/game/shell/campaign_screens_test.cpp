@@ -7,13 +7,13 @@
 
 #include "game/shell/briefing_screen.h"
 #include "game/shell/briefing_tables.h"
-#include "game/shell/campaign_state.h"
 #include "game/shell/clear_result_panel.h"
+#include "game/shell/data/campaign_state.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_over.h"
 #include "game/shell/mission_briefing.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/save_select.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -1,10 +1,11 @@
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/mission/mission_pools.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {

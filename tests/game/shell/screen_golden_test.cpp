@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/game_data.h"
 #include "game/shell/briefing_screen.h"
+#include "game/shell/data/game_data.h"
 #include "game/shell/game_over.h"
 #include "runtime/api.h"
+#include "runtime/core/random.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/image_loader.h"
-#include "runtime/core/random.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"

@@ -10,9 +10,9 @@
 #include <new>
 #include <string>
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
-#include "game/shell/user_files.h"
 #include "platform/input.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "game/editor/vr_menu.h"
-#include "game/shell/action_mapping.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/notice_screens.h"
 #include "game/shell/save_select.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/shell/user_files.h"
+#include "game/shell/data/user_files.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/player.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/mission/player.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
 #include "game/story/event_script.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/story/story_fixture.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_roads.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 #include "tests/tools/dataset/drawn_stage.h"
 
 namespace {

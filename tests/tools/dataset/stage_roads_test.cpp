@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 #include "tests/tools/dataset/drawn_stage.h"
 #include "tools/dataset/stage_maps.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/mission/loadouts.h"
-#include "game/mission/stage_format.h"
+#include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/story/story_people.h"
+#include "game/shell/data/story_people.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"

@@ -1,9 +1,9 @@
-#include "game/shell/asset_lists.h"
+#include "game/shell/data/asset_lists.h"
 
 #include <cstdio>
 
-#include "game/mission/enemies.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 const char* const kSoundEffectPaths[40] = {
@@ -309,9 +309,11 @@ void LoadLeftPlayerSprites() {
 }
 
 void LoadEnemyGraphics(int all) {
-  int kinds[kEnemyCount];
-  for (int i = 0; i < kEnemyCount; ++i) kinds[i] = enemies[i].state != 0 ? enemies[i].kind : 0;
-  LoadEnemySheetsForKinds(kinds, all);
+  // Room for every enemy slot a stage has.
+  constexpr int kMaxEnemies = 64;
+  int kinds[kMaxEnemies] = {};
+  const int n = g_stageEnemyKinds != nullptr ? g_stageEnemyKinds(kinds, kMaxEnemies) : 0;
+  LoadEnemySheetsForKinds(std::span<const int>(kinds, n), all);
 }
 
 void LoadEnemySheetsForKinds(std::span<const int> kinds, int all) {

@@ -1,11 +1,12 @@
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 
 #include <cstring>
 
-#include "game/mission/mission_pools.h"
+#include "game/shell/data/campaign_state.h"
 
 GameData game;
 Player player;
+CampaignState campaign;
 
 namespace {
 
@@ -54,40 +55,6 @@ void ResetGameData() {
   game.saveSlot = 1;
   game.character = 0;
   game.costume = 0;
-}
-
-void ResetStageState() {
-  game.scrollX = 0;
-  game.scrollY = 0;
-  game.paused = 0;
-  game.alertCountdown = 0;
-  game.alertHold = 0;
-  game.mapObjectCount = 0;
-  game.gameOverFade = 0;
-  game.missionRules[kRuleKeyItem] = 0;
-  game.reinforcementsCalled = 0;
-
-  // Only the inventory, the life, the door the stage is entered by and the control lock
-  // outlive a stage; every other field of the record is per stage.
-  const Player kept = player;
-  player = Player{};
-  player.locked = kept.locked;
-  player.lifeMax = kept.lifeMax;
-  player.life = kept.life;
-  player.entryDoor = kept.entryDoor;
-  player.selectedWeapon = kept.selectedWeapon;
-  player.selectedGadget = kept.selectedGadget;
-  player.storedGadget = kept.storedGadget;
-  std::memcpy(player.weapons, kept.weapons, sizeof player.weapons);
-  std::memcpy(player.items, kept.items, sizeof player.items);
-  std::memcpy(player.gadgets, kept.gadgets, sizeof player.gadgets);
-  player.standOn = kNoObject;
-
-  ResetMissionPools();
-  game.stageTargetsDestroyed = 0;
-  game.stageEventTriggered = 0;
-  game.stageFade = 0;
-  std::memset(game.doorDestinations, 0, sizeof game.doorDestinations);
 }
 
 void GiveStartingLoadout() {

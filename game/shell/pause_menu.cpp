@@ -1,17 +1,17 @@
 // The pause menu and the weapon and gadget lists shown while the mission is paused.
-#include "game/mission/pause_menu.h"
+#include "game/shell/pause_menu.h"
 
+#include "game/editor/stage_editor.h"
+#include "game/editor/vr_menu.h"
 #include "game/mission/hud.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/screens.h"
-#include "game/shell/user_files.h"
 #include "runtime/api.h"
-#include "game/editor/stage_editor.h"
-#include "game/editor/vr_menu.h"
 
 namespace {
 

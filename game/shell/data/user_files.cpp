@@ -1,4 +1,4 @@
-#include "game/shell/user_files.h"
+#include "game/shell/data/user_files.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "game/shell/action_mapping.h"
-#include "game/shell/asset_lists.h"
-#include "game/shell/game_data.h"
-#include "game/shell/game_log.h"
-#include "game/shell/screens.h"
+#include "game/shell/data/action_mapping.h"
+#include "game/shell/data/asset_lists.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/game_log.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

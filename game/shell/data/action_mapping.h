@@ -1,5 +1,5 @@
-// Pad buttons turned into game actions through the user's key assignment, the one-press
-// latch the menus share, and the key-configuration screen.
+// Pad buttons turned into game actions through the user's key assignment, and the one-press
+// latch the menus share (the key-configuration screen is the shell's).
 #pragma once
 
 // Bits of the pad-and-keyboard mask.
@@ -21,5 +21,3 @@ constexpr int PadButtonBit(int button) { return kPadButton1 << (button - 1); }
 void MapPadToActions(int pad);
 // Gives the action under the cursor (menuCursor + 1) to the button in keyAssignWork.
 void SwapKeyAssign(int button);
-// The handler of the key-configuration screen.
-void UpdateKeyConfig(int pad);

@@ -1,6 +1,6 @@
-#include "game/shell/action_mapping.h"
+#include "game/shell/data/action_mapping.h"
 
-#include "game/shell/game_data.h"
+#include "game/shell/data/game_data.h"
 
 void MapPadToActions(int pad) {
   for (int a = 1; a <= kActionCount; ++a) game.action[a] = 0;

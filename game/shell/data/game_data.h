@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
-#include "game/editor/editor_records.h"
-#include "game/mission/player.h"
-#include "game/mission/stage_format.h"
-#include "game/shell/screen_slot.h"
+#include "game/shell/data/edit_records.h"
+#include "game/shell/data/player.h"
+#include "game/shell/data/screen_slot.h"
+#include "game/shell/data/stage_format.h"
 
 // The game states; each is dispatched to its handler once per frame.
 enum GameStateId : int32_t {
@@ -190,8 +190,6 @@ extern GameData game;
 
 // Start-of-run reset, before the first frame.
 void ResetGameData();
-// Per-stage reset, at start-up and before every stage load.
-void ResetStageState();
 // The starting life and weapons of the current character.
 void GiveStartingLoadout();
 // A new game from the new-game setup or the trial bonus.

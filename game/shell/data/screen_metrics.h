@@ -1,0 +1,16 @@
+// The screen's size, the colours of menu texts and the blend modes every floor of the game
+// draws its screens with.
+#pragma once
+
+// Colour of menu texts, and the additive strength of the selected entry's second pass.
+constexpr int kMenuTextRed = 9, kMenuTextGreen = 176, kMenuTextBlue = 254;
+constexpr int kSelectedTextGlow = 144;
+
+// Blend modes, and the half strength of the dimmed pieces.
+constexpr int kBlendNone = 0;
+constexpr int kBlendAlpha = 1;
+constexpr int kBlendAdd = 2;
+constexpr int kHalfStrength = 128;
+
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
