@@ -7,6 +7,7 @@
 #include "game/editor/editor_tables.h"
 #include "game/editor/stage_editor.h"
 #include "game/editor/stage_file.h"
+#include "game/mission/stage_format.h"
 #include "game/mission/stage_loader.h"
 #include "game/shell/asset_lists.h"
 #include "game/shell/game_data.h"
@@ -27,7 +28,6 @@ constexpr int kTypeListTop = 25, kTypeListPitch = 29, kTypeButtonHeight = 28;
 constexpr int kStepButtonX = 510, kStepButtonGap = 32;
 constexpr int kEditorUnlockByte = 15;
 constexpr int kHeldFramesMax = 25;
-constexpr int kFirstEnemyCode = 201;
 constexpr int kEnemyListSlots = 15;
 constexpr int kFrameGlowStrength = 168;
 constexpr int kCountMax = 99;
@@ -325,7 +325,7 @@ void StageEditor::ActOnEnemySettings(int id) {
     mode = kSubModeOfRow[id];
   } else if (id == kPlaceOnMap) {
     if (e.type == 0) return;
-    game.editBlockCode = static_cast<uint8_t>(kFirstEnemyCode + slot);
+    game.editBlockCode = static_cast<uint8_t>(tile::kEnemyFirst + slot);
     game.editSkin = 0;
     clickHeld = 1;
     mode = edit_mode::kMap;

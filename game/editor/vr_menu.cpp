@@ -7,6 +7,7 @@
 #include "game/mission/loadouts.h"
 #include "game/shell/action_mapping.h"
 #include "game/shell/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/game_data.h"
 #include "game/shell/screens.h"
 #include "game/shell/user_files.h"
@@ -156,8 +157,8 @@ void SetUpVrMissionLoadout() {
   // In the sneaking missions being seen means being caught.
   game.missionRules[kRuleStealth] = category == 1 ? 1 : 0;
   player.life = 100;
-  player.selectedGadget = 0;
-  player.storedGadget = 0;
+  player.selectedGadget = gadget::kNone;
+  player.storedGadget = gadget::kNone;
   for (uint16_t& count : player.weapons) count = kNotOwned;
   for (uint16_t& count : player.items) count = kNotOwned;
   for (uint16_t& count : player.gadgets) count = kNotOwned;

@@ -7,6 +7,7 @@
 #include "game/shell/asset_lists.h"
 #include "game/shell/briefing_tables.h"
 #include "game/shell/campaign_state.h"
+#include "game/shell/data/items.h"
 #include "game/shell/game_data.h"
 #include "game/shell/screens.h"
 #include "game/shell/user_files.h"
@@ -457,7 +458,7 @@ void BriefingScreen::DrawAmmunition() const {
     DrawDigits(campaign.makeCount, 360, 372, 121 + 20 * c);
     SetDrawBright(255, 255, 255);
   }
-  for (int k = 0; k < kMaterialCount; ++k) {
+  for (int k = 0; k < item::kMaterialCount; ++k) {
     const int y = 164 + 20 * k;
     Piece(450, y, 122, 20 * k, 115, 20, kStrings);
     DrawDigits(Count(player.items[k]), 617, 629, y);
@@ -774,12 +775,12 @@ void BriefingScreen::InputAmmunition(int pad) {
   if ((pad & kPadRight) != 0) {
     if (!Repeat(pad, kPadRight)) return;
     if (!Owned(player.weapons[w]) || player.weapons[w] + campaign.makeCount >= kMaxAmmunition) return;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       const int need = Recipe(w, k);
       if (need > 0 && Count(player.items[k]) - campaign.materialsUsed[k] < need) return;
     }
     ++campaign.makeCount;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (Recipe(w, k) > 0) campaign.materialsUsed[k] = static_cast<uint16_t>(campaign.materialsUsed[k] + Recipe(w, k));
     }
     return;
@@ -787,7 +788,7 @@ void BriefingScreen::InputAmmunition(int pad) {
   if ((pad & kPadLeft) != 0) {
     if (!Repeat(pad, kPadLeft) || campaign.makeCount == 0) return;
     --campaign.makeCount;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (Recipe(w, k) > 0) campaign.materialsUsed[k] = static_cast<uint16_t>(campaign.materialsUsed[k] - Recipe(w, k));
     }
     return;
@@ -797,7 +798,7 @@ void BriefingScreen::InputAmmunition(int pad) {
     if (campaign.makeCount == 0) return;
     PlaySoundEffect(kSoundMade);
     player.weapons[w] = static_cast<uint16_t>(player.weapons[w] + campaign.makeCount);
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (campaign.materialsUsed[k] != 0) player.items[k] = static_cast<uint16_t>(Count(player.items[k]) - campaign.materialsUsed[k]);
     }
     ClearOrder();
