@@ -13,7 +13,6 @@ set(UNITY_SOLO_SOURCES
   game/editor/vr_menu.cpp
   game/editor/vr_result.cpp
   game/mission/effects.cpp
-  game/mission/enemy_sight.cpp
   game/mission/infantry.cpp
   game/mission/machines.cpp
   game/mission/map_objects.cpp

@@ -105,7 +105,13 @@ int DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 int DrawCircle(int x, int y, int radius, unsigned int color, int fill);
 int DrawPixel(int x, int y, unsigned int color);
-// mode: 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply; param 0..255.
+// Blend modes of the draws: how a drawn colour meets the screen's, by param 0..255.
+constexpr int kBlendNone = 0;
+constexpr int kBlendAlpha = 1;
+constexpr int kBlendAdd = 2;
+constexpr int kBlendSubtract = 3;
+constexpr int kBlendMultiply = 4;
+// mode: one of the blend modes above; param 0..255.
 int SetDrawBlendMode(int mode, int param);
 // Multiplies drawn colours by r, g, b (0..255 each); 255, 255, 255 changes nothing.
 int SetDrawBright(int r, int g, int b);

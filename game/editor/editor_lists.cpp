@@ -11,6 +11,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/stage_format.h"
 #include "runtime/api.h"
 
 namespace {
@@ -27,7 +28,6 @@ constexpr int kTypeListTop = 25, kTypeListPitch = 29, kTypeButtonHeight = 28;
 constexpr int kStepButtonX = 510, kStepButtonGap = 32;
 constexpr int kEditorUnlockByte = 15;
 constexpr int kHeldFramesMax = 25;
-constexpr int kFirstEnemyCode = 201;
 constexpr int kEnemyListSlots = 15;
 constexpr int kFrameGlowStrength = 168;
 constexpr int kCountMax = 99;
@@ -325,7 +325,7 @@ void StageEditor::ActOnEnemySettings(int id) {
     mode = kSubModeOfRow[id];
   } else if (id == kPlaceOnMap) {
     if (e.type == 0) return;
-    game.editBlockCode = static_cast<uint8_t>(kFirstEnemyCode + slot);
+    game.editBlockCode = static_cast<uint8_t>(tile::kEnemyFirst + slot);
     game.editSkin = 0;
     clickHeld = 1;
     mode = edit_mode::kMap;

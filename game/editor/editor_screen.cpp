@@ -28,11 +28,6 @@ constexpr int kMainMenuEntries = 6;
 // Rows of the cursor past which the keys scroll rather than move.
 constexpr int kScrollRowFrom = 8, kScrollColumnFrom = 8, kScrollLeftBelow = 11;
 
-constexpr int kPlayerStart = 95, kPlayerStartLast = 97, kGoal = 99;
-constexpr int kFirstItemCode = 141, kLastItemCode = 189;
-constexpr int kFirstDecorCode = 190, kLastDecorCode = 200;
-constexpr int kFirstEnemyCode = 201, kLastEnemyCode = 220;
-constexpr int kLamp = 190;
 constexpr int kStartCellWidth = 120, kStartCellHeight = 108;
 
 constexpr int kMainMenuTestPlay = 0, kMainMenuBlocks = 1, kMainMenuEnemies = 2, kMainMenuStage = 3,
@@ -200,15 +195,15 @@ void StageEditor::DrawMap() {
     for (int row = 0; row < kMapRows; ++row) {
       const int code = game.mapGrid[GridIndex(col, row)];
       if (code == 0) continue;
-      if (code >= kPlayerStart && code <= kPlayerStartLast) {
-        DrawRectGraph(col * kCell - 40 - sx, row * kCell - 55 - sy, (code - kPlayerStart) * kStartCellWidth, 0,
+      if (code >= tile::kStartFirst && code <= tile::kStartLast) {
+        DrawRectGraph(col * kCell - 40 - sx, row * kCell - 55 - sy, (code - tile::kStartFirst) * kStartCellWidth, 0,
                       kStartCellWidth, kStartCellHeight, charGraph, 1, 0);
-      } else if (code >= kFirstItemCode && code <= kLastItemCode) {
+      } else if (code >= tile::kPickupFirst && code <= tile::kLastMapObject) {
         UpdateMapObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
-      } else if (code >= kFirstDecorCode && code <= kLastDecorCode) {
+      } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
         DrawDecorObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
-      } else if (code >= kFirstEnemyCode) {
-        DrawEnemyMarker(code - kFirstEnemyCode, (col - game.scrollX) * kCell, (row - game.scrollY) * kCell);
+      } else if (code >= tile::kEnemyFirst) {
+        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.scrollX) * kCell, (row - game.scrollY) * kCell);
       } else {
         UpdateMapObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       }
@@ -259,14 +254,14 @@ void StageEditor::DrawPreview(const Mouse& m) {
   const int col = CursorColumn(), row = CursorRow();
   const int mapX = (col + game.scrollX) * kCell, mapY = (row + game.scrollY) * kCell;
   const int skinned = code + game.editSkin;
-  if (code >= kFirstEnemyCode && code <= kLastEnemyCode) {
+  if (code >= tile::kEnemyFirst && code <= tile::kEnemyLast) {
     DrawEnemyMarker(selectedEnemySlot, col * kCell, row * kCell);
-  } else if (code == kPlayerStart) {
+  } else if (code == tile::kStartFirst) {
     DrawRectGraph(col * kCell - 40, row * kCell - 55, game.editSkin * kStartCellWidth, 0, kStartCellWidth,
                   kStartCellHeight, charGraph, 1, 0);
-  } else if (code >= kFirstDecorCode && code <= kLastDecorCode) {
+  } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
     DrawDecorObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
-  } else if (code >= kFirstItemCode && code <= kLastItemCode) {
+  } else if (code >= tile::kPickupFirst && code <= tile::kLastMapObject) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
   } else if (code < 100) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
@@ -315,9 +310,9 @@ void StageEditor::PaintCell(int column, int row) {
     return;
   }
   const int code = game.editBlockCode;
-  if (code == kPlayerStart || code == kGoal || (code >= kFirstEnemyCode && code <= kLastEnemyCode)) {
+  if (code == tile::kStartFirst || code == tile::kGoal || (code >= tile::kEnemyFirst && code <= tile::kEnemyLast)) {
     for (int16_t& c : game.mapGrid) {
-      const bool same = code == kPlayerStart ? (c >= kPlayerStart && c <= kPlayerStartLast) : c == code;
+      const bool same = code == tile::kStartFirst ? (c >= tile::kStartFirst && c <= tile::kStartLast) : c == code;
       if (same) c = 0;
     }
   }
@@ -340,7 +335,7 @@ void StageEditor::MapMouse(const Mouse& m) {
     game.mouseLatch = 1;
     mode = edit_mode::kMainMenu;
   } else if (m.wheel != 0) {
-    if (game.editBlockCode <= 99 || game.editBlockCode == kLamp) {
+    if (game.editBlockCode <= 99 || game.editBlockCode == tile::kLamp) {
       PlaySoundEffect(kSoundWheel);
       if (m.wheel > 0) {
         game.editSkin = game.editSkin == 0 ? skins : static_cast<uint8_t>(game.editSkin - 1);

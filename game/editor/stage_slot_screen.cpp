@@ -6,6 +6,7 @@
 #include "game/editor/stage_file.h"
 #include "game/mission/stage_loader.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
@@ -30,7 +31,7 @@ constexpr int kEditId = 0, kNewId = 1, kPlayId = 2;
 
 StageEditor::StageEditor() {
   buttons.reserve(64);
-  player.selectedGadget = 0;
+  player.selectedGadget = gadget::kNone;
   game.costume = 0;
   cursorSound = LoadSound(kCursorSoundPath, kCursorSoundBuffers, kNoStreamOption);
   SetSoundVolume(game.seVolume, cursorSound);
@@ -217,7 +218,7 @@ void StageEditor::StartTestPlay() {
       break;
     }
   }
-  player.storedGadget = 0;
+  player.storedGadget = gadget::kNone;
   game.missionRules[kRuleKeyItem] = 0;
   std::memset(game.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
   std::memset(game.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);

@@ -8,6 +8,7 @@
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/campaign_state.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
@@ -156,8 +157,8 @@ void SetUpVrMissionLoadout() {
   // In the sneaking missions being seen means being caught.
   game.missionRules[kRuleStealth] = category == 1 ? 1 : 0;
   player.life = 100;
-  player.selectedGadget = 0;
-  player.storedGadget = 0;
+  player.selectedGadget = gadget::kNone;
+  player.storedGadget = gadget::kNone;
   for (uint16_t& count : player.weapons) count = kNotOwned;
   for (uint16_t& count : player.items) count = kNotOwned;
   for (uint16_t& count : player.gadgets) count = kNotOwned;

@@ -6,6 +6,7 @@
 #include "game/mission/hud.h"
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/player_actions.h"
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
@@ -13,7 +14,6 @@ VrResultPanel vrResultPanel;
 
 namespace {
 
-constexpr int kActionGoal = 52, kActionFadeOut = 54, kActionPanel = 55;
 constexpr int kPanelAfter = 50;
 constexpr int kFadeStep = 2, kFadeEnd = 253;
 constexpr int kResultSlot = 10;  // "patch/result.png"
@@ -111,11 +111,11 @@ int VrResultGrade(int category, int mission, const uint16_t* time) {
 void UpdateVrClearResult() {
   uint16_t& timer = player.actionTimer;
   // Only music still playing holds the panel back; a sound layer that never started (-1) must not.
-  if (player.action == kActionGoal && CheckMusicPlaying() != 1) {
-    player.action = kActionPanel;
+  if (player.action == player_action::kGoal && CheckMusicPlaying() != 1) {
+    player.action = player_action::kResultShown;
     timer = 0;
   }
-  if (player.action == kActionPanel) {
+  if (player.action == player_action::kResultShown) {
     if (timer < kPanelAfter && ++timer == kPanelAfter) ComputeVrResult();
     if (timer >= kPanelAfter) {
       DrawPanel();
@@ -123,14 +123,14 @@ void UpdateVrClearResult() {
         if (game.keyLatch == 0) {
           game.keyLatch = 1;
           timer = 0;
-          player.action = kActionFadeOut;
+          player.action = player_action::kResultFade;
         }
       } else {
         game.keyLatch = 0;
       }
     }
   }
-  if (player.action == kActionFadeOut) {
+  if (player.action == player_action::kResultFade) {
     timer = static_cast<uint16_t>(timer + kFadeStep);
     SetDrawBlendMode(kBlendAlpha, timer);
     DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);

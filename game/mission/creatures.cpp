@@ -7,23 +7,24 @@
 #include "game/mission/enemy_sight.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/shots.h"
+#include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/player_actions.h"
 #include "runtime/api.h"
 
 namespace {
 
 constexpr int kSoundExplosion = 27;
-constexpr int kInvisibility = 6, kLightReversal = 7;
 constexpr int kCreatureFallCap = 12;
-constexpr int kConveyorRight = 75, kConveyorLeft = 76;
 
 bool Paused() { return game.paused != 0; }
 
 bool VisibleByLight() {
   const bool lit = player.isLit != 0;
-  const bool reversed = player.selectedGadget == kLightReversal;
-  return (lit != reversed) && player.selectedGadget != kInvisibility;
+  const bool reversed = player.selectedGadget == gadget::kLightReversal;
+  return (lit != reversed) && player.selectedGadget != gadget::kInvisibility;
 }
 
 void TurnRound(Enemy& e) {
@@ -52,7 +53,7 @@ void WallTest(Enemy& e) {
 
 // The touch of a slime or a fairy hurts a player who is not hidden, busy or blinking.
 void TouchPlayer(const Enemy& e) {
-  if (player.inHideSpot != 0 || player.action >= 40 || player.invulnTimer != 0) return;
+  if (player.inHideSpot != 0 || player.action >= player_action::kDoorExit || player.invulnTimer != 0) return;
   EnemyHitBox box{};
   if (!GetEnemyHitBox(e.kind, &box)) return;
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
@@ -155,9 +156,9 @@ void Flower(int index) {
   const int graph = game.graphs[30 + enemy_sheet::kEmergingFlower];
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
   if (e.timer2 < 40) {
-    SetDrawBlendMode(1, e.timer2 * 6);
+    SetDrawBlendMode(kBlendAlpha, e.timer2 * 6);
     DrawRectGraph(sx - 20, sy - 20, 0, 0, 40, 40, graph, 1, e.facing);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   } else if (e.timer2 < 80) {
     const int k = e.timer2 - 40;
     if (40 - k > 0) DrawRectGraph(sx - 20, sy - 20, 0, 0, 40, 40 - k, graph, 1, e.facing);
@@ -177,8 +178,8 @@ void Flower(int index) {
   if (e.timer2 > 80) {
     const int landed = ApplyEnemyGravity(e, 5, kCreatureFallCap, true);
     if (landed >= 0) {
-      if (pools.mapObjects[landed].kind == kConveyorRight) e.x += 1;
-      if (pools.mapObjects[landed].kind == kConveyorLeft) e.x -= 1;
+      if (pools.mapObjects[landed].kind == tile::kConveyorRight) e.x += 1;
+      if (pools.mapObjects[landed].kind == tile::kConveyorLeft) e.x -= 1;
     }
     if (e.y + game.scrollY > 700) e.state = kEnemyFree;
   }
@@ -189,9 +190,9 @@ void Slime(int index) {
   const int t = e.timer;
   if (e.state == kEnemyDefeated) {
     if (e.timer == 0) e.cycleCount = 0;
-    SetDrawBlendMode(1, std::max(0, 255 - e.cycleCount));
+    SetDrawBlendMode(kBlendAlpha, std::max(0, 255 - e.cycleCount));
     DrawEnemyCell(e, enemy_sheet::kSlime, -20, -20, e.timer < 10 ? 120 : 160, 80, 40, 40, e.facing);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
     if (Paused()) return;
     ++e.timer;
     e.cycleCount += 10;
@@ -219,13 +220,13 @@ void Slime(int index) {
   if (e.subState == 0) {
     ++e.timer;
     if (e.timer > 42) e.timer = 0;
-    if (e.timer % 10 == 5 && player.selectedGadget != kInvisibility && EnemySightTest(index, 0, 0, 350, 25, 1)) {
+    if (e.timer % 10 == 5 && player.selectedGadget != gadget::kInvisibility && EnemySightTest(index, 0, 0, 350, 25, 1)) {
       e.subState = 1;
     }
   } else {
     ++e.timer;
     if (e.timer > 60) e.timer = 0;
-    if (e.timer % 10 == 5 && player.selectedGadget != kInvisibility && !EnemySightTest(index, 0, 0, 350, 80, 1)) {
+    if (e.timer % 10 == 5 && player.selectedGadget != gadget::kInvisibility && !EnemySightTest(index, 0, 0, 350, 80, 1)) {
       e.subState = 0;
     }
   }
@@ -240,14 +241,14 @@ void Fairy(int index) {
   const int fairy = enemy_sheet::kFairy, glow = enemy_sheet::kFairyGlow;
   if (e.state == kEnemyDefeated) {
     if (e.timer == 0) e.alpha = 255;
-    SetDrawBlendMode(1, std::max(0, e.alpha));
+    SetDrawBlendMode(kBlendAlpha, std::max(0, e.alpha));
     DrawEnemyCell(e, fairy, -60, -68, t < 8 ? 0 : 120, 216, 120, 108, e.facing);
     const int gx = t < 8 ? 0 : t < 16 ? 120 : t < 24 ? 240 : 360;
     DrawEnemyCell(e, glow, -60, -68, gx, 216, 120, 108, e.facing);
-    SetDrawBlendMode(2, 96);
+    SetDrawBlendMode(kBlendAdd, 96);
     DrawEnemyCell(e, glow, -60, -68, gx, 216, 120, 108, e.facing);
     DrawEnemyCell(e, glow, -60, -68, gx, 216, 120, 108, e.facing);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
     if (Paused()) return;
     ++e.timer;
     e.alpha -= 10;
@@ -267,10 +268,10 @@ void Fairy(int index) {
     sx = t < 8 ? 120 : t < 16 ? 240 : t < 24 ? 360 : 240;
     sy = 108;
   }
-  SetDrawBlendMode(1, 128);
+  SetDrawBlendMode(kBlendAlpha, 128);
   DrawEnemyCell(e, glow, -60, -68, sx, sy, 120, 108, e.facing);
   DrawEnemyCell(e, glow, -60, -68, sx, sy, 120, 108, e.facing);
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
   DrawEnemyCell(e, fairy, -60, -68, sx, sy, 120, 108, e.facing);
   if (Paused()) return;
   const int px = EnemyScreenX(e), py = EnemyScreenY(e);
@@ -299,7 +300,7 @@ void Fairy(int index) {
     e.x += e.speedX;
     e.y += e.speedY;
     e.facing = e.speedX < 1 ? 1 : 0;
-    const bool lit = (player.isLit != 0) != (player.selectedGadget == kLightReversal);
+    const bool lit = (player.isLit != 0) != (player.selectedGadget == gadget::kLightReversal);
     if (!near() || !lit) {
       e.subState = 0;
       e.timer = 0;
@@ -358,11 +359,11 @@ bool TouchesPlayer(int left, int top, int right, int bottom) {
 
 void UpdateCreature(int index) {
   switch (enemies[index].kind) {
-    case 12: BombSoldier(index); break;
-    case 13: Flower(index); break;
-    case 17: Slime(index); break;
-    case 18: Fairy(index); break;
-    case 21: Spawner(index); break;
+    case enemy_kind::kBombSoldier: BombSoldier(index); break;
+    case enemy_kind::kFlower: Flower(index); break;
+    case enemy_kind::kSlime: Slime(index); break;
+    case enemy_kind::kFairy: Fairy(index); break;
+    case enemy_kind::kSpawner: Spawner(index); break;
     default: break;
   }
 }

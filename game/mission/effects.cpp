@@ -9,7 +9,6 @@ DebrisBurst debrisBursts[kDebrisSlots];
 
 namespace {
 
-constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
 constexpr double kPi = 3.141592;
 constexpr int kSoundExplosion = 20, kSoundJammer = 30, kSoundGlass = 31;
 constexpr int kJammedAlert = 2;

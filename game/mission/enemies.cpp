@@ -4,6 +4,9 @@
 #include "game/mission/infantry.h"
 #include "game/mission/machines.h"
 #include "game/mission/map_objects.h"
+#include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/gadgets.h"
+#include "game/shell/data/player_actions.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
@@ -58,14 +61,14 @@ void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY
 
 void DrawJammingSparks(const Enemy& e, int counter) {
   constexpr int kEffectsSheet = 9;
-  SetDrawBlendMode(2, 128);
+  SetDrawBlendMode(kBlendAdd, 128);
   if (counter % 4 == 0) {
     DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
   }
   if (counter % 6 == 0) {
     DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
   }
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
 }
 
 int ApplyEnemyGravity(Enemy& e, int narrow, int cap, bool firstLandingOnly) {
@@ -160,7 +163,7 @@ void SpawnReinforcements() {
 void AlertAllInfantry(int except) {
   for (int i = 0; i < kEnemyCount; ++i) {
     Enemy& e = enemies[i];
-    if (i == except || e.state == kEnemyKnockedOut || e.kind > 2) continue;
+    if (i == except || e.state == kEnemyKnockedOut || e.kind > enemy_kind::kLastSoldier) continue;
     e.subState = 0;
     e.modeTimer = 0;
     e.timer = 0;
@@ -177,15 +180,15 @@ void CatchPlayer() {
   player.straddling = 0;
   player.crawling = 0;
   player.wasCaught = 1;
-  player.action = 58;
+  player.action = player_action::kCaught;
 }
 
 namespace {
 
 void UpdateInfantry(int index) {
   Enemy& e = enemies[index];
-  const int sheetA = e.kind == 1 ? enemy_sheet::kSoldierA : enemy_sheet::kReinforcedA;
-  const int sheetB = e.kind == 1 ? enemy_sheet::kSoldierB : enemy_sheet::kReinforcedB;
+  const int sheetA = e.kind == enemy_kind::kSoldier ? enemy_sheet::kSoldierA : enemy_sheet::kReinforcedA;
+  const int sheetB = e.kind == enemy_kind::kSoldier ? enemy_sheet::kSoldierB : enemy_sheet::kReinforcedB;
   if (e.state == kEnemyActive) {
     switch (e.mode) {
       case 0:
@@ -247,32 +250,31 @@ void UpdateInfantry(int index) {
 }  // namespace
 
 void UpdateEnemies() {
-  constexpr int kGoggles = 3;
-  const bool goggles = player.selectedGadget == kGoggles;
+  const bool goggles = player.selectedGadget == gadget::kGoggles;
   if (goggles) SetDrawBright(32, 255, 32);
   for (int i = 0; i < kEnemyCount; ++i) {
     const Enemy& e = enemies[i];
     if (e.state < 1) continue;
     switch (e.kind) {
-      case 1:
-      case 2: UpdateInfantry(i); break;
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-      case 8:
-      case 9:
-      case 10:
-      case 11:
-      case 14:
-      case 15:
-      case 16: UpdateMachine(i); break;
-      case 12:
-      case 13:
-      case 17:
-      case 18:
-      case 21: UpdateCreature(i); break;
+      case enemy_kind::kSoldier:
+      case enemy_kind::kReinforcedSoldier: UpdateInfantry(i); break;
+      case enemy_kind::kFixedCamera:
+      case enemy_kind::kSweepingCamera:
+      case enemy_kind::kFixedGunCamera:
+      case enemy_kind::kSweepingGunCamera:
+      case enemy_kind::kDroneAcross:
+      case enemy_kind::kDroneUpDown:
+      case enemy_kind::kGunDroneAcross:
+      case enemy_kind::kGunDroneUpDown:
+      case enemy_kind::kTurret:
+      case enemy_kind::kLaserPointer:
+      case enemy_kind::kDischargeUp:
+      case enemy_kind::kDischargeDown: UpdateMachine(i); break;
+      case enemy_kind::kBombSoldier:
+      case enemy_kind::kFlower:
+      case enemy_kind::kSlime:
+      case enemy_kind::kFairy:
+      case enemy_kind::kSpawner: UpdateCreature(i); break;
       default: break;
     }
   }

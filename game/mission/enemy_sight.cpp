@@ -8,16 +8,15 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/player_actions.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kGoggles = 3;
-constexpr int kInvisibility = 6;
-constexpr int kLightReversal = 7;
-constexpr int kLadder = 65;
 constexpr int kStealthRule = 1;
 constexpr int kBeamReach = 600;
 
@@ -52,14 +51,14 @@ int Direction(Point e, Point q) {
 // The player is out of every enemy's reach: entering a hiding place, hiding still from an
 // enemy that has not noticed, invisible, or in a result pose.
 bool PlayerOutOfReach(const Enemy& e) {
-  if (player.action == 21) return true;
+  if (player.action == player_action::kEnteringHideSpot) return true;
   if (player.hiding != 0 && player.movingRight == 0 && player.movingLeft == 0 && e.mode != 2 && e.mode != 3) return true;
-  if (player.selectedGadget == kInvisibility) return true;
-  return player.action >= 52 && player.action <= 56;
+  if (player.selectedGadget == gadget::kInvisibility) return true;
+  return player.action >= player_action::kGoal && player.action <= player_action::kResultLast;
 }
 
 bool Lit() {
-  const bool reversed = player.selectedGadget == kLightReversal;
+  const bool reversed = player.selectedGadget == gadget::kLightReversal;
   return reversed ? player.isLit == 0 : player.isLit != 0;
 }
 
@@ -87,7 +86,7 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
     headSeen = footSeen = true;
     for (int i = 0; i < game.mapObjectCount && (headSeen || footSeen); ++i) {
       const MapObject& o = pools.mapObjects[i];
-      if (o.active != 1 || o.kind == kLadder) continue;
+      if (o.active != 1 || o.kind == tile::kLadder) continue;
       const ScreenBox box = ObjectScreenBox(o);
       if (headSeen && HiddenByBox(box, eye, head)) headSeen = false;
       if (footSeen && HiddenByBox(box, eye, foot)) footSeen = false;
@@ -101,10 +100,10 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
     if (!inCone(foot)) footSeen = false;
   }
   if (PlayerOutOfReach(e)) headSeen = footSeen = false;
-  if (player.action >= 40 || (!headSeen && !footSeen) || player.life < 1) return false;
+  if (player.action >= player_action::kDoorExit || (!headSeen && !footSeen) || player.life < 1) return false;
   if (!Lit() && !AlertRunning() && darkSight == 0) return false;
 
-  if (e.kind < 17) {
+  if (e.kind < enemy_kind::kSlime) {
     if (game.missionRules[kStealthRule] != 0 && e.subState != 10) {
       CatchPlayer();
     } else {
@@ -118,8 +117,8 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
 
 int BeamTest(int index, float startX, float startY, float aimX, float aimY, float, uint8_t quiet) {
   Enemy& e = enemies[index];
-  const bool visible = e.kind == 14 ? player.selectedGadget == kGoggles : player.selectedGadget != kGoggles;
-  const unsigned int colour = e.kind == 14 ? GetColor(128, 255, 128) : GetColor(255, 128, 128);
+  const bool visible = e.kind == enemy_kind::kLaserPointer ? player.selectedGadget == gadget::kGoggles : player.selectedGadget != gadget::kGoggles;
+  const unsigned int colour = e.kind == enemy_kind::kLaserPointer ? GetColor(128, 255, 128) : GetColor(255, 128, 128);
 
   Point p{startX, startY};
   const float gx = aimX - startX, gy = aimY - startY;
@@ -151,7 +150,7 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
     near.clear();
     for (int i = 0; i < game.mapObjectCount; ++i) {
       const MapObject& o = pools.mapObjects[i];
-      if (!IsSolidActive(o) || o.kind == kLadder) continue;
+      if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
       const BeamStop b{static_cast<float>(o.x + o.boxLeft), static_cast<float>(o.y + o.boxTop),
                        static_cast<float>(o.x + o.boxRight), static_cast<float>(o.y + o.boxBottom)};
       if (!far(b)) near.push_back(b);
@@ -192,7 +191,7 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
                        Crosses({left, bottom}, {right, bottom}, s, end) ||
                        Crosses({right, sideTop}, {right, bottom}, s, end);
   if (!crossed || !Lit()) return 0;
-  if (player.life <= 0 || e.beamCooldown != 0 || player.action >= 40) return 0;
+  if (player.life <= 0 || e.beamCooldown != 0 || player.action >= player_action::kDoorExit) return 0;
   if (game.missionRules[kStealthRule] != 0 && e.subState != 10 && quiet == 0) {
     CatchPlayer();
   } else if (quiet == 0) {

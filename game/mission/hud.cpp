@@ -6,12 +6,12 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kBlendNone = 0, kBlendAlpha = 1;
 constexpr int kGraphUi = 1, kGraphDigits = 7, kGraphStrings = 71;
 
 constexpr int kDigitWidth = 9, kDigitPitch = 10, kNarrowPitch = 7;
@@ -136,7 +136,7 @@ void DrawRadar() {
     const int ry = kRadarY + (e.y + game.scrollY - player.y) / 10;
     if (!OnRadar(rx, ry)) continue;
     DrawCircle(rx, ry, 2, red, 1);
-    if (e.kind == 1 || e.kind == 2) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
+    if (e.kind == enemy_kind::kSoldier || e.kind == enemy_kind::kReinforcedSoldier) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
   }
   for (const Shot& s : shots) {
     if (s.active == 0 || s.kind != kNoiseShot) continue;

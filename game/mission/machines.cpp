@@ -6,6 +6,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/enemy_sight.h"
 #include "game/mission/shots.h"
+#include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
@@ -19,10 +20,10 @@ bool Paused() { return game.paused != 0; }
 
 // The counter's wrap value and the count above which the beam is on again.
 void CycleLimits(int kind, int param2, int* wrap, int* onAgain) {
-  if (kind == 14) {
+  if (kind == enemy_kind::kLaserPointer) {
     *wrap = param2 + 150;
     *onAgain = param2 + 140;
-  } else if (kind == 4 || kind == 6) {
+  } else if (kind == enemy_kind::kSweepingCamera || kind == enemy_kind::kSweepingGunCamera) {
     *wrap = 2 * param2;
     *onAgain = 2 * param2 + 40;
   } else {
@@ -58,7 +59,7 @@ void DrawCamera(const Enemy& e) {
   } else if (a < 135) {
     sx = 0, sy = 160;
   }
-  const int sheet = e.kind <= 4 ? enemy_sheet::kSurveillanceCamera : enemy_sheet::kGunCamera;
+  const int sheet = e.kind <= enemy_kind::kSweepingCamera ? enemy_sheet::kSurveillanceCamera : enemy_sheet::kGunCamera;
   DrawEnemyCell(e, sheet, -38, -50, sx, sy, 80, 80, 1);
 }
 
@@ -79,7 +80,7 @@ int LookAlong(int index, float startX, float startY, bool exact, uint8_t quiet) 
 // The camera's look this frame: a hit starts the cool-down and the sound or the shot.
 void CameraLook(int index, bool exact) {
   Enemy& e = enemies[index];
-  const bool armed = e.kind == 5 || e.kind == 6;
+  const bool armed = e.kind == enemy_kind::kFixedGunCamera || e.kind == enemy_kind::kSweepingGunCamera;
   if (LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y), exact, armed ? 1 : 0) == 1) {
     e.beamCooldown = 100;
     if (armed) {
@@ -139,8 +140,8 @@ void Drone(int index) {
     --e.stunTimer;
     return;
   }
-  const bool vertical = e.kind == 8 || e.kind == 10;
-  const bool armed = e.kind == 9 || e.kind == 10;
+  const bool vertical = e.kind == enemy_kind::kDroneUpDown || e.kind == enemy_kind::kGunDroneUpDown;
+  const bool armed = e.kind == enemy_kind::kGunDroneAcross || e.kind == enemy_kind::kGunDroneUpDown;
   if (e.subState == 0) {
     int32_t& travelled = vertical ? e.speedY : e.speedX;
     if (travelled <= e.param1) {
@@ -266,7 +267,7 @@ void LaserPointer(int index) {
 
 void DischargeTube(int index) {
   Enemy& e = enemies[index];
-  DrawEnemyCell(e, enemy_sheet::kDischargeTube, -20, -20, 0, e.kind == 15 ? 0 : 120, 40, 40, e.facing);
+  DrawEnemyCell(e, enemy_sheet::kDischargeTube, -20, -20, 0, e.kind == enemy_kind::kDischargeUp ? 0 : 120, 40, 40, e.facing);
   if (Paused()) return;
   ++e.modeTimer;
   if (e.modeTimer == e.param2) {
@@ -278,13 +279,13 @@ void DischargeTube(int index) {
 
 void Wreck(int index) {
   Enemy& e = enemies[index];
-  if (e.kind <= 6) {
+  if (e.kind <= enemy_kind::kSweepingGunCamera) {
     DrawCamera(e);
   } else {
     DrawDrone(e);
   }
   if (e.timer2 < 10) DrawJammingSparks(e, e.timer2);
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
   if (Paused()) return;
   ++e.timer2;
   if (e.timer2 > 100) e.timer2 = 10;
@@ -305,23 +306,23 @@ bool MachineBeamOn(int kind, int counter, int param2) {
 void UpdateMachine(int index) {
   const Enemy& e = enemies[index];
   if (e.state == kEnemyDefeated) {
-    if (e.kind >= 3 && e.kind <= 10) Wreck(index);
+    if (e.kind >= enemy_kind::kFixedCamera && e.kind <= enemy_kind::kGunDroneUpDown) Wreck(index);
     return;
   }
   if (e.state != kEnemyActive) return;
   switch (e.kind) {
-    case 3:
-    case 5: FixedCamera(index); break;
-    case 4:
-    case 6: RotatingCamera(index); break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: Drone(index); break;
-    case 11: Turret(index); break;
-    case 14: LaserPointer(index); break;
-    case 15:
-    case 16: DischargeTube(index); break;
+    case enemy_kind::kFixedCamera:
+    case enemy_kind::kFixedGunCamera: FixedCamera(index); break;
+    case enemy_kind::kSweepingCamera:
+    case enemy_kind::kSweepingGunCamera: RotatingCamera(index); break;
+    case enemy_kind::kDroneAcross:
+    case enemy_kind::kDroneUpDown:
+    case enemy_kind::kGunDroneAcross:
+    case enemy_kind::kGunDroneUpDown: Drone(index); break;
+    case enemy_kind::kTurret: Turret(index); break;
+    case enemy_kind::kLaserPointer: LaserPointer(index); break;
+    case enemy_kind::kDischargeUp:
+    case enemy_kind::kDischargeDown: DischargeTube(index); break;
     default: break;
   }
 }

@@ -8,7 +8,10 @@
 #include "game/mission/map_chips.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/items.h"
+#include "game/shell/data/player_actions.h"
 #include "game/shell/data/stage_format.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
@@ -19,12 +22,7 @@ namespace {
 
 constexpr int kCell = 40;
 constexpr int kStateEditor = 50;
-constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
-constexpr int kActionFreeLimit = 40;
-constexpr int kActionDoorExit = 40;
-constexpr int kActionDown = 51;
-constexpr int kActionHit = 10;
-constexpr int kActionGoal = 52;
+constexpr int kActionFreeLimit = player_action::kDoorExit;
 
 // Sound effects.
 constexpr int kSoundTarget = 9;
@@ -45,7 +43,6 @@ constexpr int kStageStatusBase[kAreaCount] = {71, 76, 87, 96, 103, 109, 116, 124
 constexpr uint8_t kStageCleared = 3;
 constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
-constexpr int kLampKind = 190;
 
 bool PlayerOnGround() { return player.airborne == 0 && player.jumping == 0; }
 
@@ -156,7 +153,7 @@ void TargetHit(MapObject& o) {
   if (game.gameMode != kModeVr && game.character != 2) return;
   for (int i = 0; i < game.mapObjectCount; ++i) {
     MapObject& goal = pools.mapObjects[i];
-    if (goal.active != 0 && goal.kind == 98) {
+    if (goal.active != 0 && goal.kind == tile::kWaitingGoal) {
       goal.kind = 99;
       PlaySoundEffect(kSoundVrComplete);
     }
@@ -252,7 +249,7 @@ void Ladder(int slot, int left, int top) {
 }
 
 void Electric(int left, int top) {
-  if (player.action >= kActionFreeLimit || player.action == kActionHit || player.invulnTimer != 0 || player.inHideSpot != 0) return;
+  if (player.action >= kActionFreeLimit || player.action == player_action::kKnockedBack || player.invulnTimer != 0 || player.inHideSpot != 0) return;
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
   DamagePlayer(20, 10);
   PlaySoundEffect(kSoundElectric);
@@ -300,7 +297,7 @@ void Burning(MapObject& o, int slot) {
   if (counter == 25) {
     for (int i = 0; i < game.mapObjectCount; ++i) {
       MapObject& n = pools.mapObjects[i];
-      if (i == slot || n.active != 1 || (n.kind != 89 && n.kind != 92)) continue;
+      if (i == slot || n.active != 1 || (n.kind != tile::kFragileBlock && n.kind != tile::kBurnableBlock)) continue;
       const int l = n.x + n.boxLeft, r = n.x + n.boxRight, t = n.y + n.boxTop, b = n.y + n.boxBottom;
       if (InFireCross(o, l, r, t, b)) n.active = 2;
     }
@@ -310,9 +307,9 @@ void Burning(MapObject& o, int slot) {
 }
 
 void Goal(const MapObject& o, int left, int top) {
-  if (o.kind != 99 || player.action >= kActionFreeLimit || !PlayerOnGround() || game.alertCountdown != 0) return;
+  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() || game.alertCountdown != 0) return;
   if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
-  player.action = kActionGoal;
+  player.action = player_action::kGoal;
   player.actionTimer = 0;
   player.walkCounter = 0;
   PlayBgm("bzx/cleare.ogg", 1);
@@ -335,7 +332,7 @@ void DrawObject(const MapObject& o, int x, int y) {
   const int kind = o.kind;
   if (kind >= 1 && kind <= 9) {
     DrawDoor(o, x, y);
-  } else if (kind == 10 || kind == 11) {
+  } else if (kind == tile::kMonitor || kind == tile::kTerminal) {
     DrawKind(kind, x, y);
     const int overlays = GetRandom(3) + 1;
     for (int i = 0; i < overlays; ++i) {
@@ -343,7 +340,7 @@ void DrawObject(const MapObject& o, int x, int y) {
       DrawKind(kind, x, y, 1);
     }
     SetDrawBlendMode(kBlendNone, 0);
-  } else if (kind == 20) {
+  } else if (kind == tile::kTarget) {
     if (o.active == 1) DrawKind(kind, x, y);
   } else if (kind == 38) {
     DrawKind(kind, x, y);
@@ -360,7 +357,7 @@ void DrawObject(const MapObject& o, int x, int y) {
     DrawKind(kind, x, y, o.active == 2 && timer < 177 ? 8 : CrumbleFrame(timer));
   } else if (kind == 61 || kind == 62) {
     DrawKind(kind, x, y, o.solid != 0 ? 0 : (o.timers[1] < 250 ? 1 + o.timers[1] * 4 / 250 : 4));
-  } else if (kind == 75 || kind == 76) {
+  } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     DrawKind(kind, x, y, (o.stepCounter % 25) / 5);
   } else if (kind == 77) {
     DrawKind(kind, x, y);
@@ -373,17 +370,17 @@ void DrawObject(const MapObject& o, int x, int y) {
     int frame = 0;
     for (int s : kSteps) frame += o.stepCounter >= s ? 1 : 0;
     DrawKind(kind, x, y, frame);
-  } else if (kind == 89 || kind == 92) {
+  } else if (kind == tile::kFragileBlock || kind == tile::kBurnableBlock) {
     if (o.active == 2) {
       SetDrawBlendMode(kBlendAlpha, 255 - 5 * o.timers[0]);
-      if (kind == 89) SetDrawBright(255, 168, 168);
+      if (kind == tile::kFragileBlock) SetDrawBright(255, 168, 168);
     }
     DrawKind(kind, x, y);
     SetDrawBlendMode(kBlendNone, 0);
-    if (kind == 89 && o.active == 2) SetDrawBright(255, 255, 255);
-  } else if (kind >= 130 && kind <= 139) {
+    if (kind == tile::kFragileBlock && o.active == 2) SetDrawBright(255, 255, 255);
+  } else if (kind >= tile::kStoryObjectFirst && kind <= tile::kStoryObjectLast) {
     DrawKind(kind, x, y, o.stepCounter / 8, kind % 2);
-  } else if (kind >= 141 && kind <= 189) {
+  } else if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
     // drawn by DrawItem
   } else {
     DrawKind(kind, x, y);
@@ -393,11 +390,11 @@ void DrawObject(const MapObject& o, int x, int y) {
 void RunBehaviour(MapObject& o, int slot, int left, int top) {
   const int kind = o.kind;
   if (kind >= 1 && kind <= 9) {
-    if (player.action < kActionDown && StandardTest(left, top)) player.touchingDoor = static_cast<int16_t>(kind);
-    if (player.action == kActionDoorExit && player.touchingDoor == kind && o.timers[0] < 40) ++o.timers[0];
-  } else if (kind == 10) {
+    if (player.action < player_action::kDown && StandardTest(left, top)) player.touchingDoor = static_cast<int16_t>(kind);
+    if (player.action == player_action::kDoorExit && player.touchingDoor == kind && o.timers[0] < 40) ++o.timers[0];
+  } else if (kind == tile::kMonitor) {
     if (StandardTest(left, top)) player.panelReach = 1;
-  } else if (kind == 11) {
+  } else if (kind == tile::kTerminal) {
     if (StandardTest(left, top)) player.terminalReach = 1;
   } else if (kind == 15 || kind == 16) {
     EventTrigger(kind, left, top);
@@ -405,7 +402,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
     SceneTrigger(kind, left, top);
   } else if (kind == 19) {
     ScriptedTrigger(left, top);
-  } else if (kind == 20) {
+  } else if (kind == tile::kTarget) {
     if (o.active == 2) TargetHit(o);
   } else if (kind >= 21 && kind <= 24) {
     Spikes(o, left, top);
@@ -420,11 +417,11 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
     Crumbling(o, slot);
   } else if (kind == 61 || kind == 62) {
     Pitfall(o, slot);
-  } else if (kind == 64) {
+  } else if (kind == tile::kHidingPlace) {
     if (player.action < kActionFreeLimit && PlayerOnGround() && StandardTest(left, top)) player.hideSpotReach = 1;
-  } else if (kind == 65) {
+  } else if (kind == tile::kLadder) {
     Ladder(slot, left, top);
-  } else if (kind == 75 || kind == 76) {
+  } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     ++o.stepCounter;
   } else if (kind == 77) {
     Electric(left, top);
@@ -432,11 +429,11 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
     Vanishing(o, slot);
   } else if (kind >= 83 && kind <= 85) {
     if (o.stepCounter > 0 && ++o.stepCounter > 38) o.stepCounter = 0;
-  } else if (kind == 89 || kind == 92) {
+  } else if (kind == tile::kFragileBlock || kind == tile::kBurnableBlock) {
     if (o.active == 2) Burning(o, slot);
-  } else if (kind == 98 || kind == 99) {
+  } else if (kind == tile::kWaitingGoal || kind == tile::kGoal) {
     Goal(o, left, top);
-  } else if (kind >= 130 && kind <= 139) {
+  } else if (kind >= tile::kStoryObjectFirst && kind <= tile::kStoryObjectLast) {
     if (++o.stepCounter >= 32) o.stepCounter = 0;
   }
 }
@@ -489,7 +486,7 @@ void SpawnDecorObject(int kind, int cellX, int cellY, int) {
 }
 
 void UpdateMapObjects() {
-  const bool goggles = player.selectedGadget == 3;
+  const bool goggles = player.selectedGadget == gadget::kGoggles;
   if (goggles) SetDrawBright(32, 255, 32);
   for (int i = 0; i < game.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
@@ -505,7 +502,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     preview.active = 1;
     preview.solid = 1;
     const int sx = x - game.scrollX * kCell, sy = y - game.scrollY * kCell;
-    if (kind >= 141 && kind <= 189) {
+    if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
       DrawItem(state, kind, sx, sy, slot, 0);
     } else {
       DrawObject(preview, sx, sy);
@@ -516,17 +513,17 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
   const int left = x - game.scrollX;
   const int top = y + game.scrollY;
   const bool frozen = game.paused != 0;
-  if (kind >= 141 && kind <= 189) {
+  if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
     DrawItem(state, kind, x, y, slot, 0);
     return;
   }
   const ChipCut cut = ChipFor(kind);
   const int w = kind >= 1 && kind <= 9 ? kCell : cut.width, h = kind >= 1 && kind <= 9 ? 2 * kCell : cut.height;
   if (OnScreen(left, top, w, h)) {
-    if ((kind >= 30 && kind <= 34) || kind == 91 || kind == 99) {
+    if ((kind >= 30 && kind <= 34) || kind == tile::kNoisyFloor || kind == tile::kGoal) {
       DrawKind(kind, left, top);
-      const int alpha = kind == 91 ? 24 : (kind == 99 ? 16 : 20);
-      if (kind != 91 || game.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
+      const int alpha = kind == tile::kNoisyFloor ? 24 : (kind == tile::kGoal ? 16 : 20);
+      if (kind != tile::kNoisyFloor || game.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
     } else {
       DrawObject(o, left, top);
     }
@@ -572,7 +569,7 @@ void DrawItem(int state, int kind, int x, int y, int slot, int) {
 
 namespace {
 
-constexpr int kItemAmounts[4] = {3, 3, 3, 2};
+constexpr int kItemAmounts[item::kMaterialCount] = {3, 3, 3, 2};
 // Codes whose amount is not given: one of each.
 constexpr int kUnstatedAmount = 1;
 constexpr uint16_t kCountCap = 99;
@@ -585,7 +582,7 @@ void AddCount(uint16_t& count, int amount) {
 }  // namespace
 
 void PickUpItem(int kind, int slot) {
-  if (game.character == 1 && kind == 187) return;
+  if (game.character == 1 && kind == tile::kStoryPickup) return;
   MapObject& o = pools.mapObjects[slot];
   const int sx = o.x - game.scrollX, sy = o.y + game.scrollY;
   if (!Overlaps(player.bodyBox[0], player.bodyBox[1], player.bodyBox[2], player.bodyBox[3], sx + 6, sx + 33, sy + 10, sy + 40)) {
@@ -596,29 +593,30 @@ void PickUpItem(int kind, int slot) {
     AddCount(player.weapons[kind - tile::kRoundsFirst], loadout::kPickupRounds[kind - tile::kRoundsFirst]);
   } else if (kind == 154) {
     AddCount(player.weapons[13], kUnstatedAmount);
-  } else if (kind >= 155 && kind <= 158) {
-    AddCount(player.items[kind - 155], kItemAmounts[kind - 155]);
-  } else if (kind == 159 || kind == 160) {
-    AddCount(player.items[kind - 155], kUnstatedAmount);
-  } else if (kind >= 161 && kind <= 174) {
-    uint16_t& g = player.gadgets[kind - 160];
+  } else if (kind >= tile::kItemsFirst && kind < tile::kItemsFirst + item::kMaterialCount) {
+    AddCount(player.items[kind - tile::kItemsFirst], kItemAmounts[kind - tile::kItemsFirst]);
+  } else if (kind >= tile::kItemsFirst + item::kMaterialCount && kind <= tile::kItemsLast) {
+    AddCount(player.items[kind - tile::kItemsFirst], kUnstatedAmount);
+  } else if (kind >= tile::kGadgetsFirst && kind <= tile::kGadgetsLast) {
+    uint16_t& g = player.gadgets[kind - tile::GadgetPickup(0)];
     g = g == kNotOwned ? 1 : static_cast<uint16_t>(g + 1);
-    if (kind == 161) {
+    uint16_t& rations = player.gadgets[gadget::kRation];
+    if (kind == tile::GadgetPickup(gadget::kRation)) {
       if (g > 5) g = 5;
-    } else if (game.character == 1 && kind == 167) {
-      if (player.gadgets[1] != kNotOwned && player.gadgets[1] > 2) player.gadgets[1] = 2;
+    } else if (game.character == 1 && kind == tile::GadgetPickup(gadget::kLightReversal)) {
+      if (rations != kNotOwned && rations > 2) rations = 2;
     } else if (g > 1) {
       g = 1;
     }
-  } else if (kind == 175) {
+  } else if (kind == tile::kSpray) {
     player.life = player.lifeMax;
     PlaySoundEffect(kSoundRation);
-  } else if (kind == 176) {
+  } else if (kind == tile::kAlertJammer) {
     if (game.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
-  } else if (kind == 177) {
+  } else if (kind == tile::kShutterKey) {
     game.missionRules[kRuleKeyItem] = 1;
-  } else if (kind >= 181 && kind <= 189) {
-    ++game.checkpoint[kCollectionFirst + kind - 181];
+  } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
+    ++game.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
   }
   o.active = 0;
 }
@@ -643,7 +641,7 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   const int sx = editor ? x - game.scrollX * kCell : x - game.scrollX;
   const int sy = editor ? y - game.scrollY * kCell : y + game.scrollY;
   MapObject* o = editor ? nullptr : &pools.decorObjects[slot];
-  const bool lamp = kind == kLampKind;
+  const bool lamp = kind == tile::kLamp;
   const bool lit = o == nullptr || o->active == 1;
   const int light = chip_slot::kLight;
   if (lit) {

@@ -6,6 +6,8 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 
 namespace {
@@ -13,12 +15,10 @@ namespace {
 namespace act = player_action;
 
 constexpr int kInputJump = 2, kInputInteract = 3, kInputPause = 5, kInputWeapon = 6, kInputGadget = 7;
-constexpr int kLadderKind = 65;
 constexpr int kLadderClimbFrames = 48;
 constexpr int kLadderStepDown = 25;
 constexpr int kLedgeRoom = 70;
 constexpr int kGadgetLongPress = 8;
-constexpr int kBoxGadget = 8;
 constexpr int kSoundDoor = 12, kSoundGadgetChange = 25, kSoundModule = 29;
 
 bool Input(int a) { return game.action[a] != 0; }
@@ -27,7 +27,7 @@ bool InAir() { return player.jumping != 0 || player.springing != 0 || player.air
 bool AnySolidOverlap(int left, int right, int top, int bottom, int except, bool skipLadders) {
   for (int i = 0; i < game.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
-    if (i == except || !IsSolidActive(o) || (skipLadders && o.kind == kLadderKind)) continue;
+    if (i == except || !IsSolidActive(o) || (skipLadders && o.kind == tile::kLadder)) continue;
     if (Overlaps(ObjectScreenBox(o), left, right, top, bottom)) return true;
   }
   return false;
@@ -138,9 +138,8 @@ void UseTerminal(int pad) {
   p.actionTimer = 0;
   // Cameras, drones and the turret are switched off (wrecked). Free slots keep the kind of
   // an earlier stage's enemy and are left alone.
-  constexpr int kFirstMachine = 3, kLastMachine = 11;
   for (Enemy& e : enemies) {
-    if (e.state == kEnemyFree || e.kind < kFirstMachine || e.kind > kLastMachine) continue;
+    if (e.state == kEnemyFree || e.kind < enemy_kind::kFirstMachine || e.kind > enemy_kind::kLastMachine) continue;
     e.state = kEnemyDefeated;
     e.timer = 0;
     PlaySoundEffect(kSoundModule);
@@ -195,7 +194,7 @@ void SearchLedge() {
   const int out = p.facing == 1 ? -10 : 10;
   for (int i = 0; i < game.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
-    if (!IsSolidActive(o) || o.kind == kLadderKind) continue;
+    if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
     const ScreenBox b = ObjectScreenBox(o);
     if (!Overlaps(b, f[0], f[1], f[2], f[3]) || f[2] >= b.top + 10) continue;
     if (AnySolidOverlap(f[0] + out, f[1] + out, f[2] - 20, f[3], i, false)) continue;
@@ -257,7 +256,7 @@ void ClimbLadders(int pad) {
     CheckHeadBump();
     ScrollWithPlayer(2);
   } else if ((pad & kPadDown) != 0) {
-    if (p.ladderReach == 0 || (p.climbing == 0 && StoodOnKind() != kLadderKind)) return;
+    if (p.ladderReach == 0 || (p.climbing == 0 && StoodOnKind() != tile::kLadder)) return;
     p.ladderContact = 1;
     if (p.climbing != 0) {
       p.y += 2;
@@ -331,13 +330,13 @@ void HandlePauseAndGadgetKeys() {
   if (p.gadgetKeyFrames == 0) return;
   // A short press puts the gadget away or takes the stored one back; the sound plays even
   // when there was nothing to change.
-  if (p.selectedGadget != 0) {
+  if (p.selectedGadget != gadget::kNone) {
     p.storedGadget = p.selectedGadget;
-    p.selectedGadget = 0;
+    p.selectedGadget = gadget::kNone;
     p.hiding = 0;
   } else {
     p.selectedGadget = p.storedGadget;
-    if (p.storedGadget == kBoxGadget) p.hiding = 1;
+    if (p.storedGadget == gadget::kBox) p.hiding = 1;
   }
   PlaySoundEffect(kSoundGadgetChange);
   p.gadgetKeyFrames = 0;

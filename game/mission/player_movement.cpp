@@ -5,6 +5,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
@@ -25,7 +26,6 @@ constexpr int kConveyorSpeed = 2;
 constexpr int kFeetBelowCentre = 38;
 constexpr int kNoiseShot = 27, kNoiseRadius = 200;
 constexpr int kWireWeapon = 11, kWireShot = 11;
-constexpr int kGadgetQuietShoes = 5;
 constexpr int kSoundFoot = 1, kSoundGunSet = 7;
 
 bool Input(int a) { return game.action[a] != 0; }
@@ -56,7 +56,7 @@ void MakeNoise() {
 
 bool CarriesPlayer(const MapObject& o) {
   if (IsSolidActive(o)) return true;
-  return o.kind == 65 && o.solid == 0 && o.active == 1 && player.climbing == 0 && player.ladderContact == 0 &&
+  return o.kind == tile::kLadder && o.solid == 0 && o.active == 1 && player.climbing == 0 && player.ladderContact == 0 &&
          player.rising == 0 && player.action < act::kDoorExit;
 }
 
@@ -80,7 +80,7 @@ void Land() {
       if (p.landed == 0 && p.action != act::kStartPose) {
         p.landed = 1;
         PlaySoundEffect(kSoundFoot);
-        if (o.kind == 91 && p.selectedGadget != kGadgetQuietShoes) MakeNoise();
+        if (o.kind == tile::kNoisyFloor && p.selectedGadget != gadget::kQuietShoes) MakeNoise();
       }
       if (o.kind >= 83 && o.kind <= 85 && p.action != act::kDown) {
         static constexpr int kSpringPower[3] = {20, 25, 30};
@@ -263,7 +263,7 @@ void Footsteps() {
   if (p.walkCounter != 2 && p.walkCounter != 26) return;
   if (p.sneaking != 0 || p.crouching != 0 || p.jumping != 0 || p.springing != 0 || p.airborne != 0 || p.hiding != 0) return;
   PlaySoundEffect(kSoundFoot);
-  if (StoodOnKind() == 91 && p.selectedGadget != kGadgetQuietShoes) MakeNoise();
+  if (StoodOnKind() == tile::kNoisyFloor && p.selectedGadget != gadget::kQuietShoes) MakeNoise();
 }
 
 void FireOrCancel() {
@@ -311,10 +311,9 @@ void EndOfFrame() {
   p.ladderReach = 0;
   p.terminalReach = 0;
   p.panelReach = 0;
-  constexpr int kBoxGadget = 8;
-  if (p.selectedGadget == kBoxGadget && p.hiding == 0) {
-    p.storedGadget = kBoxGadget;
-    p.selectedGadget = 0;
+  if (p.selectedGadget == gadget::kBox && p.hiding == 0) {
+    p.storedGadget = gadget::kBox;
+    p.selectedGadget = gadget::kNone;
   }
 }
 

@@ -2,24 +2,7 @@
 // sneaking, crouching, jumping, springs and conveyors, aiming and the camera that follows.
 #pragma once
 
-// Player action states.
-namespace player_action {
-constexpr int kFree = 0;
-constexpr int kOnWire = 7;
-constexpr int kLedgeClimb = 8;
-constexpr int kFlinch = 9;
-constexpr int kKnockedBack = 10;
-constexpr int kAiming = 11;
-constexpr int kReloading = 12;
-constexpr int kWeaponChange = 13;
-constexpr int kEnteringHideSpot = 21;
-constexpr int kTerminal = 23;
-constexpr int kNoGravity = 24;
-constexpr int kDoorExit = 40;
-constexpr int kDown = 51;
-constexpr int kGoal = 52;
-constexpr int kStartPose = 59;
-}  // namespace player_action
+#include "game/shell/data/player_actions.h"
 
 void UpdatePlayer(int pad);
 // Vertical camera follow in stages more than one screen high: the player and the camera

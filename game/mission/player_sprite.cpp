@@ -6,6 +6,7 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kCellW = 120, kCellH = 108;
 constexpr int kSheetSlot = 100, kGogglesOffset = 10;
-constexpr int kBlendNone = 0, kBlendAlpha = 1;
-constexpr int kGoggles = 3, kInvisibility = 6, kReversal = 7;
 constexpr int kWireWeapon = 11;
 constexpr int kFlashSize = 160, kFlashY = 864;
 
@@ -119,7 +118,7 @@ PlayerCell GroundCell() {
     return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.character == 2 ? 6 : 0)), true);
   }
   if (p.fireCounter != 0) return Cell(2, 5, AimCell(p.aimAngle), true);
-  if (p.action == 54 && game.character == 2 && game.gameMode == kModeThirdStory) {
+  if (p.action == player_action::kResultFade && game.character == 2 && game.gameMode == kModeThirdStory) {
     if (t >= 90) return {};
     static constexpr int kCells[] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
     return Cell(3, 7, Steps(t, 10, kCells), false);
@@ -147,7 +146,7 @@ PlayerCell GroundCell() {
 void TintForLightAndGadget() {
   const Player& p = player;
   if (p.action == player_action::kNoGravity) return;
-  if (p.selectedGadget == kReversal) {
+  if (p.selectedGadget == gadget::kLightReversal) {
     if (p.isLit == 0) return;
     if (GetRandom(5) == 0) {
       SetDrawBright(96, 96, 96);
@@ -156,7 +155,7 @@ void TintForLightAndGadget() {
     } else {
       SetDrawBright(80, 80, 80);
     }
-  } else if (p.selectedGadget == kInvisibility) {
+  } else if (p.selectedGadget == gadget::kInvisibility) {
     const int alpha = GetRandom(5) == 0 ? 96 : (GetRandom(4) != 0 ? 64 : 48);
     SetDrawBlendMode(kBlendAlpha, alpha);
   } else if (p.isLit == 0) {
@@ -225,7 +224,7 @@ void AdvanceByAction() {
     case player_action::kGoal:
       ++t;
       return;
-    case 56:
+    case player_action::kResultLast:
       ++t;
       if (t == 30) PlaySoundEffect(7);
       if (t == 60 || t == 67 || t == 74) {
@@ -233,7 +232,7 @@ void AdvanceByAction() {
         SpawnEffect(0, p.facing, p.x + game.scrollX - 10, p.y - game.scrollY - 14, 0, 0);
       }
       if (t > 200) {
-        p.action = 54;
+        p.action = player_action::kResultFade;
         t = 0;
       }
       return;
@@ -294,7 +293,7 @@ void AdvanceTimedMoves() {
         p.action = player_action::kDown;
       }
     }
-  } else if (p.action == player_action::kDown || p.action == 58) {
+  } else if (p.action == player_action::kDown || p.action == player_action::kCaught) {
     ++t;
   }
 }
@@ -369,7 +368,7 @@ PlayerCell ChoosePlayerCell() {
 void DrawPlayer() {
   Player& p = player;
   TintForLightAndGadget();
-  const bool goggles = p.selectedGadget == kGoggles;
+  const bool goggles = p.selectedGadget == gadget::kGoggles;
   const bool blinkHidden = p.invulnTimer != 0 && p.invulnTimer % 3 != 0;
   const PlayerCell cell = ChoosePlayerCell();
   for (int pass = 0; pass < (goggles ? 2 : 1); ++pass) {

@@ -8,6 +8,8 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
@@ -18,7 +20,6 @@ namespace {
 
 namespace act = player_action;
 
-constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
 constexpr float kPi = 3.141592f;
 constexpr float kHalfPi = 1.570796f;
 
@@ -30,7 +31,6 @@ constexpr int kEnemyBullet = 26, kNoise = 27, kNote = 28, kSmoke = 29, kSleepMar
 constexpr int kSpinner = 32, kRifleBullet = 33, kGasCloud = 36, kLabel = 37, kLabelLarge = 38;
 
 // Map-object kinds the rounds treat specially.
-constexpr int kGlass = 89, kSteel = 90, kCrate = 82, kWoodBlock = 92, kTarget = 20, kLadder = 65;
 
 // Sound effects.
 constexpr int kSoundClash = 3, kSoundElectric = 6, kSoundCaseBounce = 8, kSoundHurt = 15, kSoundExplosion = 20;
@@ -43,7 +43,6 @@ constexpr int kGraphNotes = 31, kGraphDischarge = 40;
 
 constexpr int kNoiseRadius = 400;
 constexpr int kWireReach = 400;
-constexpr int kGoggles = 3, kRation = 1;
 constexpr int kHard = 1;
 
 int ScreenX(int x) { return x - game.scrollX; }
@@ -67,7 +66,7 @@ void MoveAlongFacing(Shot& s, int speedX, int speedY) {
 
 // The world box of a live map object other than a ladder, or false.
 bool ObjectHit(const MapObject& o, int l, int r, int t, int b) {
-  if (o.active != 1 || o.kind == kLadder) return false;
+  if (o.active != 1 || o.kind == tile::kLadder) return false;
   return Overlaps(o.x + o.boxLeft, o.x + o.boxRight, o.y + o.boxTop, o.y + o.boxBottom, l, r, t, b);
 }
 
@@ -92,7 +91,7 @@ void BreakObject(MapObject& o, int debris) {
 void StopOnSolid(Shot& s, int objectIndex) {
   MapObject& o = pools.mapObjects[objectIndex];
   PlaySoundEffect(kSoundClash);
-  if (o.kind == kCrate) {
+  if (o.kind == tile::kGlass) {
     BreakObject(o, 4);
     MakeNoiseAt(s.x, s.y);
   }
@@ -128,27 +127,27 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
   const int k = s.kind;
   const bool laser = k == kLaser;
   if (o.solid != 0) {
-    if (o.kind == kGlass && (k == 2 || k == 3 || k == kLaser || k == kRing)) {
+    if (o.kind == tile::kFragileBlock && (k == 2 || k == 3 || k == kLaser || k == kRing)) {
       BreakObject(o, 2);
       PlaySoundEffect(kSoundClash);
       return !laser;
     }
-    if (o.kind == kSteel && (k == 3 || k == kLaser)) {
+    if (o.kind == tile::kToughBlock && (k == 3 || k == kLaser)) {
       BreakObject(o, 3);
       PlaySoundEffect(kSoundSteel);
       return !laser;
     }
-    if (o.kind == kCrate) {
+    if (o.kind == tile::kGlass) {
       BreakObject(o, 4);
       MakeNoiseAt(s.x, s.y);
       return !laser;
     }
-    if ((o.kind == kGlass || o.kind == kWoodBlock) && k == 3) {
+    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == 3) {
       BreakObject(o, 5);
       PlaySoundEffect(kSoundSteel);
       return true;
     }
-    if ((o.kind == kGlass || o.kind == kWoodBlock) && k == kBlaze) {
+    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == kBlaze) {
       o.active = 2;
       PlaySoundEffect(kSoundClash);
       return true;
@@ -160,7 +159,7 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
     PlaySoundEffect(kSoundClash);
     return true;
   }
-  if (o.kind != kTarget) return false;
+  if (o.kind != tile::kTarget) return false;
   if (!loadout::BreaksTargets(k)) {
     PlaySoundEffect(kSoundClash);
     return true;
@@ -173,27 +172,27 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
 // Returns true when the round ends on this enemy.
 bool RoundMeetsEnemy(Shot& s, Enemy& e) {
   const int k = s.kind;
-  if ((k == 2 || k == 3 || k == kLaser) && e.kind == 12 && e.subState <= 2) {
+  if ((k == 2 || k == 3 || k == kLaser) && e.kind == enemy_kind::kBombSoldier && e.subState <= 2) {
     SetEnemyState(e, 2);
     return false;
   }
   switch (k) {
     case 0:
-      if (e.kind != 1) return false;
+      if (e.kind != enemy_kind::kSoldier) return false;
       SetEnemyState(e, 5);
       return true;
     case 1:
-      if (e.kind != 1 && e.kind != 2) return false;
+      if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
       SetEnemyState(e, 5);
       return true;
     case kRing:
-      if (e.kind != 1 && e.kind != 2) return false;
+      if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
       SetEnemyState(e, 4);
       PlaySoundEffect(kSoundExplosion);
       return true;
     case 3:
     case kLaser:
-      if (e.kind == 13 || e.kind == 17 || e.kind == 18 || (k == kLaser && e.kind >= 17)) SetEnemyState(e, 2);
+      if (e.kind == enemy_kind::kFlower || e.kind == enemy_kind::kSlime || e.kind == enemy_kind::kFairy || (k == kLaser && e.kind >= enemy_kind::kSlime)) SetEnemyState(e, 2);
       return false;
     default:
       return false;
@@ -259,10 +258,10 @@ void Stun(Enemy& e, int frames) {
 }
 
 void EnergyMeetsEnemy(const Shot& s, Enemy& e) {
-  const bool jammable = e.kind == 3 || e.kind == 4 || e.kind == 7 || e.kind == 8;
+  const bool jammable = e.kind == enemy_kind::kFixedCamera || e.kind == enemy_kind::kSweepingCamera || e.kind == enemy_kind::kDroneAcross || e.kind == enemy_kind::kDroneUpDown;
   if (s.kind == kSpark && jammable) Stun(e, 200);
   if (s.kind == kPlasma) Stun(e, jammable ? 400 : 250);
-  if (e.kind == 12 && e.subState == 0) {
+  if (e.kind == enemy_kind::kBombSoldier && e.subState == 0) {
     e.facing = player.x < ScreenX(e.x) ? 0 : 1;
     e.subState = 1;
   }
@@ -289,7 +288,7 @@ void UpdateEnergyRound(Shot& s) {
   const int hit = SolidObjectAt(s.x - 10, s.x + 10, s.y - 10, s.y + 10);
   if (hit >= 0) {
     MapObject& o = pools.mapObjects[hit];
-    if (o.kind == kCrate) {
+    if (o.kind == tile::kGlass) {
       BreakObject(o, 4);
       MakeNoiseAt(s.x, s.y);
     }
@@ -356,7 +355,7 @@ void UpdateGas(Shot& s) {
   const int hit = SolidObjectAt(s.x - 5, s.x + 5, s.y - 5, s.y + 5);
   if (hit < 0) return;
   MapObject& o = pools.mapObjects[hit];
-  if (o.kind == kCrate) {
+  if (o.kind == tile::kGlass) {
     BreakObject(o, 4);
     MakeNoiseAt(s.x, s.y);
     PlaySoundEffect(kSoundClash);
@@ -498,7 +497,7 @@ void UpdateStraightBullet(Shot& s) {
   const int hit = SolidObjectAt(s.x, s.x + 5, s.y, s.y + 5);
   if (hit >= 0) {
     MapObject& o = pools.mapObjects[hit];
-    if (s.kind == kRifleBullet && o.kind == kGlass) {
+    if (s.kind == kRifleBullet && o.kind == tile::kFragileBlock) {
       BreakObject(o, 2);
       PlaySoundEffect(kSoundClash);
       s.active = 0;
@@ -580,13 +579,13 @@ int CurrentIdleBehaviour(const Enemy& e) {
 }
 
 void UpdateNoise(Shot& s) {
-  if (player.selectedGadget == kGoggles) DrawCircle(ScreenX(s.x), ScreenY(s.y), s.speedX, GetColor(255, 0, 0), 0);
+  if (player.selectedGadget == gadget::kGoggles) DrawCircle(ScreenX(s.x), ScreenY(s.y), s.speedX, GetColor(255, 0, 0), 0);
   if (game.paused != 0) return;
   if (s.frames == 0) {
     constexpr int kMusicBehaviour = 6;
     const int64_t reach = static_cast<int64_t>(s.speedX) + 30;
     for (Enemy& e : enemies) {
-      if ((e.kind != 1 && e.kind != 2) || e.life == -1 || e.state != 1) continue;
+      if ((e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) || e.life == -1 || e.state != 1) continue;
       const int64_t dx = e.x - s.x, dy = e.y - s.y;
       if (dx * dx + dy * dy > reach * reach) continue;
       if (CurrentIdleBehaviour(e) == kMusicBehaviour) continue;
@@ -664,9 +663,9 @@ void UpdateExplosion(Shot& s) {
   if (s.frames == 0) {
     for (int i = 0; i < game.mapObjectCount; ++i) {
       MapObject& o = pools.mapObjects[i];
-      if (o.kind != kGlass && o.kind != kSteel && o.kind != kCrate && o.kind != kWoodBlock) continue;
+      if (o.kind != tile::kFragileBlock && o.kind != tile::kToughBlock && o.kind != tile::kGlass && o.kind != tile::kBurnableBlock) continue;
       if (!ObjectHit(o, s.x - 40, s.x + 40, s.y - 40, s.y + 40)) continue;
-      BreakObject(o, o.kind == kGlass ? 2 : o.kind == kSteel ? 3 : o.kind == kCrate ? 4 : 5);
+      BreakObject(o, o.kind == tile::kFragileBlock ? 2 : o.kind == tile::kToughBlock ? 3 : o.kind == tile::kGlass ? 4 : 5);
     }
   }
   ++s.frames;
@@ -769,11 +768,11 @@ void UpdateShots() {
 
 int TryAutoRevive() {
   Player& p = player;
-  if (p.life > 0 || p.selectedGadget != kRation) return 0;
-  const int16_t stock = static_cast<int16_t>(p.gadgets[kRation]);
+  if (p.life > 0 || p.selectedGadget != gadget::kRation) return 0;
+  const int16_t stock = static_cast<int16_t>(p.gadgets[gadget::kRation]);
   if (stock < 1) return 0;
   p.life = 50;
-  --p.gadgets[kRation];
+  --p.gadgets[gadget::kRation];
   PlaySoundEffect(kSoundRation);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
@@ -20,12 +21,10 @@ constexpr float kRoundSpeed = 20.0f;
 
 constexpr int kWireWeapon = 11, kBarrierWeapon = 7;
 constexpr int kWireLaunchFrame = 12;
-constexpr int kGadgetSuppressor = 4, kGadgetEndlessRounds = 9;
 constexpr int kSoundSuppressed = 4, kSoundWire = 36;
 constexpr int kNoiseShot = 27;
 constexpr float kShotNoiseRadius = 400.0f;
 constexpr int kProbeKind = 2;
-constexpr int kLadderKind = 65;
 // A trace longer than this has left every stage.
 constexpr int kMaxTraceSteps = 2000;
 
@@ -92,8 +91,8 @@ void FireSelectedWeapon() {
   }
   ++p.fireCounter;
   p.weaponBusy = kRoundPending;
-  PlaySoundEffect(p.selectedGadget == kGadgetSuppressor ? kSoundSuppressed : kFireSound[weapon]);
-  if (p.selectedGadget != kGadgetEndlessRounds) --p.weapons[weapon];
+  PlaySoundEffect(p.selectedGadget == gadget::kSuppressor ? kSoundSuppressed : kFireSound[weapon]);
+  if (p.selectedGadget != gadget::kEndlessRounds) --p.weapons[weapon];
 }
 
 void LaunchPendingShot() {
@@ -117,7 +116,7 @@ void LaunchPendingShot() {
     const float a = p.aimAngle * kPi / 180.0f;
     SpawnShot(weapon, wx + hand.dx, wy + hand.dy, p.facing, std::cos(-a) * kRoundSpeed, std::sin(-a) * kRoundSpeed, 0);
   }
-  if (p.selectedGadget != kGadgetSuppressor) SpawnShot(kNoiseShot, wx, wy, 0, kShotNoiseRadius, 0.0f, 0);
+  if (p.selectedGadget != gadget::kSuppressor) SpawnShot(kNoiseShot, wx, wy, 0, kShotNoiseRadius, 0.0f, 0);
 }
 
 void StartAimProbe(int kind, int x, int y, int facing, float speedX, float speedY) {
@@ -156,7 +155,7 @@ void TraceAimLine() {
     bool stop = a.x < -50 || a.x > 850 || a.y > stageBottom + 50 || a.y < stageTop - 50;
     for (int i = 0; i < game.mapObjectCount && !stop; ++i) {
       const MapObject& o = pools.mapObjects[i];
-      if (!IsSolidActive(o) || o.kind == kLadderKind) continue;
+      if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
       if (Overlaps(ObjectScreenBox(o), a.x - 5, a.x + 5, a.y - 5, a.y + 5)) stop = true;
     }
     if (stop) break;
@@ -177,15 +176,15 @@ void GiveMissionStartLoadout(uint8_t grant) {
   for (uint16_t& c : p.items) c = kNotOwned;
   for (uint16_t& c : p.gadgets) c = kNotOwned;
   p.gadgets[0] = 1;
-  p.selectedGadget = 0;
-  p.storedGadget = 0;
+  p.selectedGadget = gadget::kNone;
+  p.storedGadget = gadget::kNone;
   game.detections = game.incapacitations = game.targetsDestroyed = 0;
   for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
     if (l.mission != game.missionNumber) continue;
     for (const auto& w : l.weapons) {
       if (w[0] >= 0) p.weapons[w[0]] = static_cast<uint16_t>(w[1]);
     }
-    if (l.radar != 0) p.gadgets[2] = 1;
+    if (l.radar != 0) p.gadgets[gadget::kRadar] = 1;
   }
   p.selectedWeapon = -1;
   for (int w = 0; w <= 12; ++w) {

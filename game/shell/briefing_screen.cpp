@@ -8,6 +8,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/items.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"
@@ -455,7 +456,7 @@ void BriefingScreen::DrawAmmunition() const {
     DrawDigits(campaign.makeCount, 360, 372, 121 + 20 * c);
     SetDrawBright(255, 255, 255);
   }
-  for (int k = 0; k < kMaterialCount; ++k) {
+  for (int k = 0; k < item::kMaterialCount; ++k) {
     const int y = 164 + 20 * k;
     Piece(450, y, 122, 20 * k, 115, 20, kStrings);
     DrawDigits(Count(player.items[k]), 617, 629, y);
@@ -772,12 +773,12 @@ void BriefingScreen::InputAmmunition(int pad) {
   if ((pad & kPadRight) != 0) {
     if (!Repeat(pad, kPadRight)) return;
     if (!Owned(player.weapons[w]) || player.weapons[w] + campaign.makeCount >= kMaxAmmunition) return;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       const int need = Recipe(w, k);
       if (need > 0 && Count(player.items[k]) - campaign.materialsUsed[k] < need) return;
     }
     ++campaign.makeCount;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (Recipe(w, k) > 0) campaign.materialsUsed[k] = static_cast<uint16_t>(campaign.materialsUsed[k] + Recipe(w, k));
     }
     return;
@@ -785,7 +786,7 @@ void BriefingScreen::InputAmmunition(int pad) {
   if ((pad & kPadLeft) != 0) {
     if (!Repeat(pad, kPadLeft) || campaign.makeCount == 0) return;
     --campaign.makeCount;
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (Recipe(w, k) > 0) campaign.materialsUsed[k] = static_cast<uint16_t>(campaign.materialsUsed[k] - Recipe(w, k));
     }
     return;
@@ -795,7 +796,7 @@ void BriefingScreen::InputAmmunition(int pad) {
     if (campaign.makeCount == 0) return;
     PlaySoundEffect(kSoundMade);
     player.weapons[w] = static_cast<uint16_t>(player.weapons[w] + campaign.makeCount);
-    for (int k = 0; k < kMaterialCount; ++k) {
+    for (int k = 0; k < item::kMaterialCount; ++k) {
       if (campaign.materialsUsed[k] != 0) player.items[k] = static_cast<uint16_t>(Count(player.items[k]) - campaign.materialsUsed[k]);
     }
     ClearOrder();

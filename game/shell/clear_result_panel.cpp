@@ -62,11 +62,11 @@ void UpdateClearResultPanel() {
   Player& p = player;
   const bool confirm = game.action[kActionConfirm] != 0;
   // Only music still playing holds the panel back; a sound layer that never started (-1) must not.
-  if (p.action == kActionGoal && CheckMusicPlaying() != 1) {
-    p.action = kActionResultShown;
+  if (p.action == player_action::kGoal && CheckMusicPlaying() != 1) {
+    p.action = player_action::kResultShown;
     p.actionTimer = 0;
   }
-  if (p.action == kActionResultShown) {
+  if (p.action == player_action::kResultShown) {
     if (p.actionTimer < kResultPanelDelay) ++p.actionTimer;
     if (p.actionTimer < kResultPanelDelay) return;
     DrawRectGraph(315, 200, 342, 0, 170, 142, game.graphs[kResultSheet], 1, 0);
@@ -79,13 +79,13 @@ void UpdateClearResultPanel() {
     DrawGrade(grade);
     if (confirm) {
       p.actionTimer = 0;
-      p.action = kActionResultFade;
+      p.action = player_action::kResultFade;
       const int at = kMissionResultBase + game.missionNumber;
       if (at < kSaveRecordBytes && grade > game.saveRecord[at]) game.checkpoint[at] = static_cast<uint8_t>(grade);
     }
     return;
   }
-  if (p.action != kActionResultFade) return;
+  if (p.action != player_action::kResultFade) return;
   p.actionTimer = static_cast<uint16_t>(p.actionTimer + 2);
   SetDrawBlendMode(kBlendAlpha, std::min<int>(p.actionTimer, 255));
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
@@ -94,7 +94,7 @@ void UpdateClearResultPanel() {
   if (p.actionTimer <= kFadeEnd) return;
   switch (game.gameMode) {
     case kModeThirdStory:
-      p.action = 0;
+      p.action = player_action::kFree;
       game.gameState = STATE_MISSION_BRIEFING;
       StoreCheckpoint();
       ResetStageState();
@@ -107,7 +107,7 @@ void UpdateClearResultPanel() {
       }
       break;
     case kModeEditorTestPlay:
-      p.action = 0;
+      p.action = player_action::kFree;
       game.editor.Create();
       game.gameState = game.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
       game.playedFromSlotList = 0;

@@ -4,9 +4,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kActionGoal = 52;
-constexpr int kActionResultFade = 54;
-constexpr int kActionResultShown = 55;
+#include "game/shell/data/player_actions.h"
+
 constexpr int kResultPanelDelay = 50;
 
 // The score of a cleared mission: 900 less the discoveries, the targets left and the

@@ -32,14 +32,14 @@ unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlu
 }  // namespace
 
 bool GameOverSequenceRuns() {
-  return player.action == kActionDown || player.action == kActionGameOverFade || player.action == kActionCaught;
+  return player.action == player_action::kDown || player.action == player_action::kGameOverFade || player.action == player_action::kCaught;
 }
 
 void UpdateGameOverSequence(int) {
   const bool confirm = game.action[kActionConfirm] != 0;
   const int timer = player.actionTimer;
-  if (CheckMusicPlaying() == 0 && timer >= kGameOverDarkFrames) player.action = kActionGameOverFade;
-  if (player.action == kActionDown || player.action == kActionCaught) {
+  if (CheckMusicPlaying() == 0 && timer >= kGameOverDarkFrames) player.action = player_action::kGameOverFade;
+  if (player.action == player_action::kDown || player.action == player_action::kCaught) {
     BlackBox(std::min(timer, kGameOverDarkFrames));
     if (timer >= kGameOverDarkFrames) DrawGameOverPicture();
     if (timer == 1) {
@@ -47,17 +47,17 @@ void UpdateGameOverSequence(int) {
       ++game.incapacitations;
     }
     // The music is started on the first counted frame; before that nothing plays yet.
-    if (timer >= 1 && (CheckMusicPlaying() == 0 || confirm)) player.action = kActionGameOverFade;
+    if (timer >= 1 && (CheckMusicPlaying() == 0 || confirm)) player.action = player_action::kGameOverFade;
     return;
   }
-  if (player.action != kActionGameOverFade) return;
+  if (player.action != player_action::kGameOverFade) return;
   game.gameOverFade += kFadeStep;
   BlackBox(128);
   BlackBox(std::min(game.gameOverFade, 255));
   DrawGameOverPicture();
   if (game.gameOverFade >= kGameOverFadeEnd || (game.gameOverFade >= kGameOverFadeSkippable && confirm)) {
     game.gameState = STATE_GAME_OVER_MENU;
-    player.action = 0;
+    player.action = player_action::kFree;
     game.keyLatch = 1;
   }
 }
@@ -119,7 +119,7 @@ void UpdateGameOverMenu(int pad) {
         break;
       default:
         game.editor.Create();
-        player.action = 0;
+        player.action = player_action::kFree;
         game.gameState = STATE_EDIT_RETEST;
         game.scrollX = game.scrollY = 0;
         player.x = player.y = 0;
@@ -137,7 +137,7 @@ void UpdateGameOverMenu(int pad) {
           game.playedFromSlotList = 0;
           game.gameState = STATE_EDIT_SLOT_SELECT;
         } else {
-          player.action = 0;
+          player.action = player_action::kFree;
           game.gameState = STATE_EDIT_RETURN;
         }
         game.scrollX = game.scrollY = 0;

@@ -2,10 +2,7 @@
 // down or caught, and the game-over menu (restart or leave).
 #pragma once
 
-// Player actions of the sequence.
-constexpr int kActionDown = 51;
-constexpr int kActionGameOverFade = 57;
-constexpr int kActionCaught = 58;
+#include "game/shell/data/player_actions.h"
 
 // Frames of darkening before the game-over picture shows and the music may end the wait.
 constexpr int kGameOverDarkFrames = 128;

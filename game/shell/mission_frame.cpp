@@ -13,6 +13,7 @@
 #include "game/shell/briefing_screen.h"
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/pause_menu.h"
@@ -22,10 +23,8 @@
 namespace {
 
 constexpr int kW = 800, kH = 600;
-constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendSub = 3;
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
-constexpr int kGoggles = 3, kRadar = 2;
 constexpr int kFadeStep = 5, kFadeEnd = 250;
 constexpr int kStartCameraOffset = 300;
 
@@ -255,12 +254,12 @@ void UpdateStagePlay(int pad) {
   UpdateDecorObjects();
   if (game.stageFlags[2] != 0) player.isLit = 1;
   if (game.stageFlags[2] == 0 && game.graphicsLevel != kLowGraphics) {
-    SetDrawBlendMode(kBlendSub, 128);
+    SetDrawBlendMode(kBlendSubtract, 128);
     DrawBox(0, 0, kW, kH, GetColor(80, 80, 80), 1);
     SetDrawBlendMode(kBlendNone, 0);
   }
 
-  const bool goggles = player.selectedGadget == kGoggles;
+  const bool goggles = player.selectedGadget == gadget::kGoggles;
   if (goggles) SetDrawBright(32, 255, 32);
   DrawPlayer();
   if (goggles) SetDrawBright(255, 255, 255);
@@ -281,7 +280,7 @@ void UpdateStagePlay(int pad) {
   DrawWeaponPanel();
   DrawGadgetPanel();
   DrawLifeBar();
-  if (player.selectedGadget == kRadar) DrawRadar();
+  if (player.selectedGadget == gadget::kRadar) DrawRadar();
   UpdateAlertGauge();
 
   if (player.action == player_action::kDoorExit) StageClearFade();

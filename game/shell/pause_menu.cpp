@@ -8,6 +8,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/screens.h"
@@ -22,7 +23,7 @@ constexpr int kGraphPauseSheet = 15, kGraphListBack = 18, kGraphStrings = 71, kG
 constexpr int kSoundRation = 35, kSoundGadgetChange = 25;
 constexpr int kRepeatDelay = 20;
 constexpr int kRowPitch = 36, kFirstRowY = 490;
-constexpr int kWireWeapon = 11, kBoxGadget = 8, kRation = 1;
+constexpr int kWireWeapon = 11;
 constexpr int kListSetUp = 0, kListRunning = 1;
 
 constexpr int kWeaponArc[13] = {534, 543, 550, 554, 557, 559, 560, 559, 557, 554, 550, 543, 534};
@@ -302,7 +303,7 @@ void PickGadget(const OwnedList& l) {
   if (l.count > 0) {
     const int chosen = l.entries[game.menuCursor];
     p.selectedGadget = static_cast<uint8_t>(chosen);
-    p.hiding = chosen == kBoxGadget && p.onGround != 0 && p.airborne == 0 && p.climbing == 0 && p.action == act::kFree ? 1 : 0;
+    p.hiding = chosen == gadget::kBox && p.onGround != 0 && p.airborne == 0 && p.climbing == 0 && p.action == act::kFree ? 1 : 0;
   }
   PlaySoundEffect(kSoundGadgetChange);
   CloseList();
@@ -310,9 +311,9 @@ void PickGadget(const OwnedList& l) {
 
 void EatRation() {
   Player& p = player;
-  if (static_cast<int16_t>(p.gadgets[kRation]) < 1 || p.life == 100) return;
+  if (static_cast<int16_t>(p.gadgets[gadget::kRation]) < 1 || p.life == 100) return;
   p.life = p.life + 50 > 100 ? 100 : p.life + 50;
-  --p.gadgets[kRation];
+  --p.gadgets[gadget::kRation];
   PlaySoundEffect(kSoundRation);
 }
 
@@ -339,7 +340,7 @@ void ListPage(int pad, bool weapons) {
     return;
   }
   if (!weapons && Input(kInputConfirm)) {
-    if (game.keyLatch == 0 && l.count > 0 && l.entries[game.menuCursor] == kRation) EatRation();
+    if (game.keyLatch == 0 && l.count > 0 && l.entries[game.menuCursor] == gadget::kRation) EatRation();
     game.keyLatch = 1;
   }
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;

@@ -5,6 +5,7 @@
 
 #include "game/mission/hud.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_log.h"
 #include "game/shell/data/player.h"
 #include "game/story/story_scene.h"
@@ -182,9 +183,9 @@ void EventScript::Update(int) {
 void EventScript::Draw() {
   DrawPortrait(0);
   DrawPortrait(1);
-  SetDrawBlendMode(1, windowAlpha_);
+  SetDrawBlendMode(kBlendAlpha, windowAlpha_);
   DrawGraph(0, kWindowY, windowGraph_, 1);
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
   if (windowShown_ != 0) DrawText();
 }
 
@@ -267,11 +268,11 @@ void EventScript::DrawCallPanel(int x, int entry, int f) {
     if (++noiseTimer_ > 100) noiseTimer_ = 51;
     DrawRectGraph(x + 40, 270, GetRandom(1) == 0 ? 100 : 200, 244, 101, 108, sheet, 1, 0);
     if (noiseTimer_ < 50) {
-      SetDrawBlendMode(2, 32);
+      SetDrawBlendMode(kBlendAdd, 32);
       for (int i = 0; i < 25 - noiseTimer_ / 2; ++i) {
         DrawRectGraph(x + 40, 270, GetRandom(1) == 0 ? 100 : 200, 244, 101, 108, sheet, 1, 0);
       }
-      SetDrawBlendMode(0, 0);
+      SetDrawBlendMode(kBlendNone, 0);
     }
   }
 }
@@ -282,17 +283,17 @@ void EventScript::DrawText() {
   const char* texts[2] = {textLine1_, textLine2_};
   const int ys[2] = {kTextY1, kTextY2};
   for (int i = 0; i < 2; ++i) {
-    SetDrawBlendMode(1, textAlpha_[i]);
+    SetDrawBlendMode(kBlendAlpha, textAlpha_[i]);
     DrawString(kTextX, ys[i], texts[i], colour, 0);
     if (textAlpha_[i] > 250) {
       if (light) {
-        SetDrawBlendMode(1, textAlpha_[i]);
+        SetDrawBlendMode(kBlendAlpha, textAlpha_[i]);
       } else {
-        SetDrawBlendMode(2, 128);
+        SetDrawBlendMode(kBlendAdd, 128);
       }
       DrawString(kTextX, ys[i], texts[i], colour, 0);
     }
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
 }
 
@@ -474,7 +475,7 @@ bool EventScript::Execute() {
     v = static_cast<uint16_t>(v - 1);
     if (v == 0) {
       v = kNotOwned;
-      if (player.selectedGadget == g) player.selectedGadget = 0;
+      if (player.selectedGadget == g) player.selectedGadget = gadget::kNone;
     }
     NextLine();
   } else if (is("get_item")) {

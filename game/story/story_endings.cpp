@@ -36,13 +36,13 @@ void StoryScene::EnterStaffRoll() {
 void StoryScene::DrawStaffRoll() {
   if (step_ >= 7) return;
   const int p = page_;
-  SetDrawBlendMode(1, fadeB_);
+  SetDrawBlendMode(kBlendAlpha, fadeB_);
   if (p == 0) {
     DrawRectGraph(400, stripY_ + 250, 0, 0, 400, 200, graphs_[0], 1, 0);
   } else {
     DrawRectGraph(400, stripY_ + 300, 0, 100 * p, 400, 100, graphs_[0], 1, 0);
   }
-  SetDrawBlendMode(1, fade_);
+  SetDrawBlendMode(kBlendAlpha, fade_);
   DrawRectGraph(100, 100, 280 * (p % 3), 200 * (p / 3), 280, 200, graphs_[1], 1, 0);
   if (game.character == 2) {
     if (p >= 2 && p <= 6) {
@@ -55,7 +55,7 @@ void StoryScene::DrawStaffRoll() {
       DrawRectGraph(45, 477, 400, 367, 400, 37, graphs_[2], 1, 0);
     }
   }
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
 }
 
 // The next page starts over at step 0 (page 0 is two rows high, so page 1 is skipped); after
@@ -161,7 +161,7 @@ void StoryScene::DrawShopEnding() {
   DrawDot(graphs_[0], 2, dotFaces_[0], sprite1_[0], sprite1_[1], 0, 0, 215, 200);
   DrawDot(graphs_[1], 2, dotFaces_[1], sprite2_[0], sprite2_[1], step_ >= 5 ? 1 : 0, 1, 235, 220);
   if (step_ < 4) return;
-  if (step_ == 4) SetDrawBlendMode(1, 4 * timer_ > 255 ? 255 : 4 * timer_);
+  if (step_ == 4) SetDrawBlendMode(kBlendAlpha, 4 * timer_ > 255 ? 255 : 4 * timer_);
   if (dotFaces_[2] < 2) {
     DrawDot(graphs_[2], 2, dotFaces_[2], sprite3_[0], sprite3_[1], 0, 2, 235, 220);
   } else {
@@ -169,13 +169,13 @@ void StoryScene::DrawShopEnding() {
     DrawRectGraph(sprite3_[0], sprite3_[1], 0, 500, 150, 250, graphs_[2], 1, 0);
     const int fx = sprite3_[0] + 55, fy = sprite3_[1] + 85;
     DrawRectGraph(fx, fy, 80, 80, 40, 40, graphs_[5], 1, 0);
-    SetDrawBlendMode(2, 255);
+    SetDrawBlendMode(kBlendAdd, 255);
     for (int i = 0; i < 3; ++i) DrawRectGraph(fx, fy, 80, 80, 40, 40, graphs_[5], 1, 0);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
     DrawRectGraph(fx, fy, kFlower[flowerCounter_ / 8], 0, 40, 40, graphs_[5], 1, 0);
     if (++flowerCounter_ >= 32) flowerCounter_ = 0;
   }
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
 }
 
 // ---- The timelines ----

@@ -5,6 +5,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/player_actions.h"
 #include "game/shell/data/story_people.h"
 #include "game/story/scene_steps.h"
 #include "game/story/story_scene.h"
@@ -145,7 +146,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   // Scene 110: once the player stands still, the character who touched the trigger talks.
   static constexpr Step kStandStill[] = {
       Run([](S& s) {
-        if (player.action == 0) s.NextStep();
+        if (player.action == player_action::kFree) s.NextStep();
       }),
       Run([](S& s) {
         StartTalk(StandStillTalkScript(game.character));

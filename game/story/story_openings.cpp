@@ -36,9 +36,9 @@ void StoryScene::DrawShrine() {
   if (second && step_ >= 9) {
     static constexpr int kCells[3][2] = {{0, 0}, {250, 0}, {0, 250}};
     const int i = counters_[1] <= 7 ? 0 : counters_[1] <= 15 ? 1 : 2;
-    if (step_ == 9) SetDrawBlendMode(1, blink_[3] > 255 ? 255 : blink_[3]);
+    if (step_ == 9) SetDrawBlendMode(kBlendAlpha, blink_[3] > 255 ? 255 : blink_[3]);
     DrawRectGraph(100, 280, kCells[i][0], kCells[i][1], 250, 250, graphs_[5], 1, 0);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
     if (++counters_[1] > 24) counters_[1] = 0;
   }
   Letterbox();
@@ -181,23 +181,23 @@ void StoryScene::DrawShop() {
     int alpha = 255;
     if (step_ == 4 || step_ == 8) alpha = 4 * timer_;
     if (step_ == 7) alpha = 255 - 4 * timer_;
-    SetDrawBlendMode(1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    SetDrawBlendMode(kBlendAlpha, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
     DrawDot(graphs_[0], 2, dotFaces_[0], sprite1_[0], sprite1_[1], step_ < 8 ? 1 : 0, 0, 215, 200);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
   if (step_ >= 9) {
-    SetDrawBlendMode(1, step_ == 9 ? (4 * timer_ > 255 ? 255 : 4 * timer_) : 255);
+    SetDrawBlendMode(kBlendAlpha, step_ == 9 ? (4 * timer_ > 255 ? 255 : 4 * timer_) : 255);
     DrawDot(graphs_[1], 2, dotFaces_[1], sprite2_[0], sprite2_[1], 0, 1, 235, 220);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
   if (step_ >= 14) {
     const int c = counter2_, x = sprite1_[0], y = sprite1_[1];
-    SetDrawBlendMode(2, 16);
+    SetDrawBlendMode(kBlendAdd, 16);
     for (int i = 0; i < c / 10 + 1; ++i) {
       DrawRectGraphStretched(x + 60 - 6 * c, y + 60 - 6 * c, x + 120 + 6 * c, y + 120 + 6 * c, 367, 13, 310, 317,
                              graphs_[4], 1);
     }
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
 }
 

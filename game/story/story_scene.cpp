@@ -64,9 +64,9 @@ namespace scene_steps {
 void BlackBox() { DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1); }
 
 void BlackBoxAlpha(int alpha) {
-  SetDrawBlendMode(1, alpha);
+  SetDrawBlendMode(kBlendAlpha, alpha);
   BlackBox();
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
 }
 
 }  // namespace scene_steps
@@ -134,14 +134,14 @@ void StoryScene::SetPortrait(int16_t who, uint16_t face) {
 void StoryScene::DrawHelicopter() {
   const int g = graphs_[0], x = helicopter_[0], y = helicopter_[1];
   DrawRectGraph(x, y, 0, 0, 442, 177, g, 1, 0);
-  SetDrawBlendMode(1, rotor_ % 2 == 1 ? 255 : 214);
+  SetDrawBlendMode(kBlendAlpha, rotor_ % 2 == 1 ? 255 : 214);
   DrawRectGraph(x - 120, y + 10, 0, 289, 512, 31, g, 1, 0);
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
   DrawRectGraph(x - 120, y + 10, 0, rotor_ <= 2 ? 184 : rotor_ <= 5 ? 219 : 254, 512, 31, g, 1, 0);
   if (++rotor_ > 9) rotor_ = 0;
-  SetDrawBlendMode(1, tailRotor_ % 2 == 1 ? 96 : 148);
+  SetDrawBlendMode(kBlendAlpha, tailRotor_ % 2 == 1 ? 96 : 148);
   DrawRectGraph(x + 360, y + 30, 0, 424, 90, 90, g, 1, 0);
-  SetDrawBlendMode(0, 0);
+  SetDrawBlendMode(kBlendNone, 0);
   DrawRectGraph(x + 360, y + 30, tailRotor_ <= 1 ? 100 : tailRotor_ <= 3 ? 200 : tailRotor_ <= 5 ? 300 : 400, 424,
                 90, 90, g, 1, 0);
   if (++tailRotor_ > 8) tailRotor_ = 0;
@@ -307,13 +307,13 @@ void StoryScene::DrawDoorFigure() {
 void StoryScene::DrawScreenFlicker(int sheet) {
   DrawRectGraph(502, 200, 0, 0, 47, 46, sheet, 1, 0);
   if (GetRandom(10) < 4) {
-    SetDrawBlendMode(2, 128);
+    SetDrawBlendMode(kBlendAdd, 128);
     DrawRectGraph(502, 200, 50, 0, 65, 70, sheet, 1, 0);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
   if (GetRandom(10) > 8) {
-    SetDrawBlendMode(2, 64);
+    SetDrawBlendMode(kBlendAdd, 64);
     DrawRectGraph(502, 200, 50, 0, 65, 70, sheet, 1, 0);
-    SetDrawBlendMode(0, 0);
+    SetDrawBlendMode(kBlendNone, 0);
   }
 }

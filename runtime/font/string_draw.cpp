@@ -1,4 +1,5 @@
 // Drawing a string with a font handle or the default font onto the current draw target.
+#include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
@@ -11,7 +12,6 @@ namespace {
 
 // The text rectangle reaches this far below the font size.
 constexpr int kTextRectExtraHeight = 3;
-constexpr int kBlendSubtract = 3;
 // The device's adding factors with the blend parameter as alpha.
 constexpr int kBlendAddAlpha = 5;
 

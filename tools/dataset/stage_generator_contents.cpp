@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/data/enemy_kinds.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace dataset::stage_maps {
@@ -37,7 +38,7 @@ void Generator::Slots(const Palette& palette, int stageNumber) {
 void Generator::Terminals() {
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) {
-      if (Cell(c, r) != 11 || MachineNear(c, r)) continue;
+      if (Cell(c, r) != tile::kTerminal || MachineNear(c, r)) continue;
       const auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return r >= b.top && r < b.floor; });
       bool placed = false;
       for (int d = 1; d <= 8 && !placed && band != bands_.end(); ++d) {
@@ -61,7 +62,7 @@ bool Generator::MachineNear(int column, int row) const {
       const int code = Cell(c, r);
       if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
       const int kind = static_cast<uint8_t>(record_[static_cast<size_t>(stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst))]);
-      if (kind >= 3 && kind <= 11) return true;
+      if (kind >= enemy_kind::kFirstMachine && kind <= enemy_kind::kLastMachine) return true;
     }
   }
   return false;
@@ -113,7 +114,7 @@ bool Generator::PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool
   switch (kind) {
     case Enemy::kSoldier:
     case Enemy::kReinforcedSoldier: {
-      e[0] = kind == Enemy::kSoldier ? 1 : 2;
+      e[0] = kind == Enemy::kSoldier ? enemy_kind::kSoldier : enemy_kind::kReinforcedSoldier;
       // Initial: stand, look, walk, walk and climb, sleep, smoke, music; after an alert
       // look, walk or walk and climb.
       e[6] = static_cast<uint8_t>(standing ? 0 : 1 + random_.Below(6));
@@ -168,7 +169,7 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
     case Enemy::kCamera:
     case Enemy::kGunCamera:
     case Enemy::kLaser: {
-      e[0] = kind == Enemy::kCamera ? 3 : kind == Enemy::kGunCamera ? 5 : 14;
+      e[0] = kind == Enemy::kCamera ? enemy_kind::kFixedCamera : kind == Enemy::kGunCamera ? enemy_kind::kFixedGunCamera : enemy_kind::kLaserPointer;
       // Some beams never switch off.
       e[5] = static_cast<uint8_t>(random_.Below(4) == 0 ? 0 : 80 + random_.Below(120));
       // A laser is seen only through the goggles: one across a road blinks, so that a player
@@ -184,19 +185,19 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
     }
     case Enemy::kSweepingCamera:
     case Enemy::kSweepingGunCamera:
-      e[0] = kind == Enemy::kSweepingCamera ? 4 : 6;
+      e[0] = kind == Enemy::kSweepingCamera ? enemy_kind::kSweepingCamera : enemy_kind::kSweepingGunCamera;
       e[5] = static_cast<uint8_t>(random_.Below(3) == 0 ? 0 : 150 + random_.Below(100));
       angles = {40 + random_.Below(100)};
       break;
     case Enemy::kDrone:
     case Enemy::kGunDrone:
-      e[0] = kind == Enemy::kDrone ? 7 : 9;
+      e[0] = kind == Enemy::kDrone ? enemy_kind::kDroneAcross : enemy_kind::kGunDroneAcross;
       e[4] = static_cast<uint8_t>(80 + random_.Below(100));
       e[5] = static_cast<uint8_t>(random_.Below(2));
       break;
     case Enemy::kVerticalDrone:
     case Enemy::kVerticalGunDrone:
-      e[0] = kind == Enemy::kVerticalDrone ? 8 : 10;
+      e[0] = kind == Enemy::kVerticalDrone ? enemy_kind::kDroneUpDown : enemy_kind::kGunDroneUpDown;
       e[4] = 40;
       e[5] = 0;  // down first, away from the ceiling it hangs under
       break;
@@ -206,7 +207,7 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
       break;
     case Enemy::kDischargeUp:
     case Enemy::kDischargeDown:
-      e[0] = kind == Enemy::kDischargeUp ? 15 : 16;
+      e[0] = kind == Enemy::kDischargeUp ? enemy_kind::kDischargeUp : enemy_kind::kDischargeDown;
       e[4] = static_cast<uint8_t>(random_.Below(2));
       e[5] = static_cast<uint8_t>(60 + random_.Below(60));
       return Commit(e, c, row);

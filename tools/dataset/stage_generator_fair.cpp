@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/mission/loadouts.h"
+#include "game/shell/data/enemy_kinds.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace dataset::stage_maps {
@@ -24,7 +25,6 @@ namespace {
 constexpr int kSleeperDistance = 4;
 // A floor that rings underfoot (map object 91) and how far, in cells, its noise wakes a
 // sleeping guard (200 pixels and his own width).
-constexpr int kNoisyFloor = 91;
 constexpr int kNoiseCells = 6;
 // Initial behaviours in a teaching stage, by the one drawn: standing looks round, walking
 // smokes, walking and climbing listens to music.
@@ -82,7 +82,7 @@ bool Generator::Playable(const StageNeeds& needs) {
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) {
       const int code = Cell(c, r);
-      if (code != 177 && (code < 181 || code > 189)) continue;
+      if (code != tile::kShutterKey && (code < tile::kOneTimePickupFirst || code > tile::kLastMapObject)) continue;
       if (!fromStart.Visits(stage_route::Spot{c, r})) return Fail("key out of reach");
     }
   }
@@ -105,11 +105,11 @@ bool Generator::Soften() {
   for (int i = 0; i < records_; ++i) {
     char* e = &record_[static_cast<size_t>(stage_record::kEnemyRecords + i * 10)];
     const int kind = static_cast<uint8_t>(e[0]);
-    if ((kind == 1 || kind == 2) && e[6] == 0) {
+    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && e[6] == 0) {
       e[6] = 1;
       changed = true;
     }
-    if ((kind == 3 || kind == 5 || kind == 14) && e[5] == 0) {
+    if ((kind == enemy_kind::kFixedCamera || kind == enemy_kind::kFixedGunCamera || kind == enemy_kind::kLaserPointer) && e[5] == 0) {
       e[5] = 100;
       changed = true;
     }
@@ -125,7 +125,7 @@ void Generator::ClearArrivals(const StageNeeds& needs) {
   if (Teaching()) QuietTheTeachingGuards(needs, &places);
   for (const Arrival& a : places) {
     for (const stage_route::Threat& t : stage_route::ArrivalThreats(record_, a.column, a.row)) {
-      const bool soldier = t.kind == 1 || t.kind == 2;
+      const bool soldier = t.kind == enemy_kind::kSoldier || t.kind == enemy_kind::kReinforcedSoldier;
       if (soldier && std::abs(t.column - a.column) >= kSleeperDistance) {
         const int record = Cell(t.column, t.row) - tile::kEnemyFirst;
         Byte(stage_record::kEnemyRecords + record * stage_record::kEnemyRecordBytes + enemy_record::kInitial) = enemy_record::kAsleep;
@@ -145,7 +145,7 @@ void Generator::QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arri
   for (int i = 0; i < records_; ++i) {
     char& initial = Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
     const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + i * stage_record::kEnemyRecordBytes));
-    if ((kind == 1 || kind == 2) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
+    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && initial >= 0 && initial < 7) initial = static_cast<char>(kTeachingBehaviour[static_cast<int>(initial)]);
   }
   // In the story a guard who keeps still turns his back to the way the road comes in.
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
@@ -158,9 +158,9 @@ void Generator::QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arri
       const int code = Cell(c, r);
       if (code >= tile::kEnemyFirst && code < tile::kEnemyFirst + records_) {
         const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
-        if ((kind == 1 || kind == 2) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
+        if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && ++guards > stage_.screensX * stage_.screensY) Set(c, r, 0);
         char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-        if ((kind == 1 || kind == 2) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
+        if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && in >= 0 && in != c && e[enemy_record::kInitial] != 1) {
           e[enemy_record::kFacing] = static_cast<char>(in < c ? 0 : 1);
         }
       }
@@ -186,10 +186,10 @@ void Generator::ClearRoad(const StageNeeds& needs) {
       const int code = Cell(c, r);
       if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
       const char* e = &Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
-      if ((e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) || e[enemy_record::kInitial] != enemy_record::kAsleep) continue;
+      if ((e[enemy_record::kKind] != enemy_kind::kSoldier && e[enemy_record::kKind] != enemy_kind::kReinforcedSoldier) || e[enemy_record::kInitial] != enemy_record::kAsleep) continue;
       for (int y = std::max(0, r - kNoiseCells); y <= std::min(height_ - 1, r + kNoiseCells); ++y) {
         for (int x = std::max(0, c - kNoiseCells); x <= std::min(width_ - 1, c + kNoiseCells); ++x) {
-          if (Cell(x, y) == kNoisyFloor) Set(x, y, tile::kBlock);
+          if (Cell(x, y) == tile::kNoisyFloor) Set(x, y, tile::kBlock);
         }
       }
     }
@@ -201,27 +201,27 @@ void Generator::ClearThreats(const std::vector<stage_route::Spot>& road) {
   for (const stage_route::Threat& t : stage_route::RoadThreats(record_, road)) {
     char* e = &Byte(stage_record::kEnemyRecords + (Cell(t.column, t.row) - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
     switch (t.kind) {
-      case 1:
-      case 2:
+      case enemy_kind::kSoldier:
+      case enemy_kind::kReinforcedSoldier:
         if (e[enemy_record::kInitial] == enemy_record::kAsleep) {
           Set(t.column, t.row, 0);
         } else {
           e[enemy_record::kInitial] = enemy_record::kAsleep;
         }
         break;
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 14:
+      case enemy_kind::kFixedCamera:
+      case enemy_kind::kSweepingCamera:
+      case enemy_kind::kFixedGunCamera:
+      case enemy_kind::kSweepingGunCamera:
+      case enemy_kind::kLaserPointer:
         if (t.cycle != 0) {
           e[enemy_record::kParam2] = static_cast<char>(t.cycle);
         } else {
           Set(t.column, t.row, 0);
         }
         break;
-      case 15:
-      case 16: e[enemy_record::kParam2] = static_cast<char>(stage_route::kTubeRestOnRoad); break;
+      case enemy_kind::kDischargeUp:
+      case enemy_kind::kDischargeDown: e[enemy_record::kParam2] = static_cast<char>(stage_route::kTubeRestOnRoad); break;
       default: Set(t.column, t.row, 0); break;
     }
   }
@@ -272,7 +272,7 @@ void Generator::HidingBesideGuards() {
       const int code = Cell(c, r);
       if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
       const int kind = static_cast<uint8_t>(Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes));
-      if ((kind != 1 && kind != 2) || Cell(c, r + 1) == 0) continue;
+      if ((kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) || Cell(c, r + 1) == 0) continue;
       for (int side : {-1, 1}) {
         bool near = false;
         for (int d = 1; d <= kHidingReach && !near; ++d) near = Cell(c + side * d, r - 1) == tile::kHidingPlace;

@@ -145,7 +145,7 @@ std::pair<int, int> Generator::Find(int code) const {
 // there), targets, hiding places, pipes, story props and enemies.
 bool Generator::Kept(int code, int door) {
   return (code >= 1 && code <= tile::kLastDoor && code != door) || code == tile::kTarget || code == tile::kHidingPlace ||
-         tile::IsPipe(code) || (code >= tile::kStartFirst && code <= 99) || (code >= 130 && code <= 139) ||
+         tile::IsPipe(code) || (code >= tile::kStartFirst && code <= tile::kGoal) || (code >= tile::kStoryObjectFirst && code <= tile::kStoryObjectLast) ||
          code >= tile::kEnemyFirst;
 }
 

@@ -212,8 +212,8 @@ Palette VrPalette(int category, int mission) {
 const std::vector<int>& Rewards() {
   static const std::vector<int> rewards = [] {
     std::vector<int> codes;
-    for (int code = 141; code <= 189; ++code) {
-      if (code != 177 && (code < 181 || code > 189)) codes.push_back(code);
+    for (int code = tile::kPickupFirst; code <= tile::kLastMapObject; ++code) {
+      if (code != tile::kShutterKey && (code < tile::kOneTimePickupFirst || code > tile::kLastMapObject)) codes.push_back(code);
     }
     return codes;
   }();

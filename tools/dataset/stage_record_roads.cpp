@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/data/enemy_kinds.h"
 #include "tools/dataset/stage_maps_internal.h"
 #include "tools/dataset/stage_watch.h"
 
@@ -34,7 +35,7 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
         const int code = static_cast<uint8_t>(seen[static_cast<size_t>(r * kColumns + c)]);
         if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + stage_record::kEnemyRecordCount) continue;
         const int kind = static_cast<uint8_t>(seen[static_cast<size_t>(stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst))]);
-        camera = camera || (kind >= 3 && kind <= 6);
+        camera = camera || (kind >= enemy_kind::kFixedCamera && kind <= enemy_kind::kSweepingGunCamera);
       }
     }
     if (!camera) seen[static_cast<size_t>(i)] = 0;

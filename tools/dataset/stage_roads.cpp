@@ -3,13 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace stage_route {
 namespace {
-
-constexpr int kFirstMachine = 3, kLastMachine = 11;
 
 int CodeAt(const std::string& record, int column, int row) {
   return static_cast<uint8_t>(record[static_cast<size_t>(row * kColumns + column)]);
@@ -30,7 +29,7 @@ std::string WithoutMachines(std::string record) {
     if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
     const int kind = static_cast<uint8_t>(
         record[static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes)]);
-    if (kind >= kFirstMachine && kind <= kLastMachine) record[static_cast<size_t>(i)] = 0;
+    if (kind >= enemy_kind::kFirstMachine && kind <= enemy_kind::kLastMachine) record[static_cast<size_t>(i)] = 0;
   }
   return record;
 }

@@ -44,7 +44,7 @@ bool IsVanishing(int code) { return code >= 79 && code <= 81; }
 // Floors a route crosses but never stops on.
 bool IsRestless(int code) { return code >= 59 && code <= 62; }
 // Floors that move the player (carrying belts, jump pads): no move may stand on them.
-bool IsConveyor(int code) { return code == 75 || code == 76; }
+bool IsConveyor(int code) { return code == tile::kConveyorRight || code == tile::kConveyorLeft; }
 bool IsJumpPad(int code) { return code >= 83 && code <= 85; }
 using tile::IsPipe;
 
@@ -545,12 +545,12 @@ StageMap::StageMap(const uint8_t* record, int character)
         const ObjectBox box = BoxForKind(code);
         pipes_.push_back({x + box.left, y + box.top, x + box.right, y + box.bottom, 0, order});
         pipeCells_[column * kRows + row] = true;
-      } else if (code == 82 || code == 89 || code == 90) {
+      } else if (code == tile::kGlass || code == tile::kFragileBlock || code == tile::kToughBlock) {
         // Within 20 pixels of the player's box (x − 20 .. x + 20, y − 40 .. y + 39).
         const ObjectBox box = BoxForKind(code);
         near_.push_back({x + box.left - 40, y + box.top - 59, x + box.right + 40, y + box.bottom + 60,
-                         code == 82 ? kMetGlass : kMetBreakable});
-      } else if (code == 11) {
+                         code == tile::kGlass ? kMetGlass : kMetBreakable});
+      } else if (code == tile::kTerminal) {
         // The terminal's reach: the map objects' standard test.
         near_.push_back({x - 10, y - 20, x + 50, y + 60, kMetTerminal});
       }
@@ -561,7 +561,7 @@ StageMap::StageMap(const uint8_t* record, int character)
       } else if (code == 77) {
         hazards_.push_back({x + 5, y - 10, x + 35, y, Reach::kElectricBox});
       } else if (code == kShutterKey || (code >= kFirstShutterItem && code <= kFirstShutterItem + 8)) {
-        if (character == 1 && code == 187) continue;
+        if (character == 1 && code == tile::kStoryPickup) continue;
         // The pickup box, less the item's bobbing of up to 5 pixels down.
         const int bit = code == kShutterKey ? 0 : code - kFirstShutterItem + 1;
         pickups_.push_back({x + 6, y + 15, x + 33, y + 40, bit, order});
@@ -980,7 +980,7 @@ std::optional<Spot> StartSpot(const StageMap& map) {
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const int code = map.Code(c, r);
-      if (code >= 95 && code <= 97) column = c, row = r;
+      if (code >= tile::kStartFirst && code <= tile::kStartLast) column = c, row = r;
     }
   }
   if (column < 0) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "game/shell/data/enemy_kinds.h"
 #include "tools/dataset/stage_route.h"
 
 namespace stage_route {
@@ -93,7 +94,7 @@ bool BeamFinds(const StageMap& map, double sx, double sy, double mx, double my, 
 // Whether a drone (kind 7 to 10) at its point (ex, ey), flying `travel` pixels either way along
 // its path, looks down on the player's box around (px, py) from somewhere on it.
 bool DroneBeamFinds(const StageMap& map, int kind, int ex, int ey, int travel, int px, int py) {
-  const bool vertical = kind == 8 || kind == 10;
+  const bool vertical = kind == enemy_kind::kDroneUpDown || kind == enemy_kind::kGunDroneUpDown;
   // Beyond the farthest a marched beam reaches from every point of the path, nothing to find.
   const int along = std::max(0, std::abs(vertical ? py - ey : px - ex) - travel);
   const int across = std::abs(vertical ? px - ex : py - ey);
@@ -163,8 +164,8 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
     // No beam reaches further than from the farthest point of a drone's path.
     const bool beyondBeams = std::hypot(ex - px, ey - py) > kBeamReach + kArrivalFrames + kCellSize;
     switch (kind) {
-      case 1:
-      case 2: {
+      case enemy_kind::kSoldier:
+      case enemy_kind::kReinforcedSoldier: {
         // Asleep it sees nothing; a sleeper the player stands against is met all the same.
         if (initial == enemy_record::kAsleep) {
           if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
@@ -183,16 +184,16 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
         }
         break;
       }
-      case 3:
-      case 5:
-      case 14:
+      case enemy_kind::kFixedCamera:
+      case enemy_kind::kFixedGunCamera:
+      case enemy_kind::kLaserPointer:
         // Fixed beams, blinking or not.
-        if (BeamFinds(map, ex, ey - (kind == 14 ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
+        if (BeamFinds(map, ex, ey - (kind == enemy_kind::kLaserPointer ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
           add("in a machine's beam");
         }
         break;
-      case 4:
-      case 6:
+      case enemy_kind::kSweepingCamera:
+      case enemy_kind::kSweepingGunCamera:
         for (int a = 30; !beyondBeams && a <= 150; ++a) {
           if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
             add("in a sweeping camera's beam");
@@ -200,10 +201,10 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
           }
         }
         break;
-      case 7:
-      case 8:
-      case 9:
-      case 10: {
+      case enemy_kind::kDroneAcross:
+      case enemy_kind::kDroneUpDown:
+      case enemy_kind::kGunDroneAcross:
+      case enemy_kind::kGunDroneUpDown: {
         // A drone flies up to its path's length in three seconds, and looks down at either
         // side.
         if (beyondBeams) break;
@@ -212,24 +213,24 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
         }
         break;
       }
-      case 11:
+      case enemy_kind::kTurret:
         // The turret looks and shoots along its floor both ways.
         if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 &&
             ClearLine(map, ex, ey - 3, px, ey - 3)) {
           add("in a turret's line");
         }
         break;
-      case 15:
-      case 16:
+      case enemy_kind::kDischargeUp:
+      case enemy_kind::kDischargeDown:
         if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) add("beside a discharge tube");
         break;
-      case 18:
+      case enemy_kind::kFairy:
         if (std::abs(ex - px) <= kFairyReach && std::abs(r - row) <= kFairyRows) add("a fairy within reach");
         break;
-      case 12:
-      case 13:
-      case 17:
-      case 21:
+      case enemy_kind::kBombSoldier:
+      case enemy_kind::kFlower:
+      case enemy_kind::kSlime:
+      case enemy_kind::kSpawner:
         if (std::abs(ex - px) <= kCreatureReach && std::abs(r - row) <= kCreatureRows) add("a creature within reach");
         break;
       default: break;
@@ -305,7 +306,7 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
     // One stirred by a target's shot goes about his later ways: the worse of the two.
     const bool stirred = heard.stirred.count({c, r}) != 0;
     const int later = e[enemy_record::kNormal];
-    if ((kind == 1 || kind == 2) && initial != enemy_record::kAsleep) {
+    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && initial != enemy_record::kAsleep) {
       // Those who walk cover their whole floor sooner or later.
       const bool walks = initial == 2 || initial == 3 || (stirred && (later == 2 || later == 3));
       xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
@@ -318,8 +319,8 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
       px = s.WorldX();
       py = s.WorldY();
       switch (kind) {
-        case 1:
-        case 2: {
+        case enemy_kind::kSoldier:
+        case enemy_kind::kReinforcedSoldier: {
           if (initial == enemy_record::kAsleep) break;
           const bool turns = initial == 1 || initial == 2 || initial == 3 || stirred;
           const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
@@ -328,27 +329,27 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
           }
           break;
         }
-        case 11:
+        case enemy_kind::kTurret:
           if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 && ClearLine(map, ex, ey - 3, px, ey - 3)) {
             why = "a turret shoots along the road";
           }
           break;
-        case 15:
-        case 16:
+        case enemy_kind::kDischargeUp:
+        case enemy_kind::kDischargeDown:
           if (param2 < kTubeRestOnRoad && std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) {
             why = "a discharge tube beside the road rests too briefly";
           }
           break;
-        case 12:
-        case 13:
-        case 17:
-        case 21:
+        case enemy_kind::kBombSoldier:
+        case enemy_kind::kFlower:
+        case enemy_kind::kSlime:
+        case enemy_kind::kSpawner:
           if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
           break;
-        case 7:
-        case 8:
-        case 9:
-        case 10: {
+        case enemy_kind::kDroneAcross:
+        case enemy_kind::kDroneUpDown:
+        case enemy_kind::kGunDroneAcross:
+        case enemy_kind::kGunDroneUpDown: {
           // A drone looks down at either side wherever its path takes it, and never stops: no
           // wait lets a player under it.
           if (DroneBeamFinds(map, kind, ex, ey, e[enemy_record::kParam1], px, py)) why = "a drone's beam crosses the road";
@@ -362,9 +363,9 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
       return;
     }
     // A beam: the road spots it may cover, crossed sneaking, and the gap its cycle leaves.
-    if ((kind < 3 || kind > 6) && kind != 14) return;
-    const bool sweeps = kind == 4 || kind == 6;
-    const double sy = ey - (kind == 14 ? kLaserAbove : 0);
+    if ((kind < enemy_kind::kFixedCamera || kind > enemy_kind::kSweepingGunCamera) && kind != enemy_kind::kLaserPointer) return;
+    const bool sweeps = kind == enemy_kind::kSweepingCamera || kind == enemy_kind::kSweepingGunCamera;
+    const double sy = ey - (kind == enemy_kind::kLaserPointer ? kLaserAbove : 0);
     int covered = 0;
     for (const Spot& s : road) {
       const int px = s.WorldX(), py = s.WorldY();
@@ -382,13 +383,13 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
     const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
     int gap = 0, cycle = 0;
     switch (kind) {
-      case 14:
+      case enemy_kind::kLaserPointer:
         // A laser's gap is the same whatever its cycle.
         gap = param2 == 0 ? 0 : kLaserGap;
         cycle = needed <= kLaserGap ? (param2 == 0 ? kLaserCycle : param2) : 0;
         break;
-      case 4:
-      case 6:
+      case enemy_kind::kSweepingCamera:
+      case enemy_kind::kSweepingGunCamera:
         gap = param2 > kFlickerFrames ? param2 - kFlickerFrames : 0;
         cycle = needed + kFlickerFrames <= 255 ? std::max(param2, needed + kFlickerFrames) : 0;
         break;
@@ -413,7 +414,7 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
   ForEachPlacedEnemy(bytes, [&](int column, int row, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], facing = e[enemy_record::kFacing], param1 = e[enemy_record::kParam1],
               param2 = e[enemy_record::kParam2], initial = e[enemy_record::kInitial];
-    if ((kind == 1 || kind == 2) && initial == 0) {
+    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && initial == 0) {
       // A standing guard: its own cell and the cells ahead on its level, feet and head
       // rows, up to a wall.
       // The view widens with the distance (25 degrees either side of level), so that a
@@ -427,7 +428,7 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
           if (!SolidCell(map, c, r)) cells.insert({c, r});
         }
       }
-    } else if (((kind == 3 || kind == 5) || kind == 14) && param2 == 0) {
+    } else if (((kind == enemy_kind::kFixedCamera || kind == enemy_kind::kFixedGunCamera) || kind == enemy_kind::kLaserPointer) && param2 == 0) {
       // A beam that never switches off, marched as the game marches it.
       const double a = param1 * 3.141592 / 180;
       const double sx = column * kCellSize + 20, sy = row * kCellSize + 20;

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kMaterialCount = 4;
+#include "game/shell/data/items.h"
+
 constexpr int kBriefingWeapons = 8;
 
 struct CampaignState {
@@ -15,7 +16,7 @@ struct CampaignState {
   uint8_t areaShown[8] = {};
   // Pending order of the ammunition page: shots to make and the materials it takes.
   uint16_t makeCount = 0;
-  uint16_t materialsUsed[kMaterialCount] = {};
+  uint16_t materialsUsed[item::kMaterialCount] = {};
   // Held frames for the auto-repeat of the equipment and ammunition pages (0..20).
   int32_t repeatCounter = 0;
   // The result panel's grade of the last cleared mission (mode 1 and 3).

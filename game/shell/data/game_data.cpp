@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/shell/data/campaign_state.h"
+#include "game/shell/data/gadgets.h"
 
 GameData game;
 Player player;
@@ -21,7 +22,7 @@ void ClearInventory() {
   for (uint16_t& count : player.items) count = kNotOwned;
   for (uint16_t& count : player.gadgets) count = kNotOwned;
   player.gadgets[0] = 1;
-  player.gadgets[1] = 1;
+  player.gadgets[gadget::kRation] = 1;
 }
 
 void ClearRunProgress() {
@@ -45,7 +46,7 @@ void ResetGameData() {
 
   player.lifeMax = kStartingLife;
   player.life = player.lifeMax;
-  player.selectedGadget = 0;
+  player.selectedGadget = gadget::kNone;
   ClearInventory();
 
   ClearRunProgress();
@@ -91,7 +92,7 @@ void ResetNewGame() {
   ClearRunProgress();
   std::memset(game.saveRecord, 0, sizeof game.saveRecord);
   std::memset(game.checkpoint, 0, sizeof game.checkpoint);
-  player.selectedGadget = 0;
+  player.selectedGadget = gadget::kNone;
   game.missionRules[kRuleKeyItem] = 0;
   ClearInventory();
   GiveStartingLoadout();

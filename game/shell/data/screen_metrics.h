@@ -1,4 +1,4 @@
-// The screen's size, the colours of menu texts and the blend modes every floor of the game
+// The screen's size, and the colours of menu texts every floor of the game
 // draws its screens with.
 #pragma once
 
@@ -6,10 +6,7 @@
 constexpr int kMenuTextRed = 9, kMenuTextGreen = 176, kMenuTextBlue = 254;
 constexpr int kSelectedTextGlow = 144;
 
-// Blend modes, and the half strength of the dimmed pieces.
-constexpr int kBlendNone = 0;
-constexpr int kBlendAlpha = 1;
-constexpr int kBlendAdd = 2;
+// The half strength of the dimmed pieces.
 constexpr int kHalfStrength = 128;
 
 constexpr int kScreenWidth = 800;

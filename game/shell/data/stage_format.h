@@ -52,20 +52,34 @@ constexpr int kTarget = 20;
 constexpr int kBlock = 25;
 constexpr int kHidingPlace = 64;
 constexpr int kLadder = 65;
+constexpr int kConveyorRight = 75, kConveyorLeft = 76;
+constexpr int kGlass = 82;          // breaks with a noise
+constexpr int kFragileBlock = 89;  // broken by metal and armour-piercing rounds
+constexpr int kToughBlock = 90;    // broken by armour-piercing rounds and the like only
+constexpr int kNoisyFloor = 91;    // a running step or a landing on it makes a noise
+constexpr int kBurnableBlock = 92;  // the fire spreads to its neighbours
 constexpr int kPipeFirst = 86, kPipeLast = 88;  // hung from and crawled along
 constexpr bool IsPipe(int code) { return code >= kPipeFirst && code <= kPipeLast; }
 constexpr int kStartFirst = 95, kStartLast = 97;
 constexpr int kWaitingGoal = 98;  // opens once every target is broken
 constexpr int kGoal = 99;
 constexpr int kStoryObjectFirst = 130, kStoryObjectLast = 139;
+// The things lying about to be picked up: rounds, items, gadgets and the story's objects.
+constexpr int kPickupFirst = 141;
 constexpr int kDarts = 141;  // the dart rounds lying about
 // The rounds of weapon w lying about: code kRoundsFirst + w.
 constexpr int kRoundsFirst = 141, kRoundsLast = 153;
+// Item i lies about as code kItemsFirst + i, gadget g (1..14) as GadgetPickup(g).
+constexpr int kItemsFirst = 155, kItemsLast = 160;
+constexpr int kGadgetsFirst = 161, kGadgetsLast = 174;
+constexpr int GadgetPickup(int gadget) { return kGadgetsFirst - 1 + gadget; }
+constexpr int kSpray = 175;        // heals the player fully
+constexpr int kAlertJammer = 176;  // ends a running alert
 constexpr int kShutterKey = 177;
 constexpr int kOneTimePickupFirst = 181, kOneTimePickupLast = 186;
 constexpr int kStoryPickup = 187, kStoryPickupAlt = 188;
 constexpr int kLastMapObject = 189;
-constexpr int kDecorFirst = 190;
+constexpr int kDecorFirst = 190, kDecorLast = 200;
 constexpr int kLamp = 190;
 constexpr int kEnemyFirst = 201, kEnemyLast = 220;
 }  // namespace tile

@@ -11,6 +11,7 @@
 
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/game_log.h"
 #include "game/shell/data/screen_metrics.h"
@@ -374,7 +375,7 @@ bool ReadSaveRecord(const char* path) {
   game.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
   player.selectedWeapon = r[save_byte::kSelectedWeapon];
   player.selectedGadget = r[save_byte::kSelectedGadget];
-  player.storedGadget = 0;
+  player.storedGadget = gadget::kNone;
 
   for (int i = 0; i < kLoadedWeapons; ++i) player.weapons[i] = CountFromByte(r[save_byte::kWeapons + i]);
   for (int weapon : kDroppedWeapons) player.weapons[weapon] = kNotOwned;
@@ -392,8 +393,8 @@ void StoreCheckpoint() {
 
 void RestoreCheckpoint() {
   player.life = player.lifeMax;
-  player.selectedGadget = 0;
-  player.storedGadget = 0;
+  player.selectedGadget = gadget::kNone;
+  player.storedGadget = gadget::kNone;
   std::memcpy(game.checkpoint, game.saveRecord, kSaveRecordBytes);
   const uint8_t* c = game.checkpoint;
   for (int i = 0; i < kSavedWeapons; ++i) player.weapons[i] = CountFromByte(c[save_byte::kWeapons + i]);

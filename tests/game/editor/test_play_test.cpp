@@ -110,7 +110,7 @@ TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
   PlayFromTheMenu();
   // Walk to the goal, then confirm the result panel.
   for (int i = 0; i < 900 && game.gameState == STATE_STAGE_PLAY_MODE; ++i) {
-    if (player.action != kActionGoal && player.action < kActionResultFade) {
+    if (player.action != player_action::kGoal && player.action < player_action::kResultFade) {
       Frame({shell_test::key::kRight});
     } else if (i % 2 == 0) {
       Frame({shell_test::key::kZ});

@@ -30,7 +30,7 @@ namespace sr = stage_route;
 int WorldX() { return player.x + game.scrollX; }
 bool Standing() { return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.climbing == 0; }
 // The goal reached: without clear music the result panel (55) follows the goal (52) at once.
-bool Cleared() { return player.action >= player_action::kGoal && player.action <= 56; }
+bool Cleared() { return player.action >= player_action::kGoal && player.action <= player_action::kResultLast; }
 
 // Presses the route finder's moves as a player would, watching the player's place.
 bool PlayMove(MissionHarness& h, const sr::Move& m) {

@@ -412,7 +412,7 @@ class Driver {
         const bool played = walker.Play(m, why);
         mechanics_.Note(before, scrollX, scrollY);
         // The goal touched on the way (the result panel follows) ends the stage as well.
-        if (player.action == kActionGoal || player.action == kActionResultShown || player.action == kActionResultFade) return;
+        if (player.action == player_action::kGoal || player.action == player_action::kResultShown || player.action == player_action::kResultFade) return;
         if (TalkRuns() || EndingRuns() || !InStagePlay()) {
           interrupted = m;
           break;

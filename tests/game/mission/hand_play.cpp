@@ -32,9 +32,9 @@ std::string StageName(int area, int subStage) { return std::to_string(area + 1) 
 // How the stage play that just ended was left, by the player's last action in it.
 std::string HowLeft(int action, int door) {
   if (action == player_action::kDoorExit) return "door" + std::to_string(door);
-  if (action == kActionGoal || action == kActionResultShown || action == kActionResultFade) return "goal";
-  if (action == kActionCaught) return "caught";
-  if (action == kActionDown || action == kActionGameOverFade) return "down";
+  if (action == player_action::kGoal || action == player_action::kResultShown || action == player_action::kResultFade) return "goal";
+  if (action == player_action::kCaught) return "caught";
+  if (action == player_action::kDown || action == player_action::kGameOverFade) return "down";
   return "left";
 }
 

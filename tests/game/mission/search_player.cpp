@@ -348,7 +348,7 @@ void PlayWatch::Start() {
 PlayWatch::PlayWatch(const StageWay& way) { PlayedRecord(way, &exitDoor_); }
 
 PlayWatch::Outcome PlayWatch::Check() {
-  if (player.action == kActionGoal || player.action == kActionResultFade || player.action == kActionResultShown) return kFinished;
+  if (player.action == player_action::kGoal || player.action == player_action::kResultFade || player.action == player_action::kResultShown) return kFinished;
   if (player.action == player_action::kDoorExit) {
     if (player.touchingDoor == exitDoor_) return kFinished;
     why_ = "left by door " + std::to_string(player.touchingDoor);

@@ -341,7 +341,7 @@ TEST_F(CampaignScreenTest, GameOverTimings) {
     game.gameState = STATE_IDLE_21;
     game.gameOverFade = 0;
     game.incapacitations = 0;
-    player.action = kActionDown;
+    player.action = player_action::kDown;
     player.actionTimer = 0;
     int frames = 0;
     while (game.gameState != STATE_GAME_OVER_MENU && frames < 400) {

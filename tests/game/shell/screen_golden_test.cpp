@@ -96,7 +96,7 @@ TEST_F(ScreenGoldenTest, GameOverPicture) {
   LoadAsset(10, "patch/result.png");
   game.gameState = STATE_IDLE_21;
   game.gameOverFade = 0;
-  player.action = kActionGameOverFade;
+  player.action = player_action::kGameOverFade;
   for (int i = 0; i < 40; ++i) Frame();
   EXPECT_TRUE(Matches("game_over"));
 }
