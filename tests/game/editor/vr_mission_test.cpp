@@ -11,7 +11,7 @@
 #include "game/editor/vr_result.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/game_data.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/api.h"
 #include "runtime/sound/sound.h"
 #include "tests/support/wave_fixture.h"
