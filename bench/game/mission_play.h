@@ -20,9 +20,9 @@
 #include "game/shell/data/player.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_over.h"
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/thread.h"
+#include "platform/system/clock.h"
+#include "platform/input/input.h"
+#include "platform/system/thread.h"
 #include "runtime/display/screen_flip.h"
 #include "tests/support/headless_runtime.h"
 

@@ -15,7 +15,7 @@
 #include "bench/game/mission_play.h"
 #include "game/shell/briefing_tables.h"
 #include "game/shell/game_main.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {

@@ -34,8 +34,8 @@
 #include "bench/marking_clock.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/game_main.h"
-#include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/system/clock.h"
+#include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "runtime/display/screen_flip.h"
 

@@ -12,7 +12,7 @@
 #include "game/mission/stage_loader.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

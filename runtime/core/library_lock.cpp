@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace rt {
 namespace {

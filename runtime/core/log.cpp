@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/filesystem.h"
+#include "platform/system/clock.h"
+#include "platform/system/filesystem.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/time.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/core/time.h"
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace rt {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/image/rect.h"
 
 namespace rt {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/display/direct3d.h"
 
 namespace rt {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/display_device.h"
-#include "platform/presenter.h"
+#include "platform/display/display_device.h"
+#include "platform/display/presenter.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/memimg.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
 #include "runtime/display/direct3d.h"

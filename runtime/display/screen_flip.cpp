@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"
 #include "runtime/display/output_surfaces.h"

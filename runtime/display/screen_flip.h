@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/image/rect.h"
 
 namespace rt {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/filesystem.h"
+#include "platform/system/filesystem.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/file/file_paths.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/filesystem.h"
+#include "platform/system/filesystem.h"
 #include "runtime/file/archive_format.h"
 #include "runtime/file/stream.h"
 

@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_replace.h"
+#include "platform/system/file_replace.h"
 #include "runtime/core/log.h"
 #include "runtime/file/file_access.h"
 

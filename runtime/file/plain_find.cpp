@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "platform/system/filesystem.h"
 #include "runtime/core/memory.h"
 #include "runtime/file/file_paths.h"
 #include "runtime/file/plain_file.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/font/font_device.h"

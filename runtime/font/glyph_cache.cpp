@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/font/font.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 
 namespace rt {
 

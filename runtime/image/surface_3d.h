@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/core/handle_table.h"

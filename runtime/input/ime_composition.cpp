@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/time.h"
 #include "runtime/input/key_input.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace rt {
 

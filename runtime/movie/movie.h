@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/graph_table.h"

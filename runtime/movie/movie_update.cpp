@@ -1,6 +1,6 @@
 // The frame update before a movie graph is drawn, play and pause, and the walks over every
 // movie-bound graph that the window's activation makes.
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/time.h"
 #include "runtime/display/screen_flip.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/sockets.h"
-#include "platform/window.h"
+#include "platform/net/sockets.h"
+#include "platform/window/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/time.h"
 #include "runtime/core/window.h"

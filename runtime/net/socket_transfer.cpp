@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sockets.h"
+#include "platform/net/sockets.h"
 #include "runtime/core/log.h"
 #include "runtime/net/network.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "runtime/sound/sound_record.h"
 
 namespace rt {

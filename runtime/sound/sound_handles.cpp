@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"

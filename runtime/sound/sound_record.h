@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "runtime/core/memory.h"
 #include "runtime/file/stream.h"
 #include "runtime/sound/sound_converter.h"

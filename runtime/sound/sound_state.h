@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/midi.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/midi.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/handle_table.h"
 #include "runtime/sound/music_record.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"
 

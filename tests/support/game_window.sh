@@ -6,8 +6,8 @@
 # it calls start_game itself (after putting any extra files into "$work/game").
 #
 # No wait here is a length of time, or ends after one: each is on what the game does. The
-# game writes a key log as it plays (platform/input_record.h: a line whenever the keys held at
-# the start of a frame change), so a key is held until a frame of the game has it held and let
+# game writes a key log as it plays (platform/input/input_record.h: a line whenever the keys
+# held at the start of a frame change), so a key is held until a frame of the game has it held and let
 # go until a frame has it up, and a pointer move or a click is followed by a key no screen
 # reads, which shows in the log once a frame has run after them. Screens are waited for by
 # screenshots for as long as the game runs (ctest's timeout bounds a wait that never ends; the

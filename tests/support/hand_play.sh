@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game by hand in a window of a virtual X server of its own, writing a key log of the
-# play (platform/input_record.h) that tests/game/mission/hand_play_replay plays again headless.
+# play (platform/input/input_record.h) that tests/game/mission/hand_play_replay plays again
+# headless.
 # Drive it with xdotool on the printed display and look at it with `import -window root`.
 # Hold Escape to end the game; the script ends with it (and takes its X server along).
 #

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/system/thread.h"
+#include "platform/window/window.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"

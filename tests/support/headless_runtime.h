@@ -9,11 +9,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/input_script.h"
-#include "platform/presenter.h"
-#include "platform/window_fake.h"
+#include "platform/audio/audio.h"
+#include "platform/display/presenter.h"
+#include "platform/input/input_script.h"
+#include "platform/system/clock.h"
+#include "platform/window/window_fake.h"
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {

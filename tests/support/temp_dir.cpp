@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/filesystem.h"
+#include "platform/system/filesystem.h"
 
 namespace testing_support {
 

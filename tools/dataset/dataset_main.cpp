@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/dataset_builder.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 
 namespace dataset {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 #include "runtime/api.h"
 
 namespace {

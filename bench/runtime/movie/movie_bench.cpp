@@ -29,8 +29,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
+#include "platform/system/clock.h"
 #include "tests/support/movie_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace {
 

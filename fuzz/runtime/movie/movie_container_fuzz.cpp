@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
+#include "platform/system/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sockets_fake.h"
+#include "platform/net/sockets_fake.h"
 #include "runtime/core/memory.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"

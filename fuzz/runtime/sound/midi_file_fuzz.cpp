@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/midi.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/midi.h"
 
 namespace {
 

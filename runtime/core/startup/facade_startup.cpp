@@ -1,5 +1,5 @@
 // Facade rows of start-up and the main window.
-#include "platform/input_record.h"
+#include "platform/input/input_record.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/startup/main_window.h"

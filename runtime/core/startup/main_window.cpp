@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/input_record.h"
-#include "platform/system_info.h"
-#include "platform/thread.h"
+#include "platform/input/input_record.h"
+#include "platform/system/clock.h"
+#include "platform/system/system_info.h"
+#include "platform/system/thread.h"
+#include "platform/text/codepage.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/core/window.h"
 

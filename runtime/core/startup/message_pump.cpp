@@ -1,8 +1,8 @@
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/thread.h"
+#include "platform/window/window.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/time.h"

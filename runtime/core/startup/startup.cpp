@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/filesystem.h"
-#include "platform/system_info.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/filesystem.h"
+#include "platform/system/system_info.h"
+#include "platform/window/window.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/text/codepage.h"
+#include "platform/window/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"

@@ -1,5 +1,5 @@
-#include "platform/codepage.h"
-#include "platform/window.h"
+#include "platform/text/codepage.h"
+#include "platform/window/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime_state.h"

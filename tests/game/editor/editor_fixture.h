@@ -9,7 +9,7 @@
 
 #include "game/editor/stage_editor.h"
 #include "game/shell/data/game_data.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"
 

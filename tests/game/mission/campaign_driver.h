@@ -35,7 +35,7 @@
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/campaign_plan_replay.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/route_walker.h"

@@ -24,7 +24,7 @@
 #include "game/shell/data/game_data.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/route_walker.h"
 #include "tests/game/mission/search_player.h"
 #include "tools/dataset/stage_maps.h"

@@ -9,7 +9,7 @@
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/save_select.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -13,7 +13,7 @@
 #include "game/shell/save_select.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/campaign_run.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/stage_fixture.h"

@@ -8,7 +8,7 @@
 #include "game/mission/enemies.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"

@@ -1,13 +1,13 @@
-// Key logs of plays by hand in a real window (platform/input_record.h), played again headless:
-// the game's own start and frame loop on the platform doubles (the headless runtime, the
-// scripted input, the virtual clock) over a built data set, each frame given its logged keys
-// and pads, from the logged seed and user files. What the play came to is told as an outcome
-// whose lines a stored log's expectations are checked against.
+// Key logs of plays by hand in a real window (platform/input/input_record.h), played again
+// headless: the game's own start and frame loop on the platform doubles (the headless runtime, the
+// scripted input, the virtual clock) over a built data set, each frame given its logged keys and
+// pads, from the logged seed and user files. What the play came to is told as an outcome whose
+// lines a stored log's expectations are checked against.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "platform/input_record.h"
+#include "platform/input/input_record.h"
 
 namespace mission_test {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input_record.h"
+#include "platform/input/input_record.h"
 #include "tests/game/mission/hand_play.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/input_record.h"
-#include "platform/input_script.h"
+#include "platform/input/input.h"
+#include "platform/input/input_record.h"
+#include "platform/input/input_script.h"
 #include "runtime/api.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/temp_dir.h"

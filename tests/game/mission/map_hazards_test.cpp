@@ -7,7 +7,7 @@
 
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/enemy_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
 #include "game/story/event_script.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/story/story_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "game/mission/map_objects.h"
 #include "game/shell/data/game_data.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 

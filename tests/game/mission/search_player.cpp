@@ -27,7 +27,7 @@
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/core/random.h"
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/asset_list.h"

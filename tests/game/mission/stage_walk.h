@@ -14,7 +14,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/data/game_data.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/stage_maps.h"

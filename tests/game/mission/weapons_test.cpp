@@ -6,7 +6,7 @@
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/data/game_data.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace shell_test {

@@ -13,7 +13,7 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/system/file_replace.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "platform/system/instance_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

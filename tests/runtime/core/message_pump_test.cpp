@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/memory.h"

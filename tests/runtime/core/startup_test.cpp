@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/instance_lock.h"
+#include "platform/system/instance_lock.h"
 #include "runtime/api.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/display/display_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "runtime/api.h"
 #include "tests/support/temp_dir.h"
 

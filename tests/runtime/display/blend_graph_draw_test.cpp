@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display_device.h"
-#include "platform/display_device_recording.h"
+#include "platform/display/display_device.h"
+#include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/display/direct3d.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_device.h"
-#include "platform/presenter.h"
+#include "platform/display/display_device.h"
+#include "platform/display/presenter.h"
 #include "runtime/api.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/display/direct3d.h"

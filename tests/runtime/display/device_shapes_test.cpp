@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_device.h"
-#include "platform/presenter.h"
+#include "platform/display/display_device.h"
+#include "platform/display/presenter.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/display_device.h"
-#include "platform/display_device_recording.h"
+#include "platform/display/display_device.h"
+#include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_flip.h"

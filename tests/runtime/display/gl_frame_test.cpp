@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"

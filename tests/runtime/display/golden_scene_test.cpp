@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/display_device.h"
-#include "platform/display_device_recording.h"
-#include "platform/presenter.h"
-#include "platform/window.h"
+#include "platform/display/display_device.h"
+#include "platform/display/display_device_recording.h"
+#include "platform/display/presenter.h"
+#include "platform/system/clock.h"
+#include "platform/window/window.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/display_device.h"
-#include "platform/display_device_recording.h"
+#include "platform/display/display_device.h"
+#include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/screen_flip.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "platform/system/filesystem.h"
 #include "runtime/file/archive_layer.h"
 #include "runtime/file/file_paths.h"
 #include "file_test_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/glyph_source_fake.h"
+#include "platform/text/glyph_source_fake.h"
 #include "runtime/api.h"
 #include "runtime/core/startup/screen_log.h"
 #include "runtime/font/font.h"

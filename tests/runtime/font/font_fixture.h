@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/glyph_source_fake.h"
+#include "platform/text/glyph_source_fake.h"
 #include "runtime/core/log.h"
 #include "runtime/display/display_state.h"
 #include "runtime/font/font.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_device.h"
-#include "platform/glyph_source.h"
+#include "platform/display/display_device.h"
+#include "platform/text/glyph_source.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/display_state.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/display_device.h"
-#include "platform/display_device_recording.h"
+#include "platform/display/display_device.h"
+#include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"

@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/input_script.h"
+#include "platform/input/input_script.h"
+#include "platform/system/clock.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/input/input_devices.h"

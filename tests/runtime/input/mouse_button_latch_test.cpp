@@ -1,4 +1,4 @@
-#include "platform/mouse_button_latch.h"
+#include "platform/input/mouse_button_latch.h"
 
 #include <gtest/gtest.h>
 

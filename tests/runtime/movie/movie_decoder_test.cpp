@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/movie.h"
+#include "platform/audio/audio.h"
+#include "platform/movie/movie.h"
+#include "platform/system/clock.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/movie_fixture.h"
 

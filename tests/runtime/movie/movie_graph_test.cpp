@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/display/display_state.h"

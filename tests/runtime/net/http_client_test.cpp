@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sockets_fake.h"
+#include "platform/net/sockets_fake.h"
 #include "runtime/core/memory.h"
 #include "tests/runtime/net/net_fixture.h"
 #include "tests/support/temp_dir.h"

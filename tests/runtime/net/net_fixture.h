@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sockets.h"
+#include "platform/net/sockets.h"
 #include "runtime/core/log.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"

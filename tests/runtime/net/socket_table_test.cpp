@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sockets_fake.h"
+#include "platform/net/sockets_fake.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/startup/main_window.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/midi.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/midi.h"
 #include "tests/runtime/sound/sound_test_util.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "tests/support/wave_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "runtime/sound/sound.h"
 #include "runtime/sound/sound_state.h"
 #include "tests/support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/sound/sound_state.h"

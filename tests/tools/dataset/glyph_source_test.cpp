@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/glyph_source.h"
-#include "platform/glyph_source_fake.h"
+#include "platform/text/glyph_source.h"
+#include "platform/text/glyph_source_fake.h"
 
 namespace {
 
