@@ -14,6 +14,7 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/strings.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/direct3d_internal.h"
 #include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
@@ -42,11 +43,7 @@ constexpr uint32_t kBlendSpecular = 0xFFFFFFFF;
 
 const RECT* g_heldViewportArea = nullptr;
 
-D3DDeviceRecord* Current() {
-  D3DGlobals& g = GetD3DGlobals();
-  if (!g.direct3D || g.currentDevice < 0 || g.currentDevice > 3 || !g.devices[g.currentDevice].inUse) return nullptr;
-  return &g.devices[g.currentDevice];
-}
+D3DDeviceRecord* Current() { return D3DRecord(g_d3d.currentDevice); }
 
 int ZFlag() { return GetDrawState().zBufferEnable > 0 ? kFlagUseZ : 0; }
 

@@ -1,5 +1,5 @@
-// Shared by the 3D device's own files (the device, its state cache, its transforms and its
-// shapes) and by nothing else: the record of the 3D side and the few helpers every one of
+// Shared by the 3D device's own files (the device, its state cache, its transforms, its
+// shapes and its draws) and by nothing else: the record of the 3D side and the few helpers every one of
 // them calls on it.
 #pragma once
 #include <cstdint>
