@@ -36,7 +36,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/screen_flip.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/temp_dir.h"

@@ -15,14 +15,14 @@
 #include "runtime/core/strings.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
-#include "runtime/display/polygon_vertex.h"
+#include "runtime/display/soft_entries.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
-#include "runtime/softrender/soft_entries.h"
+#include "runtime/softrender/polygon_vertex.h"
 
 namespace rt {
 

@@ -5,8 +5,8 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/rect.h"
 

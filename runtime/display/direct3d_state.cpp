@@ -8,7 +8,7 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"

@@ -3,7 +3,7 @@
 #include "runtime/core/log.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "platform/display/display_device.h"
-#include "runtime/display/polygon_vertex.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/rect.h"
 #include "runtime/image/surface_2d.h"
+#include "runtime/softrender/polygon_vertex.h"
 #include "runtime/softrender/primitives.h"
 
 namespace rt {
@@ -28,9 +28,6 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
                      int useZ);
 int G_DD_DrawLineList(const LineRecord* lines, int count);
 int G_DD_DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color);
-// Draws the text with the font onto the current target (a font whose glyphs are cached in
-// textures goes to the 3D device's string draw); vertical 1 runs it downwards. 0 or -1.
-int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor, int vertical);
 int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph);
 
 // The software image of the current blend graph; null when none is set or it has none.

@@ -9,15 +9,15 @@
 #include "runtime/core/window.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/movie/movie.h"
 #include "runtime/softrender/blend_tables.h"
-#include "runtime/softrender/soft_draw_transformed.h"
-#include "runtime/softrender/soft_entries.h"
+#include "runtime/display/soft_draw_transformed.h"
+#include "runtime/display/soft_entries.h"
 
 namespace rt {
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/display/polygon_vertex.h"
+#include "runtime/softrender/polygon_vertex.h"
 
 namespace rt {
 

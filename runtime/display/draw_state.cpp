@@ -6,7 +6,7 @@
 #include "runtime/core/window.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/matrices.h"
 #include "runtime/display/screen_flip.h"

@@ -2,7 +2,7 @@
 // the combined matrix (world x view x projection x viewport) up to date.
 #pragma once
 
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 

@@ -4,12 +4,11 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
-#include "runtime/core/log.h"
 #include "runtime/core/window.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
 

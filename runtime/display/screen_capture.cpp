@@ -8,9 +8,9 @@
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/convert_blt.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
 

@@ -9,16 +9,16 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/core/window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/display/font_hooks.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/graph_load.h"
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/softrender/blend_tables.h"
-#include "runtime/font/font.h"
 
 namespace rt {
 namespace {
@@ -394,10 +394,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   }
   LogAdd("画面モード変更処理を開始します\n");
   // The default font survives the mode change with its face, size and thickness.
-  char fontFace[kFontFaceNameSize] = "";
-  int fontSize = 0;
-  int fontThickness = 0;
-  const bool fontKept = GetFontStateToHandle(fontFace, &fontSize, &fontThickness, GetDefaultFontHandle()) == 0;
+  const KeptFont font = KeepDefaultFont();
   const Mode old{s.screenWidth, s.screenHeight, s.screenBits, s.refreshRate};
   s.screenWidth = width;
   s.screenHeight = height;
@@ -462,7 +459,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
     G_D3D_Initialize(s.device, front, s.screenBits);
   }
   InitGraphManager();
-  if (fontKept) SetDefaultFontState(fontFace, fontSize, fontThickness);
+  RestoreDefaultFont(font);
   InitScreenLog();
   CreateScreenPalette();
   if (!s.pureSoftware && !IsSoftwareScreen()) ChooseCopyMethod();

@@ -7,6 +7,7 @@
 
 #include "runtime/image/graph_image.h"
 #include "runtime/core/handle_table.h"
+#include "runtime/display/font_hooks.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/rect.h"
 
@@ -17,7 +18,6 @@ class GlyphFont;
 namespace rt {
 
 constexpr int kFontSlots = 40;
-constexpr int kFontFaceNameSize = 256;
 // Cells a cache may use; the cell array holds one more, whose position stays -1.
 constexpr int kGlyphCellMax = 2024;
 constexpr int kGlyphCodeCount = 65536;

@@ -1,11 +1,11 @@
 #include "runtime/font/font_device.h"
 
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/font/font.h"
 #include "runtime/image/color_format.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/surface_2d.h"
 

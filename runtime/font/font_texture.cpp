@@ -6,10 +6,10 @@
 
 #include "runtime/core/memory.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/font/font_device.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"

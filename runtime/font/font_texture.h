@@ -59,6 +59,10 @@ bool BeginTextureString(TextureStringDraw* draw);
 void DrawTextureGlyph(TextureStringDraw* draw, const GlyphCell& cell, int x, int y, double pen);
 void EndTextureString(TextureStringDraw* draw);
 
+// The string draw of the software screens and the device's 2D surfaces: the text with the
+// font onto the current target (a font whose glyphs are cached in textures goes to the 3D
+// device's string draw); vertical 1 runs it downwards. 0 or -1.
+int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor, int vertical);
 // The 3D device's string draw: memory-cache fonts go to the display's own string draw;
 // texture-cache fonts are drawn through the cache graph with scale 1 and the draw area as
 // clip. -1 while the target cannot be drawn on by the device.

@@ -1,9 +1,9 @@
 #include "runtime/font/key_input_canvas.h"
 
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/font/font.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/input/key_input_draw.h"
 

@@ -1,11 +1,11 @@
 // Drawing a string with a font handle or the default font onto the current draw target.
 #include "runtime/api.h"
 #include "runtime/core/log.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_device.h"
 #include "runtime/font/font_texture.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "runtime/core/memory.h"
 #include "runtime/image/convert_blt.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/raster_loops.h"
 
 namespace rt {

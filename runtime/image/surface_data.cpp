@@ -5,8 +5,8 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/surface_3d.h"
 
 namespace rt {

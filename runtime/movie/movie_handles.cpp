@@ -6,7 +6,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/time.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/movie/movie.h"
 #include "runtime/sound/sound_state.h"
 

@@ -3,7 +3,7 @@
 #include "platform/system/thread.h"
 #include "runtime/core/library_lock.h"
 #include "runtime/core/time.h"
-#include "runtime/display/screen_flip.h"
+#include "runtime/image/display_state.h"
 #include "runtime/movie/movie.h"
 #include "runtime/image/surface_3d.h"
 
@@ -56,7 +56,7 @@ int UpdateMovieToGraph(int graph, int force) {
   if (!b.graph || !b.movie) return -1;
   MovieRecord* movie = b.movie;
   if (!movie->stream) return 0;
-  const uint64_t flips = GetScreenFlipCount();
+  const uint64_t flips = GetScreenStateRecord().flipCount;
   const uint32_t now = ReadTimeMs();
   if (!force) {
     if (!movie->running || !movie->stream->Playing()) return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/image/blend_graph.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/raster_loops.h"
 
 namespace rt {

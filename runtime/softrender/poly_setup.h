@@ -1,9 +1,9 @@
 // Set-up and scan conversion of one depth-buffered triangle: the gradients of its planes,
 // its rows in the span table, and the fixed-point start values the span loops step.
 #pragma once
-#include "runtime/display/polygon_vertex.h"
 #include "runtime/image/rect.h"
 #include "runtime/softrender/poly_spans.h"
+#include "runtime/softrender/polygon_vertex.h"
 
 namespace rt::soft {
 

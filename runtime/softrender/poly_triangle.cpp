@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runtime/image/blend_graph.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/poly_setup.h"
 #include "runtime/softrender/poly_spans.h"
 

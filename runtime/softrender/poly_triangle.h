@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/display/polygon_vertex.h"
 #include "runtime/image/memimg.h"
+#include "runtime/softrender/polygon_vertex.h"
 
 namespace rt {
 

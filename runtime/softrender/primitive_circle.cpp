@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/core/memory.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/primitive_rule.h"
 #include "runtime/softrender/primitives.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/primitive_rule.h"
 #include "runtime/softrender/primitives.h"
 

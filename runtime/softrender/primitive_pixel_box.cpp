@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/primitive_rule.h"
 #include "runtime/softrender/primitives.h"
 #include "runtime/softrender/raster_loops.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "runtime/image/blend_graph.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/rect.h"
 #include "runtime/softrender/blend_pixel.h"
-#include "runtime/softrender/draw_state.h"
 
 namespace rt::soft {
 

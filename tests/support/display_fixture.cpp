@@ -6,7 +6,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/screen_mode.h"
 
 namespace testing_support {

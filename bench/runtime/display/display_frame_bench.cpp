@@ -22,7 +22,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/screen_mode.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -3,9 +3,9 @@
 // installed Gothic, size 12, thickness 2), unblended and with the menus' additive blending.
 #include <benchmark/benchmark.h>
 
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/font/font.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"

@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/poly_triangle.h"
 
 namespace {

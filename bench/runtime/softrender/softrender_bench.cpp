@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blit_memimg.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/primitives.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/texture_triangle.h"
 
 namespace {

@@ -4,17 +4,18 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/movie/movie.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/display/font_hooks.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_capture.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/image/graph_load.h"
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/mask_screen.h"
 #include "runtime/image/surface_2d.h"
@@ -71,6 +72,26 @@ void InstallGraphDeviceHooks() {
   h.bltImageToGraphTextures = BltImageToGraphTextures;
   h.copyDrawScreenToGraph2D = CopyDrawScreenHook;
   h.captureDrawScreenToGraph3D = G_D3D_GetDrawScreenGraph;
+}
+
+void InstallDisplayFontHooks() {
+  DisplayFontHooks& h = GetDisplayFontHooks();
+  h = DisplayFontHooks{};
+  h.startFonts = [] {
+    ResetDefaultFontSettings();
+    InitFontSystem();
+  };
+  h.endFonts = [] {
+    InitFontSystem();
+    DeleteFontToHandle(GetDefaultFontHandle());
+  };
+  h.recreateAllFonts = [] { RecreateAllFonts(); };
+  h.defaultFontState = [](char* faceName, int* size, int* thickness) {
+    return GetFontStateToHandle(faceName, size, thickness, GetDefaultFontHandle());
+  };
+  h.setDefaultFontState = [](const char* faceName, int size, int thickness) {
+    SetDefaultFontState(faceName, size, thickness);
+  };
 }
 
 int InitGraphics(platform::Window* window) {

@@ -11,6 +11,8 @@ namespace rt {
 
 // Installs the display's entries into the graph table (GetGraphDeviceHooks).
 void InstallGraphDeviceHooks();
+// Installs the fonts' entries into the display (GetDisplayFontHooks).
+void InstallDisplayFontHooks();
 
 int InitGraphics(platform::Window* window);
 int EndGraphics();

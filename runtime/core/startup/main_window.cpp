@@ -14,14 +14,15 @@
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/window_mode.h"
 #include "runtime/core/time.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/input/key_input.h"
 
 namespace rt {
 namespace {
 
 // The subsystems' calls up into the pump, the window procedure, the window's style, the
-// screen log and the shut-down reach start-up from the moment the program starts.
+// screen log and the shut-down reach start-up, and the display's calls up into the fonts
+// reach the fonts, from the moment the program starts.
 [[maybe_unused]] const bool g_startupHooksInstalled = (InstallStartupHooks(), true);
 
 constexpr double kBytesPerMegabyte = 1048576.0;

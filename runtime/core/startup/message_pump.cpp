@@ -10,7 +10,7 @@
 #include "runtime/core/startup/window_mode.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 #include "runtime/net/http_client.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "runtime/core/window.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/font/font.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/surface_2d.h"
 
 namespace rt {

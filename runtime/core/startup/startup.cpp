@@ -22,7 +22,7 @@
 #include "runtime/file/stream.h"
 #include "runtime/font/key_input_canvas.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 #include "runtime/net/http_client.h"
@@ -228,6 +228,7 @@ void InstallStartupHooks() {
   hooks.initScreenLog = CreateScreenLog;
   hooks.drawScreenLog = DrawScreenLogLines;
   hooks.endLibrary = EndLibraryImpl;
+  InstallDisplayFontHooks();
 }
 
 }  // namespace rt

@@ -24,7 +24,8 @@ void LogSystemInfo();
 void BringWindowToFront(int topmost);
 
 // Installs the pump, the window procedure, the window's style, the screen log and the
-// shut-down as the entries of startup_hooks.h.
+// shut-down as the entries of startup_hooks.h, and the fonts as those of
+// runtime/display/font_hooks.h.
 void InstallStartupHooks();
 
 }  // namespace rt

@@ -43,7 +43,7 @@
 #include "runtime/core/random.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "tests/game/mission/campaign_driver.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include "platform/system/instance_lock.h"
 #include "runtime/api.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "tests/support/display_fixture.h"

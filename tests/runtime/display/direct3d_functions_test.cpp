@@ -12,7 +12,7 @@
 #include "platform/window/window.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/matrices.h"
 #include "runtime/image/mask_screen.h"
 #include "runtime/image/graph_table.h"

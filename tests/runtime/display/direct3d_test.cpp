@@ -11,9 +11,9 @@
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"
 

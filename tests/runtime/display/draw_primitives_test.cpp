@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/draw_backend.h"

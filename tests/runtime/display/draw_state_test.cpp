@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"

@@ -17,8 +17,8 @@
 #include "platform/display/display_device.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/display_fixture.h"
 
 namespace {

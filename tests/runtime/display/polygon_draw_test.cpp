@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/mask_screen.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"

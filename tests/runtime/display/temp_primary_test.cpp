@@ -9,9 +9,9 @@
 #include "platform/display/display_device.h"
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {

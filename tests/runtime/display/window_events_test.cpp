@@ -4,8 +4,8 @@
 
 #include "runtime/api.h"
 #include "runtime/core/startup/main_window.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
 #include "tests/support/display_fixture.h"

@@ -10,8 +10,8 @@
 #include "platform/display/display_device.h"
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/output_surfaces.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/display_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/core/memory.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/memimg_fixture.h"
 
 namespace {

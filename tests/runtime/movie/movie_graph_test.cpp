@@ -16,7 +16,7 @@
 #include "platform/system/clock.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"

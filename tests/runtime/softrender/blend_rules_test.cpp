@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/blend_pixel.h"
 #include "runtime/softrender/blend_tables.h"
 #include "runtime/softrender/blit_memimg.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/primitives.h"
 #include "tests/runtime/softrender/blend_reference.h"
 #include "tests/runtime/softrender/loop_sets.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "tests/support/memimg_fixture.h"
 
 namespace {

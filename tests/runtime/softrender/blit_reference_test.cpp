@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/blit_memimg.h"
-#include "runtime/softrender/draw_state.h"
 #include "tests/runtime/softrender/blend_reference.h"
 #include "tests/runtime/softrender/loop_sets.h"
 #include "tests/support/memimg_fixture.h"

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/display/polygon_vertex.h"
 #include "runtime/image/blend_graph.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blend_tables.h"
+#include "runtime/softrender/polygon_vertex.h"
 
 namespace polyref {
 

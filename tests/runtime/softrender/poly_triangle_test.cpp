@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/poly_triangle.h"
 #include "tests/runtime/softrender/poly_reference.h"
 #include "tests/support/memimg_fixture.h"

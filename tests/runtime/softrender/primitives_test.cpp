@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/core/memory.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "tests/runtime/softrender/blend_reference.h"
 #include "tests/runtime/softrender/loop_sets.h"
 #include "tests/support/memimg_fixture.h"

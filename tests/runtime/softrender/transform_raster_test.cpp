@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "runtime/image/blend_graph.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/texture_triangle.h"
 #include "tests/runtime/softrender/blend_reference.h"
 #include "tests/runtime/softrender/loop_sets.h"

@@ -1,11 +1,11 @@
 // The software entries of the stretched, rotated and four-corner graph draws on a running
 // software screen: what they draw, what they return, and their refusals.
-#include "runtime/softrender/soft_draw_transformed.h"
+#include "runtime/display/soft_draw_transformed.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/api.h"
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"
 #include "tests/support/display_fixture.h"

@@ -3,7 +3,6 @@
 // drawing screen first and copied from there with the draw state's blending, so that every
 // glyph pixel is blended once.
 #include "runtime/display/direct3d.h"
-#include "runtime/display/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
@@ -11,6 +10,7 @@
 #include "runtime/font/font_texture.h"
 #include "runtime/font/glyph_blit.h"
 #include "runtime/image/color_format.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/mask_screen.h"
 #include "runtime/image/memimg.h"

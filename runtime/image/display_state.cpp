@@ -1,4 +1,4 @@
-#include "runtime/display/display_state.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 namespace {

@@ -1,7 +1,8 @@
 // The display's global records: the draw state every draw path reads, the current draw
-// target, the screen state (mode, rendering path, flags) and the output screens. The
-// software renderer reads the first fields of the first three records; the display layer
-// owns and fills all of them.
+// target, the screen state (mode, rendering path, flags) and the output screens. The display
+// layer owns and fills all of them; they live here, on the graphs' floor, because the floors
+// below the display read them too: the graphs and their surfaces, the software renderer
+// (the first fields of the first three records) and the movies.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "runtime/image/graph_manager.h"
+#include "runtime/display/graph_manager.h"
 
 #include <cstring>
 #include <string>
@@ -6,10 +6,11 @@
 #include "runtime/core/log.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/display/font_hooks.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/file/stream.h"
-#include "runtime/font/font.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/mask_screen.h"
@@ -64,8 +65,7 @@ int InitGraphManager() {
   GetGraphSize(kFrontScreen, &width, &height);
   SetDrawArea(0, 0, width, height);
 
-  ResetDefaultFontSettings();
-  InitFontSystem();
+  StartFonts();
   LogIndentDecrease();
   LogAdd("グラフィック管理系の初期化は正常に終了しました\n");
   return 0;
@@ -77,8 +77,7 @@ int EndGraphManager() {
   EndMaskScreen();
   DeleteAllSoftImages();
   DeleteAllGraph(0);
-  InitFontSystem();
-  DeleteFontToHandle(GetDefaultFontHandle());
+  EndFonts();
   manager.initialized = 0;
   LogAdd("グラフィック管理系の終了処理は正常に終了しました\n");
   return 0;
@@ -95,7 +94,7 @@ int RestoreGraphs() {
   }
   ClearSurfaceDataRefill();
   if (GetGraphManager().restoreCallback) GetGraphManager().restoreCallback();
-  RecreateAllFonts();
+  RecreateFonts();
   return 0;
 }
 

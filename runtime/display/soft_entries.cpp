@@ -1,10 +1,10 @@
-#include "runtime/softrender/soft_entries.h"
+#include "runtime/display/soft_entries.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "runtime/display/draw_backend.h"
-#include "runtime/softrender/draw_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/softrender/primitives.h"
 
 namespace rt {

@@ -1,4 +1,4 @@
-#include "runtime/softrender/soft_draw_transformed.h"
+#include "runtime/display/soft_draw_transformed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"
-#include "runtime/softrender/draw_state.h"
 
 namespace rt {
 namespace {
