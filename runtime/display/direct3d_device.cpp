@@ -11,10 +11,10 @@
 #include "runtime/core/window.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/mask_screen.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
 

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "runtime/display/direct3d.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/image/convert_blt.h"
 #include "runtime/image/display_state.h"
-#include "runtime/image/mask_screen.h"
 #include "runtime/image/surface_data.h"
 #include "runtime/softrender/blit_memimg.h"
 #include "runtime/softrender/poly_triangle.h"

@@ -4,6 +4,7 @@
 // glyph pixel is blended once.
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/font/font.h"
@@ -12,7 +13,6 @@
 #include "runtime/image/color_format.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
-#include "runtime/image/mask_screen.h"
 #include "runtime/image/memimg.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"

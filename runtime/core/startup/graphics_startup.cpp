@@ -17,7 +17,7 @@
 #include "runtime/image/graph_load.h"
 #include "runtime/display/graph_manager.h"
 #include "runtime/image/image_loader.h"
-#include "runtime/image/mask_screen.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"

@@ -14,7 +14,7 @@
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/matrices.h"
-#include "runtime/image/mask_screen.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"

@@ -10,13 +10,13 @@
 #include "platform/display/display_device.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/font/font.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/graph_table.h"
-#include "runtime/image/mask_screen.h"
 #include "tests/support/display_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "runtime/api.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/image/display_state.h"
-#include "runtime/image/mask_screen.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/image/mask_screen.h"
+#include "runtime/display/mask_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +33,6 @@ bool WorkReady() {
   return g_mask.workIsMemImg && work->magic == kMemImgMagic && work->pixels;
 }
 
-platform::DisplayDevice* Device() { return GetScreenStateRecord().device; }
-
 platform::DeviceSurface* WorkSurface() { return static_cast<platform::DeviceSurface*>(g_mask.surface); }
 
 void RefreshActive() {
@@ -49,7 +47,7 @@ void RefreshActive() {
 // The device's work surface: a plain surface of the screen size in the screen's format,
 // with the key colour as its colour key.
 void CreateWorkSurface(int width, int height) {
-  platform::DisplayDevice* device = Device();
+  platform::DisplayDevice* device = GetScreenStateRecord().device;
   if (!device || g_mask.surface || IsSoftwareScreen() || GetScreenStateRecord().pureSoftware) return;
   platform::SurfaceDesc desc;
   desc.kind = platform::SurfaceKind::kOffscreenPlain;
@@ -65,7 +63,8 @@ void CreateWorkSurface(int width, int height) {
 }
 
 void ReleaseWorkSurface() {
-  if (g_mask.surface && Device()) Device()->ReleaseSurface(WorkSurface());
+  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  if (g_mask.surface && device) device->ReleaseSurface(WorkSurface());
   g_mask.surface = nullptr;
   g_mask.workInVideoMemory = 0;
 }
@@ -74,11 +73,12 @@ void ReleaseWorkSurface() {
 // data; a windowed front screen is addressed in desktop coordinates.
 bool DeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface* target, RECT* onWork,
                     platform::Rect* onTarget) {
-  if (!GetDrawState().maskDrawActive || !WorkSurface() || !g_mask.data || !target || !Device()) return false;
+  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  if (!GetDrawState().maskDrawActive || !WorkSurface() || !g_mask.data || !target || !device) return false;
   if (target == WorkSurface()) return false;
   RECT r{x1, y1, x2, y2};
   ClipRectImpl(&r, &GetDrawState().drawArea);
-  const platform::SurfaceInfo work = Device()->Describe(WorkSurface());
+  const platform::SurfaceInfo work = device->Describe(WorkSurface());
   const RECT bounds{0, 0, std::min(work.width, g_mask.width), std::min(work.height, g_mask.height)};
   ClipRectImpl(&r, &bounds);
   if (r.left >= r.right || r.top >= r.bottom) return false;
@@ -96,7 +96,7 @@ int SaveDeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface* 
   RECT r;
   platform::Rect from;
   if (!DeviceMaskRect(x1, y1, x2, y2, target, &r, &from)) return 0;
-  Device()->BltFast(WorkSurface(), r.left, r.top, target, &from, false);
+  GetScreenStateRecord().device->BltFast(WorkSurface(), r.left, r.top, target, &from, false);
   return 0;
 }
 
@@ -109,7 +109,7 @@ int ApplyDeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface*
   RECT r;
   platform::Rect to;
   if (!DeviceMaskRect(x1, y1, x2, y2, target, &r, &to)) return 0;
-  platform::DisplayDevice* device = Device();
+  platform::DisplayDevice* device = GetScreenStateRecord().device;
   const platform::Rect area{r.left, r.top, r.right, r.bottom};
   platform::LockedPixels work, dest;
   if (device->Lock(WorkSurface(), &area, &work) != 0) return 0;

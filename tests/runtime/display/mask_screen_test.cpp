@@ -1,6 +1,6 @@
 // The mask on device screens (the recording display device): its work surface, and draws on
 // a device target that leave the masked pixels as they were, the reverse mask included.
-#include "runtime/image/mask_screen.h"
+#include "runtime/display/mask_screen.h"
 
 #include <gtest/gtest.h>
 
