@@ -8,9 +8,9 @@
 
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/core/log.h"
-#include "runtime/display/display_state.h"
 #include "runtime/font/font.h"
 #include "runtime/image/color_format.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 
 namespace {

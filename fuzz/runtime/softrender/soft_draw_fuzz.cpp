@@ -7,9 +7,9 @@
 
 #include "fuzz/runtime/softrender/fuzz_input.h"
 #include "runtime/image/blend_graph.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blit_memimg.h"
-#include "runtime/softrender/draw_state.h"
 #include "runtime/softrender/primitives.h"
 
 using fuzz_input::Image;
