@@ -24,8 +24,6 @@ using platform::PrimitiveKind;
 using platform::RenderState;
 using platform::StageState;
 
-D3DGlobals g_d3d;
-
 namespace {
 
 platform::PrimitiveKind KindOf(int type) { return static_cast<PrimitiveKind>(type); }
@@ -46,10 +44,6 @@ void FillVertexDefaults(D3DDeviceRecord* r) {
 }
 
 }  // namespace
-
-D3DGlobals& GetD3DGlobals() { return g_d3d; }
-
-int IsDirect3DUsed() { return g_d3d.d3dInitialized && g_d3d.direct3D ? 1 : 0; }
 
 platform::DisplayDevice* G_D3D_GetDeviceInterface() {
   const D3DDeviceRecord* r = D3DRecord(g_d3d.currentDevice);

@@ -10,7 +10,8 @@
 
 namespace rt {
 
-// The 3D side's record; GetD3DGlobals() hands it to the rest of the runtime.
+// The 3D side's record (defined with it, runtime/image/device_3d_state.cpp); GetD3DGlobals()
+// hands it to the rest of the runtime.
 extern D3DGlobals g_d3d;
 
 // The record of a device number while it is in use and the 3D side has a device; else null.

@@ -216,23 +216,6 @@ int G_D3D_SetBlendState(int device, int blendMode, int alphaChannel, int alphaTe
   return 0;
 }
 
-void G_D3D_ForgetSurface(const platform::DeviceSurface* surface) {
-  if (!surface) return;
-  for (D3DDeviceRecord& r : g_d3d.devices) {
-    for (auto& stage : r.stage) {
-      if (stage.texture == surface) stage.texture = nullptr;
-    }
-    if (r.texture == surface) {
-      r.texture = nullptr;
-      r.stateDirty = 1;
-    }
-    if (r.blendGraphTexture == surface) {
-      r.blendGraphTexture = nullptr;
-      r.stateDirty = 1;
-    }
-  }
-}
-
 int G_D3D_SetDrawTexture(int device, platform::DeviceSurface* texture) {
   D3DDeviceRecord* r = D3DRecord(device);
   if (!r) return -1;

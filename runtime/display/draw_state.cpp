@@ -15,6 +15,7 @@
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
+#include "runtime/softrender/memimg_fill.h"
 
 namespace rt {
 namespace {

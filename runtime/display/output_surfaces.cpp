@@ -11,6 +11,7 @@
 #include "runtime/image/display_state.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
+#include "runtime/softrender/memimg_fill.h"
 
 namespace rt {
 namespace {

@@ -16,6 +16,7 @@
 #include "runtime/image/memimg.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
+#include "runtime/softrender/memimg_fill.h"
 
 namespace rt {
 

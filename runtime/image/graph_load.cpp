@@ -5,15 +5,12 @@
 #include "runtime/core/log.h"
 #include "runtime/core/window.h"
 #include "runtime/core/startup_hooks.h"
-#include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
-#include "runtime/display/draw_state.h"
 #include "runtime/file/stream.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
-#include "runtime/movie/movie.h"
 
 namespace rt {
 namespace {
@@ -28,8 +25,8 @@ void MirrorBoth(GraphImage* image, GraphImage* alphaImage) {
 int FillGraph2D(GraphRecord* record, int r, int g, int b, int a) {
   const ScreenState& screen = GetScreenStateRecord();
   if (!screen.softwareRender && !screen.directDrawRunning) return -1;
-  G_D3D_EndScene();
-  G_D3D_FlushCurrentVertexBuffer();
+  DeviceEndScene();
+  DeviceFlushVertices();
   for (int i = 0; i < record->surfaceCount; ++i) {
     const Surface2D* surface = GetSurface2D(static_cast<int>(record->surfaceHandles[i]));
     if (!surface) return -1;
@@ -46,7 +43,7 @@ int LoadGraphImpl(const char* path, int notUse3DFlag) { return LoadGraphFromFile
 
 int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieOption) {
   if (!path) return -1;
-  G_D3D_EndScene();
+  DeviceEndScene();
   WaitWhileInactive();
   GraphImage image{};
   GraphImage alphaImage{};
@@ -65,7 +62,7 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
   if (file == 0) return LogAddFormat("グラフィックファイル %s がありません", path);
   StreamClose(file);
   int width = 0, height = 0;
-  const int movie = OpenMovieToGraph(path, &width, &height, movieOption);
+  const int movie = MovieOpenForGraph(path, &width, &height, movieOption);
   if (movie < 0) return LogAddFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", path);
   // Movies never play through an overlay here, so the graph is made as any other.
   GraphSettings& settings = GetGraphManager().settings;
@@ -79,7 +76,7 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
   settings.use3D = kept.use3D;
   if (graph == -1) {
     // Nothing would ever close a movie without its graph.
-    CloseMovie(movie);
+    MovieClose(movie);
     return LogAddFormat("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s", path);
   }
   GetGraphRecord(graph)->movieHandle = movie;
@@ -89,7 +86,7 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
 int CreateGraphFromImages(GraphImage* image, GraphImage* alphaImage, int use3DRequest, int mirror, int mirrorHere) {
   UpdateColorFormatSpareMask(&image->format);
   if (alphaImage) UpdateColorFormatSpareMask(&alphaImage->format);
-  G_D3D_EndScene();
+  DeviceEndScene();
   const bool mirrorNow = mirrorHere == 1 && mirror == 1;
   if (mirrorNow) MirrorBoth(image, alphaImage);
   const int handle = MakeGraphForImage(image, alphaImage, use3DRequest);
@@ -101,7 +98,7 @@ int CreateGraphFromImages(GraphImage* image, GraphImage* alphaImage, int use3DRe
 int CreateGraphFromGraphImage(GraphImage* image) { return CreateGraphFromImages(image, nullptr, 1, 0, 1); }
 
 int MakeGraphForImage(const GraphImage* image, const GraphImage* alphaImage, int use3DRequest) {
-  G_D3D_EndScene();
+  DeviceEndScene();
   WaitWhileInactive();
   if (alphaImage && (alphaImage->width != image->width || alphaImage->height != image->height)) return -1;
   const bool alphaBits = image->format.alphaWidth != 0;
@@ -166,13 +163,13 @@ int DeleteGraphImpl(int graph, int logFlag) {
   // The draw target is the graph's own image: drawing on after its store is gone would
   // write into freed memory, so the back screen takes its place first.
   if (GetDrawState().drawScreen == graph) {
-    SetDrawScreenImpl(kBackScreen);
+    DeviceSetDrawScreen(kBackScreen);
     if (GetDrawState().drawScreen == graph) {
       GetDrawState().drawScreen = kBackScreen;
-      G_DD_SetDrawScreen(kBackScreen, graph);
+      DeviceSetDrawTarget(kBackScreen, graph);
     }
   }
-  CloseMovieToGraph(graph);
+  MovieCloseForGraph(graph);
   if (!record->create.use3D) {
     DeleteGraphSurface2D(record);
   } else {

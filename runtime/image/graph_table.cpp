@@ -6,6 +6,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/file/stream.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 namespace {
@@ -32,6 +33,44 @@ void FreeGraphRecord(GraphRecord* record) {
 }  // namespace
 
 GraphDeviceHooks& GetGraphDeviceHooks() { return g_hooks; }
+
+void DeviceEndScene() {
+  if (g_hooks.endScene) g_hooks.endScene();
+}
+
+void DeviceFlushVertices() {
+  if (g_hooks.flushVertices) g_hooks.flushVertices();
+}
+
+int DeviceSetDrawScreen(int screen) { return g_hooks.setDrawScreen ? g_hooks.setDrawScreen(screen) : -1; }
+
+int DeviceSetDrawTarget(int newScreen, int oldScreen) {
+  if (g_hooks.setDrawTarget) return g_hooks.setDrawTarget(newScreen, oldScreen);
+  DrawTarget& target = GetDrawTarget();
+  target.targetMemImg = nullptr;
+  target.targetSurface = nullptr;
+  target.zMemImg = nullptr;
+  target.offsetX = target.offsetY = 0;
+  return -1;
+}
+
+int DeviceRestorePrimarySurfaces() { return g_hooks.restorePrimarySurfaces ? g_hooks.restorePrimarySurfaces() : -1; }
+
+uint32_t DeviceScreenColor(int r, int g, int b) { return g_hooks.screenColor ? g_hooks.screenColor(r, g, b) : 0; }
+
+bool RendererFillImage(MEMIMG* image, const RECT* rect, uint32_t value) {
+  if (!g_hooks.fillImage) return false;
+  g_hooks.fillImage(image, rect, value);
+  return true;
+}
+
+int MovieOpenForGraph(const char* path, int* width, int* height, int surfaceMode) {
+  return g_hooks.openMovie ? g_hooks.openMovie(path, width, height, surfaceMode) : -1;
+}
+
+int MovieClose(int movie) { return g_hooks.closeMovie ? g_hooks.closeMovie(movie) : -1; }
+
+int MovieCloseForGraph(int graph) { return g_hooks.closeMovieToGraph ? g_hooks.closeMovieToGraph(graph) : 0; }
 
 GraphManager& GetGraphManager() { return g_graphs; }
 
@@ -180,7 +219,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag) {
   GraphRecord* record = g_graphs.table.Find(graph);
   if (!record) return -1;
   if (g_hooks.waitWhileInactive) g_hooks.waitWhileInactive();
-  if (g_hooks.endScene) g_hooks.endScene();
+  DeviceEndScene();
   auto* copy = record->create.use3D ? g_hooks.captureDrawScreenToGraph3D : g_hooks.copyDrawScreenToGraph2D;
   if (!copy) return -1;
   return copy(x1, y1, x2, y2, record, flag);

@@ -9,6 +9,8 @@
 
 namespace rt {
 
+struct MEMIMG;
+
 constexpr int kGraphSlots = 32768;
 constexpr int kGraphSurfaceSlots = 64;
 constexpr int kGraphNameSize = 64;
@@ -48,10 +50,10 @@ struct GraphRecord {
   void* ownedBuffer;                    // freed with the graph
 };
 
-// What the graph table needs of the display and surface layers, which are built on it.
-// Each layer installs its entries when it starts; an entry left null reads as "no such
-// device" (no Direct3D, no DirectDraw, screen size and depth unknown) or, for the
-// operations, as a failure.
+// What the graphs need of the floors built on them: the display and its surfaces, the
+// software renderer and the movies. Start-up installs the entries as graphics start; an entry
+// left null reads as "no such device" (no Direct3D, no DirectDraw, screen size and depth
+// unknown) or, for the operations, as a failure.
 struct GraphDeviceHooks {
   int (*screenColorDepth)() = nullptr;  // 0 while unknown
   void (*screenSize)(int* width, int* height) = nullptr;  // 0 x 0 while unknown
@@ -79,9 +81,38 @@ struct GraphDeviceHooks {
   // (screen capture).
   int (*copyDrawScreenToGraph2D)(int x1, int y1, int x2, int y2, GraphRecord* graph, int flag) = nullptr;
   int (*captureDrawScreenToGraph3D)(int x1, int y1, int x2, int y2, GraphRecord* graph, int flag) = nullptr;
+  // The display's: the 3D device's batch sent, the draw screen chosen (SetDrawScreen) and the
+  // draw target filled for a screen, the output screens restored after a loss, and a colour
+  // value in the screen's format.
+  void (*flushVertices)() = nullptr;
+  int (*setDrawScreen)(int screen) = nullptr;
+  int (*setDrawTarget)(int newScreen, int oldScreen) = nullptr;
+  int (*restorePrimarySurfaces)() = nullptr;
+  uint32_t (*screenColor)(int r, int g, int b) = nullptr;
+  // The software renderer's unblended fill of a rectangle of an image (null: all of it).
+  void (*fillImage)(MEMIMG* image, const RECT* rect, uint32_t value) = nullptr;
+  // The movies': a movie opened for a new graph, and closed by its own handle or its graph's.
+  int (*openMovie)(const char* path, int* width, int* height, int surfaceMode) = nullptr;
+  int (*closeMovie)(int movie) = nullptr;
+  int (*closeMovieToGraph)(int graph) = nullptr;
 };
 
 GraphDeviceHooks& GetGraphDeviceHooks();
+
+// The entries above as the graphs call them. Without them (no display, movies or renderer
+// started) each does what it would do with none: no scene to end nor batch to send, no draw
+// screen to choose (-1), a draw target that only lets go of what it pointed at, no screens to
+// restore (-1), colour 0, no fill (false), no movie to open (-1) or close (-1; 0 for a graph).
+void DeviceEndScene();
+void DeviceFlushVertices();
+int DeviceSetDrawScreen(int screen);
+int DeviceSetDrawTarget(int newScreen, int oldScreen);
+int DeviceRestorePrimarySurfaces();
+uint32_t DeviceScreenColor(int r, int g, int b);
+bool RendererFillImage(MEMIMG* image, const RECT* rect, uint32_t value);
+int MovieOpenForGraph(const char* path, int* width, int* height, int surfaceMode);
+int MovieClose(int movie);
+int MovieCloseForGraph(int graph);
 
 struct GraphSettings {
   int use3D = 1;

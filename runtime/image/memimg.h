@@ -85,8 +85,6 @@ void ReleaseMemImg(MEMIMG* image);
 // palette; it owns nothing and is dropped, not released.
 void DeriveMemImg(MEMIMG* view, const MEMIMG* parent, int x, int y, int width, int height);
 int HasMemImgPixels(const MEMIMG* image);
-// Stores value in every pixel of the rectangle (null: the whole image), clipped to the image.
-void FillMemImg(MEMIMG* image, const RECT* rect, uint32_t value);
 // Copies a rectangle (null: the whole source) through the conversion blitter.
 void BltMemImg(MEMIMG* dest, const MEMIMG* source, const RECT* sourceRect, int destX, int destY);
 // Converts a rectangle of a 16- or 32-bit source without palette or alpha into an image;

@@ -6,7 +6,7 @@
 #include "runtime/image/memimg.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
-#include "runtime/movie/movie.h"
+#include "runtime/image/movie_record.h"
 
 namespace rt {
 namespace {

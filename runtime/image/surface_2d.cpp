@@ -5,7 +5,6 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/display/output_surfaces.h"
 #include "runtime/image/convert_blt.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/surface_data.h"
@@ -204,7 +203,7 @@ int RestoreGraphSurface2D(GraphRecord* graph) {
 
 int RestoreAllSurface2D() {
   if (!IsGraphicsStarted()) return -1;
-  RestorePrimarySurfaces();
+  DeviceRestorePrimarySurfaces();
   int result = 0;
   for (int slot = 0; slot < g_surfaces.highWaterMark(); ++slot) {
     if (const Surface2D* surface = g_surfaces.At(slot)) result |= RestoreSurfaceData(surface->surfaceData);
@@ -244,8 +243,8 @@ int TransferImageToSurface2D(const ColorFormat* format, const DIBSection* bitmap
     }
     ConvertBltOptions options;
     options.alphaFromRed = option;
-    ConvertColorFormatBlt(locked.pixels, locked.pitch, GetScreenColorFormat(), source->pixels, source->pitch,
-                          &source->format, nullptr, 0, nullptr, 0, 0, src, options);
+    ConvertColorFormatBlt(locked.pixels, locked.pitch, &GetOutputSurfaces().screenColorFormat, source->pixels,
+                          source->pitch, &source->format, nullptr, 0, nullptr, 0, 0, src, options);
     device->Unlock(data->surface);
     SetSurfaceDataColorKey(surface->surfaceData);
     return 0;

@@ -7,12 +7,12 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/display/direct3d.h"
 #include "runtime/image/convert_blt.h"
+#include "runtime/image/device_3d_state.h"
 #include "runtime/image/display_state.h"
+#include "runtime/image/movie_record.h"
 #include "runtime/image/surface_data.h"
 #include "runtime/image/texture_split.h"
-#include "runtime/movie/movie.h"
 
 namespace rt {
 namespace {
@@ -241,7 +241,7 @@ int RestoreAllSurface3D() {
 int FillGraphTextures(GraphRecord* graph, int r, int g, int b, int a) {
   if (!IsDirect3DUsed() || !graph) return -1;
   if (GetD3DGlobals().d3dTargetUnusable) return 0;
-  G_D3D_EndScene();
+  DeviceEndScene();
   for (int i = 0; i < graph->surfaceCount; ++i) {
     const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
     if (!piece) return -1;
@@ -261,7 +261,7 @@ int TransferImageToTexture(const ColorFormat* format, const DIBSection* bitmap, 
   SurfaceData* store = GetSurfaceData(piece->surfaceData);
   if (!store) return -1;
   // Vertices already batched were meant with the texture's old pixels.
-  G_D3D_FlushCurrentVertexBuffer();
+  DeviceFlushVertices();
   GraphImage wrapped{};
   GraphImage wrappedAlpha{};
   const GraphImage* source = image;

@@ -4,8 +4,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/display/direct3d.h"
-#include "runtime/display/output_surfaces.h"
+#include "runtime/image/device_3d_state.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/surface_3d.h"
 
@@ -248,8 +247,8 @@ int SetSurfaceDataColorKey(int handle) {
   const uint32_t key = data->create.colorBitDepth == 8 ? 0
                        : texture ? GetColorFormatPixel(texture, static_cast<int>((c >> 16) & 0xFF),
                                                        static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF), 0)
-                                 : GetColorImpl(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                                                static_cast<int>(c & 0xFF));
+                                 : DeviceScreenColor(static_cast<int>((c >> 16) & 0xFF),
+                                                     static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF));
   if (Device()->SetColorKey(data->surface, key) != 0) {
     return LogAdd("標準サーフェスのカラーキーの設定に失敗しました\n");
   }
@@ -279,7 +278,7 @@ int LockSurfaceData(int handle, int* pitch, void** pixels, int writeOnly, const 
   if (format) {
     *format = data->software       ? data->image.format
               : data->create.use3D ? GetTextureColorFormat(data->formatNumber)
-                                   : GetScreenColorFormat();
+                                   : &GetOutputSurfaces().screenColorFormat;
   }
   if (data->lockCount != 0) {
     if (pitch && pixels) {
@@ -338,7 +337,7 @@ int FillSurfaceDataRect(int handle, const RECT* rect, int r, int g, int b, int a
   if (!data->software) {
     if (!Device() || !data->surface) return -1;
     const ColorFormat* format =
-        data->create.use3D ? GetTextureColorFormat(data->formatNumber) : GetScreenColorFormat();
+        data->create.use3D ? GetTextureColorFormat(data->formatNumber) : &GetOutputSurfaces().screenColorFormat;
     const platform::Rect area = rect ? platform::Rect{rect->left, rect->top, rect->right, rect->bottom}
                                      : platform::Rect{0, 0, data->width, data->height};
     return Device()->ColorFill(data->surface, &area,
@@ -349,8 +348,8 @@ int FillSurfaceDataRect(int handle, const RECT* rect, int r, int g, int b, int a
   MEMIMG& image = data->image;
   // A paletted store holds indices, and a colour has no index there.
   if (!image.pixels || image.paletteFlag) return -1;
-  FillMemImg(&image, rect, GetColorFormatPixel(image.format, Clamp255(r), Clamp255(g), Clamp255(b), Clamp255(a)));
-  return 0;
+  const uint32_t value = GetColorFormatPixel(image.format, Clamp255(r), Clamp255(g), Clamp255(b), Clamp255(a));
+  return RendererFillImage(&image, rect, value) ? 0 : -1;
 }
 
 int DeleteSurfaceData(int handle) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/display/direct3d.h"
-#include "runtime/display/screen_mode.h"
+#include "runtime/image/device_3d_state.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 
@@ -49,8 +49,7 @@ std::vector<int> TexturePieceSizes(int size, int minTexture, int maxTexture, int
 }
 
 int GetTexturePieceSizes(int size, int* sizes, int whole) {
-  int width = 0, height = 0;
-  GetScreenSize(&width, &height);
+  int width = GetScreenStateRecord().screenWidth;
   if (width <= 0) width = 640;
   const D3DGlobals& d3d = GetD3DGlobals();
   const std::vector<int> pieces = TexturePieceSizes(size, static_cast<int>(d3d.minTextureSize),

@@ -21,6 +21,7 @@
 #include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blit_memimg.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "runtime/softrender/primitives.h"
 
 namespace {

@@ -4,24 +4,25 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/image/display_state.h"
-#include "runtime/movie/movie.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/font_hooks.h"
+#include "runtime/display/graph_manager.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_capture.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/font/font.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
-#include "runtime/display/graph_manager.h"
 #include "runtime/image/image_loader.h"
-#include "runtime/display/mask_screen.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
-#include "runtime/font/font.h"
+#include "runtime/movie/movie.h"
+#include "runtime/softrender/memimg_fill.h"
 
 namespace rt {
 namespace {
@@ -72,6 +73,15 @@ void InstallGraphDeviceHooks() {
   h.bltImageToGraphTextures = BltImageToGraphTextures;
   h.copyDrawScreenToGraph2D = CopyDrawScreenHook;
   h.captureDrawScreenToGraph3D = G_D3D_GetDrawScreenGraph;
+  h.flushVertices = G_D3D_FlushCurrentVertexBuffer;
+  h.setDrawScreen = SetDrawScreenImpl;
+  h.setDrawTarget = G_DD_SetDrawScreen;
+  h.restorePrimarySurfaces = RestorePrimarySurfaces;
+  h.screenColor = GetColorImpl;
+  h.fillImage = FillMemImg;
+  h.openMovie = OpenMovieToGraph;
+  h.closeMovie = CloseMovie;
+  h.closeMovieToGraph = CloseMovieToGraph;
 }
 
 void InstallDisplayFontHooks() {

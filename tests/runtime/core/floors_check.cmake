@@ -1,7 +1,8 @@
-# The runtime's floors, checked by includes: no file of a subsystem includes a header of a
-# floor above its own, but for the upward links runtime/CMakeLists.txt names. core is the
-# folder's own files; startup is core/startup/.
-#   cmake -D SOURCE_DIR=<project> -D "FLOORS=core;file;...;startup" -D "UPWARD=image>display;..."
+# The runtime's floors, checked by includes and by links: no file of a subsystem includes a
+# header of a floor above its own, and no symbol a floor's library leaves undefined is defined
+# by the library of a floor above it. core is the folder's own files; startup is core/startup/.
+#   cmake -D SOURCE_DIR=<project> -D "FLOORS=core;file;...;startup" [-D NM=<nm>
+#         -D "LIBS=<core library>;...;<startup library>" -D WORK_DIR=<scratch folder>]
 #         -P floors_check.cmake
 cmake_minimum_required(VERSION 3.25)
 function(floor_of_include include out)
@@ -15,7 +16,6 @@ function(floor_of_include include out)
 endfunction()
 
 set(faults)
-set(used_upward)
 foreach(floor ${FLOORS})
   if(floor STREQUAL "startup")
     set(dir ${SOURCE_DIR}/runtime/core/startup)
@@ -39,27 +39,67 @@ foreach(floor ${FLOORS})
       if(target_level LESS 0)
         list(APPEND faults "${file}: includes ${include}, of no floor")
       elseif(target_level GREATER level)
-        if("${floor}>${target}" IN_LIST UPWARD)
-          list(APPEND used_upward "${floor}>${target}")
-        else()
-          list(APPEND faults "${file}: includes ${include}, a floor above ${floor}")
-        endif()
+        list(APPEND faults "${file}: includes ${include}, a floor above ${floor}")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
-# A link up that no include needs any more is taken off the list.
-foreach(link ${UPWARD})
-  if(NOT link IN_LIST used_upward)
-    list(APPEND faults "the upward link ${link} is no longer used: remove it from RUNTIME_UPWARD_LINKS")
+# The links. A library's strong definitions (code, data, read-only data, zeroed data) are what
+# a floor below could take from it; inline functions and template instances, defined weakly
+# wherever they are used, are left out.
+set(upward_symbols 0)
+if(NM)
+  list(LENGTH FLOORS floor_count)
+  list(LENGTH LIBS lib_count)
+  if(NOT floor_count EQUAL lib_count)
+    message(FATAL_ERROR "${floor_count} floors but ${lib_count} libraries: ${LIBS}")
   endif()
-endforeach()
+  file(MAKE_DIRECTORY ${WORK_DIR})
+  foreach(floor lib IN ZIP_LISTS FLOORS LIBS)
+    execute_process(COMMAND ${NM} --defined-only --extern-only ${lib}
+                    COMMAND awk "NF == 3 && $2 ~ /^[TDRB]$/ { print $3 }"
+                    COMMAND sort -u
+                    OUTPUT_FILE ${WORK_DIR}/${floor}.defined RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${NM} failed on ${lib}")
+    endif()
+    # An archive lists what one of its objects takes from another as undefined too.
+    execute_process(COMMAND ${NM} --undefined-only ${lib}
+                    COMMAND awk "NF >= 2 { print $NF }"
+                    COMMAND sort -u
+                    OUTPUT_FILE ${WORK_DIR}/${floor}.all_undefined)
+    execute_process(COMMAND comm -23 ${WORK_DIR}/${floor}.all_undefined ${WORK_DIR}/${floor}.defined
+                    OUTPUT_FILE ${WORK_DIR}/${floor}.undefined)
+  endforeach()
+  foreach(floor ${FLOORS})
+    list(FIND FLOORS ${floor} level)
+    foreach(above ${FLOORS})
+      list(FIND FLOORS ${above} above_level)
+      if(NOT above_level GREATER level)
+        continue()
+      endif()
+      execute_process(COMMAND comm -12 ${WORK_DIR}/${floor}.undefined ${WORK_DIR}/${above}.defined
+                      OUTPUT_VARIABLE found)
+      string(STRIP "${found}" found)
+      if(found)
+        string(REPLACE "\n" ";" found "${found}")
+        list(LENGTH found count)
+        math(EXPR upward_symbols "${upward_symbols} + ${count}")
+        list(SUBLIST found 0 5 shown)
+        list(JOIN shown ", " shown)
+        list(APPEND faults "runtime_${floor} uses ${count} symbols of runtime_${above}, a floor above it: ${shown}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "${text}")
+  message(FATAL_ERROR "${text}\n${upward_symbols} symbols linked up")
 endif()
-list(REMOVE_DUPLICATES used_upward)
-list(LENGTH used_upward count)
-message(STATUS "floors ${FLOORS}: every include goes down a floor, but ${count} listed links up")
+if(NM)
+  message(STATUS "floors ${FLOORS}: every include and every link goes down a floor (0 symbols linked up)")
+else()
+  message(STATUS "floors ${FLOORS}: every include goes down a floor")
+endif()

@@ -32,6 +32,7 @@
 #include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
 #include "runtime/softrender/blit_memimg.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/temp_dir.h"
 

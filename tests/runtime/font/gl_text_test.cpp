@@ -17,6 +17,7 @@
 #include "runtime/display/screen_mode.h"
 #include "runtime/font/font.h"
 #include "runtime/image/display_state.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/memimg_fixture.h"

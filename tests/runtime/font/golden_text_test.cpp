@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/font/font.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/runtime/font/font_fixture.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/memimg_fixture.h"

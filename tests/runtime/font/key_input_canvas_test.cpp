@@ -6,6 +6,7 @@
 #include "runtime/image/graph_table.h"
 #include "runtime/input/key_input.h"
 #include "runtime/input/key_input_draw.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/runtime/font/font_fixture.h"
 #include "tests/support/memimg_fixture.h"
 

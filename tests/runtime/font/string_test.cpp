@@ -5,6 +5,7 @@
 
 #include "runtime/font/font.h"
 #include "runtime/font/glyph_blit.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/runtime/font/font_fixture.h"
 #include "tests/support/memimg_fixture.h"
 

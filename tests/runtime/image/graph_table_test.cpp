@@ -9,6 +9,8 @@
 #include "runtime/api.h"
 #include "runtime/core/log.h"
 #include "runtime/file/stream.h"
+#include "runtime/image/display_state.h"
+#include "runtime/image/graph_load.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -281,6 +283,26 @@ TEST_F(GraphTableTest, Settings) {
   }
   EXPECT_EQ(rt::GetGraphConvertOption(), 0);
   EXPECT_EQ(rt::IsGraphRestoreCallbackSet(), 0);
+}
+
+// With no display started, the graph table's entries up are empty: deleting the graph that
+// is the draw screen must still leave the back screen chosen and no draw target inside the
+// deleted graph's store.
+TEST_F(GraphTableTest, DeletedDrawScreenWithoutDisplayLeavesNoTargetInItsStore) {
+  const int graph = rt::AddGraphData(8, 8, 0, nullptr, 0, 0);
+  rt::MEMIMG store{};
+  rt::GetDrawState().drawScreen = graph;
+  rt::DrawTarget& target = rt::GetDrawTarget();
+  target.targetMemImg = &store;
+  target.zMemImg = &store;
+  target.offsetX = 3;
+  EXPECT_EQ(rt::DeleteGraphImpl(graph, 0), 0);
+  EXPECT_EQ(rt::GetGraphRecord(graph), nullptr);
+  EXPECT_EQ(rt::GetDrawState().drawScreen, rt::kBackScreen);
+  EXPECT_NE(target.targetMemImg, &store);
+  EXPECT_NE(target.zMemImg, &store);
+  EXPECT_EQ(target.offsetX, 0);
+  rt::ResetDisplayState();
 }
 
 TEST(RectTest, ClipRectTable) {

@@ -7,6 +7,7 @@
 
 #include "runtime/core/memory.h"
 #include "runtime/image/display_state.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/support/memimg_fixture.h"
 
 namespace {

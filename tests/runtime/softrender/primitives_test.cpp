@@ -12,6 +12,7 @@
 
 #include "runtime/core/memory.h"
 #include "runtime/image/display_state.h"
+#include "runtime/softrender/memimg_fill.h"
 #include "tests/runtime/softrender/blend_reference.h"
 #include "tests/runtime/softrender/loop_sets.h"
 #include "tests/support/memimg_fixture.h"
