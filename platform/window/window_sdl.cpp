@@ -1,5 +1,6 @@
 // The window system on SDL2.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <cerrno>
@@ -85,6 +86,33 @@ bool StartVideo() {
   return false;
 }
 
+// Clears an X window to black in the server: its background is set to black for one clear
+// and taken away again (a window without a background is left as it is when exposed, so the
+// display's own pictures are not wiped first). False when the window is not on X.
+bool FillBlackOnServer(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  const ::Window xWindow = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, xWindow, &attributes) || !attributes.visual) return false;
+  // Black in a true-colour visual has no colour bits; with alpha bits (a 32-bit visual), they
+  // are set, so the black is opaque.
+  const Visual* visual = attributes.visual;
+  unsigned long black = BlackPixel(display, XScreenNumberOfScreen(attributes.screen));
+  if (visual->c_class == TrueColor) {
+    const unsigned long colourBits = visual->red_mask | visual->green_mask | visual->blue_mask;
+    const unsigned long allBits = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+    black = allBits & ~colourBits;
+  }
+  XSetWindowBackground(display, xWindow, black);
+  XClearWindow(display, xWindow);
+  XSetWindowBackgroundPixmap(display, xWindow, None);
+  XFlush(display);
+  return true;
+}
+
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(SDL_Window* window) : window_(window) {}
@@ -147,6 +175,10 @@ class SdlWindow final : public Window {
   }
 
   void FillBlack() override {
+    // An OpenGL window is drawn by the display device's context alone: a window surface made
+    // for one black fill would be a second screen-sized framebuffer (with a shared image in the
+    // display server) held for the window's life. The X server paints the window black itself.
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) && FillBlackOnServer(window_)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -198,6 +230,12 @@ class SdlWindowSystem final : public WindowSystem {
     // buffers, made for one black fill.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (params.openGl) {
+      // The display device draws into framebuffers of its own and only copies the frame over
+      // the window's colours: a depth or stencil buffer beside them would be a screen-sized
+      // buffer the GL allocates, clears and never uses. The context made later for the window
+      // takes the same attributes.
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
       w = SDL_CreateWindow(params.titleUtf8.c_str(), params.x, params.y, params.width, params.height,
                            SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     }
