@@ -419,9 +419,6 @@ class GlDisplayDevice final : public DisplayDevice {
                    epoxy_gl_version() % 10);
       return false;
     }
-    copyProgram_ = LinkProgram(kVertexShader, kCopyFragmentShader);
-    if (!copyProgram_) return false;
-    glGenVertexArrays(1, &vertexArray_);
     return glGetError() == GL_NO_ERROR;
   }
 
@@ -615,6 +612,10 @@ class GlDisplayDevice final : public DisplayDevice {
       }
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       return true;
+    }
+    if (!MakeCopyProgram()) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
     }
     glViewport(0, 0, dest->width, dest->height);
     glEnable(GL_SCISSOR_TEST);
@@ -845,6 +846,17 @@ class GlDisplayDevice final : public DisplayDevice {
     if (vertexArray3D_) glDeleteVertexArrays(1, &vertexArray3D_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     vertexArray_ = copyProgram_ = vertexArray3D_ = vertexBuffer_ = 0;
+  }
+
+  // The program of scaled copies, made at the first one: the first compile in a context builds
+  // the GL's library of shader functions, which a start that draws no scaled copy (or draws
+  // its first 3D picture later) need not wait for.
+  bool MakeCopyProgram() {
+    if (copyProgram_) return true;
+    copyProgram_ = LinkProgram(kVertexShader, kCopyFragmentShader);
+    if (!copyProgram_) return false;
+    glGenVertexArrays(1, &vertexArray_);
+    return true;
   }
 
   // Sends the area of the surface's memory into the bound texture.
