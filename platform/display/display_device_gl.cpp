@@ -527,6 +527,7 @@ class GlDisplayDevice final : public DisplayDevice {
     auto found = copies_.find(surface);
     if (found == copies_.end()) return;
     GpuCopy& c = found->second;
+    NoteMemoryLooked(&c);
     const Rect wanted = Intersection(area, c.ahead);
     if (IsEmpty(wanted) || (!IsEmpty(c.dirty) && Contains(c.dirty, wanted))) return;
     if (!MakeCurrent() || !CopyFor(surface)) return;
@@ -549,6 +550,7 @@ class GlDisplayDevice final : public DisplayDevice {
     auto found = copies_.find(surface);
     if (found == copies_.end()) return;
     GpuCopy& c = found->second;
+    NoteMemoryLooked(&c);
     if (Contains(c.dirty, area)) return;
     if (!IsEmpty(c.dirty)) {
       // Only the pixels the processor was given are known in memory: the earlier part goes
@@ -569,9 +571,10 @@ class GlDisplayDevice final : public DisplayDevice {
   bool FillOnPlatform(DeviceSurface* surface, const Rect& area, uint32_t pixel) override {
     float colour[4];
     const bool made = copies_.count(surface) != 0;
-    if (!made && (surface->systemMemory || !Contains(area, Rect{0, 0, surface->width, surface->height}))) return false;
+    const bool whole = Contains(area, Rect{0, 0, surface->width, surface->height});
+    if (!made && (surface->systemMemory || !whole)) return false;
     if (!FillColour(surface->format, pixel, colour) || !MakeCurrent()) return false;
-    GpuCopy* c = CopyFor(surface, /*upload=*/made);
+    GpuCopy* c = whole ? CopyForOverwrite(surface) : CopyFor(surface);
     if (!c || !BindFramebuffer(c, false)) return false;
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.left, area.top, area.Width(), area.Height());
@@ -581,6 +584,7 @@ class GlDisplayDevice final : public DisplayDevice {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     c->ahead = Bounding(c->ahead, area);
+    if (whole) DropOverwrittenMemory(surface, c);
     return true;
   }
 
@@ -593,15 +597,17 @@ class GlDisplayDevice final : public DisplayDevice {
       return false;
     }
     if (IsEmpty(clip)) return true;
+    // Unscaled: the destination pixels whose source lies inside the source surface, as the
+    // GL's own copy between framebuffers.
+    const bool unscaled = destRect.Width() == sourceRect.Width() && destRect.Height() == sourceRect.Height();
+    const int shiftX = destRect.left - sourceRect.left;
+    const int shiftY = destRect.top - sourceRect.top;
+    const Rect area = Intersection(clip, Rect{shiftX, shiftY, shiftX + source->width, shiftY + source->height});
+    const bool whole = unscaled && Contains(area, Rect{0, 0, dest->width, dest->height});
     GpuCopy* from = CopyFor(source);
-    GpuCopy* to = CopyFor(dest);
+    GpuCopy* to = whole ? CopyForOverwrite(dest) : CopyFor(dest);
     if (!from || !to || !BindFramebuffer(from, false) || !BindFramebuffer(to, false)) return false;
-    if (destRect.Width() == sourceRect.Width() && destRect.Height() == sourceRect.Height()) {
-      // Unscaled: the destination pixels whose source lies inside the source surface, as
-      // the GL's own copy between framebuffers.
-      const int shiftX = destRect.left - sourceRect.left;
-      const int shiftY = destRect.top - sourceRect.top;
-      const Rect area = Intersection(clip, Rect{shiftX, shiftY, shiftX + source->width, shiftY + source->height});
+    if (unscaled) {
       if (!IsEmpty(area)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from->framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->framebuffer);
@@ -610,6 +616,7 @@ class GlDisplayDevice final : public DisplayDevice {
                           area.top, area.right, area.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         to->ahead = Bounding(to->ahead, area);
       }
+      if (whole) DropOverwrittenMemory(dest, to);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       return true;
     }
@@ -784,6 +791,8 @@ class GlDisplayDevice final : public DisplayDevice {
     Rect ahead;  // around the pixels the GPU holds newer than memory
     Rect dirty;  // the pixels memory holds newer than the GPU
     bool memoryKept = false;  // the texture's memory is kept once it was read back
+    bool memoryLooked = false;  // the processor read or wrote the memory since the last whole overwrite
+    bool memoryDropped = false;  // the memory's pages went back to the system since the last look
     uint64_t depthGeneration = 0;  // the Z buffer generation the depth matches
     GLint swizzleA = GL_ALPHA;  // the texture's sampling as last sent
     GLint filter = GL_NEAREST;
@@ -909,12 +918,45 @@ class GlDisplayDevice final : public DisplayDevice {
   // time), and so does one kept in system memory, which a reset must not take.
   void ReleaseTextureMemory(DeviceSurface* s, GpuCopy* c) {
     if (s->kind != SurfaceKind::kTexture || s->systemMemory || s->locked || s->inDC || c->memoryKept) return;
+    if (!IsEmpty(c->dirty) || !ReleasePages(s)) return;
+    c->ahead = Rect{0, 0, s->width, s->height};
+  }
+
+  // The GPU copy of a surface the GPU is about to overwrite whole: what memory holds newer
+  // is not sent up first (nor the memory at all when the copy is made now).
+  GpuCopy* CopyForOverwrite(DeviceSurface* s) {
+    auto found = copies_.find(s);
+    if (found != copies_.end() && !s->inDC) found->second.dirty = Rect{};
+    return CopyFor(s, /*upload=*/false);
+  }
+
+  static void NoteMemoryLooked(GpuCopy* c) {
+    c->memoryLooked = true;
+    c->memoryDropped = false;
+  }
+
+  // A frame the GPU overwrote whole (the frame's clear, the flip's copy) leaves nothing in
+  // the surface's memory worth keeping: unless the processor looked at the memory since the
+  // last such overwrite, its pages go back to the system (they read as zeros until fetched
+  // again) and the whole surface counts as newer on the GPU. A surface the processor looks at
+  // every frame keeps its memory, rather than having its pages given back and faulted in
+  // again frame after frame. Textures follow their own rule (ReleaseTextureMemory).
+  void DropOverwrittenMemory(DeviceSurface* s, GpuCopy* c) {
+    if (s->kind == SurfaceKind::kTexture || s->systemMemory || s->locked || s->inDC) return;
+    const bool looked = c->memoryLooked;
+    c->memoryLooked = false;
+    if (looked || c->memoryDropped || !IsEmpty(c->dirty)) return;
+    if (!ReleasePages(s)) return;
+    c->memoryDropped = true;
+    c->ahead = Rect{0, 0, s->width, s->height};
+  }
+
+  // Gives the pages wholly inside the surface's memory back to the system.
+  static bool ReleasePages(DeviceSurface* s) {
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(s->pixels.data()) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(s->pixels.data()) + s->pixels.size()) & ~(page - 1);
-    if (end <= begin || !IsEmpty(c->dirty)) return;
-    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return;
-    c->ahead = Rect{0, 0, s->width, s->height};
+    return end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0;
   }
 
   // Binds the copy's framebuffer (made the first time, with a depth buffer when asked).

@@ -2,9 +2,10 @@
 // comes back from the GPU, what it writes there goes up again before the next draw, and the
 // shown frame holds both; a texture's pixels, given back to the system once they are on the
 // GPU (at its first draw), come back from it when the processor locks the texture again; a
-// surface filled whole on the GPU alone shows the fill when locked; the depth buffer, made at
-// the first draw that tests depth, starts from the Z buffer's fill (run in a real window
-// under a virtual X server by its ctest entry).
+// surface filled whole on the GPU alone shows the fill when locked, and one overwritten whole
+// on the GPU reads its frame back after its memory went back to the system; the depth
+// buffer, made at the first draw that tests depth, starts from the Z buffer's fill (run in a
+// real window under a virtual X server by its ctest entry).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -248,6 +249,68 @@ TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
                         }),
             0);
   device->ReleaseSurface(surface);
+  testing_support::EndGlWindow(device, false);
+}
+
+// A surface the GPU overwrites whole (a fill, or a copy from another surface the GPU holds)
+// twice with no look at its memory between gives its memory back: what the processor locks
+// afterwards, a part first and then the whole, still comes back from the GPU, with the
+// processor's writes made before the overwrite gone and a later fill of a part in its place.
+TEST(GlFrameTest, ASurfaceOverwrittenWholeOnTheGpuReadsItsFrameBackAfterItsMemoryWentBack) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr);
+  struct Case {
+    const char* name;
+    bool byCopy;       // the overwrite is a copy of the whole source, else a fill
+    bool writeFirst;   // the processor writes a part before the first overwrite
+    bool lookBetween;  // the processor reads the surface between the two overwrites
+  };
+  const Case cases[] = {
+      {"fill", false, false, false},         {"fill after a write", false, true, false},
+      {"fill, looked at between", false, true, true}, {"copy", true, false, false},
+      {"copy after a write", true, true, false},      {"copy, looked at between", true, false, true},
+  };
+  const platform::Rect written{200, 100, 220, 150}, sourcePart{10, 20, 60, 90}, later{40, 60, 120, 80};
+  platform::DeviceSurface* source = MakeSurface(device, platform::SurfaceKind::kOffscreenPlain, 300, 200);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(device->ColorFill(source, nullptr, 0x204060), 0);
+  ASSERT_EQ(device->ColorFill(source, &sourcePart, 0xAA0000), 0);
+  const auto overwritten = [&](bool byCopy, int x, int y) {
+    return !byCopy ? 0x336699u : Inside(sourcePart, x, y) ? 0xAA0000u : 0x204060u;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DeviceSurface* surface = MakeSurface(device, platform::SurfaceKind::kOffscreenPlain, 300, 200);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(device->ColorFill(surface, nullptr, 0), 0);  // the surface is the GPU's from here on
+    if (c.writeFirst) {
+      platform::LockedPixels locked;
+      ASSERT_EQ(device->Lock(surface, &written, &locked), 0);
+      Paint(locked, written, [](int, int) { return 0x00CC00u; });
+      ASSERT_EQ(device->Unlock(surface), 0);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      if (c.byCopy) {
+        ASSERT_EQ(device->Blt(surface, nullptr, source, nullptr), 0);
+      } else {
+        ASSERT_EQ(device->ColorFill(surface, nullptr, 0x336699), 0);
+      }
+      if (pass == 0 && c.lookBetween) {
+        EXPECT_EQ(WrongPixels(device, surface, [&](int x, int y) { return overwritten(c.byCopy, x, y); }), 0);
+      }
+    }
+    ASSERT_EQ(device->ColorFill(surface, &later, 0x0000EE), 0);
+    const auto expected = [&](int x, int y) { return Inside(later, x, y) ? 0x0000EEu : overwritten(c.byCopy, x, y); };
+    platform::LockedPixels locked;
+    ASSERT_EQ(device->Lock(surface, &written, &locked), 0);
+    EXPECT_EQ(PixelAt(locked, 0, 0), expected(written.left, written.top));
+    ASSERT_EQ(device->Unlock(surface), 0);
+    EXPECT_EQ(WrongPixels(device, surface, expected), 0);
+    device->ReleaseSurface(surface);
+  }
+  device->ReleaseSurface(source);
   testing_support::EndGlWindow(device, false);
 }
 
