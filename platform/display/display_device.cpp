@@ -21,6 +21,8 @@ uint32_t ReadPixel(const uint8_t* p, int bytes) {
 
 void WritePixel(uint8_t* p, int bytes, uint32_t v) { std::memcpy(p, &v, static_cast<size_t>(bytes)); }
 
+}  // namespace
+
 // The first row of the rectangle is filled pixel by pixel, the others copied from it.
 void FillRect(DeviceSurface* s, const Rect& r, uint32_t value) {
   if (IsEmpty(r)) return;
@@ -29,8 +31,6 @@ void FillRect(DeviceSurface* s, const Rect& r, uint32_t value) {
   const size_t span = static_cast<size_t>(r.right - r.left) * bytes;
   for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(s->At(r.left, y), s->At(r.left, r.top), span);
 }
-
-}  // namespace
 
 DevicePixelFormat Xrgb8888Format() { return DevicePixelFormat{32, 0xFF0000, 0xFF00, 0xFF, 0, false}; }
 DevicePixelFormat Rgb565Format() { return DevicePixelFormat{16, 0xF800, 0x07E0, 0x001F, 0, false}; }
@@ -273,6 +273,10 @@ int DisplayDevice::DepthFill(DeviceSurface* surface, const Rect* area, uint32_t 
   if (s->lost) return kSurfaceLost;
   if (s->locked) return kDeviceFailed;
   const Rect r = Intersection(area ? *area : Rect{0, 0, s->width, s->height}, Rect{0, 0, s->width, s->height});
+  if (Contains(r, Rect{0, 0, s->width, s->height}) && DepthFillOnPlatform(s, depth)) {
+    ++s->generation;
+    return kDeviceOk;
+  }
   Touch(s, r, true);
   FillRect(s, r, depth);
   return kDeviceOk;

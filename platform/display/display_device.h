@@ -229,6 +229,9 @@ class DisplayDevice {
                               DeviceSurface* /*source*/, const Rect& /*sourceRect*/) {
     return false;
   }
+  // A fill of the whole Z buffer that the platform keeps as its value alone, writing the
+  // memory only when the processor looks at it (FetchPixels); false: the memory is filled.
+  virtual bool DepthFillOnPlatform(DeviceSurface* /*zBuffer*/, uint32_t /*depth*/) { return false; }
   // A flip exchanged the two surfaces' memory; the platform's copies follow.
   virtual void SwapPlatformCopies(DeviceSurface* /*a*/, DeviceSurface* /*b*/) {}
   // Shows the primary; the common part shows its memory through Show.

@@ -516,7 +516,17 @@ class GlDisplayDevice final : public DisplayDevice {
     }
   }
 
+  // The Z buffer's fill is taken at the next draw that tests depth (SyncDepth); its memory,
+  // which only the processor reads, is written when the processor looks at it. A game that
+  // clears the Z buffer every frame then neither writes it every frame nor keeps it resident.
+  bool DepthFillOnPlatform(DeviceSurface* zBuffer, uint32_t depth) override {
+    if (zBuffer->bytes() != 2) return false;
+    depthFills_[zBuffer] = static_cast<uint16_t>(depth);
+    return true;
+  }
+
   void ForgetSurface(DeviceSurface* surface) override {
+    depthFills_.erase(surface);
     auto found = copies_.find(surface);
     if (found == copies_.end()) return;
     if (MakeCurrent()) DeleteCopy(&found->second);
@@ -524,6 +534,10 @@ class GlDisplayDevice final : public DisplayDevice {
   }
 
   void FetchPixels(DeviceSurface* surface, const Rect& area) override {
+    if (surface->kind == SurfaceKind::kZBuffer) {
+      WritePendingDepthFill(surface);
+      return;
+    }
     auto found = copies_.find(surface);
     if (found == copies_.end()) return;
     GpuCopy& c = found->second;
@@ -982,12 +996,26 @@ class GlDisplayDevice final : public DisplayDevice {
     return true;
   }
 
-  // The Z buffer's memory is only ever filled whole; its first value stands for the fill.
+  // Writes the Z buffer's fill kept as its value into its memory.
+  void WritePendingDepthFill(DeviceSurface* z) {
+    const auto pending = depthFills_.find(z);
+    if (pending == depthFills_.end()) return;
+    FillRect(z, Rect{0, 0, z->width, z->height}, pending->second);
+    depthFills_.erase(pending);
+  }
+
+  // The Z buffer's memory is only ever filled whole (or its fill is kept as its value alone,
+  // depthFills_); its first value stands for the fill.
   void SyncDepth(DeviceSurface* target, GpuCopy* t) {
     DeviceSurface* z = target->zBuffer;
     if (!z || t->depthGeneration == z->generation) return;
     uint16_t value = 0xFFFF;
-    if (z->pixels.size() >= 2) std::memcpy(&value, z->pixels.data(), 2);
+    const auto pending = depthFills_.find(z);
+    if (pending != depthFills_.end()) {
+      value = pending->second;
+    } else if (z->pixels.size() >= 2) {
+      std::memcpy(&value, z->pixels.data(), 2);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -1063,6 +1091,7 @@ class GlDisplayDevice final : public DisplayDevice {
   int swapInterval_ = -1;
   std::map<DeviceSurface*, GpuCopy> copies_;
   std::map<StageProgramKey, StageProgram> programs_;
+  std::map<DeviceSurface*, uint16_t> depthFills_;  // Z buffers filled whole, their memory not yet written
   GLuint vertexArray3D_ = 0;
   GLuint vertexBuffer_ = 0;
 };

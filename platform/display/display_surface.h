@@ -94,4 +94,7 @@ struct DeviceSurface {
   uint8_t* At(int x, int y) { return pixels.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes(); }
 };
 
+// Fills the rectangle of the surface's memory with the pixel value.
+void FillRect(DeviceSurface* s, const Rect& r, uint32_t value);
+
 }  // namespace platform

@@ -4,8 +4,9 @@
 // GPU (at its first draw), come back from it when the processor locks the texture again; a
 // surface filled whole on the GPU alone shows the fill when locked, and one overwritten whole
 // on the GPU reads its frame back after its memory went back to the system; the depth
-// buffer, made at the first draw that tests depth, starts from the Z buffer's fill (run in a
-// real window under a virtual X server by its ctest entry).
+// buffer, made at the first draw that tests depth, starts from the Z buffer's fill, which is
+// written in the Z buffer's memory only when the processor looks at it (run in a real window
+// under a virtual X server by its ctest entry).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -338,6 +339,53 @@ TEST(GlFrameTest, TheFirstDrawThatTestsDepthStartsFromTheZBuffersFill) {
   EXPECT_EQ(PixelAt(locked, 150, 150), 0xFF0000u);
   EXPECT_EQ(PixelAt(locked, 350, 150), 0x0000FFu);
   ASSERT_EQ(device->Unlock(back), 0);
+  testing_support::EndGlWindow(device, false);
+}
+
+// A Z buffer filled whole has its memory written only when the processor looks at it: a lock
+// reads the fill, with a part filled after it in its place; a draw that tests depth takes the
+// latest whole fill, whether the memory was written since or not.
+TEST(GlFrameTest, AZBufferFilledWholeReadsItsFillWhenLockedAndDrawsAgainstTheLatestFill) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr);
+  platform::DeviceSurface* z = rt::GetOutputSurfaces().zBufferSurface;
+  ASSERT_NE(z, nullptr);
+  const platform::Rect part{10, 10, 30, 20};
+  ASSERT_EQ(device->DepthFill(z, nullptr, 0x1234), 0);
+  ASSERT_EQ(device->DepthFill(z, &part, 0x4321), 0);
+  platform::LockedPixels locked;
+  ASSERT_EQ(device->Lock(z, nullptr, &locked), 0);
+  ASSERT_EQ(locked.format.bits, 16);
+  int wrong = 0;
+  for (int y = 0; y < locked.height; ++y) {
+    for (int x = 0; x < locked.width; ++x) {
+      uint16_t v = 0;
+      std::memcpy(&v, locked.pixels + static_cast<size_t>(y) * locked.pitch + static_cast<size_t>(x) * 2, 2);
+      if (v != (Inside(part, x, y) ? 0x4321 : 0x1234)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(device->Unlock(z), 0);
+  // Each whole fill below is the latest when the quads are drawn; the memory was last written
+  // by the lock above.
+  struct Case {
+    uint32_t fill;
+    bool drawn;  // a quad at depth 0.5 passes the test against the fill
+  };
+  const platform::Rect area{200, 200, 260, 260};
+  for (const Case& c : {Case{0x0000, false}, Case{0xFFFF, true}, Case{0x2000, false}}) {
+    SCOPED_TRACE(c.fill);
+    DrawQuad(device, area, 0.5f, 0xFF000000u);  // black, no depth test
+    ASSERT_EQ(device->DepthFill(z, nullptr, c.fill), 0);
+    DrawQuad(device, area, 0.5f, 0xFF00FF00u, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE();
+    platform::DeviceSurface* back = rt::GetOutputSurfaces().backSurface;
+    ASSERT_EQ(device->Lock(back, &area, &locked), 0);
+    EXPECT_EQ(PixelAt(locked, 10, 10), c.drawn ? 0x00FF00u : 0x000000u);
+    ASSERT_EQ(device->Unlock(back), 0);
+  }
   testing_support::EndGlWindow(device, false);
 }
 
