@@ -7,7 +7,7 @@
 // every run times the same frames after them. "fps" is frames per second of that time, that
 // is per core; the time column is the same per frame; "ended" counts timed frames after the
 // stage's play ended (0 unless a change to the game lets the play end). Besides the first
-// stage and the largest (1-3), 4-3 and 8-4, the slowest idle. (bench_game_stages runs every
+// stage and the largest (1-3), 3-8, 4-3 and 8-4, the slowest idle. (bench_game_stages runs every
 // first-character stage idle.)
 //
 // In a window (BM_FirstStageInWindow): a virtual X server's (DISPLAY set; skipped without
@@ -118,6 +118,7 @@ BENCHMARK(BM_MissionFrame)
     ->Args({0, 2, static_cast<int>(Play::kIdle)})
     ->Args({0, 2, static_cast<int>(Play::kWalking)})
     ->Args({0, 2, static_cast<int>(Play::kPoolsFull)})
+    ->Args({2, 7, static_cast<int>(Play::kIdle)})
     ->Args({3, 2, static_cast<int>(Play::kIdle)})
     ->Args({7, 3, static_cast<int>(Play::kIdle)})
     ->Iterations(kTimedFrames)

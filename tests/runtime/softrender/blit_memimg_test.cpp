@@ -11,6 +11,7 @@
 
 #include "runtime/image/blend_graph.h"
 #include "runtime/image/display_state.h"
+#include "tests/runtime/softrender/loop_sets.h"
 #include "tests/support/memimg_fixture.h"
 
 namespace {
@@ -327,6 +328,59 @@ TEST_F(BlitMemImgTest, KeyedCopiesAlongTheKeySpansDrawWhatThePixelTestDraws) {
     rt::BlitMemImg(viaPixels.get(), drawn, c.x, c.y, 2, nullptr);
     EXPECT_EQ(std::memcmp(viaSpans->pixels, viaPixels->pixels, static_cast<size_t>(viaSpans->pitch) * viaSpans->height), 0)
         << c.what;
+  }
+}
+
+// Keyed 32-bit draws in whole vectors leave the key's pixels as they were and draw every
+// other as the per-pixel rule does (each source pixel drawn alone, as a one-pixel part,
+// takes that rule), whatever the row's width and wherever it starts against the vectors:
+// rows narrower than a vector, a vector and a few pixels, several; rows of the key alone,
+// the key but for the last pixel, the key in the last vector only, mixed.
+TEST_F(BlitMemImgTest, KeyedDrawsOfEveryWidthAtEveryAlignmentMatchTheirPixelsDrawnOneByOne) {
+  constexpr uint32_t kKey = 0x00FF00FF;
+  constexpr int kDestW = 48, kRows = 5;
+  struct Rule {
+    const char* what;
+    int mode, param;
+  } rules[] = {{"copy", 0, 0}, {"add", 2, 48}, {"add at 255", 2, 255}, {"subtract", 3, 200}};
+  std::mt19937 rng(5);
+  OwnedMemImg dest, oneByOne;
+  ASSERT_EQ(rt::CreateMemImg(dest.get(), kDestW, kRows, rt::kMemImgKindXRGB), 0);
+  ASSERT_EQ(rt::CreateMemImg(oneByOne.get(), kDestW, kRows, rt::kMemImgKindXRGB), 0);
+  rt::DrawState& state = rt::GetDrawState();
+  state.drawArea = RECT{0, 0, kDestW, kRows};
+  for (const auto& [loopsName, loops] : testloops::Available()) {
+    const testloops::Use use(loops);
+    for (const Rule& rule : rules) {
+      state.blendMode = rule.mode;
+      state.blendParam = rule.param;
+      for (int width = 1; width <= 29; ++width) {
+        OwnedMemImg src;
+        ASSERT_EQ(rt::InitMemImg(src.get(), width, kRows, -1, kKey, rt::kMemImgKindXRGB, 0, 0, 0), 0);
+        for (int x = 0; x < width; ++x) {
+          const uint32_t any = static_cast<uint32_t>(rng()) | 1u;
+          WritePixel(src.img, x, 0, kKey);
+          WritePixel(src.img, x, 1, x == width - 1 ? any : kKey);
+          WritePixel(src.img, x, 2, x >= width - 8 ? kKey : any);
+          WritePixel(src.img, x, 3, any);
+          WritePixel(src.img, x, 4, rng() % 3 == 0 ? kKey : any);
+        }
+        for (int at = 0; at <= 9; ++at) {
+          FillRandom(dest.img, rng);
+          std::memcpy(oneByOne->pixels, dest->pixels, static_cast<size_t>(dest->pitch) * kRows);
+          rt::BlitMemImg(dest.get(), src.get(), at, 0, 1, nullptr);
+          for (int y = 0; y < kRows; ++y) {
+            for (int x = 0; x < width; ++x) {
+              rt::MEMIMG pixel{};
+              rt::DeriveMemImg(&pixel, src.get(), x, y, 1, 1);
+              rt::BlitMemImg(oneByOne.get(), &pixel, at + x, y, 1, nullptr);
+            }
+          }
+          ASSERT_EQ(std::memcmp(dest->pixels, oneByOne->pixels, static_cast<size_t>(dest->pitch) * kRows), 0)
+              << loopsName << " " << rule.what << " width " << width << " at " << at;
+        }
+      }
+    }
   }
 }
 

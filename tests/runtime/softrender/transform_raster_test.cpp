@@ -431,6 +431,42 @@ TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
   }
 }
 
+// A glow enlarged many times: key columns at both ends of every row and rows of the key
+// alone, so that each destination row's changed pixels lie in its middle (or nowhere), and
+// the runs of the key at the ends span several vectors, in every loop set.
+TEST_P(StretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
+  const Form f = GetParam();
+  if (f.alpha) GTEST_SKIP() << "no colour key";
+  std::mt19937 rng(57 + f.kind * 5 + f.palette * 3);
+  OwnedMemImg src, graph, dest, before;
+  constexpr int kSrcW = 9, kSrcH = 6, kDestW = 300, kDestH = 40;
+  ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+  FillSource(src.img, f, rng);
+  for (int y = 0; y < kSrcH; ++y) {
+    for (int x = 0; x < kSrcW; ++x) {
+      const bool edge = y == 0 || y == kSrcH - 1 || x < 2 || x >= kSrcW - 2 || (y == 3 && x >= 6);
+      if (edge) WritePixel(src.img, x, y, src->transparentColor);
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, kSrcW, kSrcH, kDestW, kDestH, graph, dest, before));
+  // Whole, mirrored, and with the left end clipped off.
+  const RECT rects[] = {{5, 0, 293, 40}, {290, 1, 3, 38}, {-40, -3, 280, 41}};
+  const RECT area{0, 0, kDestW, kDestH};
+  for (const auto& [name, loops] : testloops::Available()) {
+    testloops::Use use(loops);
+    for (const Settings& s : AllSettings()) {
+      if ((s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
+      for (const RECT& rect : rects) {
+        ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
+        if (HasFatalFailure()) {
+          ADD_FAILURE() << "loops " << name << " rect " << rect.left << "," << rect.top;
+          return;
+        }
+      }
+    }
+  }
+}
+
 // At the source's own width, mirrored or upside down (which the same-size blit does not
 // take), the columns step one source pixel at a time: rows longer than one gathered block,
 // a stretch of the colour key wider than several vectors, a clipped edge, in every loop set.
