@@ -21,7 +21,7 @@ set(UNITY_SOLO_SOURCES
   tests/runtime/display/gl_lost_device_test.cpp
   tests/runtime/font/golden_text_test.cpp
   tests/runtime/font/string_test.cpp
-  tests/runtime/input/mouse_button_latch_test.cpp
+  tests/platform/input/mouse_button_latch_test.cpp
   tests/runtime/softrender/transform_raster_test.cpp
   tests/runtime/sound/stream_sound_test.cpp
 )
