@@ -15,15 +15,6 @@ set(UNITY_SOLO_SOURCES
   runtime/image/convert_blt.cpp
   runtime/image/dds_loader.cpp
   runtime/softrender/blit_stretch.cpp
-  tests/runtime/display/device_shapes_test.cpp
-  tests/runtime/display/direct3d_draw_test.cpp
-  tests/runtime/display/draw_primitives_test.cpp
-  tests/runtime/display/gl_lost_device_test.cpp
-  tests/runtime/font/golden_text_test.cpp
-  tests/runtime/font/string_test.cpp
-  tests/platform/input/mouse_button_latch_test.cpp
-  tests/runtime/softrender/transform_raster_test.cpp
-  tests/runtime/sound/stream_sound_test.cpp
 )
 
 function(collect_targets dir out)
