@@ -7,27 +7,6 @@
 set(UNITY_SOLO_SOURCES
   bench/runtime/softrender/softrender_bench.cpp
   bench/runtime/softrender/transform_bench.cpp
-  game/editor/editor_screen.cpp
-  game/editor/stage_file.cpp
-  game/editor/stage_slot_screen.cpp
-  game/editor/vr_menu.cpp
-  game/editor/vr_result.cpp
-  game/mission/effects.cpp
-  game/mission/infantry.cpp
-  game/mission/machines.cpp
-  game/mission/map_objects.cpp
-  game/mission/player_movement.cpp
-  game/mission/player_sprite.cpp
-  game/mission/shots.cpp
-  game/mission/weapons.cpp
-  game/shell/game_over.cpp
-  game/shell/mission_briefing.cpp
-  game/shell/mission_frame.cpp
-  game/shell/new_game_setup.cpp
-  game/shell/options_screen.cpp
-  game/shell/pause_menu.cpp
-  game/shell/save_select.cpp
-  game/shell/title_screens.cpp
   runtime/core/startup/window_proc.cpp
   runtime/file/stream_table.cpp
   runtime/font/glyph_blit.cpp
@@ -36,26 +15,6 @@ set(UNITY_SOLO_SOURCES
   runtime/image/convert_blt.cpp
   runtime/image/dds_loader.cpp
   runtime/softrender/blit_stretch.cpp
-  tests/game/mission/campaign_talk_test.cpp
-  tests/game/mission/infantry_test.cpp
-  tests/game/mission/machines_test.cpp
-  tests/game/mission/map_hazards_test.cpp
-  tests/game/mission/player_modes_test.cpp
-  tests/game/mission/player_movement_test.cpp
-  tests/game/mission/route_mechanics_walk_test.cpp
-  tests/game/mission/weapons_test.cpp
-  tests/runtime/display/device_shapes_test.cpp
-  tests/runtime/display/direct3d_draw_test.cpp
-  tests/runtime/display/draw_primitives_test.cpp
-  tests/runtime/display/gl_lost_device_test.cpp
-  tests/runtime/font/golden_text_test.cpp
-  tests/runtime/font/string_test.cpp
-  tests/runtime/input/mouse_button_latch_test.cpp
-  tests/runtime/softrender/transform_raster_test.cpp
-  tests/runtime/sound/stream_sound_test.cpp
-  tools/dataset/enemy_art.cpp
-  tools/dataset/player_art.cpp
-  tools/dataset/sound_synth.cpp
 )
 
 function(collect_targets dir out)

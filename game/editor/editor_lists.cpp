@@ -26,8 +26,6 @@ constexpr int kSmallButtonX = 580;
 constexpr int kTypeListTop = 25, kTypeListPitch = 29, kTypeButtonHeight = 28;
 // The step buttons open beside the row they change.
 constexpr int kStepButtonX = 510, kStepButtonGap = 32;
-constexpr int kEditorUnlockByte = 15;
-constexpr int kHeldFramesMax = 25;
 constexpr int kEnemyListSlots = 15;
 constexpr int kFrameGlowStrength = 168;
 constexpr int kCountMax = 99;

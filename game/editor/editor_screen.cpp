@@ -7,6 +7,7 @@
 #include "game/editor/editor_tables.h"
 #include "game/editor/stage_editor.h"
 #include "game/mission/map_objects.h"
+#include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
@@ -16,14 +17,10 @@ namespace {
 
 constexpr int kCell = 40;
 constexpr int kScreenColumns = 20, kScreenRows = 15;
-constexpr int kHeldFramesMax = 25;
-constexpr int kEditorUnlockByte = 15;
 constexpr int kSoundWheel = 7;
 
-constexpr int kPadDown = 1, kPadLeft = 2, kPadRight = 4, kPadUp = 8;
 constexpr int kPadDirections = kPadDown | kPadLeft | kPadRight | kPadUp;
-constexpr int kConfirmAction = 1, kCancelAction = 2, kThirdAction = 3;
-constexpr int kRepeatDelay = 20;
+constexpr int kThirdAction = 3;
 constexpr int kMainMenuEntries = 6;
 // Rows of the cursor past which the keys scroll rather than move.
 constexpr int kScrollRowFrom = 8, kScrollColumnFrom = 8, kScrollLeftBelow = 11;
@@ -47,7 +44,6 @@ constexpr Strip kStrips[4] = {
     {370, 580, 430, 600, 371, 581, 429, 599},  // bottom
 };
 
-int GridIndex(int column, int row) { return column * kMapRows + row; }
 
 int ScreensOf(uint8_t screens) { return std::clamp<int>(screens, 1, 3); }
 int MaxScrollX() { return (ScreensOf(game.editScreensX) - 1) * kScreenColumns; }
@@ -427,14 +423,14 @@ void StageEditor::PadPath(int pad) {
     if (a[kThirdAction] != 0 && game.keyLatch == 0) {
       game.keyLatch = 1;
       mode = edit_mode::kMainMenu;
-    } else if (a[kThirdAction] == 0 && a[kConfirmAction] == 0 && a[kCancelAction] == 0) {
+    } else if (a[kThirdAction] == 0 && a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
       game.keyLatch = 0;
     }
     return;
   }
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;
   if (mode == edit_mode::kMainMenu) {
-    const bool any = up || down || a[kConfirmAction] != 0 || a[kCancelAction] != 0 || a[kThirdAction] != 0;
+    const bool any = up || down || a[kActionConfirm] != 0 || a[kActionCancel] != 0 || a[kThirdAction] != 0;
     if (!any) {
       game.keyLatch = 0;
       return;
@@ -444,7 +440,7 @@ void StageEditor::PadPath(int pad) {
     if (up) game.menuCursor = (game.menuCursor + kMainMenuEntries - 1) % kMainMenuEntries;
     if (down) game.menuCursor = (game.menuCursor + 1) % kMainMenuEntries;
     if (up || down) hoveredId = game.menuCursor;
-    if (a[kConfirmAction] != 0) {
+    if (a[kActionConfirm] != 0) {
       PlaySoundEffect(kSoundConfirm);
       ActOnMainMenu(std::clamp(game.menuCursor, 0, kMainMenuEntries - 1));
     } else if (a[kThirdAction] != 0) {
@@ -457,20 +453,20 @@ void StageEditor::PadPath(int pad) {
     game.holdFrames = 0;
     game.holdStep = 0;
   } else {
-    const bool act = game.holdFrames == 0 || game.holdFrames >= kRepeatDelay;
-    if (game.holdFrames < kRepeatDelay) ++game.holdFrames;
+    const bool act = game.holdFrames == 0 || game.holdFrames >= kMenuRepeatDelay;
+    if (game.holdFrames < kMenuRepeatDelay) ++game.holdFrames;
     if (act) {
       const int step = up ? kBlockCount - 1 : 1;
       game.menuCursor = (std::clamp(game.menuCursor, 0, kBlockCount - 1) + step) % kBlockCount;
     }
   }
-  if (a[kConfirmAction] != 0 && game.keyLatch == 0) {
+  if (a[kActionConfirm] != 0 && game.keyLatch == 0) {
     game.keyLatch = 1;
     game.editBlockCode = BlockTileCode(std::clamp(game.menuCursor, 0, kBlockCount - 1));
     game.editSkin = 0;
     game.menuCursor = 0;
     mode = edit_mode::kMap;
-  } else if (a[kConfirmAction] == 0 && a[kCancelAction] == 0) {
+  } else if (a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
     game.keyLatch = 0;
   }
 }
@@ -483,7 +479,7 @@ void StageEditor::MoveCursorByKeys(int pad) {
     return;
   }
   bool act = game.holdFrames == 0;
-  if (game.holdFrames < kRepeatDelay) {
+  if (game.holdFrames < kMenuRepeatDelay) {
     ++game.holdFrames;
   } else {
     game.holdStep = game.holdStep == 0 ? 1 : 0;

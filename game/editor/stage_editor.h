@@ -9,10 +9,18 @@
 #include <vector>
 
 #include "game/editor/editor_records.h"
+#include "game/shell/data/game_data.h"
 
 constexpr int kUserStageSlots = 15;
 constexpr int kStageNameBytes = 50;
 constexpr int kEquipCounts = 15;
+// The settings byte that opens the editor's later choices, and the most frames a held key
+// counts towards its repeat.
+constexpr int kEditorUnlockByte = 15;
+constexpr int kHeldFramesMax = 25;
+
+// The edited map's cell at a column and row of game.mapGrid.
+inline int GridIndex(int column, int row) { return column * kMapRows + row; }
 
 // Editor modes.
 namespace edit_mode {

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kWriteWaitMs = 500;
-
-int GridIndex(int column, int row) { return column * kMapRows + row; }
-
 }  // namespace
 
 bool IsReadableStageName(const uint8_t* name, int size) {
@@ -120,7 +116,7 @@ void StageEditor::WriteStageFile() {
   UserStageFilePath(slotNumber, path, sizeof path);
   // The writer makes "stage/" when it is missing and replaces the old file only once the
   // new one is complete.
-  if (WriteUserFile(path, game.stageBuffer, kStageRecordBytes)) WaitTime(kWriteWaitMs);
+  if (WriteUserFile(path, game.stageBuffer, kStageRecordBytes)) WaitTime(kUserFileWriteWaitMs);
 }
 
 int StageEditor::ReadStageFile() {

@@ -5,6 +5,7 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/stage_file.h"
 #include "game/mission/stage_loader.h"
+#include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
@@ -21,7 +22,6 @@ constexpr char kCursorSoundPath[] = "efx/edit01_cursor_01.wav";
 constexpr int kCursorSoundBuffers = 3;
 constexpr int kNoStreamOption = -1;
 
-constexpr int kCancelAction = 2;
 constexpr int kNoBulletKinds = 13;  // kinds 0..12 can be selected
 
 // Slot-chosen buttons.
@@ -84,7 +84,7 @@ void StageEditor::RunSlotList(const Mouse& m) {
     game.mouseLatch = 1;
     mode = edit_mode::kSlotChosen;
     slotNumber = hoveredId + 1;
-  } else if ((m.right && game.mouseLatch == 0) || game.action[kCancelAction] != 0) {
+  } else if ((m.right && game.mouseLatch == 0) || game.action[kActionCancel] != 0) {
     PlaySoundEffect(kSoundCancel);
     game.menuCursor = 0;
     game.screenEntered = 0;

@@ -19,7 +19,7 @@ namespace {
 constexpr char kMenuImagePath[] = "patch/vr_menu.png";
 constexpr char kHostImagePath[] = "patch/qetra.png";
 // The user files of the game wait 500 ms after a write; the VR records only 100.
-constexpr int kWriteWaitMs = 100;
+constexpr int kVrRecordWriteWaitMs = 100;
 constexpr uint8_t kMarkerLetters[3] = {'a', 'b', 'c'};
 
 // Graph slots of the VR menu's screen set.
@@ -42,7 +42,6 @@ constexpr int kHostCycle = 60;
 constexpr int kHostCells[12][2] = {{0, 0},   {120, 0}, {0, 0},   {120, 0},   {0, 108},   {120, 0},
                                    {0, 0},   {120, 0}, {0, 0},   {120, 108}, {240, 108}, {120, 108}};
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
 
 // The text twice: once plain, once added on top, as a selected entry is drawn.
 void GlowingLabel(int x, int y, const char* format, const char* a, int b = 0) {
@@ -196,7 +195,7 @@ void VrMenu::WriteImage() {
   // keep; the write then asks the player whether to replace it.
   if (UserFileHeld(kVrRecordPath) && !storingResult_) return;
   WriteUserFile(kVrRecordPath, fileImage, kVrFileBytes);
-  WaitTime(kWriteWaitMs);
+  WaitTime(kVrRecordWriteWaitMs);
 }
 
 void VrMenu::ReadRecords() {

@@ -16,10 +16,8 @@
 
 namespace {
 
-constexpr int kSoundExplosion = 27;
+constexpr int kSoundBombExplosion = 27;
 constexpr int kCreatureFallCap = 12;
-
-bool Paused() { return game.paused != 0; }
 
 bool VisibleByLight() {
   const bool lit = player.isLit != 0;
@@ -62,7 +60,7 @@ void TouchPlayer(const Enemy& e) {
 
 void Explode(const Enemy& e, int dx, int dy) {
   SpawnShot(31, e.x + dx, e.y + dy, e.facing, 0, 0, 0);
-  PlaySoundHandle(game.sounds[kSoundExplosion], 1, 1);
+  PlaySoundHandle(game.sounds[kSoundBombExplosion], 1, 1);
   SpawnShot(27, e.x + dx, e.y + dy, e.facing, 400.0f, 0, 0);
 }
 
@@ -75,7 +73,7 @@ void BombSoldier(int index) {
       sx = t < 5 ? 0 : t < 10 ? 40 : t < 15 ? 80 : t < 20 ? 120 : t < 25 ? 80 : 40;
     }
     DrawEnemyCell(e, enemy_sheet::kBombSoldier, -20, -10, sx, sy, 40, 40, e.facing);
-    if (Paused()) return;
+    if (GamePaused()) return;
     // Gravity with the wall test, then the stage edges, then the landing.
     WallTest(e);
     if (e.x < 5 || e.x > game.stageScreensX * 800 - 15) TurnRound(e);
@@ -98,7 +96,7 @@ void BombSoldier(int index) {
       sx = 0, sy = 80;
     }
     DrawEnemyCell(e, enemy_sheet::kBombSoldier, -20, -10, sx, sy, 40, 40, e.facing);
-    if (Paused()) return;
+    if (GamePaused()) return;
     ++e.timer;
     if (e.timer == 4) Explode(e, 0, 0);
     if (e.timer > 14) e.state = kEnemyFree;
@@ -111,7 +109,7 @@ void Flower(int index) {
   if (e.state == kEnemyDefeated) {
     const int sx = t < 8 ? 80 : t < 16 ? 0 : t < 24 ? 40 : 80;
     DrawEnemyCell(e, enemy_sheet::kFlower, -20, -20, sx, t < 8 ? 40 : 80, 40, 40, e.facing);
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.timer == 0) Explode(e, -20, -20);
     ++e.timer;
     if (e.timer > 32) e.state = kEnemyFree;
@@ -124,7 +122,7 @@ void Flower(int index) {
     } else {
       DrawEnemyCell(e, enemy_sheet::kFlower, -20, -20, t < 8 ? 0 : t < 16 ? 40 : t < 24 ? 80 : 40, 0, 40, 40, e.facing);
     }
-    if (Paused()) return;
+    if (GamePaused()) return;
     ++e.timer;
     if (e.subState == 0) {
       if (e.timer > 31) e.timer = 0;
@@ -171,7 +169,7 @@ void Flower(int index) {
   } else {
     DrawRectGraph(sx - 20, sy - 20, 0, 80, 40, 40, graph, 1, e.facing);
   }
-  if (Paused()) return;
+  if (GamePaused()) return;
   ++e.timer;
   if (e.timer > 31) e.timer = 0;
   if (e.timer2 < 100) ++e.timer2;
@@ -193,7 +191,7 @@ void Slime(int index) {
     SetDrawBlendMode(kBlendAlpha, std::max(0, 255 - e.cycleCount));
     DrawEnemyCell(e, enemy_sheet::kSlime, -20, -20, e.timer < 10 ? 120 : 160, 80, 40, 40, e.facing);
     SetDrawBlendMode(kBlendNone, 0);
-    if (Paused()) return;
+    if (GamePaused()) return;
     ++e.timer;
     e.cycleCount += 10;
     if (e.cycleCount > 240) e.state = kEnemyFree;
@@ -213,7 +211,7 @@ void Slime(int index) {
     }
   }
   DrawEnemyCell(e, enemy_sheet::kSlime, -20, -15, sx, sy, 40, 40, e.facing);
-  if (Paused()) return;
+  if (GamePaused()) return;
   WallTest(e);
   ApplyEnemyGravity(e, 5, kCreatureFallCap, false);
   if (e.subState == 1) e.x += e.facing == 1 ? -1 : 1;
@@ -249,7 +247,7 @@ void Fairy(int index) {
     DrawEnemyCell(e, glow, -60, -68, gx, 216, 120, 108, e.facing);
     DrawEnemyCell(e, glow, -60, -68, gx, 216, 120, 108, e.facing);
     SetDrawBlendMode(kBlendNone, 0);
-    if (Paused()) return;
+    if (GamePaused()) return;
     ++e.timer;
     e.alpha -= 10;
     if (e.timer > 40) e.state = kEnemyFree;
@@ -273,7 +271,7 @@ void Fairy(int index) {
   DrawEnemyCell(e, glow, -60, -68, sx, sy, 120, 108, e.facing);
   SetDrawBlendMode(kBlendNone, 0);
   DrawEnemyCell(e, fairy, -60, -68, sx, sy, 120, 108, e.facing);
-  if (Paused()) return;
+  if (GamePaused()) return;
   const int px = EnemyScreenX(e), py = EnemyScreenY(e);
   const auto near = [&] { return player.x > px - 350 && player.x < px + 350 && std::abs(player.y - py) < 350; };
   if (e.subState == 0) {
@@ -329,7 +327,7 @@ void Spawner(int index) {
     }
   }
   DrawEnemyCell(e, enemy_sheet::kSpawner, -60, -68, sx, sy, 120, 108, e.facing);
-  if (Paused()) return;
+  if (GamePaused()) return;
   ++e.timer;
   if (e.timer > 39) {
     e.timer = 0;

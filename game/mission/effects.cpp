@@ -1,5 +1,7 @@
 #include "game/mission/effects.h"
 
+#include "game/mission/angles.h"
+#include "game/mission/mission_view.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
@@ -9,17 +11,12 @@ DebrisBurst debrisBursts[kDebrisSlots];
 
 namespace {
 
-constexpr double kPi = 3.141592;
-constexpr int kSoundExplosion = 20, kSoundJammer = 30, kSoundGlass = 31;
+constexpr int kSoundJammer = 30, kSoundGlass = 31;
 constexpr int kJammedAlert = 2;
 
 // Graph slots of the effect pictures.
-constexpr int kGraphFlash = 2, kGraphSpark = 6, kGraphExplosion = 9, kGraphLargeExplosion = 11;
-constexpr int kGraphShockWave = 21, kGraphGas = 22, kGraphBlazeTrail = 26, kGraphFire = 27, kGraphBanners = 77;
-
-int Graph(int slot) { return game.graphs[slot]; }
-int ScreenX(int x) { return x - game.scrollX; }
-int ScreenY(int y) { return y + game.scrollY; }
+constexpr int kGraphFlash = 2, kGraphSpark02 = 6, kGraphLargeExplosion = 11;
+constexpr int kGraphShockWave = 21, kGraphGas = 22, kGraphBlazeTrail = 26, kGraphBlazeBlast = 27, kGraphBanners = 77;
 
 // ---- Debris ----
 
@@ -88,9 +85,9 @@ void Flash(Effect& e) {
 
 void SparkBurst(Effect& e, int offset, bool everyFrame) {
   const int x = ScreenX(e.x) + offset, y = ScreenY(e.y) + offset;
-  DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark), 1, 0);
+  DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark02), 1, 0);
   SetDrawBlendMode(kBlendAdd, 48);
-  for (int i = 0; i < 10; ++i) DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark), 1, 0);
+  for (int i = 0; i < 10; ++i) DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark02), 1, 0);
   if (game.paused != 0) return;
   if (everyFrame || Toggle(e)) ++e.counter;
   if (e.counter >= 8) e.active = 0;
@@ -104,9 +101,9 @@ void Explosion(Effect& e) {
   }
   const int sx = 64 * (e.frame % 8), sy = e.frame < 8 ? 0 : 63;
   SetDrawBlendMode(kBlendAdd, 64);
-  DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(kGraphExplosion), 1, 0);
+  DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(graph_slot::kExplosion), 1, 0);
   SetDrawBlendMode(kBlendAdd, 128);
-  DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(kGraphExplosion), 1, 0);
+  DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(graph_slot::kExplosion), 1, 0);
   if (game.paused != 0) return;
   if (++e.counter % 2 == 0) ++e.frame;
   if (e.frame >= 15) e.active = 0;
@@ -177,7 +174,7 @@ void GasPuff(Effect& e) {
     e.counter = 1;
   }
   if (e.alpha < 0) SetDrawBlendMode(kBlendAlpha, e.alpha + 255);
-  DrawGraphRotated(ScreenX(e.x) - 64, ScreenY(e.y) - 64, 1.0, e.frame * kPi / 180.0, Graph(kGraphGas), 1, 0);
+  DrawGraphRotated(ScreenX(e.x) - 64, ScreenY(e.y) - 64, 1.0, e.frame * kPiDouble / 180.0, Graph(kGraphGas), 1, 0);
   if (game.paused != 0) return;
   e.frame += e.angle;
   if (e.frame >= 360) e.frame -= 360;
@@ -211,7 +208,7 @@ void Specks(Effect& e, int fade, bool glowing) {
 
 void BlazeTrail(Effect& e) {
   SetDrawBlendMode(kBlendAdd, e.alpha);
-  DrawGraphRotated(ScreenX(e.x), ScreenY(e.y), 1.0, e.angle * kPi / 180.0, Graph(kGraphBlazeTrail), 1, 0);
+  DrawGraphRotated(ScreenX(e.x), ScreenY(e.y), 1.0, e.angle * kPiDouble / 180.0, Graph(kGraphBlazeTrail), 1, 0);
   if (game.paused != 0) return;
   if (e.counter == 0) e.frame = GetRandom(1);
   ++e.counter;
@@ -226,10 +223,10 @@ void Fire(Effect& e) {
   const int cell = GetRandom(3);
   const int x = ScreenX(e.x) - 40, y = ScreenY(e.y) - 40;
   SetDrawBlendMode(kBlendAdd, e.alpha);
-  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphFire), 1, 0);
-  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphFire), 1, 0);
+  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphBlazeBlast), 1, 0);
+  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphBlazeBlast), 1, 0);
   SetDrawBlendMode(kBlendAdd, 60 - e.alpha / 5);
-  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphFire), 1, 0);
+  DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphBlazeBlast), 1, 0);
   if (game.paused != 0) return;
   if (Toggle(e)) e.y -= 1;
   e.alpha -= 15;

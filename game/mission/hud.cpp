@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/mission/enemies.h"
+#include "game/mission/mission_view.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
@@ -19,9 +20,6 @@ constexpr int kRowHeight = 11, kTallHeight = 16, kNarrowRow = 4;
 constexpr int kTallStyle = 2;
 
 constexpr int kRadarX = 704, kRadarY = 79;
-constexpr int kNoiseShot = 27;
-
-int Graph(int slot) { return game.graphs[slot]; }
 
 void Ui(int x, int y, int sx, int sy, int w, int h, int mirror = 0) { DrawRectGraph(x, y, sx, sy, w, h, Graph(kGraphUi), 1, mirror); }
 
@@ -139,7 +137,7 @@ void DrawRadar() {
     if (e.kind == enemy_kind::kSoldier || e.kind == enemy_kind::kReinforcedSoldier) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
   }
   for (const Shot& s : shots) {
-    if (s.active == 0 || s.kind != kNoiseShot) continue;
+    if (s.active == 0 || s.kind != shot_kind::kNoise) continue;
     const int rx = kRadarX + (s.x - game.scrollX - player.x) / 10;
     const int ry = kRadarY + (s.y + game.scrollY - player.y) / 10;
     if (OnRadar(rx, ry)) DrawCircle(rx, ry, 42, red, 0);

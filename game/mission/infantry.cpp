@@ -8,17 +8,15 @@
 #include "game/mission/enemy_sight.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/shots.h"
+#include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kBalloonSheet = 103;
 constexpr int kSoundRifle = 4, kSoundNotice = 13, kSoundSnipe = 22, kSoundShotgun = 28, kSoundSmg = 0,
               kSoundMachineGun = 23;
-
-bool Paused() { return game.paused != 0; }
 
 void Turn(Enemy& e) {
   e.facing = e.facing == 1 ? 0 : 1;
@@ -66,7 +64,7 @@ void Draw(const Enemy& e, int sheet, int sx, int sy, int dx = 0, int dy = -74) {
 void DrawStance(const Enemy& e, int sheetA) { Draw(e, sheetA, 0, 324); }
 
 void DrawExclamation(const Enemy& e) {
-  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.graphs[kBalloonSheet], 1, 0);
+  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.graphs[graph_slot::kBalloons], 1, 0);
 }
 
 int LookAroundCell(int t) {
@@ -89,11 +87,11 @@ void Notice(Enemy& e) { SetMode(e, 2); }
 
 // The idle walk and the searching walk: the searching one ignores the stage edges and is
 // not pushed back by walls.
-void Walk(int index, int sheetA, bool searching) {
+void SoldierWalk(int index, int sheetA, bool searching) {
   Enemy& e = enemies[index];
   if (e.subState == 0) {
     DrawWalk(e, sheetA);
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.timer > 48) e.timer = 0;
     e.speedX = 0;
     bool blocked = !searching && AtStageEdge(e);
@@ -111,7 +109,7 @@ void Walk(int index, int sheetA, bool searching) {
     if (Sees(index)) Notice(e);
   } else {
     Draw(e, sheetA, LookAroundCell(e.timer), 0);
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.modeTimer > 250) {
       ClearCounters(e);
       e.subState = 0;
@@ -124,7 +122,7 @@ void Walk(int index, int sheetA, bool searching) {
 void LookAround(int index, int sheetA) {
   Enemy& e = enemies[index];
   Draw(e, sheetA, LookAroundCell(e.timer), 0);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.modeTimer > 250) {
     ClearCounters(e);
     Turn(e);
@@ -135,7 +133,7 @@ void LookAround(int index, int sheetA) {
 void Stand(int index, int sheetA) {
   Enemy& e = enemies[index];
   Draw(e, sheetA, 0, 0);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.timer > 100) e.timer = 0;
   if (e.modeTimer > 200) ClearCounters(e);
   if (Sees(index)) Notice(e);
@@ -145,7 +143,7 @@ void Sleep(int index, int sheetB) {
   Enemy& e = enemies[index];
   const int t = e.timer;
   Draw(e, sheetB, t < 10 ? 0 : t < 20 ? 120 : t < 30 ? 240 : t < 40 ? 360 : t < 50 ? 240 : 120, 108);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.timer > 60) e.timer = 0;
   if (e.timer == 60) {
     const int r = GetRandom(20);
@@ -165,7 +163,7 @@ void Smoke(int index, int sheetA) {
     cell = t < 20 ? 240 : t < 30 ? 480 : t < 65 ? 600 : t < 130 ? 480 : t < 140 ? 240 : 360;
   }
   Draw(e, sheetA, cell, 216);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.subState == 1) e.cycleCount = static_cast<uint16_t>(300 + GetRandom(100));
   if (e.timer > e.cycleCount || (e.subState == 2 && e.timer >= 150)) {
     e.timer = 0;
@@ -198,7 +196,7 @@ void Music(int index, int sheetA) {
     cell = t < 10 ? 360 : t < 15 ? 480 : t < 20 ? 600 : t < 25 ? 720 : 600;
   }
   Draw(e, sheetA, cell, 540);
-  if (Paused()) return;
+  if (GamePaused()) return;
   const int noteX = e.facing == 1 ? e.x - 15 : e.x + 15;
   if (e.subState == 0) {
     if (e.timer == 25) {
@@ -235,7 +233,7 @@ void Music(int index, int sheetA) {
 // Counters first (not while paused), then the pending turn.
 void CommonStart(int index) {
   Enemy& e = enemies[index];
-  if (!Paused()) {
+  if (!GamePaused()) {
     ++e.modeTimer;
     ++e.timer;
   }
@@ -297,7 +295,7 @@ void InfantryIdle(int index, int sheetA, int sheetB) {
   if (e.mode == 1) behaviour = e.normalBehaviour;
   switch (behaviour) {
     case 1: LookAround(index, sheetA); break;
-    case 2: Walk(index, sheetA, false); break;
+    case 2: SoldierWalk(index, sheetA, false); break;
     case 3: InfantryWalkClimb(index, sheetA); break;
     case 4: Sleep(index, sheetB); break;
     case 5: Smoke(index, sheetA); break;
@@ -311,7 +309,7 @@ void InfantryWalkClimb(int index, int sheetA) {
   const int t = e.timer;
   if (e.subState == 0) {
     DrawWalk(e, sheetA);
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.timer > 48) e.timer = 0;
     if (e.inAir == 0) {
       e.speedX = 0;
@@ -395,7 +393,7 @@ void InfantryWalkClimb(int index, int sheetA) {
     if (Sees(index)) Notice(e);
   } else if (e.subState == 1) {
     Draw(e, sheetA, LookAroundCell(t), 0);
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.modeTimer > 250) {
       ClearCounters(e);
       e.subState = 0;
@@ -408,7 +406,7 @@ void InfantryWalkClimb(int index, int sheetA) {
     } else {
       Draw(e, sheetA, 0, 648, Ahead(e, 8));
     }
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.timer > 20) {
       if (std::abs(e.y - e.speedY) < 51) {
         e.y -= 5 - e.timer / 10;
@@ -431,7 +429,7 @@ void InfantryWalkClimb(int index, int sheetA) {
     } else {
       DrawEnemyCell(e, sheetA, (e.facing == 1 ? -70 : -50) + shift, -145, 480, 648, 120, 108, e.facing);
     }
-    if (Paused()) return;
+    if (GamePaused()) return;
     if (e.timer > 37) {
       e.x = e.speedX;
       e.y -= 43;
@@ -446,7 +444,7 @@ void InfantryNoticed(int index, int sheetA, int) {
   Enemy& e = enemies[index];
   DrawExclamation(e);
   DrawStance(e, sheetA);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.modeTimer == 0) {
     PlaySoundHandle(game.sounds[kSoundNotice], 1, 1);
     if (game.gameMode == kModeVr) ++game.vrDiscoveries;
@@ -466,7 +464,7 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
   switch (e.attackBehaviour) {
     case 0:
       Draw(e, sheetA, FireCell(t), 324);
-      if (Paused()) return;
+      if (GamePaused()) return;
       if (e.timer == 31) {
         PlaySoundHandle(game.sounds[kSoundRifle], 1, 1);
         FireBullet(e, 15);
@@ -478,7 +476,7 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
       break;
     case 1: {
       Draw(e, sheetB, FireCell(t), 324 + 108 * (e.equipment > 3 ? 3 : e.equipment));
-      if (Paused()) return;
+      if (GamePaused()) return;
       // The basic rifle fires nothing here and sets no cycle: the soldier re-checks with
       // whatever timer2 holds, every frame when it is 0.
       if (e.timer == 1 && e.equipment >= 1 && e.equipment <= 3) {
@@ -524,7 +522,7 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
         cell = 720;
       }
       Draw(e, sheetB, cell, 0);
-      if (Paused()) return;
+      if (GamePaused()) return;
       if (e.timer > 39) e.timer = 24;
       break;
     }
@@ -539,7 +537,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
   switch (e.alertBehaviour) {
     case 0: {
       Draw(e, sheetA, LookAroundCell(e.timer), 0);
-      if (Paused()) return;
+      if (GamePaused()) return;
       if (e.modeTimer > 250) {
         ClearCounters(e);
         Turn(e);
@@ -552,7 +550,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
       }
       break;
     }
-    case 1: Walk(index, sheetA, true); break;
+    case 1: SoldierWalk(index, sheetA, true); break;
     case 2: InfantryWalkClimb(index, sheetA); break;
     case 3: {
       const int t = e.timer;
@@ -563,7 +561,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
         cell = t < 20 ? 600 : t < 30 ? 720 : 480;
       }
       Draw(e, sheetB, cell, 216);
-      if (Paused()) return;
+      if (GamePaused()) return;
       if (e.subState == 0) {
         if (e.timer > 50) e.timer = 40;
         if (e.timer > 40 && EnemySightTest(index, 0, -30, 1000, 3, 0)) {
@@ -586,12 +584,12 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
 void InfantrySuspicious(int index, int sheetA, int) {
   Enemy& e = enemies[index];
   if (e.modeTimer < 150) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.graphs[kBalloonSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
   } else if (e.modeTimer < 220) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.graphs[kBalloonSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
   }
   DrawStance(e, sheetA);
-  if (Paused()) return;
+  if (GamePaused()) return;
   ++e.modeTimer;
   e.noGravity = 0;
   if (e.modeTimer >= 220) {

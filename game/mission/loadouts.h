@@ -7,6 +7,10 @@ namespace loadout {
 
 constexpr int kWeapons = 13;
 
+// The weapons the rules treat apart (indices of the player's weapon counts).
+constexpr int kBarrierWeapon = 7;
+constexpr int kWireWeapon = 11;
+
 // The rounds a pickup of weapon w's ammunition (tile::kRoundsFirst + w) adds.
 constexpr int kPickupRounds[kWeapons] = {3, 2, 3, 2, 3, 2, 2, 2, 3, 2, 2, 1, 2};
 

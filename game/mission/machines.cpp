@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "game/mission/angles.h"
 #include "game/mission/effects.h"
 #include "game/mission/enemies.h"
 #include "game/mission/enemy_sight.h"
 #include "game/mission/shots.h"
+#include "game/shell/data/asset_lists.h"
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
@@ -13,10 +15,6 @@
 namespace {
 
 constexpr int kSoundSpotted = 13;
-constexpr int kBalloonSheet = 103;
-constexpr float kPi = 3.141592f;
-
-bool Paused() { return game.paused != 0; }
 
 // The counter's wrap value and the count above which the beam is on again.
 void CycleLimits(int kind, int param2, int* wrap, int* onAgain) {
@@ -95,7 +93,7 @@ void FixedCamera(int index) {
   Enemy& e = enemies[index];
   DrawCamera(e);
   if (e.stunTimer > 0) DrawJammingSparks(e, e.stunTimer);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.stunTimer > 0) {
     --e.stunTimer;
     return;
@@ -108,7 +106,7 @@ void FixedCamera(int index) {
 
 void RotatingCamera(int index) {
   Enemy& e = enemies[index];
-  if (!Paused()) {
+  if (!GamePaused()) {
     if (e.stunTimer > 0) {
       --e.stunTimer;
     } else {
@@ -135,7 +133,7 @@ void Drone(int index) {
   Enemy& e = enemies[index];
   DrawDrone(e);
   if (e.stunTimer > 0) DrawJammingSparks(e, e.stunTimer);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.stunTimer > 0) {
     --e.stunTimer;
     return;
@@ -213,7 +211,7 @@ void Turret(int index) {
   Enemy& e = enemies[index];
   DrawEnemyCell(e, enemy_sheet::kTurret, -50, -20, 0, 0, 100, 40, e.facing);
   if (e.stunTimer > 0) DrawJammingSparks(e, e.stunTimer);
-  if (Paused()) return;
+  if (GamePaused()) return;
   if (e.stunTimer > 0) {
     --e.stunTimer;
     return;
@@ -233,7 +231,7 @@ void Turret(int index) {
   } else if (e.subState == 10) {
     if (e.modeTimer == 0) PlaySoundHandle(game.sounds[kSoundSpotted], 1, 1);
     ++e.modeTimer;
-    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29, game.graphs[kBalloonSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29, game.graphs[graph_slot::kBalloons], 1, 0);
     if (e.modeTimer > 1) TurretReaim(index);
   } else if (e.subState == 11) {
     ++e.modeTimer;
@@ -248,7 +246,7 @@ void Turret(int index) {
 
 void LaserPointer(int index) {
   Enemy& e = enemies[index];
-  if (!Paused()) {
+  if (!GamePaused()) {
     ++e.timer;
     if (e.timer > 55) e.timer = 0;
     AdvanceCycle(e, &e.cycleCount);
@@ -268,7 +266,7 @@ void LaserPointer(int index) {
 void DischargeTube(int index) {
   Enemy& e = enemies[index];
   DrawEnemyCell(e, enemy_sheet::kDischargeTube, -20, -20, 0, e.kind == enemy_kind::kDischargeUp ? 0 : 120, 40, 40, e.facing);
-  if (Paused()) return;
+  if (GamePaused()) return;
   ++e.modeTimer;
   if (e.modeTimer == e.param2) {
     SpawnShot(e.param1 == 0 ? 24 : 25, e.x - 20, e.y - 20, e.facing, static_cast<float>(e.kind),
@@ -286,7 +284,7 @@ void Wreck(int index) {
   }
   if (e.timer2 < 10) DrawJammingSparks(e, e.timer2);
   SetDrawBlendMode(kBlendNone, 0);
-  if (Paused()) return;
+  if (GamePaused()) return;
   ++e.timer2;
   if (e.timer2 > 100) e.timer2 = 10;
   if (e.timer2 % 10 == GetRandom(20)) SpawnEffect(6, 0, e.x - 10 + GetRandom(10), e.y, 0, 0);

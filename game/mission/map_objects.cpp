@@ -26,19 +26,13 @@ constexpr int kActionFreeLimit = player_action::kDoorExit;
 
 // Sound effects.
 constexpr int kSoundTarget = 9;
-constexpr int kSoundDoor = 12;
-constexpr int kSoundElectric = 6;
 constexpr int kSoundItem = 21;
-constexpr int kSoundRation = 35;
 constexpr int kSoundVrComplete = 38;
 
-constexpr int kNoiseShot = 27;
 constexpr int kDroppedItemShot = 37;
-constexpr int kNoiseRadius = 200;
 
 // Checkpoint bytes.
 constexpr int kEventSeenBase = 140;
-constexpr int kSceneSeenBase = 370;
 constexpr int kStageStatusBase[kAreaCount] = {71, 76, 87, 96, 103, 109, 116, 124};
 constexpr uint8_t kStageCleared = 3;
 constexpr int kEventGateByte = 64;
@@ -253,7 +247,7 @@ void Electric(int left, int top) {
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
   DamagePlayer(20, 10);
   PlaySoundEffect(kSoundElectric);
-  SpawnShot(kNoiseShot, player.x + game.scrollX, player.y - game.scrollY, 0, kNoiseRadius, 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, kStepNoiseRadius, 0.0f, 0);
 }
 
 void Vanishing(MapObject& o, int slot) {

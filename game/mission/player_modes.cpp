@@ -14,14 +14,12 @@ namespace {
 
 namespace act = player_action;
 
-constexpr int kInputJump = 2, kInputInteract = 3, kInputPause = 5, kInputWeapon = 6, kInputGadget = 7;
 constexpr int kLadderClimbFrames = 48;
 constexpr int kLadderStepDown = 25;
 constexpr int kLedgeRoom = 70;
 constexpr int kGadgetLongPress = 8;
-constexpr int kSoundDoor = 12, kSoundGadgetChange = 25, kSoundModule = 29;
+constexpr int kSoundModule = 29;
 
-bool Input(int a) { return game.action[a] != 0; }
 bool InAir() { return player.jumping != 0 || player.springing != 0 || player.airborne != 0; }
 
 bool AnySolidOverlap(int left, int right, int top, int bottom, int except, bool skipLadders) {
@@ -60,7 +58,7 @@ void OpenPauseMenu(int page) {
 
 void GrabOrBrace(int pad) {
   Player& p = player;
-  if (!InAir() || !Input(kInputInteract)) return;
+  if (!InAir() || !ActionHeld(kInputInteract)) return;
   if (p.ductReach != 0 && p.hanging == 0) {
     p.crawling = 1;
     ClearJump();
@@ -104,7 +102,7 @@ void HangFromLedge(int pad) {
 void StraddleAndCrawl(int pad) {
   Player& p = player;
   if (p.straddling != 0) {
-    if (Input(kInputJump)) {
+    if (ActionHeld(kInputJump)) {
       p.straddling = 0;
     } else if ((pad & kPadDown) != 0) {
       p.y += 3;
@@ -114,7 +112,7 @@ void StraddleAndCrawl(int pad) {
       p.sliding = 0;
     }
   }
-  if (p.crawling != 0 && Input(kInputJump)) p.crawling = 0;
+  if (p.crawling != 0 && ActionHeld(kInputJump)) p.crawling = 0;
 }
 
 void GoThroughDoor(int pad) {
@@ -231,7 +229,7 @@ void ProbeDuct() {
 
 void LetGoOfLadder(int pad) {
   Player& p = player;
-  if (!Input(kInputJump) || p.climbing == 0) return;
+  if (!ActionHeld(kInputJump) || p.climbing == 0) return;
   if ((pad & (kPadUp | kPadDown)) != 0) return;
   p.climbing = 0;
   p.ladderContact = 0;
@@ -310,9 +308,9 @@ void HandlePauseAndGadgetKeys() {
   Player& p = player;
   // The shared one-press latch: a frame with none of the menu keys held frees it, so that a
   // pause closed with the pause key can be opened again by the next press.
-  if (!Input(kInputPause) && !Input(kInputWeapon) && !Input(kInputGadget) && p.gadgetKeyFrames == 0) game.keyLatch = 0;
-  if (Input(kInputPause)) OpenPauseMenu(0);
-  if (Input(kInputWeapon)) {
+  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0) game.keyLatch = 0;
+  if (ActionHeld(kInputPause)) OpenPauseMenu(0);
+  if (ActionHeld(kInputWeapon)) {
     if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !InAir() && p.crouching == 0) {
       p.action = act::kWeaponChange;
       p.actionTimer = 0;
@@ -320,7 +318,7 @@ void HandlePauseAndGadgetKeys() {
     if (p.inHideSpot == 0 && p.crawling == 0) OpenPauseMenu(1);
   }
   if (p.inHideSpot != 0 || p.crawling != 0) return;
-  if (Input(kInputGadget)) {
+  if (ActionHeld(kInputGadget)) {
     if (++p.gadgetKeyFrames > kGadgetLongPress) {
       OpenPauseMenu(2);
       p.gadgetKeyFrames = 0;

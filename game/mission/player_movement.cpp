@@ -1,5 +1,6 @@
 #include "game/mission/player_movement.h"
 
+#include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_modes.h"
 #include "game/mission/shots.h"
@@ -13,7 +14,6 @@ namespace {
 
 namespace act = player_action;
 
-constexpr int kInputFire = 1, kInputJump = 2, kInputInteract = 3, kInputSneak = 4;
 constexpr int kFallStepCap = 15;
 constexpr int kFallOutY = 680;
 constexpr int kInvulnEnd = 100;
@@ -24,11 +24,7 @@ constexpr int kCameraEdge = 390;
 constexpr int kLeftLimit = 5, kRightLimit = 780;
 constexpr int kConveyorSpeed = 2;
 constexpr int kFeetBelowCentre = 38;
-constexpr int kNoiseShot = 27, kNoiseRadius = 200;
-constexpr int kWireWeapon = 11, kWireShot = 11;
 constexpr int kSoundFoot = 1, kSoundGunSet = 7;
-
-bool Input(int a) { return game.action[a] != 0; }
 
 void BuildBoxes() {
   Player& p = player;
@@ -47,11 +43,11 @@ void EndWire() {
   player.action = act::kFree;
   player.wirePhase = 0;
   player.fireCounter = 0;
-  RemoveShotsOfKind(kWireShot);
+  RemoveShotsOfKind(shot_kind::kWire);
 }
 
 void MakeNoise() {
-  SpawnShot(kNoiseShot, player.x + game.scrollX, player.y - game.scrollY, 0, static_cast<float>(kNoiseRadius), 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, static_cast<float>(kStepNoiseRadius), 0.0f, 0);
 }
 
 bool CarriesPlayer(const MapObject& o) {
@@ -106,7 +102,7 @@ void Land() {
 void Jump() {
   Player& p = player;
   const bool stateAllows = p.action == act::kFree || (p.action == act::kOnWire && p.wirePhase == 2);
-  const bool canJump = Input(kInputJump) && p.crouching == 0 && p.airborne == 0 && p.springing == 0 &&
+  const bool canJump = ActionHeld(kInputJump) && p.crouching == 0 && p.airborne == 0 && p.springing == 0 &&
                        p.climbing == 0 && p.hiding == 0 && p.action != act::kEnteringHideSpot && stateAllows;
   if (!canJump || (p.jumpLatch != 0 && p.jumpPower == 0)) {
     p.jumpLatch = 0;
@@ -268,7 +264,7 @@ void Footsteps() {
 
 void FireOrCancel() {
   Player& p = player;
-  const bool fire = Input(kInputFire);
+  const bool fire = ActionHeld(kInputFire);
   if (p.fireHeld != 0) {
     // The fire key is held back (the confirm that closed a talk or a menu, or started the
     // stage): until it has been let go once it neither aims nor fires, and an aim raised
@@ -282,7 +278,7 @@ void FireOrCancel() {
   const bool straddleAim = p.airborne != 0 && p.straddling != 0;
   const bool mayAim = p.crouching == 0 && p.hiding == 0 && p.action != act::kEnteringHideSpot;
   if (mayAim && fire && (standingFree || straddleAim)) {
-    if (p.selectedWeapon != kWireWeapon) {
+    if (p.selectedWeapon != loadout::kWireWeapon) {
       if (p.action != act::kAiming) {
         PlaySoundEffect(kSoundGunSet);
         StartAimTrace();
@@ -294,7 +290,7 @@ void FireOrCancel() {
     return;
   }
   if (fire && p.action == act::kAiming) return;
-  if (Input(kInputInteract)) {
+  if (ActionHeld(kInputInteract)) {
     if (p.hanging == 0 && p.crouching == 0 && p.wirePhase == 0) {
       if (p.action != act::kKnockedBack && p.action < act::kDoorExit) p.action = act::kFree;
       p.fireCounter = 0;
@@ -412,7 +408,7 @@ void UpdatePlayer(int) {
     }
 
     if (p.locked == 0 && p.action < act::kDoorExit) {
-      p.sneaking = Input(kInputSneak) && p.airborne == 0 && p.climbing == 0 && p.jumping == 0 && p.action == act::kFree;
+      p.sneaking = ActionHeld(kInputSneak) && p.airborne == 0 && p.climbing == 0 && p.jumping == 0 && p.action == act::kFree;
       Jump();
       LetGoOfLadder(pad);
       RiseOrFall();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/mission/effects.h"
+#include "game/mission/loadouts.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kCellW = 120, kCellH = 108;
 constexpr int kSheetSlot = 100, kGogglesOffset = 10;
-constexpr int kWireWeapon = 11;
 constexpr int kFlashSize = 160, kFlashY = 864;
 
 int Threshold(int t, int a, int b, int c, int c0, int c1, int c2, int c3) {
@@ -261,7 +261,7 @@ void AdvanceByAction() {
     if (++p.fireCounter >= (p.stanceTimer == 0 ? 150 : 40)) p.fireCounter = 1;
   } else if (p.fireCounter != 0) {
     ++p.fireCounter;
-    if (p.fireCounter >= (p.selectedWeapon == kWireWeapon ? 25 : 15)) {
+    if (p.fireCounter >= (p.selectedWeapon == loadout::kWireWeapon ? 25 : 15)) {
       p.fireCounter = 0;
       p.weaponBusy = 0;
     }

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "game/mission/angles.h"
 #include "game/mission/effects.h"
 #include "game/mission/enemies.h"
 #include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
+#include "game/mission/mission_view.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/enemy_kinds.h"
@@ -20,34 +22,19 @@ namespace {
 
 namespace act = player_action;
 
-constexpr float kPi = 3.141592f;
-constexpr float kHalfPi = 1.570796f;
-
-// Shot kinds.
-constexpr int kLaser = 8, kBlaze = 12, kSpark = 4, kPlasma = 5, kPulse = 6, kBarrier = 7, kGas = 9, kWire = 11;
-constexpr int kRing = 10;
-constexpr int kCase = 21, kAimedBullet = 22, kHeavyCase = 23, kDischargeSpark = 24, kDischargeColumn = 25;
-constexpr int kEnemyBullet = 26, kNoise = 27, kNote = 28, kSmoke = 29, kSleepMark = 30, kExplosion = 31;
-constexpr int kSpinner = 32, kRifleBullet = 33, kGasCloud = 36, kLabel = 37, kLabelLarge = 38;
-
 // Map-object kinds the rounds treat specially.
 
 // Sound effects.
-constexpr int kSoundClash = 3, kSoundElectric = 6, kSoundCaseBounce = 8, kSoundHurt = 15, kSoundExplosion = 20;
-constexpr int kSoundSteel = 24, kSoundRation = 35, kSoundWireHit = 37;
+constexpr int kSoundClash = 3, kSoundCaseBounce = 8, kSoundHurt = 15;
+constexpr int kSoundSteel = 24, kSoundWireHit = 37;
 
 // Graph slots of the mission set.
-constexpr int kGraphCases = 0, kGraphSpark = 3, kGraphHooks = 4, kGraphPlasma = 5, kGraphExplosion = 9;
+constexpr int kGraphCases = 0, kGraphSpark = 3, kGraphHooks = 4, kGraphPlasma = 5;
 constexpr int kGraphBarrier = 16, kGraphLaser = 17, kGraphFire = 20, kGraphPulse = 23, kGraphBlaze = 24;
 constexpr int kGraphNotes = 31, kGraphDischarge = 40;
 
-constexpr int kNoiseRadius = 400;
 constexpr int kWireReach = 400;
 constexpr int kHard = 1;
-
-int ScreenX(int x) { return x - game.scrollX; }
-int ScreenY(int y) { return y + game.scrollY; }
-int Graph(int slot) { return game.graphs[slot]; }
 
 bool OffScreenX(const Shot& s, int low, int high) {
   const int x = ScreenX(s.x);
@@ -80,7 +67,7 @@ int SolidObjectAt(int l, int r, int t, int b, int skipKindA = -1, int skipKindB 
   return -1;
 }
 
-void MakeNoiseAt(int x, int y) { SpawnShot(kNoise, x, y, 0, static_cast<float>(kNoiseRadius), 0.0f, 0); }
+void MakeNoiseAt(int x, int y) { SpawnShot(shot_kind::kNoise, x, y, 0, static_cast<float>(kShotNoiseRadius), 0.0f, 0); }
 
 void BreakObject(MapObject& o, int debris) {
   o.active = 0;
@@ -125,14 +112,14 @@ void SetEnemyState(Enemy& e, int state) {
 // Returns true when the round ends on this object.
 bool RoundMeetsObject(Shot& s, MapObject& o) {
   const int k = s.kind;
-  const bool laser = k == kLaser;
+  const bool laser = k == shot_kind::kLaser;
   if (o.solid != 0) {
-    if (o.kind == tile::kFragileBlock && (k == 2 || k == 3 || k == kLaser || k == kRing)) {
+    if (o.kind == tile::kFragileBlock && (k == 2 || k == 3 || k == shot_kind::kLaser || k == shot_kind::kRing)) {
       BreakObject(o, 2);
       PlaySoundEffect(kSoundClash);
       return !laser;
     }
-    if (o.kind == tile::kToughBlock && (k == 3 || k == kLaser)) {
+    if (o.kind == tile::kToughBlock && (k == 3 || k == shot_kind::kLaser)) {
       BreakObject(o, 3);
       PlaySoundEffect(kSoundSteel);
       return !laser;
@@ -147,13 +134,13 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
       PlaySoundEffect(kSoundSteel);
       return true;
     }
-    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == kBlaze) {
+    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == shot_kind::kBlaze) {
       o.active = 2;
       PlaySoundEffect(kSoundClash);
       return true;
     }
     SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
-    if (k == kBlaze) {
+    if (k == shot_kind::kBlaze) {
       for (int i = 0; i < 10; ++i) SpawnEffect(14, 0, s.x, s.y, GetRandom(6) - 3, GetRandom(6) + 1);
     }
     PlaySoundEffect(kSoundClash);
@@ -172,7 +159,7 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
 // Returns true when the round ends on this enemy.
 bool RoundMeetsEnemy(Shot& s, Enemy& e) {
   const int k = s.kind;
-  if ((k == 2 || k == 3 || k == kLaser) && e.kind == enemy_kind::kBombSoldier && e.subState <= 2) {
+  if ((k == 2 || k == 3 || k == shot_kind::kLaser) && e.kind == enemy_kind::kBombSoldier && e.subState <= 2) {
     SetEnemyState(e, 2);
     return false;
   }
@@ -185,14 +172,14 @@ bool RoundMeetsEnemy(Shot& s, Enemy& e) {
       if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
       SetEnemyState(e, 5);
       return true;
-    case kRing:
+    case shot_kind::kRing:
       if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
       SetEnemyState(e, 4);
       PlaySoundEffect(kSoundExplosion);
       return true;
     case 3:
-    case kLaser:
-      if (e.kind == enemy_kind::kFlower || e.kind == enemy_kind::kSlime || e.kind == enemy_kind::kFairy || (k == kLaser && e.kind >= enemy_kind::kSlime)) SetEnemyState(e, 2);
+    case shot_kind::kLaser:
+      if (e.kind == enemy_kind::kFlower || e.kind == enemy_kind::kSlime || e.kind == enemy_kind::kFairy || (k == shot_kind::kLaser && e.kind >= enemy_kind::kSlime)) SetEnemyState(e, 2);
       return false;
     default:
       return false;
@@ -208,22 +195,22 @@ void DrawRotatedRound(const Shot& s, int graph) {
 }
 
 void UpdateRound(Shot& s) {
-  if (s.kind == kLaser) DrawRotatedRound(s, kGraphLaser);
-  if (s.kind == kBlaze) DrawRotatedRound(s, kGraphBlaze);
+  if (s.kind == shot_kind::kLaser) DrawRotatedRound(s, kGraphLaser);
+  if (s.kind == shot_kind::kBlaze) DrawRotatedRound(s, kGraphBlaze);
   if (game.paused != 0) return;
   if (s.frames == 0) {
     SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
-    if (s.kind != kLaser) {
+    if (s.kind != shot_kind::kLaser) {
       if (s.facing == 0) {
-        SpawnShot(kCase, s.x - 9, s.y - 17, 1, 0.0f, 0.0f, s.owner);
+        SpawnShot(shot_kind::kCase, s.x - 9, s.y - 17, 1, 0.0f, 0.0f, s.owner);
       } else {
-        SpawnShot(kCase, s.x - 2, s.y - 17, 0, 0.0f, 0.0f, s.owner);
+        SpawnShot(shot_kind::kCase, s.x - 2, s.y - 17, 0, 0.0f, 0.0f, s.owner);
       }
     }
   }
   ++s.frames;
   MoveAlongFacing(s, s.speedX, s.speedY);
-  if (s.kind == kBlaze && s.frames % 6 % 2 == 0) SpawnEffect(13, s.facing == 0 ? 0 : 1, s.x, s.y, 0, 0);
+  if (s.kind == shot_kind::kBlaze && s.frames % 6 % 2 == 0) SpawnEffect(13, s.facing == 0 ? 0 : 1, s.x, s.y, 0, 0);
   if (OffScreenX(s, -50, 850)) {
     s.active = 0;
     return;
@@ -259,8 +246,8 @@ void Stun(Enemy& e, int frames) {
 
 void EnergyMeetsEnemy(const Shot& s, Enemy& e) {
   const bool jammable = e.kind == enemy_kind::kFixedCamera || e.kind == enemy_kind::kSweepingCamera || e.kind == enemy_kind::kDroneAcross || e.kind == enemy_kind::kDroneUpDown;
-  if (s.kind == kSpark && jammable) Stun(e, 200);
-  if (s.kind == kPlasma) Stun(e, jammable ? 400 : 250);
+  if (s.kind == shot_kind::kSpark && jammable) Stun(e, 200);
+  if (s.kind == shot_kind::kPlasma) Stun(e, jammable ? 400 : 250);
   if (e.kind == enemy_kind::kBombSoldier && e.subState == 0) {
     e.facing = player.x < ScreenX(e.x) ? 0 : 1;
     e.subState = 1;
@@ -269,15 +256,15 @@ void EnergyMeetsEnemy(const Shot& s, Enemy& e) {
 
 void UpdateEnergyRound(Shot& s) {
   const int x = ScreenX(s.x), y = ScreenY(s.y);
-  if (s.kind == kPulse) {
+  if (s.kind == shot_kind::kPulse) {
     DrawRectGraph(x - 20, y - 20, 0, 0, 80, 80, Graph(kGraphPulse), 1, 0);
   } else {
-    DrawRectGraph(x - 40, y - 40, 0, 0, 80, 80, Graph(s.kind == kSpark ? kGraphSpark : kGraphPlasma), 1, 0);
+    DrawRectGraph(x - 40, y - 40, 0, 0, 80, 80, Graph(s.kind == shot_kind::kSpark ? kGraphSpark : kGraphPlasma), 1, 0);
   }
   if (game.paused != 0) return;
   if (s.frames == 0) {
     SpawnEffect(1, s.facing, s.x, s.y, 0, 0);
-    SpawnShot(kHeavyCase, s.x - 9, s.y - 17, s.facing == 0 ? 1 : 0, 0.0f, 0.0f, s.owner);
+    SpawnShot(shot_kind::kHeavyCase, s.x - 9, s.y - 17, s.facing == 0 ? 1 : 0, 0.0f, 0.0f, s.owner);
   }
   ++s.frames;
   MoveAlongFacing(s, s.speedX, s.speedY);
@@ -296,7 +283,7 @@ void UpdateEnergyRound(Shot& s) {
     s.active = 0;
     return;
   }
-  if (s.kind == kPulse) {
+  if (s.kind == shot_kind::kPulse) {
     for (MapObject& d : pools.decorObjects) {
       if (d.active != 1) continue;
       if (!Overlaps(d.x + 10, d.x + 30, d.y + 10, d.y + 40, s.x - 10, s.x + 10, s.y - 10, s.y + 10)) continue;
@@ -337,7 +324,7 @@ void UpdateBarrier(Shot& s) {
 
 bool MeetsBarrier(const Shot& bullet) {
   for (const Shot& b : shots) {
-    if (b.active == 0 || b.kind != kBarrier) continue;
+    if (b.active == 0 || b.kind != shot_kind::kBarrier) continue;
     if (Overlaps(b.x - 15, b.x + 5, b.y - 35, b.y + 35, bullet.x, bullet.x + 5, bullet.y, bullet.y + 5)) return true;
   }
   return false;
@@ -360,7 +347,7 @@ void UpdateGas(Shot& s) {
     MakeNoiseAt(s.x, s.y);
     PlaySoundEffect(kSoundClash);
   }
-  SpawnShot(kGasCloud, s.x - 9, s.y - 17, s.facing, 0.0f, 0.0f, 0);
+  SpawnShot(shot_kind::kGasCloud, s.x - 9, s.y - 17, s.facing, 0.0f, 0.0f, 0);
   s.active = 0;
 }
 
@@ -395,7 +382,7 @@ void UpdateWire(Shot& s) {
 // ---- Cartridge cases ----
 
 void UpdateCase(Shot& s) {
-  const int cell = (s.rotation / 45) % 8 + (s.kind == kHeavyCase ? 8 : 0);
+  const int cell = (s.rotation / 45) % 8 + (s.kind == shot_kind::kHeavyCase ? 8 : 0);
   SetDrawBlendMode(kBlendAlpha, s.alpha);
   DrawRectGraph(ScreenX(s.x) - 8, ScreenY(s.y) - 8, 16 * cell, 16, 16, 16, Graph(kGraphCases), 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
@@ -483,9 +470,9 @@ void UpdateAimedBullet(Shot& s) {
 void UpdateStraightBullet(Shot& s) {
   DrawBullet(s);
   if (game.paused != 0) return;
-  if (s.frames == 0 && s.kind == kRifleBullet) SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+  if (s.frames == 0 && s.kind == shot_kind::kRifleBullet) SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
   ++s.frames;
-  if (s.kind == kEnemyBullet) {
+  if (s.kind == shot_kind::kEnemyBullet) {
     MoveAlongFacing(s, 15, 0);
   } else {
     MoveAlongFacing(s, s.speedX, s.speedY);
@@ -497,14 +484,14 @@ void UpdateStraightBullet(Shot& s) {
   const int hit = SolidObjectAt(s.x, s.x + 5, s.y, s.y + 5);
   if (hit >= 0) {
     MapObject& o = pools.mapObjects[hit];
-    if (s.kind == kRifleBullet && o.kind == tile::kFragileBlock) {
+    if (s.kind == shot_kind::kRifleBullet && o.kind == tile::kFragileBlock) {
       BreakObject(o, 2);
       PlaySoundEffect(kSoundClash);
       s.active = 0;
       return;
     }
     // The turret's shot breaks nothing.
-    if (s.kind == kEnemyBullet) {
+    if (s.kind == shot_kind::kEnemyBullet) {
       PlaySoundEffect(kSoundClash);
       s.active = 0;
       return;
@@ -514,7 +501,7 @@ void UpdateStraightBullet(Shot& s) {
   }
   if (HitsPlayer(s)) {
     s.active = 0;
-    if (s.kind == kEnemyBullet) {
+    if (s.kind == shot_kind::kEnemyBullet) {
       DamagePlayer(15, act::kFlinch);
       SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
     } else {
@@ -547,7 +534,7 @@ void UpdateDischarge(Shot& s) {
   const int frame = (s.frames / 12) % 4;
   // The tube spawns its discharge at the top-left corner of its own cell.
   int left = x, right = x + 40, top = y, bottom = y + 40;
-  if (s.kind == kDischargeSpark) {
+  if (s.kind == shot_kind::kDischargeSpark) {
     DrawRectGraph(x, y, 40 * frame, 216, 40, 40, Graph(kGraphDischarge), 1, up ? 0 : 1);
   } else {
     top = up ? y - 90 : y + 10;
@@ -651,10 +638,10 @@ void UpdateExplosion(Shot& s) {
   const int frame = s.frames / 2 < 15 ? s.frames / 2 : 14;
   const int sx = 64 * (frame % 8), sy = frame < 8 ? 0 : 63;
   SetDrawBlendMode(kBlendAdd, 255);
-  DrawRectGraph(ScreenX(s.x) - 32, ScreenY(s.y) - 32, sx, sy, 64, 63, Graph(kGraphExplosion), 1, 0);
+  DrawRectGraph(ScreenX(s.x) - 32, ScreenY(s.y) - 32, sx, sy, 64, 63, Graph(graph_slot::kExplosion), 1, 0);
   for (int i = 0; i < 3; ++i) {
     DrawRectGraph(ScreenX(s.x) - 32 + s.counter2 % 41 - 20 + i * 7 % 20, ScreenY(s.y) - 32 + (s.rotation + i * 13) % 41 - 20, sx, sy,
-                  64, 63, Graph(kGraphExplosion), 1, 0);
+                  64, 63, Graph(graph_slot::kExplosion), 1, 0);
   }
   SetDrawBlendMode(kBlendNone, 0);
   if (game.paused != 0) return;
@@ -689,7 +676,7 @@ void UpdateGasCloud(Shot& s) {
 
 void UpdateLabel(Shot& s) {
   SetDrawBlendMode(kBlendAdd, 255 - s.frames);
-  if (s.kind == kLabel) {
+  if (s.kind == shot_kind::kLabel) {
     DrawRectGraph(ScreenX(s.x), ScreenY(s.y), 0, 330, 87, 30, Graph(graph_slot::kItemSheet), 1, 0);
   } else {
     DrawRectGraph(ScreenX(s.x), ScreenY(s.y), 100, 330, 65, 42, Graph(graph_slot::kItemSheet), 1, 0);
@@ -703,23 +690,23 @@ void UpdateLabel(Shot& s) {
 
 void UpdateShot(Shot& s) {
   switch (s.kind) {
-    case 0: case 1: case 2: case 3: case kLaser: case kRing: case kBlaze: UpdateRound(s); break;
-    case kSpark: case kPlasma: case kPulse: UpdateEnergyRound(s); break;
-    case kBarrier: UpdateBarrier(s); break;
-    case kGas: UpdateGas(s); break;
-    case kWire: UpdateWire(s); break;
-    case kCase: case kHeavyCase: UpdateCase(s); break;
-    case kAimedBullet: UpdateAimedBullet(s); break;
-    case kDischargeSpark: case kDischargeColumn: UpdateDischarge(s); break;
-    case kEnemyBullet: case kRifleBullet: UpdateStraightBullet(s); break;
-    case kNoise: UpdateNoise(s); break;
-    case kNote: UpdateNote(s); break;
-    case kSmoke: UpdateSmoke(s); break;
-    case kSleepMark: UpdateSleepMark(s); break;
-    case kExplosion: UpdateExplosion(s); break;
-    case kSpinner: UpdateSpinner(s); break;
-    case kGasCloud: UpdateGasCloud(s); break;
-    case kLabel: case kLabelLarge: UpdateLabel(s); break;
+    case 0: case 1: case 2: case 3: case shot_kind::kLaser: case shot_kind::kRing: case shot_kind::kBlaze: UpdateRound(s); break;
+    case shot_kind::kSpark: case shot_kind::kPlasma: case shot_kind::kPulse: UpdateEnergyRound(s); break;
+    case shot_kind::kBarrier: UpdateBarrier(s); break;
+    case shot_kind::kGas: UpdateGas(s); break;
+    case shot_kind::kWire: UpdateWire(s); break;
+    case shot_kind::kCase: case shot_kind::kHeavyCase: UpdateCase(s); break;
+    case shot_kind::kAimedBullet: UpdateAimedBullet(s); break;
+    case shot_kind::kDischargeSpark: case shot_kind::kDischargeColumn: UpdateDischarge(s); break;
+    case shot_kind::kEnemyBullet: case shot_kind::kRifleBullet: UpdateStraightBullet(s); break;
+    case shot_kind::kNoise: UpdateNoise(s); break;
+    case shot_kind::kNote: UpdateNote(s); break;
+    case shot_kind::kSmoke: UpdateSmoke(s); break;
+    case shot_kind::kSleepMark: UpdateSleepMark(s); break;
+    case shot_kind::kExplosion: UpdateExplosion(s); break;
+    case shot_kind::kSpinner: UpdateSpinner(s); break;
+    case shot_kind::kGasCloud: UpdateGasCloud(s); break;
+    case shot_kind::kLabel: case shot_kind::kLabelLarge: UpdateLabel(s); break;
     default: break;
   }
 }
@@ -785,7 +772,7 @@ void DamagePlayer(int damage, int newAction) {
   p.life -= damage;
   p.climbing = p.hanging = p.straddling = p.crawling = 0;
   p.wirePhase = 0;
-  RemoveShotsOfKind(kWire);
+  RemoveShotsOfKind(shot_kind::kWire);
   if (game.gameMode == kModeVr) ++game.vrHitsTaken;
   if (newAction != act::kKnockedBack) {
     PlaySoundEffect(kSoundHurt);

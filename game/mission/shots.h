@@ -7,6 +7,20 @@
 
 constexpr int kShotSlots = 50;
 
+// What a shot is (`Shot::kind`).
+namespace shot_kind {
+constexpr int kSpark = 4, kPlasma = 5, kPulse = 6, kBarrier = 7, kLaser = 8, kGas = 9, kRing = 10, kWire = 11;
+constexpr int kBlaze = 12;
+constexpr int kCase = 21, kAimedBullet = 22, kHeavyCase = 23, kDischargeSpark = 24, kDischargeColumn = 25;
+constexpr int kEnemyBullet = 26, kNoise = 27, kNote = 28, kSmoke = 29, kSleepMark = 30, kExplosion = 31;
+constexpr int kSpinner = 32, kRifleBullet = 33, kGasCloud = 36, kLabel = 37, kLabelLarge = 38;
+}  // namespace shot_kind
+
+// The radius of the noise circle a step, a landing or a moved object makes, and the one a
+// shot or a blast makes.
+constexpr int kStepNoiseRadius = 200;
+constexpr int kShotNoiseRadius = 400;
+
 // One shot. Positions are world pixels; the meaning of the counters depends on the kind.
 struct Shot {
   int32_t kind = 0;

@@ -24,7 +24,6 @@ constexpr int kSneakingVrCategory = 1;
 constexpr int kCollectedBase = 120;
 constexpr int kStoryPickupTaken = 67;
 constexpr int kSecondCharacterPickup = 68;
-constexpr int kSceneSeenBase = 370;
 
 int Cell(int column, int row) { return column * kMapRows + row; }
 

@@ -2,6 +2,7 @@
 // the loadout given at a mission start.
 #include <cmath>
 
+#include "game/mission/angles.h"
 #include "game/mission/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
@@ -15,15 +16,10 @@ namespace {
 
 namespace act = player_action;
 
-constexpr float kPi = 3.141592f;
-constexpr float kHalfPi = 1.570796f;
 constexpr float kRoundSpeed = 20.0f;
 
-constexpr int kWireWeapon = 11, kBarrierWeapon = 7;
 constexpr int kWireLaunchFrame = 12;
 constexpr int kSoundSuppressed = 4, kSoundWire = 36;
-constexpr int kNoiseShot = 27;
-constexpr float kShotNoiseRadius = 400.0f;
 constexpr int kProbeKind = 2;
 // A trace longer than this has left every stage.
 constexpr int kMaxTraceSteps = 2000;
@@ -63,8 +59,8 @@ constexpr int kUnlockGadgets[3] = {6, 9, 7};
 }  // namespace
 
 int HandSetOfWeapon(int weapon) {
-  if (weapon == kWireWeapon) return 0;
-  if (weapon == kBarrierWeapon) return 3;
+  if (weapon == loadout::kWireWeapon) return 0;
+  if (weapon == loadout::kBarrierWeapon) return 3;
   if (weapon >= 4 && weapon <= 6) return 2;
   return 1;
 }
@@ -80,7 +76,7 @@ void FireSelectedWeapon() {
   p.action = act::kFree;
   const int weapon = p.selectedWeapon;
   if (weapon < 0 || weapon > 12 || !HasRounds(p.weapons[weapon])) return;
-  if (weapon == kWireWeapon) {
+  if (weapon == loadout::kWireWeapon) {
     p.action = act::kOnWire;
     p.wirePhase = 1;
     p.wireClimb = 0;
@@ -98,9 +94,9 @@ void FireSelectedWeapon() {
 void LaunchPendingShot() {
   Player& p = player;
   const int wx = p.x + game.scrollX, wy = p.y - game.scrollY;
-  if (p.wirePhase == 1 && p.selectedWeapon == kWireWeapon) {
+  if (p.wirePhase == 1 && p.selectedWeapon == loadout::kWireWeapon) {
     if (p.fireCounter == kWireLaunchFrame && p.straddling == 0) {
-      SpawnShot(kWireWeapon, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
+      SpawnShot(loadout::kWireWeapon, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
     }
     return;
   }
@@ -109,14 +105,14 @@ void LaunchPendingShot() {
   const int weapon = p.selectedWeapon;
   const int handSet = HandSetOfWeapon(weapon);
   if (p.straddling != 0) {
-    const int dx = weapon == kBarrierWeapon ? 5 : 0, dy = weapon == kBarrierWeapon ? 28 : 30;
+    const int dx = weapon == loadout::kBarrierWeapon ? 5 : 0, dy = weapon == loadout::kBarrierWeapon ? 28 : 30;
     SpawnShot(weapon, wx + dx, wy + dy, p.facing, std::cos(kHalfPi) * kRoundSpeed, std::sin(kHalfPi) * kRoundSpeed, 1);
   } else {
     const HandOffset hand = HandPosition(handSet, p.aimAngle, p.facing);
     const float a = p.aimAngle * kPi / 180.0f;
     SpawnShot(weapon, wx + hand.dx, wy + hand.dy, p.facing, std::cos(-a) * kRoundSpeed, std::sin(-a) * kRoundSpeed, 0);
   }
-  if (p.selectedGadget != gadget::kSuppressor) SpawnShot(kNoiseShot, wx, wy, 0, kShotNoiseRadius, 0.0f, 0);
+  if (p.selectedGadget != gadget::kSuppressor) SpawnShot(shot_kind::kNoise, wx, wy, 0, kShotNoiseRadius, 0.0f, 0);
 }
 
 void StartAimProbe(int kind, int x, int y, int facing, float speedX, float speedY) {

@@ -20,14 +20,13 @@ namespace phase = briefing_phase;
 
 // Graph slots of the screen's set.
 constexpr int kMapLeft = 67, kMapRight = 68, kMakingPanels = 69, kEquipmentPanels = 70, kStrings = 71,
-              kStagePanel = 72, kMapLines = 74, kBack = 76, kSpriteSheet = 100, kItemIcons = 103;
+              kStagePanel = 72, kMapLines = 74, kSpriteSheet = 100, kItemIcons = 103;
 
 constexpr int kSoundSaved = 30;
 constexpr int kSoundMade = 34;
 constexpr int kFadeStep = 20;
 constexpr int kFadeDone = 235;
 constexpr int kBlinkFrames = 9;
-constexpr int kRepeatDelay = 20;
 constexpr int kMaxAmmunition = 99;
 constexpr int kCollectionFlags = 61;
 constexpr int kTargetFlagsFirst = 300, kTargetFlagsLast = 360;
@@ -36,10 +35,8 @@ constexpr int kScrollStep = 8;
 
 constexpr int kSecondCharacter = 1;
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
-int G(int slot) { return game.graphs[slot]; }
 void Piece(int x, int y, int sx, int sy, int w, int h, int slot, int mirror = 0) {
-  DrawRectGraph(x, y, sx, sy, w, h, G(slot), 1, mirror);
+  DrawRectGraph(x, y, sx, sy, w, h, Graph(slot), 1, mirror);
 }
 void Blend(int mode, int value) { SetDrawBlendMode(mode, value); }
 
@@ -182,7 +179,7 @@ BriefingScreen::BriefingScreen() {
   player.locked = 0;
   game.newGameSetup.Retire();
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(520, 420, G(graph_slot::kLoading), 1);
+  DrawGraph(520, 420, Graph(graph_slot::kLoading), 1);
 }
 
 void BriefingScreen::Enter() {
@@ -261,9 +258,9 @@ void BriefingScreen::Update(int pad) {
 }
 
 void BriefingScreen::DrawMap() const {
-  DrawGraph(0, 0, G(kBack), 1);
-  DrawGraph(game.scrollX, game.scrollY, G(kMapLeft), 1);
-  DrawGraph(game.scrollX + kScreenWidth, game.scrollY, G(kMapRight), 1);
+  DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
+  DrawGraph(game.scrollX, game.scrollY, Graph(kMapLeft), 1);
+  DrawGraph(game.scrollX + kScreenWidth, game.scrollY, Graph(kMapRight), 1);
   const uint8_t* r = game.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
@@ -299,7 +296,7 @@ void BriefingScreen::DrawMap() const {
     const PieceRect& piece = IconPiece(icon.kind);
     Piece(icon.x + game.scrollX, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
   }
-  DrawGraph(0, 0, G(kMapLines), 1);
+  DrawGraph(0, 0, Graph(kMapLines), 1);
 }
 
 void BriefingScreen::DrawRoutePlate() {
@@ -712,8 +709,8 @@ void BriefingScreen::InputTitleDialog(int pad) {
 // A held key acts at once, then every frame after the repeat delay.
 bool BriefingScreen::Repeat(int pad, int keys) {
   if ((pad & keys) == 0) return false;
-  const bool act = campaign.repeatCounter == 0 || campaign.repeatCounter >= kRepeatDelay;
-  if (campaign.repeatCounter < kRepeatDelay) ++campaign.repeatCounter;
+  const bool act = campaign.repeatCounter == 0 || campaign.repeatCounter >= kMenuRepeatDelay;
+  if (campaign.repeatCounter < kMenuRepeatDelay) ++campaign.repeatCounter;
   return act;
 }
 
@@ -863,5 +860,5 @@ void BriefingScreen::StartChosenStage() {
   campaign.routeColumn = campaign.routeRow = 0;
   StopMusic();
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(520, 420, G(graph_slot::kLoading), 1);
+  DrawGraph(520, 420, Graph(graph_slot::kLoading), 1);
 }

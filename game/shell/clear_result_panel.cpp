@@ -16,15 +16,11 @@
 
 namespace {
 
-constexpr int kResultSheet = 10;
-constexpr int kDigits = 7;
-constexpr int kMissionResultBase = 399;
 constexpr int kLastMission = 24;
 constexpr int kSoundClear = 39;
 constexpr int kFadeEnd = 253;
 
-unsigned White() { return GetColor(255, 255, 255); }
-void Mark(int x, int y, int sx, int sy) { DrawRectGraph(x, y, sx, sy, 28, 28, game.graphs[kResultSheet], 1, 0); }
+void Mark(int x, int y, int sx, int sy) { DrawRectGraph(x, y, sx, sy, 28, 28, game.graphs[graph_slot::kResultSheet], 1, 0); }
 
 // The grade marks of a mode 1 or 3 score at (405, 280).
 void DrawGrade(int grade) {
@@ -69,7 +65,7 @@ void UpdateClearResultPanel() {
   if (p.action == player_action::kResultShown) {
     if (p.actionTimer < kResultPanelDelay) ++p.actionTimer;
     if (p.actionTimer < kResultPanelDelay) return;
-    DrawRectGraph(315, 200, 342, 0, 170, 142, game.graphs[kResultSheet], 1, 0);
+    DrawRectGraph(315, 200, 342, 0, 170, 142, game.graphs[graph_slot::kResultSheet], 1, 0);
     const int destroyed = game.stageTargetsDestroyed, total = game.targetCount;
     DrawFormatString(360, 220, White(), "発覚回数　：%d", game.detections);
     DrawFormatString(360, 242, White(), "標的破壊数：%d/%d", destroyed, total);

@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr int kResultSheet = 10;
 constexpr int kPauseSheet = 15;
-constexpr int kFadeStep = 2;
+constexpr int kGameOverFadeStep = 2;
 
 // The picture has its own place on the sheet: the grade-mark columns fill the rows below.
-void DrawGameOverPicture() { DrawRectGraph(260, 230, 0, 200, 276, 54, game.graphs[kResultSheet], 1, 0); }
+void DrawGameOverPicture() { DrawRectGraph(260, 230, 0, 200, 276, 54, game.graphs[graph_slot::kResultSheet], 1, 0); }
 
 void BlackBox(int alpha) {
   SetDrawBlendMode(kBlendAlpha, alpha);
@@ -27,7 +26,6 @@ void BlackBox(int alpha) {
   SetDrawBlendMode(kBlendNone, 0);
 }
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ void UpdateGameOverSequence(int) {
     return;
   }
   if (player.action != player_action::kGameOverFade) return;
-  game.gameOverFade += kFadeStep;
+  game.gameOverFade += kGameOverFadeStep;
   BlackBox(128);
   BlackBox(std::min(game.gameOverFade, 255));
   DrawGameOverPicture();

@@ -15,9 +15,7 @@ namespace {
 
 namespace ph = mission_briefing_phase;
 
-constexpr int kSelectSheet = 84, kBack = 76, kDigits = 7, kResultSheet = 10;
-constexpr int kMissionResultBase = 399;
-constexpr int kRepeatDelay = 20;
+constexpr int kSelectSheet = 84;
 
 enum MissionType { kNormal, kSneaking, kTarget };
 struct MissionInfo {
@@ -39,8 +37,6 @@ constexpr MissionInfo kMissions[kThirdStoryMissions] = {
     {"ハードルーム", kNormal},                  {"謎のタンカー船首甲板", kSneaking},
 };
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
-int G(int slot) { return game.graphs[slot]; }
 int StoredResult(int mission) { return game.saveRecord[kMissionResultBase + mission]; }
 
 
@@ -61,7 +57,7 @@ void Enter() {
 }
 
 void DrawResultMarks(int result) {
-  auto mark = [](int x, int sy, int sx = 2) { DrawRectGraph(x, 115, sx, sy, 28, 28, G(kResultSheet), 1, 0); };
+  auto mark = [](int x, int sy, int sx = 2) { DrawRectGraph(x, 115, sx, sy, 28, 28, Graph(graph_slot::kResultSheet), 1, 0); };
   if (result >= 100) {
     mark(358, 353);
     mark(370, 353);
@@ -83,26 +79,26 @@ void DrawResultMarks(int result) {
 }
 
 void DrawList(int fade) {
-  DrawGraph(0, 0, G(kBack), 1);
+  DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
   SetDrawBlendMode(kBlendAlpha, 255 - fade);
   const int m = game.missionNumber;
-  DrawRectGraph(58, 65, 0, 0, 367, 87, G(kSelectSheet), 1, 0);
+  DrawRectGraph(58, 65, 0, 0, 367, 87, Graph(kSelectSheet), 1, 0);
   DrawString(94, 74, "ステージ", MenuText(), 0);
   if (m >= 10) {
-    DrawRectGraph(163, 74, 9 * (m / 10), 33, 9, 11, G(kDigits), 1, 0);
-    DrawRectGraph(173, 74, 9 * (m % 10), 33, 9, 11, G(kDigits), 1, 0);
+    DrawRectGraph(163, 74, 9 * (m / 10), 33, 9, 11, Graph(graph_slot::kDigits), 1, 0);
+    DrawRectGraph(173, 74, 9 * (m % 10), 33, 9, 11, Graph(graph_slot::kDigits), 1, 0);
   } else {
-    DrawRectGraph(168, 74, 9 * m, 33, 9, 11, G(kDigits), 1, 0);
+    DrawRectGraph(168, 74, 9 * m, 33, 9, 11, Graph(graph_slot::kDigits), 1, 0);
   }
   if (game.screenCounter % 20 < 10) {
-    if (m > 1) DrawRectGraph(148, 71, 100, 482, 17, 16, G(kSelectSheet), 1, 0);
-    if (StoredResult(m) != 0 && m < kThirdStoryMissions) DrawRectGraph(181, 71, 120, 482, 17, 16, G(kSelectSheet), 1, 0);
+    if (m > 1) DrawRectGraph(148, 71, 100, 482, 17, 16, Graph(kSelectSheet), 1, 0);
+    if (StoredResult(m) != 0 && m < kThirdStoryMissions) DrawRectGraph(181, 71, 120, 482, 17, 16, Graph(kSelectSheet), 1, 0);
   }
   ++game.screenCounter;
   DrawString(100, 120, MissionName(m), MenuText(), 0);
   DrawResultMarks(StoredResult(m));
 
-  DrawRectGraph(120, 200, 269, 0, 243, 154, G(graph_slot::kButtons), 1, 0);
+  DrawRectGraph(120, 200, 269, 0, 243, 154, Graph(graph_slot::kButtons), 1, 0);
   DrawString(140, 220, "[ 初期装備 ]", MenuText(), 0);
   int line = 0;
   for (int w = 0; w < kWeaponCount && line < 3; ++w) {
@@ -124,7 +120,7 @@ void DrawList(int fade) {
     const char* labels[2] = {"ミッションスタート", "タイトルへ戻る"};
     for (int k = 0; k < 2; ++k) {
       const bool selected = game.screenFade == k;
-      DrawRectGraph(114, 400 + 50 * k, 0, selected ? 77 : 0, 266, 43, G(graph_slot::kButtons), 1, 0);
+      DrawRectGraph(114, 400 + 50 * k, 0, selected ? 77 : 0, 266, 43, Graph(graph_slot::kButtons), 1, 0);
       if (selected) DrawNoiseBand(115, 399 + 50 * k);
       DrawString(174, 410 + 50 * k, labels[k], MenuText(), 0);
       if (selected) {
@@ -161,8 +157,8 @@ void InputChoose(int pad) {
     return;
   }
   if (sideways) {
-    const bool act = game.holdFrames == 0 || game.holdFrames >= kRepeatDelay;
-    if (game.holdFrames < kRepeatDelay) ++game.holdFrames;
+    const bool act = game.holdFrames == 0 || game.holdFrames >= kMenuRepeatDelay;
+    if (game.holdFrames < kMenuRepeatDelay) ++game.holdFrames;
     if (act) StepMission((pad & kPadLeft) != 0 ? -1 : 1);
     return;
   }
@@ -188,8 +184,8 @@ void TitleDialog(int pad) {
   SetDrawBlendMode(kBlendAlpha, 128);
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
-  DrawRectGraph(150, 480, 270, 0, 241, 50, G(graph_slot::kButtons), 1, 0);
-  DrawRectGraph(150, 530, 270, 100, 241, 50, G(graph_slot::kButtons), 1, 0);
+  DrawRectGraph(150, 480, 270, 0, 241, 50, Graph(graph_slot::kButtons), 1, 0);
+  DrawRectGraph(150, 530, 270, 100, 241, 50, Graph(graph_slot::kButtons), 1, 0);
   SetDrawBlendMode(kBlendAlpha, 96);
   DrawBox(200 + 70 * game.menuCursor, 530, 260 + 70 * game.menuCursor, 550, GetColor(255, 255, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
@@ -224,7 +220,7 @@ void StartStage() {
   game.screenCounter = 0;
   game.screenFade = 0;
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(520, 420, G(graph_slot::kLoading), 1);
+  DrawGraph(520, 420, Graph(graph_slot::kLoading), 1);
   StopMusic();
 }
 

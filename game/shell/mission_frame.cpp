@@ -25,7 +25,7 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
-constexpr int kFadeStep = 5, kFadeEnd = 250;
+constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
 constexpr int kStartCameraOffset = 300;
 
 // Save-record places written at a clear.
@@ -108,8 +108,8 @@ void StageClearFade() {
   SetDrawBlendMode(kBlendAlpha, game.stageFade);
   DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
-  game.stageFade += kFadeStep;
-  if (game.stageFade < kFadeEnd) return;
+  game.stageFade += kMissionFadeStep;
+  if (game.stageFade < kMissionFadeEnd) return;
   if (game.character == 2) {
     StoreCheckpoint();
     game.gameState = STATE_MISSION_BRIEFING;

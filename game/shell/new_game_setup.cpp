@@ -17,10 +17,10 @@ namespace {
 
 constexpr const char* kImagePaths[6] = {"gsx/briefing_back.png", "gsx/char_sele_line.png", "gsx/briefing11.png",
                                         "evx/oruha.png",         "evx/tevani.png",         "evx/suvel.png"};
-constexpr int kBack = 0, kLine = 1, kSheet = 2, kPortraits = 3;
+constexpr int kImageBack = 0, kImageLine = 1, kImageSheet = 2, kImagePortraits = 3;
 
-constexpr int kFadeStep = 10;
-constexpr int kFadeDone = 250;
+constexpr int kSetupFadeStep = 10;
+constexpr int kSetupFadeDone = 250;
 constexpr int kPortraitShown = 500, kPortraitHidden = 800, kPortraitStep = 10;
 constexpr int kAlphaStep = 10, kAlphaFull = 255;
 constexpr int kSoundStart = 23;
@@ -38,7 +38,6 @@ constexpr const char* kRowHeaders[3] = {"キャラクター", "コスチュー�
 constexpr int kBonusGadgetBytes[2][3] = {{27, 28, 29}, {31, 32, 33}};
 constexpr int kBonusGadgets[3] = {6, 9, 7};
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
 void Black() { DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1); }
 
 }  // namespace
@@ -69,7 +68,7 @@ NewGameSetup::~NewGameSetup() {
 }
 
 void NewGameSetup::DrawCell(int x, int y, int style, const char* label, int w, int k) const {
-  const int sheet = images_[kSheet];
+  const int sheet = images_[kImageSheet];
   const int labelX = x + k - 5 * static_cast<int>(std::strlen(label));
   const unsigned colour = MenuText();
   switch (style) {
@@ -118,21 +117,21 @@ void NewGameSetup::DrawChoiceCell(int x, int y, int style, const char* label) co
 
 void NewGameSetup::Draw() {
   Black();
-  DrawGraph(0, 0, images_[kBack], 1);
-  DrawGraph(0, 0, images_[kLine], 1);
-  DrawRectGraph(95, 10, 185, 200, 327, 54, images_[kSheet], 1, 0);
-  DrawRectGraph(160, 23, 250, 254, 200, 30, images_[kSheet], 1, 0);
+  DrawGraph(0, 0, images_[kImageBack], 1);
+  DrawGraph(0, 0, images_[kImageLine], 1);
+  DrawRectGraph(95, 10, 185, 200, 327, 54, images_[kImageSheet], 1, 0);
+  DrawRectGraph(160, 23, 250, 254, 200, 30, images_[kImageSheet], 1, 0);
 
   for (int i = 0; i < 3; ++i) {
     SetDrawBlendMode(kBlendAlpha, portraitAlpha_[i]);
-    DrawRectGraph(portraitX_[i], 0, 0, 0, i == 2 ? 320 : 290, 600, images_[kPortraits + i], 1, 0);
+    DrawRectGraph(portraitX_[i], 0, 0, 0, i == 2 ? 320 : 290, 600, images_[kImagePortraits + i], 1, 0);
   }
   SetDrawBlendMode(kBlendNone, 0);
 
   for (int row = 0; row < 3; ++row) {
     const bool dimmed = step_ != row + 1;
     if (dimmed) SetDrawBlendMode(kBlendAlpha, 108);
-    DrawRectGraph(175, 140 + 120 * row, 323, 282, 190, 27, images_[kSheet], 1, 0);
+    DrawRectGraph(175, 140 + 120 * row, 323, 282, 190, 27, images_[kImageSheet], 1, 0);
     DrawString(235, 147 + 120 * row, kRowHeaders[row], GetColor(0, 0, 0), 0);
     if (dimmed) SetDrawBlendMode(kBlendNone, 0);
   }
@@ -173,8 +172,8 @@ void NewGameSetup::Update(int pad) {
       SetDrawBlendMode(kBlendAlpha, 255 - fadeCounter_);
       Black();
       SetDrawBlendMode(kBlendNone, 0);
-      fadeCounter_ += kFadeStep;
-      if (fadeCounter_ > kFadeDone) {
+      fadeCounter_ += kSetupFadeStep;
+      if (fadeCounter_ > kSetupFadeDone) {
         step_ = kCharacterRow;
         fadeCounter_ = 0;
       }
@@ -198,8 +197,8 @@ void NewGameSetup::Update(int pad) {
       SetDrawBlendMode(kBlendAlpha, fadeCounter_);
       Black();
       SetDrawBlendMode(kBlendNone, 0);
-      fadeCounter_ += kFadeStep;
-      if (fadeCounter_ > kFadeDone) {
+      fadeCounter_ += kSetupFadeStep;
+      if (fadeCounter_ > kSetupFadeDone) {
         game.gameState = STATE_SAVE_SELECT;
         game.saveSelect.Create();
         game.screenEntered = 0;
@@ -211,8 +210,8 @@ void NewGameSetup::Update(int pad) {
       SetDrawBlendMode(kBlendAlpha, fadeCounter_);
       Black();
       SetDrawBlendMode(kBlendNone, 0);
-      fadeCounter_ += kFadeStep;
-      if (fadeCounter_ > kFadeDone) {
+      fadeCounter_ += kSetupFadeStep;
+      if (fadeCounter_ > kSetupFadeDone) {
         step_ = kStartGame;
         Black();
         DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);

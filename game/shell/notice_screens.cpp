@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kOpaque = 255;
-// "gsx/briefing_back.png" in the trial-bonus set.
-constexpr int kScreenBackSlot = 76;
-
 void DrawBlackScreen() { DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1); }
+
+}  // namespace
 
 void DrawLoadingScreen() {
   DrawBlackScreen();
   DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
 }
+
+namespace {
 
 void DrawFullScreenBox(int alpha, unsigned colour) {
   SetDrawBlendMode(kBlendAlpha, alpha < 0 ? 0 : (alpha > kOpaque ? kOpaque : alpha));
@@ -44,8 +44,6 @@ constexpr int kUnlockStealthThird = 36, kUnlockRibbonThird = 37, kUnlockOpticalT
 constexpr int kTargetsForFirstCharacter = 152;
 constexpr int kTargetsForOtherCharacters = 80;
 constexpr int kIncapacitationLimit = 11;
-constexpr int kMissionResultsFirst = 400;
-constexpr int kMissionCount = 24;
 constexpr int kMissionResultNeeded = 100;
 
 constexpr int kNoticeShowing = 1;
@@ -144,7 +142,7 @@ constexpr int kLitBoxSourceY = 77, kLitBoxHeight = 42, kBoxHeight = 38;
 void DrawTrialBonus() {
   const int* g = game.graphs;
   DrawBlackScreen();
-  DrawGraph(0, 0, g[kScreenBackSlot], 1);
+  DrawGraph(0, 0, g[graph_slot::kScreenBack], 1);
   DrawFormatString(21, 13, GetColor(128, 128, 255), "体験版クリア特典");
   DrawFormatString(20, 12, GetColor(255, 255, 255), "体験版クリア特典");
   for (int i = 0; i < 2; ++i) {
@@ -331,7 +329,7 @@ void UpdateEndingPicture(int) {
 
 void UpdateStillPicture(int) {
   game.screenEntered = 1;
-  DrawGraph(0, 0, game.graphs[kScreenBackSlot], 1);
+  DrawGraph(0, 0, game.graphs[graph_slot::kScreenBack], 1);
 }
 
 void UpdateFileError(int) { DrawErrorScreen(kFileErrorLines); }

@@ -4,6 +4,8 @@
 #pragma once
 
 void UpdateStageLoad(int pad);
+// The black screen with the loading picture, while a screen loads its set.
+void DrawLoadingScreen();
 void UpdateStillPicture(int pad);
 void UpdateTrialBonusNotice(int pad);
 void UpdateEndingPicture(int pad);

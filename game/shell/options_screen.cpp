@@ -40,24 +40,24 @@ constexpr RowPiece kRowPieces[kOptionRowCount] = {
     {345, 266, 40}, {385, 306, 40}, {425, 346, 40}, {465, 386, 40},
 };
 constexpr int kRowX = 167;
-constexpr int kRowWidth = 220;
+constexpr int kOptionRowWidth = 220;
 
 constexpr int kBgmBarsY = 135;
 constexpr int kSeBarsY = 176;
 
-struct Piece {
+struct OptionPiece {
   int x, y, sourceX, sourceY, width, height;
 };
-constexpr Piece kGraphicsChoices[3] = {
+constexpr OptionPiece kGraphicsChoices[3] = {
     {420, 220, 235, 530, 97, 36}, {510, 222, 235, 565, 97, 36}, {617, 222, 235, 600, 97, 36}};
-constexpr Piece kWindowScaleChoices[3] = {
+constexpr OptionPiece kWindowScaleChoices[3] = {
     {405, 345, 235, 635, 97, 36}, {495, 345, 235, 670, 97, 36}, {585, 345, 235, 705, 97, 36}};
-constexpr Piece kAutoSaveOn = {410, 260, 0, 596, 220, 43};
-constexpr Piece kAutoSaveOff = {470, 264, 0, 641, 220, 40};
-constexpr Piece kFullScreenChoice = {410, 305, 0, 596, 220, 43};
-constexpr Piece kWindowChoice = {470, 309, 0, 641, 220, 40};
-constexpr Piece kScreenModeNote = {540, 305, 3, 683, 150, 29};
-constexpr Piece kWindowScaleNote = {470, 365, 3, 683, 150, 29};
+constexpr OptionPiece kAutoSaveOn = {410, 260, 0, 596, 220, 43};
+constexpr OptionPiece kAutoSaveOff = {470, 264, 0, 641, 220, 40};
+constexpr OptionPiece kFullScreenChoice = {410, 305, 0, 596, 220, 43};
+constexpr OptionPiece kWindowChoice = {470, 309, 0, 641, 220, 40};
+constexpr OptionPiece kScreenModeNote = {540, 305, 3, 683, 150, 29};
+constexpr OptionPiece kWindowScaleNote = {470, 365, 3, 683, 150, 29};
 
 const char* const kHelpLines[kOptionRowCount] = {
     "ＢＧＭのボリュームを調整できます。",
@@ -76,11 +76,11 @@ const char* const kGraphicsHelp[3] = {
     "グラフィックレベル(低) … 重い画像処理をほとんど省き、処理速度重視。暗闇の演出も簡略化。",
 };
 
-void DrawPiece(const Piece& p, int graph) {
+void DrawPiece(const OptionPiece& p, int graph) {
   DrawRectGraph(p.x, p.y, p.sourceX, p.sourceY, p.width, p.height, graph, 1, 0);
 }
 
-void DrawHalf(const Piece& p, int graph) {
+void DrawHalf(const OptionPiece& p, int graph) {
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
   DrawPiece(p, graph);
   SetDrawBlendMode(kBlendNone, 0);
@@ -103,11 +103,11 @@ void DrawOptions() {
   DrawRectGraph(340, 32, 0, 7, 127, 47, pieces, 1, 0);
 
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
-  DrawRectGraph(kRowX, 127, 0, 48, kRowWidth, 380, pieces, 1, 0);
+  DrawRectGraph(kRowX, 127, 0, 48, kOptionRowWidth, 380, pieces, 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
   if (row >= 0 && row < kOptionRowCount) {
     const RowPiece& r = kRowPieces[row];
-    DrawRectGraph(kRowX, r.y, 0, r.sourceY, kRowWidth, r.height, pieces, 1, 0);
+    DrawRectGraph(kRowX, r.y, 0, r.sourceY, kOptionRowWidth, r.height, pieces, 1, 0);
   }
 
   for (int i = 0; i < game.bgmVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
@@ -118,7 +118,7 @@ void DrawOptions() {
     DrawRightArrow(645, y + 3, pieces);
   }
 
-  for (const Piece& choice : kGraphicsChoices) DrawHalf(choice, pieces);
+  for (const OptionPiece& choice : kGraphicsChoices) DrawHalf(choice, pieces);
   if (game.graphicsLevel <= kMaxGraphicsLevel) DrawPiece(kGraphicsChoices[game.graphicsLevel], pieces);
 
   DrawHalf(kAutoSaveOn, pieces);
@@ -130,7 +130,7 @@ void DrawOptions() {
   DrawPiece(game.fullScreen == 1 ? kFullScreenChoice : kWindowChoice, pieces);
   if (row == kRowScreenMode) DrawPiece(kScreenModeNote, pieces);
 
-  for (const Piece& choice : kWindowScaleChoices) DrawHalf(choice, pieces);
+  for (const OptionPiece& choice : kWindowScaleChoices) DrawHalf(choice, pieces);
   if (game.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.windowScale], pieces);
   if (row == kRowWindowScale) DrawPiece(kWindowScaleNote, pieces);
 
@@ -258,7 +258,7 @@ void StepRight() {
   }
 }
 
-void Confirm() {
+void ConfirmRow() {
   if (game.menuCursor == kRowKeyConfig) {
     PlaySoundEffect(kSoundConfirm);
     game.gameState = STATE_KEY_CONFIG;
@@ -314,7 +314,7 @@ void UpdateOptions(int pad) {
   } else if ((pad & kPadRight) != 0) {
     Latched(StepRight);
   } else if (game.action[kActionConfirm] != 0) {
-    Latched(Confirm);
+    Latched(ConfirmRow);
   } else {
     game.keyLatch = 0;
   }

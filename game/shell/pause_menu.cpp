@@ -4,6 +4,7 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/vr_menu.h"
 #include "game/mission/hud.h"
+#include "game/mission/loadouts.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/action_mapping.h"
@@ -18,12 +19,8 @@ namespace {
 
 namespace act = player_action;
 
-constexpr int kInputConfirm = 1, kInputPause = 5, kInputWeapon = 6, kInputGadget = 7;
 constexpr int kGraphPauseSheet = 15, kGraphListBack = 18, kGraphStrings = 71, kGraphUi = 1;
-constexpr int kSoundRation = 35, kSoundGadgetChange = 25;
-constexpr int kRepeatDelay = 20;
-constexpr int kRowPitch = 36, kFirstRowY = 490;
-constexpr int kWireWeapon = 11;
+constexpr int kPauseRowPitch = 36, kFirstRowY = 490;
 constexpr int kListSetUp = 0, kListRunning = 1;
 
 constexpr int kWeaponArc[13] = {534, 543, 550, 554, 557, 559, 560, 559, 557, 554, 550, 543, 534};
@@ -57,9 +54,7 @@ const char* const kGadgetNotes[10] = {
     "弾丸の消費がなくなる。",
 };
 
-bool Input(int a) { return game.action[a] != 0; }
 unsigned TextColour() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
-int Graph(int slot) { return game.graphs[slot]; }
 
 void Label(int x, int y, const char* text, bool selected) {
   DrawFormatString(x, y, TextColour(), "%s", text);
@@ -158,7 +153,7 @@ void PauseMenuPage(int pad) {
     Label(320 + 30 * r, 238 + 40 * r, labels[r], cursor);
   }
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;
-  const bool confirm = Input(kInputConfirm), pause = Input(kInputPause);
+  const bool confirm = ActionHeld(kActionConfirm), pause = ActionHeld(kInputPause);
   if (!up && !down && !confirm && !pause) {
     game.keyLatch = 0;
     return;
@@ -242,7 +237,7 @@ void DrawWeaponList(const OwnedList& l) {
   DrawRectGraph(500, 0, 0, 0, 300, 600, Graph(kGraphListBack), 1, 0);
   for (int k = 0; k < l.count; ++k) {
     const int w = l.entries[k];
-    const int x = kWeaponArc[k], y = kFirstRowY - kRowPitch * k;
+    const int x = kWeaponArc[k], y = kFirstRowY - kPauseRowPitch * k;
     const bool cursor = k == game.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 1);
     if (cursor) DrawNoiseBand(x - 10, y - 1);
@@ -258,7 +253,7 @@ void DrawGadgetList(const OwnedList& l) {
   DrawRectGraph(0, 0, 0, 0, 300, 600, Graph(kGraphListBack), 1, 1);
   for (int k = 0; k < l.count; ++k) {
     const int g = l.entries[k];
-    const int x = kGadgetArc[k], y = kFirstRowY - kRowPitch * k;
+    const int x = kGadgetArc[k], y = kFirstRowY - kPauseRowPitch * k;
     const bool cursor = k == game.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 0);
     if (cursor) DrawNoiseBand(x, y - 1);
@@ -284,12 +279,12 @@ void PickWeapon(const OwnedList& l) {
   Player& p = player;
   if (l.count > 0) {
     const int chosen = l.entries[game.menuCursor];
-    if (p.selectedWeapon == kWireWeapon && chosen != kWireWeapon && (p.wirePhase == 1 || p.wirePhase == 2)) {
+    if (p.selectedWeapon == loadout::kWireWeapon && chosen != loadout::kWireWeapon && (p.wirePhase == 1 || p.wirePhase == 2)) {
       p.wirePhase = 0;
       p.action = act::kFree;
-      RemoveShotsOfKind(kWireWeapon);
+      RemoveShotsOfKind(loadout::kWireWeapon);
     }
-    if (chosen == p.selectedWeapon && chosen != kWireWeapon) {
+    if (chosen == p.selectedWeapon && chosen != loadout::kWireWeapon) {
       p.action = act::kFree;
       p.actionTimer = 0;
     }
@@ -331,7 +326,7 @@ void ListPage(int pad, bool weapons) {
   } else {
     DrawGadgetList(l);
   }
-  if (!Input(weapons ? kInputWeapon : kInputGadget)) {
+  if (!ActionHeld(weapons ? kInputWeapon : kInputGadget)) {
     if (weapons) {
       PickWeapon(l);
     } else {
@@ -339,7 +334,7 @@ void ListPage(int pad, bool weapons) {
     }
     return;
   }
-  if (!weapons && Input(kInputConfirm)) {
+  if (!weapons && ActionHeld(kActionConfirm)) {
     if (game.keyLatch == 0 && l.count > 0 && l.entries[game.menuCursor] == gadget::kRation) EatRation();
     game.keyLatch = 1;
   }
@@ -347,7 +342,7 @@ void ListPage(int pad, bool weapons) {
   if (!up && !down) {
     game.holdFrames = 0;
     game.holdStep = 0;
-    if (!Input(kInputConfirm)) game.keyLatch = 0;
+    if (!ActionHeld(kActionConfirm)) game.keyLatch = 0;
     return;
   }
   ListCursorStep(up, l.count);
@@ -361,7 +356,7 @@ void ListCursorStep(bool up, int rows) {
   if (game.holdFrames == 0) {
     move = true;
     game.holdFrames = 1;
-  } else if (game.holdFrames >= kRepeatDelay) {
+  } else if (game.holdFrames >= kMenuRepeatDelay) {
     move = true;
   } else {
     ++game.holdFrames;

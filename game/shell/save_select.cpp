@@ -8,6 +8,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/new_game_setup.h"
+#include "game/shell/notice_screens.h"
 #include "game/shell/screens.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"
@@ -25,14 +26,11 @@ constexpr int kTrialClearFlagB = 13;
 // Save-record bytes the summary reads beyond the shell's own.
 constexpr int kDestroyedTargetsFirst = 300;
 constexpr int kDestroyedTargetsLast = 360;
-constexpr int kMissionResultsFirst = 400;
-constexpr int kMissionCount = 24;
 constexpr uint8_t kLastInUseValue = 3;
 constexpr uint8_t kThirdCharacter = 2;
 
-constexpr int kFadeStep = 10;
-constexpr int kFadeDone = 250;
-constexpr int kOpaque = 255;
+constexpr int kSaveSelectFadeStep = 10;
+constexpr int kSaveSelectFadeDone = 250;
 constexpr int kSoundDeleted = 30;
 
 constexpr int kSlotPitch = 160;
@@ -46,7 +44,6 @@ constexpr int kChoiceYes = 0;
 constexpr int kChoiceNo = 1;
 constexpr int kHighlightStrength = 96;
 constexpr int kHighlightFlickerChance = 5;
-constexpr int kNoiseBandMax = 4;
 
 const char* const kActionWords[kMenuActionCount] = {"開始", "消去", "戻る"};
 const char* const kAreaNames[] = {" 船尾甲板",          " 船尾・一般区画 ",  " 連絡橋～管制区画",
@@ -54,15 +51,8 @@ const char* const kAreaNames[] = {" 船尾甲板",          " 船尾・一般区
                                   " 動力区画",          " 船首区画"};
 constexpr int kAreaNameCount = 8;
 
-unsigned MenuText() { return GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue); }
-unsigned White() { return GetColor(255, 255, 255); }
 
 void SlotPath(char* path, size_t size, int slotNumber) { std::snprintf(path, size, kSavePathFormat, slotNumber); }
-
-void DrawLoadingScreen() {
-  DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
-}
 
 void DrawGlowText(int x, int y, unsigned colour, const char* text, bool selected) {
   DrawFormatString(x, y, colour, "%s", text);
@@ -276,8 +266,8 @@ void SaveSelect::Update(int pad) {
   switch (phase_) {
     case kFadeIn:
       DrawFade(kOpaque - fade_);
-      fade_ += kFadeStep;
-      if (fade_ > kFadeDone) {
+      fade_ += kSaveSelectFadeStep;
+      if (fade_ > kSaveSelectFadeDone) {
         phase_ = kChooseSlot;
         fade_ = 0;
       }
@@ -287,8 +277,8 @@ void SaveSelect::Update(int pad) {
       break;
     case kFadeToTitle:
       DrawFade(fade_);
-      fade_ += kFadeStep;
-      if (fade_ > kFadeDone) {
+      fade_ += kSaveSelectFadeStep;
+      if (fade_ > kSaveSelectFadeDone) {
         game.gameState = STATE_TITLE;
         game.screenEntered = 0;
         game.menuCursor = 0;
@@ -296,8 +286,8 @@ void SaveSelect::Update(int pad) {
       break;
     case kFadeToStart:
       DrawFade(fade_);
-      fade_ += kFadeStep;
-      if (fade_ > kFadeDone) {
+      fade_ += kSaveSelectFadeStep;
+      if (fade_ > kSaveSelectFadeDone) {
         phase_ = kStart;
         DrawLoadingScreen();
       }

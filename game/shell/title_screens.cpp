@@ -38,13 +38,12 @@ constexpr int kEntryEditor = 1;
 constexpr int kEntryVr = 2;
 constexpr int kEntryOptions = 3;
 constexpr int kEntryExit = 4;
-constexpr int kBoxWidth = 266, kBoxHeight = 43;
-constexpr int kLitBoxSourceY = 77;
+constexpr int kBoxWidth = 266, kTitleBoxHeight = 43;
+constexpr int kTitleLitBoxSourceY = 77;
 constexpr int kLabelOffsetX = 60, kLabelOffsetY = 10;
 constexpr int kGlowPasses = 3;
 constexpr int kGlowStrength = 64;
 constexpr int kNoiseStrength = 96;
-constexpr int kNoiseBandMax = 4;
 constexpr int kRuleStealth = 1;
 constexpr char kTitleMusic[] = "bzx/title.ogg";
 
@@ -84,9 +83,9 @@ void DrawTitle() {
   for (int i = 0; i < kTitleEntryCount; ++i) {
     const TitleEntry& entry = kTitleEntries[i];
     const bool selected = i == game.menuCursor;
-    DrawRectGraph(entry.x, entry.y, 0, 0, kBoxWidth, kBoxHeight, g[graph_slot::kButtons], 1, 0);
+    DrawRectGraph(entry.x, entry.y, 0, 0, kBoxWidth, kTitleBoxHeight, g[graph_slot::kButtons], 1, 0);
     if (selected) {
-      DrawRectGraph(entry.x, entry.y, 0, kLitBoxSourceY, kBoxWidth, kBoxHeight, g[graph_slot::kButtons], 1, 0);
+      DrawRectGraph(entry.x, entry.y, 0, kTitleLitBoxSourceY, kBoxWidth, kTitleBoxHeight, g[graph_slot::kButtons], 1, 0);
       DrawNoiseBand(entry.x + 1, entry.y - 1);
     }
     DrawFormatString(entry.x + kLabelOffsetX, entry.y + kLabelOffsetY, text, "%s", entry.label);

@@ -3,6 +3,7 @@
 // pictures.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "tests/support/image_fixture.h"
 
 namespace testing_support {
+
+// Whether an X display is there to open a real window on.
+inline bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
 
 class RunningDisplay {
  public:

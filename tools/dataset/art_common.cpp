@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace dataset {
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSmallestText = 8;
 }
 
@@ -78,7 +78,7 @@ void DrawScreenBackground(Canvas& canvas, Rgb tint, uint32_t seed) {
 }
 
 void DrawFigure(Canvas& canvas, int x, int y, const FigureLook& look, int pose, Posture posture) {
-  const double swing = std::sin(pose * kPi / 4.0);
+  const double swing = std::sin(pose * std::numbers::pi / 4.0);
   const int cx = x + 60;
   const int footY = y + 100;
   if (look.kind == 1) {

@@ -19,6 +19,10 @@ constexpr Rgb kTransparent{0, 0, 0};
 constexpr Rgb kInk{6, 8, 14};  // the darkest colour that still shows
 constexpr Rgb kWhite{255, 255, 255};
 
+// The figures' limbs and turns are drawn with pi to 14 decimals (their pictures are kept as
+// they were made; the rest of the data set uses std::numbers::pi).
+constexpr double kFigurePi = 3.14159265358979;
+
 Rgb Mix(Rgb a, Rgb b, int amount);  // amount 0 (a) .. 255 (b)
 Rgb Scale(Rgb c, int percent);
 

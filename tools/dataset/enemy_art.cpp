@@ -9,7 +9,6 @@
 namespace dataset {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr int kCellW = 120, kCellH = 108;
 constexpr int kFeet = 94;
 
@@ -20,7 +19,7 @@ struct P {
 };
 
 P Polar(P from, double degrees, double length) {
-  const double a = degrees * kPi / 180;
+  const double a = degrees * kFigurePi / 180;
   return {from.x + std::cos(a) * length, from.y + std::sin(a) * length};
 }
 
@@ -114,7 +113,7 @@ class SoldierPainter {
  private:
   P Map(P p) const {
     if (spin_ == 0) return {p.x + ox_, p.y + oy_};
-    const double a = spin_ * kPi / 180, dx = p.x - 60, dy = p.y - kFeet;
+    const double a = spin_ * kFigurePi / 180, dx = p.x - 60, dy = p.y - kFeet;
     return {60 + slide_ + dx * std::cos(a) - dy * std::sin(a) + ox_, kFeet + dx * std::sin(a) + dy * std::cos(a) + oy_};
   }
   void Line(P a, P b, int width, Rgb colour) {
@@ -222,7 +221,7 @@ Pose Standing(Head head) {
 
 Pose Walking(int frame) {
   Pose p;
-  const double phase = frame * 2 * kPi / 8;
+  const double phase = frame * 2 * kFigurePi / 8;
   const double s = std::sin(phase);
   p.footF = {60 + 14 * s, kFeet - (s > 0 ? 0 : 4 * -s)};
   p.footB = {60 - 14 * s, kFeet - (s < 0 ? 0 : 4 * s)};

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/dataset/little_endian.h"
+
 namespace dataset {
 namespace {
 
@@ -18,16 +20,6 @@ constexpr int kPngCompression = 6;
 void AppendToString(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
   out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void PutLe16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutLe32(std::string& out, uint32_t v) {
-  PutLe16(out, v & 0xFFFF);
-  PutLe16(out, v >> 16);
 }
 
 std::vector<uint8_t> RgbRow(const Canvas& canvas, int y, bool withAlpha = false) {

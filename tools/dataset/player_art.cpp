@@ -10,32 +10,31 @@
 namespace dataset {
 namespace {
 
-constexpr int kCellWidth = 120;
-constexpr int kCellHeight = 108;
+constexpr int kPlayerCellWidth = 120;
+constexpr int kPlayerCellHeight = 108;
 constexpr int kColumns = 8;
 constexpr int kRows = 9;
 constexpr int kFlashY = 864;
 constexpr int kFlashSize = 160;
 // Room round a cell for what a pose paints beyond it.
 constexpr int kFigureMargin = 40;
-constexpr double kPi = 3.14159265358979;
 constexpr int kGround = 93;  // the feet, 39 below the player's point at y 54
 constexpr double kLeg = 19;
 constexpr double kArm = 14;
 
-struct Look {
+struct PlayerLook {
   Rgb suit, limb, far, skin, hair, accent;
   Rgb edge;  // the light edge round the figure, so that it reads on the night sky
 };
 
-Look LookOf(int character, int variant) {
+PlayerLook LookOf(int character, int variant) {
   // The story's looks: Oruha crimson with black hair, Tevani green with golden hair, Suvel
   // violet with silver hair; the second costumes as the save slots show them.
   static const Rgb kSuits[3][2] = {{{170, 30, 50}, {230, 230, 240}},
                                    {{40, 150, 70}, {240, 160, 60}},
                                    {{120, 60, 170}, {90, 90, 100}}};
   static const Rgb kHair[3] = {{30, 28, 40}, {240, 200, 80}, {200, 205, 220}};
-  Look l;
+  PlayerLook l;
   l.suit = kSuits[std::clamp(character, 0, 2)][variant == 1 ? 1 : 0];
   l.skin = Rgb{236, 200, 170};
   l.hair = kHair[std::clamp(character, 0, 2)];
@@ -53,16 +52,16 @@ Look LookOf(int character, int variant) {
   return l;
 }
 
-struct P {
+struct JointPoint {
   double x, y;
 };
 
 // A body in one pose, in cell co-ordinates facing right.
-struct Pose {
-  P hip{60, 57};
+struct PlayerPose {
+  JointPoint hip{60, 57};
   double lean = 0;  // torso, degrees forward from upright
-  P footFront{64, kGround}, footBack{56, kGround};
-  P handFront{66, 62}, handBack{54, 62};
+  JointPoint footFront{64, kGround}, footBack{56, kGround};
+  JointPoint handFront{66, 62}, handBack{54, 62};
   bool gun = false;  // a pistol in the front hand
   double gunAngle = 0;
   bool backView = false;  // on a ladder: seen from behind
@@ -71,47 +70,47 @@ struct Pose {
 };
 
 // The middle joint of a two-part limb from its ends; it bends towards `side`.
-P Joint(P a, P b, double length, double side) {
+JointPoint PlayerJoint(JointPoint a, JointPoint b, double length, double side) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   double d = std::sqrt(dx * dx + dy * dy);
   d = std::max(d, 0.001);
   const double reach = std::min(d, 2 * length - 0.01);
   const double h = std::sqrt(std::max(0.0, length * length - reach * reach / 4));
-  const P mid{a.x + dx / 2, a.y + dy / 2};
-  return P{mid.x - dy / d * h * side, mid.y + dx / d * h * side};
+  const JointPoint mid{a.x + dx / 2, a.y + dy / 2};
+  return JointPoint{mid.x - dy / d * h * side, mid.y + dx / d * h * side};
 }
 
 class Painter {
  public:
-  Painter(Canvas& c, int x, int y, const Look& look) : c_(c), x_(x), y_(y), look_(look) {}
+  Painter(Canvas& c, int x, int y, const PlayerLook& look) : c_(c), x_(x), y_(y), look_(look) {}
 
-  void Draw(const Pose& pose) {
+  void Draw(const PlayerPose& pose) {
     pose_ = pose;
     const Rgb limb = Faded(look_.limb), far = Faded(look_.far), suit = Faded(look_.suit);
-    const P hip = pose.hip;
-    const double lean = pose.lean * kPi / 180;
-    const P neck{hip.x + std::sin(lean) * 24, hip.y - std::cos(lean) * 24};
-    const P shoulder{hip.x + std::sin(lean) * 20, hip.y - std::cos(lean) * 20};
-    const P head{neck.x + std::sin(lean) * 9, neck.y - std::cos(lean) * 9};
+    const JointPoint hip = pose.hip;
+    const double lean = pose.lean * kFigurePi / 180;
+    const JointPoint neck{hip.x + std::sin(lean) * 24, hip.y - std::cos(lean) * 24};
+    const JointPoint shoulder{hip.x + std::sin(lean) * 20, hip.y - std::cos(lean) * 20};
+    const JointPoint head{neck.x + std::sin(lean) * 9, neck.y - std::cos(lean) * 9};
     // Far limbs first, then the body, then the near limbs.
     Limb(hip, pose.footBack, kLeg, 1, 8, far);
     Limb(shoulder, pose.handBack, kArm, -1, 6, far);
     Segment(hip, neck, 16, suit);
-    Segment(P{hip.x, hip.y}, P{hip.x + std::sin(lean) * 4, hip.y - std::cos(lean) * 4}, 14, Scale(suit, 70));
+    Segment(JointPoint{hip.x, hip.y}, JointPoint{hip.x + std::sin(lean) * 4, hip.y - std::cos(lean) * 4}, 14, Scale(suit, 70));
     Limb(hip, pose.footFront, kLeg, 1, 8, limb);
     if (pose.gun) {
-      const double a = pose.gunAngle * kPi / 180;
-      const P hand{shoulder.x + std::cos(a) * 24, shoulder.y - std::sin(a) * 24};
+      const double a = pose.gunAngle * kFigurePi / 180;
+      const JointPoint hand{shoulder.x + std::cos(a) * 24, shoulder.y - std::sin(a) * 24};
       Segment(shoulder, hand, 5, limb);
-      Segment(hand, P{hand.x + std::cos(a) * 12, hand.y - std::sin(a) * 12}, 5, Rgb{40, 40, 48});
+      Segment(hand, JointPoint{hand.x + std::cos(a) * 12, hand.y - std::sin(a) * 12}, 5, Rgb{40, 40, 48});
     } else {
       Limb(shoulder, pose.handFront, kArm, -1, 6, limb);
     }
     Disc(head, 10, Faded(pose.backView ? look_.hair : look_.skin));
     if (!pose.backView) {
-      Disc(P{head.x - 3, head.y - 4}, 7, Faded(look_.hair));
+      Disc(JointPoint{head.x - 3, head.y - 4}, 7, Faded(look_.hair));
       // The visor shows which way the player faces.
-      const P eye = Turn(P{head.x + 5, head.y - 1});
+      const JointPoint eye = Turn(JointPoint{head.x + 5, head.y - 1});
       c_.FillRect({x_ + static_cast<int>(eye.x) - 3, y_ + static_cast<int>(eye.y) - 2, 7, 4}, Faded(look_.accent));
     }
   }
@@ -120,36 +119,36 @@ class Painter {
   Rgb Faded(Rgb c) const { return Scale(c, pose_.fade * 100 / 255); }
 
   // The spin turns every point about the body's middle.
-  P Turn(P p) const {
+  JointPoint Turn(JointPoint p) const {
     if (pose_.spin == 0) return p;
-    const double a = pose_.spin * kPi / 180, cx = 60, cy = 58;
+    const double a = pose_.spin * kFigurePi / 180, cx = 60, cy = 58;
     const double dx = p.x - cx, dy = p.y - cy;
-    return P{cx + dx * std::cos(a) - dy * std::sin(a), cy + dx * std::sin(a) + dy * std::cos(a)};
+    return JointPoint{cx + dx * std::cos(a) - dy * std::sin(a), cy + dx * std::sin(a) + dy * std::cos(a)};
   }
-  void Segment(P a, P b, int thickness, Rgb colour) {
+  void Segment(JointPoint a, JointPoint b, int thickness, Rgb colour) {
     a = Turn(a);
     b = Turn(b);
     c_.Line(x_ + static_cast<int>(a.x), y_ + static_cast<int>(a.y), x_ + static_cast<int>(b.x),
             y_ + static_cast<int>(b.y), thickness, colour);
   }
-  void Disc(P p, int radius, Rgb colour) {
+  void Disc(JointPoint p, int radius, Rgb colour) {
     p = Turn(p);
     c_.FillCircle(x_ + static_cast<int>(p.x), y_ + static_cast<int>(p.y), radius, colour);
   }
-  void Limb(P from, P to, double length, double side, int thickness, Rgb colour) {
-    const P joint = Joint(from, to, length, side);
+  void Limb(JointPoint from, JointPoint to, double length, double side, int thickness, Rgb colour) {
+    const JointPoint joint = PlayerJoint(from, to, length, side);
     Segment(from, joint, thickness, colour);
     Segment(joint, to, thickness, colour);
   }
 
   Canvas& c_;
   int x_, y_;
-  const Look& look_;
-  Pose pose_;
+  const PlayerLook& look_;
+  PlayerPose pose_;
 };
 
-Pose Stand(int breath) {
-  Pose p;
+PlayerPose Stand(int breath) {
+  PlayerPose p;
   p.hip.y += breath % 2;
   p.handFront = {65, 63.0 + breath % 2};
   p.handBack = {55, 63};
@@ -157,9 +156,9 @@ Pose Stand(int breath) {
 }
 
 // Walking and running: phase 0..15 of the cycle.
-Pose Stride(int phase, double reach, double lean) {
-  Pose p;
-  const double a = 2 * kPi * phase / 16;
+PlayerPose Stride(int phase, double reach, double lean) {
+  PlayerPose p;
+  const double a = 2 * kFigurePi * phase / 16;
   const double s = std::sin(a);
   p.lean = lean;
   p.hip.y = 58 - std::abs(std::cos(a)) * 2;
@@ -170,9 +169,9 @@ Pose Stride(int phase, double reach, double lean) {
   return p;
 }
 
-Pose Crouch(int phase, bool moving) {
-  Pose p;
-  const double s = moving ? std::sin(2 * kPi * phase / 8) : 0;
+PlayerPose Crouch(int phase, bool moving) {
+  PlayerPose p;
+  const double s = moving ? std::sin(2 * kFigurePi * phase / 8) : 0;
   p.hip = {58, 76};
   p.lean = 25;
   p.footFront = {74 + s * 6, kGround};
@@ -182,8 +181,8 @@ Pose Crouch(int phase, bool moving) {
   return p;
 }
 
-Pose Air(bool rising, int step) {
-  Pose p;
+PlayerPose Air(bool rising, int step) {
+  PlayerPose p;
   p.hip = {60, rising ? 50.0 - step : 52.0};
   if (rising) {
     p.footFront = {70, 70.0 - step};
@@ -199,8 +198,8 @@ Pose Air(bool rising, int step) {
   return p;
 }
 
-Pose Aim(double angle, int recoil) {
-  Pose p = Stand(0);
+PlayerPose Aim(double angle, int recoil) {
+  PlayerPose p = Stand(0);
   p.footFront = {70, kGround};
   p.footBack = {50, kGround};
   p.gun = true;
@@ -211,8 +210,8 @@ Pose Aim(double angle, int recoil) {
 }
 
 // Hanging from a ledge or a pipe: the hands at the top of the cell.
-Pose Hang(double handsX, int sway) {
-  Pose p;
+PlayerPose Hang(double handsX, int sway) {
+  PlayerPose p;
   p.hip = {60.0 + sway, 62};
   p.handFront = {handsX + 6, 12};
   p.handBack = {handsX - 4, 12};
@@ -221,8 +220,8 @@ Pose Hang(double handsX, int sway) {
   return p;
 }
 
-Pose Ladder(int frame) {
-  Pose p;
+PlayerPose LadderPose(int frame) {
+  PlayerPose p;
   const bool even = frame % 4 < 2;
   p.backView = true;
   p.hip = {60, 58};
@@ -233,9 +232,9 @@ Pose Ladder(int frame) {
   return p;
 }
 
-Pose Down(int step) {
+PlayerPose Down(int step) {
   // Falling backwards onto the floor, step 0..4.
-  Pose p = Stand(0);
+  PlayerPose p = Stand(0);
   p.lean = -std::min(step, 4) * 20;
   p.hip = {60.0 - std::min(step, 4) * 4, 57.0 + step * 7};  // the head stays within the cell
   p.footFront = {70.0 + step * 4, kGround};
@@ -260,14 +259,14 @@ void DrawBox(Canvas& c, int x, int y, int step, bool walking, Rgb feet) {
   c.FillRect({x + 70, y + 50 - lift, 10, 4}, kInk);  // the eye slit
 }
 
-Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothing) {
+PlayerPose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothing) {
   *box = false;
   *nothing = false;
   if (sheet == 1) {
     switch (row) {
       case 0:
         if (col == 7) {  // at a control terminal, hands on the panel
-          Pose p = Stand(0);
+          PlayerPose p = Stand(0);
           p.handFront = {86, 52};
           p.handBack = {80, 56};
           p.lean = 10;
@@ -285,7 +284,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
         // sprite draws columns 1 and 2 where it draws the hanging cell, and columns 3 to 5
         // 42 pixels higher: there the ledge the hands hold lies 42 pixels lower in the cell,
         // so that the risen body stays within its own cell.
-        Pose p = Hang(86, 0);
+        PlayerPose p = Hang(86, 0);
         if (col <= 2) {
           p.hip = {70.0 + col * 4, 62.0 - col * 9};
           p.footFront = {84.0 + col * 2, 90.0 - col * 12};
@@ -294,7 +293,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
           p.handBack = {82, 16.0 + col * 6};
           return p;
         }
-        static const Pose kRisen[3] = {
+        static const PlayerPose kRisen[3] = {
             // A knee on the ledge, the hands pushing on it.
             {{80, 64}, 8, {92, 76}, {72, 100}, {90, 58}, {84, 60}},
             // Kneeling up.
@@ -313,7 +312,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
       case 0: return Stride(col * 2 / 2, 20, 14);
       case 1: return Stride(col + 8, 20, 14);
       case 2: {
-        Pose p = Crouch(0, false);
+        PlayerPose p = Crouch(0, false);
         p.hip = {60, 56};
         p.footFront = {72, 70};
         p.footBack = {64, 74};
@@ -324,7 +323,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
       case 3: return Crouch(col, true);
       case 4:
         if (col <= 1) {  // thrown back by a hit
-          Pose p = Stand(0);
+          PlayerPose p = Stand(0);
           p.lean = -25;
           p.hip.x -= 4;
           p.handFront = {40, 30};
@@ -332,7 +331,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
           return p;
         }
         if (col <= 3) {
-          Pose p = Stand(0);
+          PlayerPose p = Stand(0);
           p.lean = -10 - (col - 2) * 8;
           return p;
         }
@@ -342,13 +341,13 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
         return Aim(kAngles[col], 0);
       }
       case 6: {
-        Pose p = Stand(0);
+        PlayerPose p = Stand(0);
         p.handFront = {70, 58.0 - (col % 4) * 3};
         p.handBack = {64, 66.0 - (col % 3) * 4};
         return p;
       }
       case 7: {
-        Pose p = Stand(0);
+        PlayerPose p = Stand(0);
         p.handFront = {72, 40.0 + (col % 3) * 6};
         return p;
       }
@@ -358,15 +357,15 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
   switch (row) {
     case 3: return Hang(60.0 + (col >= 3 ? (col - 3) * 4 : 0), col < 3 ? col - 1 : 0);
     case 4: {
-      Pose p = Hang(60, 0);
+      PlayerPose p = Hang(60, 0);
       p.gun = col == 3;
       p.gunAngle = -10;
       return p;
     }
-    case 5: return Ladder(col);
+    case 5: return LadderPose(col);
     case 6:
       if (col <= 3) {  // stepping into the hiding place: turning away into the dark
-        Pose p = col % 2 ? Ladder(0) : Stand(0);
+        PlayerPose p = col % 2 ? LadderPose(0) : Stand(0);
         p.backView = col >= 1;
         p.fade = 255 - col * 45;
         return p;
@@ -376,7 +375,7 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
         return Stand(0);
       }
       {
-        Pose p = Stand(0);  // holding on (the helicopter pose)
+        PlayerPose p = Stand(0);  // holding on (the helicopter pose)
         p.handFront = {66, 10};
         p.handBack = {58, 14};
         return p;
@@ -384,8 +383,8 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
     case 7: {
       // From a crouched landing up to a salute.
       if (col <= 2) return Crouch(0, false);
-      Pose p = Stand(0);
-      p.handFront = col >= 5 ? P{70, 30} : P{68, 50};
+      PlayerPose p = Stand(0);
+      p.handFront = col >= 5 ? JointPoint{70, 30} : JointPoint{68, 50};
       return p;
     }
     case 8:
@@ -399,26 +398,26 @@ Pose CellPose(int sheet, int row, int col, int character, bool* box, bool* nothi
 }  // namespace
 
 void PaintPlayerCell(Canvas& c, int x, int y, int character, int variant, int sheet, int row, int col) {
-  const Look look = LookOf(character, variant);
+  const PlayerLook look = LookOf(character, variant);
   bool box = false, nothing = false;
-  const Pose pose = CellPose(sheet, row, col, character, &box, &nothing);
+  const PlayerPose pose = CellPose(sheet, row, col, character, &box, &nothing);
   if (nothing) return;
   // The figure is painted apart, given its light edge, and laid over the picture: the edge
   // goes round the figure only, whatever the picture holds beside it.
-  Canvas figure(kCellWidth + 2 * kFigureMargin, kCellHeight + 2 * kFigureMargin);
+  Canvas figure(kPlayerCellWidth + 2 * kFigureMargin, kPlayerCellHeight + 2 * kFigureMargin);
   if (box) {
     DrawBox(figure, kFigureMargin, kFigureMargin, col, row == 8, look.limb);
   } else {
     Painter(figure, kFigureMargin, kFigureMargin, look).Draw(pose);
   }
-  figure.Outline({kFigureMargin, kFigureMargin, kCellWidth, kCellHeight}, look.edge);
+  figure.Outline({kFigureMargin, kFigureMargin, kPlayerCellWidth, kPlayerCellHeight}, look.edge);
   c.PasteKeyed(figure, x - kFigureMargin, y - kFigureMargin);
 }
 
 void PaintPlayerSheet(Canvas& c, int character, int variant, int sheet) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
-      const int x = col * kCellWidth, y = row * kCellHeight;
+      const int x = col * kPlayerCellWidth, y = row * kPlayerCellHeight;
       if (sheet == 2 && y >= kFlashY && x < 2 * kFlashSize) continue;
       PaintPlayerCell(c, x, y, character, variant, sheet, row, col);
     }
@@ -428,7 +427,7 @@ void PaintPlayerSheet(Canvas& c, int character, int variant, int sheet) {
       const int cx = i * kFlashSize + kFlashSize / 2, cy = kFlashY + kFlashSize / 2;
       c.Glow(cx, cy, 70, i == 0 ? Rgb{255, 120, 80} : Rgb{255, 230, 160});
       for (int ray = 0; ray < 12; ++ray) {
-        const double a = ray * kPi / 6 + i * 0.26;
+        const double a = ray * kFigurePi / 6 + i * 0.26;
         c.Line(cx, cy, cx + static_cast<int>(std::cos(a) * 70), cy + static_cast<int>(std::sin(a) * 70), 2,
                Rgb{255, 240, 200});
       }

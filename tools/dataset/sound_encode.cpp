@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/dataset/little_endian.h"
+
 namespace dataset {
 namespace {
 
@@ -14,15 +16,6 @@ constexpr int kMp3BitrateKbps = 64;
 constexpr int kMp3Quality = 5;  // lame's 0 (best) .. 9 (fastest)
 constexpr float kVorbisQuality = 0.2f;
 constexpr int kVorbisBlockFrames = 1024;
-
-void PutLe16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void PutLe32(std::string& out, uint32_t v) {
-  PutLe16(out, v & 0xFFFF);
-  PutLe16(out, v >> 16);
-}
 
 void AppendPage(std::string& out, const ogg_page& page) {
   out.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));

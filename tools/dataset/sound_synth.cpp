@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 
 #include "tools/dataset/canvas.h"
@@ -10,14 +11,13 @@
 namespace dataset {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kPeak = 0.89;  // about -1 dB of full scale
 
 double Oscillator(Wave wave, double phase, Random& noise) {
   const double p = phase - std::floor(phase);
   switch (wave) {
     case Wave::kSine:
-      return std::sin(2 * kPi * p);
+      return std::sin(2 * std::numbers::pi * p);
     case Wave::kSquare:
       return p < 0.5 ? 1.0 : -1.0;
     case Wave::kSaw:
@@ -44,7 +44,7 @@ void RenderLayer(const Layer& layer, int rate, uint32_t seed, std::vector<double
     const double t = static_cast<double>(i) / rate;
     const double progress = length > 1 ? static_cast<double>(i) / (length - 1) : 0;
     double hz = layer.startHz * std::pow(layer.endHz / layer.startHz, progress);
-    if (layer.vibratoHz > 0) hz *= 1.0 + layer.vibratoDepth * std::sin(2 * kPi * layer.vibratoHz * t);
+    if (layer.vibratoHz > 0) hz *= 1.0 + layer.vibratoDepth * std::sin(2 * std::numbers::pi * layer.vibratoHz * t);
     phase += hz / rate;
     double v = Oscillator(layer.wave, phase, noise);
     if (layer.smoothing > 0) {

@@ -20,12 +20,23 @@ constexpr int kOptionMusicNames = 85;
 constexpr int kBottomBar = 1;  // "patch/ui_01.png" on the options screens
 constexpr int kItemSheet = 103;
 constexpr int kLoading = 129;
+constexpr int kDigits = 7;
+constexpr int kResultSheet = 10;
+constexpr int kScreenBack = 76;  // the menus' background
+constexpr int kExplosion = 9;  // "gsx/exp01.png" in the mission set
+constexpr int kBalloons = 103;  // the enemies' alert balloons, on the item sheet
 }  // namespace graph_slot
 
 // Sound effects the menus play.
 constexpr int kSoundConfirm = 17;
 constexpr int kSoundCursor = 18;
 constexpr int kSoundCancel = 19;
+// Sound effects more than one part of mission play names.
+constexpr int kSoundElectric = 6;
+constexpr int kSoundDoor = 12;
+constexpr int kSoundExplosion = 20;
+constexpr int kSoundGadgetChange = 25;
+constexpr int kSoundRation = 35;
 
 // The play type that loops music.
 constexpr int kPlayLoop = 3;

@@ -71,6 +71,13 @@ constexpr int kMissionRuleCount = 10;
 // mission clears the key and bytes 61 to 66.
 constexpr int kRuleKeyItem = 7;
 constexpr int kCollectionFirst = 61, kCollectionLast = 66;
+// The save-record bytes of the missions' results (grades): mission m (from 1) at
+// kMissionResultBase + m.
+constexpr int kMissionResultsFirst = 400;
+constexpr int kMissionCount = 24;
+constexpr int kMissionResultBase = kMissionResultsFirst - 1;
+// Checkpoint byte kSceneSeenBase + n is set once story scene n has been played in this run.
+constexpr int kSceneSeenBase = 370;
 
 // Screen-object classes, defined by the parts of the game that own them.
 class StageEditor;
@@ -187,6 +194,12 @@ struct GameData {
 };
 
 extern GameData game;
+
+// The picture a graph slot holds.
+inline int Graph(int slot) { return game.graphs[slot]; }
+
+// Mission play stands still while the pause menu is open.
+inline bool GamePaused() { return game.paused != 0; }
 
 // Start-of-run reset, before the first frame.
 void ResetGameData();

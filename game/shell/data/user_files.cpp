@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kWriteWaitMs = 500;
 constexpr int kMaxVolume = 100;
 constexpr int kVolumeStep = 10;
 constexpr uint8_t kMaxGraphicsLevel = 2;
@@ -313,7 +312,7 @@ void WriteSettingsFile() {
   b[settings_byte::kFullScreen] = game.fullScreen != 0 ? 1 : 0;
   b[settings_byte::kFixedStageBgm] = game.fixedStageBgm;
   WriteUserFile(kSettingsPath, b, kSettingsBytes);
-  WaitTime(kWriteWaitMs);
+  WaitTime(kUserFileWriteWaitMs);
 }
 
 void WriteSaveRecord(const char* path, int writeFlag) {
@@ -342,7 +341,7 @@ void WriteSaveRecord(const char* path, int writeFlag) {
 
   if (writeFlag == 1) {
     WriteUserFile(path, r, kSaveRecordBytes);
-    WaitTime(kWriteWaitMs);
+    WaitTime(kUserFileWriteWaitMs);
   }
 }
 

@@ -6,6 +6,8 @@ constexpr char kSettingsPath[] = "pre.dat";
 constexpr char kSavePathFormat[] = "data/save%d.dat";
 constexpr char kSaveDirectory[] = "data";
 constexpr char kStageDirectory[] = "stage";
+// The wait after writing a user file.
+constexpr int kUserFileWriteWaitMs = 500;
 
 // Settings-record bytes.
 namespace settings_byte {

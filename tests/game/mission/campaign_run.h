@@ -20,7 +20,7 @@ using mission_test::MissionHarness;
 using testing_support::StageRecordBuilder;
 namespace key = platform::key;
 
-constexpr int kFloorRow = 10;
+using mission_test::kFloorRow;
 
 // A floor, the start at column 3 and one exit door (code 2) at column 6 leading to the node.
 inline std::string ExitRoom(int nodeArea, int nodeIndex) {

@@ -12,7 +12,7 @@
 
 namespace enemy_test {
 
-constexpr int kFloorRow = 10;
+using mission_test::kFloorRow;
 // A soldier standing on the floor: its y once landed.
 constexpr int kStandY = kFloorRow * 40 - 18;
 // The player standing on the floor.

@@ -11,10 +11,27 @@
 #include <vector>
 
 #include "game/mission/map_objects.h"
+#include "game/mission/shots.h"
 #include "game/shell/data/player.h"
 #include "tests/support/headless_runtime.h"
 
 namespace mission_test {
+
+// The row the tests' one-screen rooms lay their floor along.
+constexpr int kFloorRow = 10;
+
+// The number of active shots of a kind, and the first of them (null when there is none).
+inline int CountShots(int kind) {
+  int n = 0;
+  for (const Shot& s : shots) n += s.active != 0 && s.kind == kind ? 1 : 0;
+  return n;
+}
+inline Shot* FindShot(int kind) {
+  for (Shot& s : shots) {
+    if (s.active != 0 && s.kind == kind) return &s;
+  }
+  return nullptr;
+}
 
 struct PlayResult {
   Player player;

@@ -16,7 +16,7 @@ using mission_test::MissionHarness;
 using testing_support::StageRecordBuilder;
 namespace key = platform::key;
 
-constexpr int kFloorRow = 10;
+using mission_test::kFloorRow;
 
 // A floor along row 10, the start at column 3; a door (code 2, two cells high) at column 6
 // leading to area 3, sub-stage 4; a hiding place at column 10.

@@ -19,12 +19,12 @@ using mission_test::PlayResult;
 using testing_support::StageRecordBuilder;
 namespace key = platform::key;
 
-constexpr int kFloorRow = 10;
+using mission_test::kFloorRow;
 // The standing player's centre above a floor whose top is at y.
 constexpr int StandingY(int floorTop) { return floorTop - 38; }
 
 // A one-screen room: a floor along row 10, the start at column 5 above it.
-StageRecordBuilder Room() {
+StageRecordBuilder RoomStartingAtColumn5() {
   StageRecordBuilder b;
   b.Row(kFloorRow, 0, 19, 25).Tile(5, kFloorRow - 1, 95);
   return b;
@@ -42,7 +42,7 @@ class MovementTest : public ::testing::Test {
 };
 
 TEST_F(MovementTest, ThePlayerLandsOnTheFloorAndStands) {
-  Start(Room());
+  Start(RoomStartingAtColumn5());
   EXPECT_EQ(player.y, StandingY(kFloorRow * 40));
   EXPECT_EQ(player.x, 5 * 40 + 20);
   EXPECT_EQ(player.onGround, 1);
@@ -63,7 +63,7 @@ TEST_F(MovementTest, WalkSpeedByMode) {
                             {"RunLeft", {key::kLeft}, 20, -80, 1},
                             {"Sneak", {key::kRight, key::kA}, 20, 40, 0},
                             {"Crouch", {key::kRight, key::kDown}, 20, 20, 0}};
-  Start(Room());
+  Start(RoomStartingAtColumn5());
   for (const WalkCase& c : cases) {
     const int x0 = player.x;
     const PlayResult r = h_.Play(c.frames, [&c](int) { return c.keys; });
@@ -75,7 +75,7 @@ TEST_F(MovementTest, WalkSpeedByMode) {
 }
 
 TEST_F(MovementTest, WallsStopTheWalk) {
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   b.Tile(8, kFloorRow - 1, 25).Tile(8, kFloorRow - 2, 25);
   Start(b);
   h_.Hold(40, {key::kRight});
@@ -85,7 +85,7 @@ TEST_F(MovementTest, WallsStopTheWalk) {
 
 TEST_F(MovementTest, JumpPowerGrowsWithTheHold) {
   for (int hold : {1, 5, 11, 20}) {
-    Start(Room());
+    Start(RoomStartingAtColumn5());
     int peak = player.y;
     const int floorY = player.y;
     h_.Hold(hold, {key::kX});
@@ -128,7 +128,7 @@ TEST_F(MovementTest, FallingOutOfTheStageIsTheEnd) {
 }
 
 TEST_F(MovementTest, CrouchingUnderALowCeilingStaysCrouched) {
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   b.Row(kFloorRow - 2, 6, 8, 30);  // 40 x 20 ledges just above the crouching player
   Start(b);
   h_.Hold(1, {key::kDown});
@@ -145,14 +145,14 @@ TEST_F(MovementTest, CrouchingUnderALowCeilingStaysCrouched) {
 }
 
 TEST_F(MovementTest, ConveyorsCarryAndSpringsThrow) {
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   b.Tile(5, kFloorRow, 75).Tile(6, kFloorRow, 0);
   Start(b);
   const int x0 = player.x;
   h_.Hold(10);
   EXPECT_EQ(player.x - x0, 20) << "2 pixels a frame to the right";
 
-  StageRecordBuilder s = Room();
+  StageRecordBuilder s = RoomStartingAtColumn5();
   s.Tile(5, kFloorRow, 85).Tile(6, kFloorRow, 0);
   ASSERT_TRUE(h_.LoadStage(s.bytes()));
   int peak = player.y;
@@ -168,7 +168,7 @@ TEST_F(MovementTest, ConveyorsCarryAndSpringsThrow) {
 
 TEST_F(MovementTest, LadderClimbAndStepDown) {
   // Ladder cells in column 8 from row 5 down to row 9; an upper floor at row 5 on each side.
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   b.Column(8, 5, 9, 65).Row(5, 4, 7, 25).Row(5, 9, 12, 25);
   Start(b);
   h_.Hold(30, {key::kRight});
@@ -193,7 +193,7 @@ TEST_F(MovementTest, LadderClimbAndStepDown) {
 TEST_F(MovementTest, SteppingDownTakesTheLadderStoodOnNotTheLastOneClimbed) {
   // Two ladders from the upper floor (row 5) down to the ground: the player climbs the one in
   // column 8, walks over to the top of the one in column 12 and steps down it.
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   b.Column(8, 5, 9, 65).Column(12, 5, 9, 65).Row(5, 4, 7, 25).Row(5, 9, 11, 25).Row(5, 13, 15, 25);
   Start(b);
   h_.Hold(30, {key::kRight});
@@ -232,7 +232,7 @@ TEST_F(MovementTest, StepDownOntoALadderNeverTouchedBefore) {
 TEST_F(MovementTest, LedgeGrabHangAndClimbUp) {
   // A wall three cells high (its top at row 5) a few steps to the right: the player jumps
   // at it and grabs its edge.
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   for (int row = 5; row <= 7; ++row) b.Row(row, 8, 12, 25);
   Start(b);
   h_.Hold(6, {key::kRight});
@@ -258,7 +258,7 @@ TEST_F(MovementTest, LedgeGrabHangAndClimbUp) {
 }
 
 TEST_F(MovementTest, ALedgeWithABlockAboveCannotBeClimbed) {
-  StageRecordBuilder b = Room();
+  StageRecordBuilder b = RoomStartingAtColumn5();
   for (int row = 5; row <= 7; ++row) b.Row(row, 8, 12, 25);
   b.Tile(8, 3, 25);
   Start(b);

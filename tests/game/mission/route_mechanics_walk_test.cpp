@@ -25,19 +25,19 @@ using drawn_stage::kCeiling;
 using drawn_stage::kFloor;
 using drawn_stage::kRun;
 
-struct Room {
+struct RouteRoom {
   const char* name;
   std::vector<std::string> lowest;  // drawn_stage::Room
   const char* shape;                // the plan's moves (drawn_stage::Shape)
   bool sink = false;                // the route may wait for a floor to give way
 };
 
-void PrintTo(const Room& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const RouteRoom& r, std::ostream* os) { *os << r.name; }
 
-class RouteMechanicsWalkTest : public ::testing::TestWithParam<Room> {};
+class RouteMechanicsWalkTest : public ::testing::TestWithParam<RouteRoom> {};
 
 TEST_P(RouteMechanicsWalkTest, TheGamePlaysThePlannedRouteToTheGoal) {
-  const Room& room = GetParam();
+  const RouteRoom& room = GetParam();
   const std::vector<uint8_t> bytes = drawn_stage::Record(drawn_stage::Room(room.lowest));
   const sr::StageMap map(bytes.data());
   sr::Abilities abilities;
@@ -56,36 +56,36 @@ TEST_P(RouteMechanicsWalkTest, TheGamePlaysThePlannedRouteToTheGoal) {
 INSTANTIATE_TEST_SUITE_P(
     Rooms, RouteMechanicsWalkTest,
     ::testing::Values(
-        Room{"shutter and its key", {kCeiling, "#.......K..........#", "#.Sk............G..#", kFloor}, "wwg"},
-        Room{"numbered shutter and its item", {kCeiling, "#.......M..........#", "#.Sm............G..#", kFloor}, "wwg"},
-        Room{"crumbling bridge and pitfall", {kAir, kRun, "####CCCCCC#P.#######"}, "wg"},
-        Room{"crumbling block waited through to the floor below",
+        RouteRoom{"shutter and its key", {kCeiling, "#.......K..........#", "#.Sk............G..#", kFloor}, "wwg"},
+        RouteRoom{"numbered shutter and its item", {kCeiling, "#.......M..........#", "#.Sm............G..#", kFloor}, "wwg"},
+        RouteRoom{"crumbling bridge and pitfall", {kAir, kRun, "####CCCCCC#P.#######"}, "wg"},
+        RouteRoom{"crumbling block waited through to the floor below",
              {"#.S................#", "#######C############", kAir, "#..............G...#", kFloor}, "wfwg", true},
-        Room{"pitfall waited through to the floor below",
+        RouteRoom{"pitfall waited through to the floor below",
              {"#.S................#", "#######P.###########", kAir, "#..............G...#", kFloor}, "wfwg", true},
-        Room{"spikes and an electric block", {kAir, kRun, "######^#####E#######"}, "wjwjwg"},
-        Room{"jump pad up to a high floor",
+        RouteRoom{"spikes and an electric block", {kAir, kRun, "######^#####E#######"}, "wjwjwg"},
+        RouteRoom{"jump pad up to a high floor",
              {"#...........G......#", "#.........##########", kAir, kAir, kAir, kAir, "#.S................#",
               "#####I.#############"},
              "wwg"},
-        Room{"jump pad in the floor", {kAir, kRun, "#########J.#########"}, "wg"},
-        Room{"conveyors carrying the route's way", {kAir, kRun, "#########>.>.#######"}, "wg"},
-        Room{"conveyors carrying against the route", {kAir, kRun, "#########<.<.#######"}, "wg"},
+        RouteRoom{"jump pad in the floor", {kAir, kRun, "#########J.#########"}, "wg"},
+        RouteRoom{"conveyors carrying the route's way", {kAir, kRun, "#########>.>.#######"}, "wg"},
+        RouteRoom{"conveyors carrying against the route", {kAir, kRun, "#########<.<.#######"}, "wg"},
         // The conveyors leave the player 2 pixels past the ladder: it steps back to climb.
-        Room{"conveyors to a ladder",
+        RouteRoom{"conveyors to a ladder",
              {"#..............G...#", "#...........H#######", "#...........H......#", "#.S.........H......#",
               "#####>.>.###########"},
              "wuwg"},
         // The rounds lie by the start, where no target is in line.
-        Room{"waiting goal and two targets", {kAir, "#...T.........T....#", "##Sr............W..#", kFloor}, "wswswg"},
-        Room{"pipe over a pit of spikes", {"#..{------}........#", kAir, kAir, kRun, "####^^^^^^##########"}, "cwg"},
-        Room{"pipe crawled leftwards", {"#......{-------}...#", kAir, kAir, "#.G.............S..#", "#########^^^^^^#####"}, "cwg"},
-        Room{"four-block wall climbed from a hanging grab",
+        RouteRoom{"waiting goal and two targets", {kAir, "#...T.........T....#", "##Sr............W..#", kFloor}, "wswswg"},
+        RouteRoom{"pipe over a pit of spikes", {"#..{------}........#", kAir, kAir, kRun, "####^^^^^^##########"}, "cwg"},
+        RouteRoom{"pipe crawled leftwards", {"#......{-------}...#", kAir, kAir, "#.G.............S..#", "#########^^^^^^#####"}, "cwg"},
+        RouteRoom{"four-block wall climbed from a hanging grab",
              {"#........#.........#", "#........#.........#", "#........#.........#", "#.S......#......G..#", kFloor}, "wlwwg"},
-        Room{"five-block wall climbed leftwards",
+        RouteRoom{"five-block wall climbed leftwards",
              {"#.........#........#", "#.........#........#", "#.........#........#", "#.........#........#",
               "#..G......#.....S..#", kFloor},
              "wlwwg"}),
-    [](const ::testing::TestParamInfo<Room>& info) { return drawn_stage::TestName(info.param.name); });
+    [](const ::testing::TestParamInfo<RouteRoom>& info) { return drawn_stage::TestName(info.param.name); });
 
 }  // namespace

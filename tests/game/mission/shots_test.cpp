@@ -15,18 +15,8 @@ namespace {
 using mission_test::MissionHarness;
 using testing_support::StageRecordBuilder;
 
-int CountShots(int kind) {
-  int n = 0;
-  for (const Shot& s : shots) n += s.active != 0 && s.kind == kind ? 1 : 0;
-  return n;
-}
-
-Shot* FindShot(int kind) {
-  for (Shot& s : shots) {
-    if (s.active != 0 && s.kind == kind) return &s;
-  }
-  return nullptr;
-}
+using mission_test::CountShots;
+using mission_test::FindShot;
 
 // One screen with a floor far below; the player stands at the left.
 class ShotsTest : public ::testing::Test {

@@ -17,7 +17,7 @@ namespace {
 using testing_support::StageRecordBuilder;
 
 // The enemies the load put into the table, in slot order.
-std::vector<Enemy> Spawned() {
+std::vector<Enemy> SpawnedEnemies() {
   std::vector<Enemy> out;
   for (const Enemy& e : enemies) {
     if (e.state != 0) out.push_back(e);
@@ -79,7 +79,7 @@ TEST_F(StageLoaderTest, EnemyCellsSpawnInScanOrderWithSignedParameters) {
   b.Enemy(0, {3, 1, 2, 1, 200, 255, 6, 7, 8, 9}).Enemy(1, {1, 0, 0, 0, 10, 1, 2, 3, 4, 5});
   b.Tile(5, 0, 202).Tile(2, 1, 201).Tile(1, 1, 202).Tile(0, 2, 221).Tile(1, 2, 255);
   ASSERT_EQ(Load(b.bytes()), 0);
-  const std::vector<Enemy> spawned = Spawned();
+  const std::vector<Enemy> spawned = SpawnedEnemies();
   ASSERT_EQ(spawned.size(), 3u) << "codes 221..255 name no record and are ignored";
   EXPECT_EQ(spawned[0].x, 5 * 40 + 20);
   EXPECT_EQ(spawned[0].y, 20);

@@ -17,20 +17,10 @@ using mission_test::MissionHarness;
 using testing_support::StageRecordBuilder;
 namespace key = platform::key;
 
-constexpr int kFloorRow = 10;
+using mission_test::kFloorRow;
 
-int CountShots(int kind) {
-  int n = 0;
-  for (const Shot& s : shots) n += s.active != 0 && s.kind == kind ? 1 : 0;
-  return n;
-}
-
-const Shot* FindShot(int kind) {
-  for (const Shot& s : shots) {
-    if (s.active != 0 && s.kind == kind) return &s;
-  }
-  return nullptr;
-}
+using mission_test::CountShots;
+using mission_test::FindShot;
 
 class WeaponsTest : public ::testing::Test {
  protected:

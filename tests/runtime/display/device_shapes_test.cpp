@@ -30,11 +30,11 @@ using testing_support::ReadFileBytes;
 using testing_support::RunningDisplay;
 using testing_support::ScopedTempDir;
 
-struct Blend {
+struct ShapeBlend {
   int mode;
   int param;
 };
-constexpr Blend kBlends[] = {{0, 0}, {1, 128}, {2, 160}, {3, 128}, {4, 255}, {1, 40}, {3, 255}};
+constexpr ShapeBlend kShapeBlends[] = {{0, 0}, {1, 128}, {2, 160}, {3, 128}, {4, 255}, {1, 40}, {3, 255}};
 
 void DrawShapes() {
   ClearDrawScreen();
@@ -47,7 +47,7 @@ void DrawShapes() {
     for (int i = 0; i < 7; ++i) {
       const int x = 10 + i * 110;
       const int y = 20 + row * 280;
-      SetDrawBlendMode(kBlends[i].mode, kBlends[i].param);
+      SetDrawBlendMode(kShapeBlends[i].mode, kShapeBlends[i].param);
       DrawBox(x, y, x + 90, y + 60, GetColor(250, 200, 40), 1);
       DrawBox(x + 95, y + 65, x + 5, y + 120, GetColor(40, 220, 250), 1);  // corners reversed
       DrawBox(x + 10, y + 130, x + 80, y + 170, GetColor(255, 255, 255), 0);
@@ -77,7 +77,7 @@ TEST(DeviceShapesTest, ReferenceOnTheSoftwareDisplay) {
 // blends in integers and truncates (one step), an alpha taken from a byte and the bright
 // colour's product each add at most one more, and a subtraction goes through two inversions
 // and an addition. A shape edge or a blend factor out of place differs by far more.
-constexpr int kGlTolerance = 3;
+constexpr int kShapeGlTolerance = 3;
 
 TEST(GlDevice3DTest, ShapesThroughTheGlDeviceMatchTheSoftwareDisplay) {
   const char* display = std::getenv("DISPLAY");
@@ -97,7 +97,7 @@ TEST(GlDevice3DTest, ShapesThroughTheGlDeviceMatchTheSoftwareDisplay) {
   ASSERT_EQ(width, 800);
   ASSERT_EQ(height, 600);
   EXPECT_TRUE(
-      testing_support::MatchesGolden(RT_GOLDEN_DIR, "shapes", testing_support::XrgbToRgb(shown), 800, 600, kGlTolerance, "shapes.gl"));
+      testing_support::MatchesGolden(RT_GOLDEN_DIR, "shapes", testing_support::XrgbToRgb(shown), 800, 600, kShapeGlTolerance, "shapes.gl"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ using testing_support::RunningDisplay;
 
 // A picture whose pixel (x, y) has red x, green y and blue 7, with its top-left pixel black
 // (the transparent colour).
-Picture Coordinates(int width, int height) {
+Picture CoordinatePicture(int width, int height) {
   Picture p{width, height, std::vector<Rgba>(static_cast<size_t>(width) * height)};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) p.At(x, y) = Rgba{uint8_t(x & 255), uint8_t(y & 255), 7, 255};
@@ -51,7 +51,7 @@ class Device3DDrawTest : public ::testing::Test {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
     ASSERT_EQ(rt::IsDirect3DUsed(), 1);
-    graph_ = display_->LoadPicture("small.png", Coordinates(40, 20));
+    graph_ = display_->LoadPicture("small.png", CoordinatePicture(40, 20));
     ASSERT_NE(graph_, -1);
     ASSERT_EQ(rt::GetGraphRecord(graph_)->create.use3D, 1);
     Begin();
@@ -95,7 +95,7 @@ TEST_F(Device3DDrawTest, ImagesFillTheirTexturePiecesAndFollowTheirChanges) {
   EXPECT_EQ(Texel(graph_, 0, 39, 19), 0xFF000000u | 39u << 16 | 19u << 8 | 7u);
 
   // A graph cut into pieces: each piece holds its own columns from its texture's left edge.
-  const int wide = display_->LoadPicture("wide.png", Coordinates(800, 3));
+  const int wide = display_->LoadPicture("wide.png", CoordinatePicture(800, 3));
   ASSERT_NE(wide, -1);
   ASSERT_EQ(rt::GetGraphRecord(wide)->surfaceCount, 3);
   EXPECT_EQ(Texel(wide, 1, 88, 2), 0xFF000000u | uint32_t(600 & 255) << 16 | 2u << 8 | 7u);
@@ -191,7 +191,7 @@ TEST_F(Device3DDrawTest, GraphsSitHalfAPixelUpLeftAndAreClippedByWholeTexels) {
 }
 
 TEST_F(Device3DDrawTest, AGraphOfSeveralPiecesBindsEachPiecesTexture) {
-  const int wide = display_->LoadPicture("wide.png", Coordinates(800, 3));
+  const int wide = display_->LoadPicture("wide.png", CoordinatePicture(800, 3));
   ASSERT_EQ(rt::GetGraphRecord(wide)->surfaceCount, 3);
   Begin();
   DrawGraph(0, 100, wide, 0);
@@ -288,7 +288,7 @@ TEST_F(Device3DDrawTest, SubtractionOfAGraphIsInvertAddInvertOverItsRectangle) {
 }
 
 TEST_F(Device3DDrawTest, RotatedAndFourCornerGraphs) {
-  const int square = display_->LoadPicture("square.png", Coordinates(4, 4));
+  const int square = display_->LoadPicture("square.png", CoordinatePicture(4, 4));
   // Scale 1 at a whole position: an even-sized graph lands on whole pixels.
   DrawGraphRotated(10, 10, 1.0, 0.0, square, 1, 0);
   DrawGraphRotated(10, 10, 1.0, 0.0, square, 1, 1);  // mirrored
@@ -319,7 +319,7 @@ TEST_F(Device3DDrawTest, RotatedAndFourCornerGraphs) {
 // A graph kept as a 2D surface (text is drawn so) is copied onto the target by the processor:
 // the graphs batched before it must reach the target first, or they would cover it.
 TEST_F(Device3DDrawTest, A2DDrawOnTheTargetComesAfterTheBatchedGraphs) {
-  const int plain = display_->LoadPicture("plain.png", Coordinates(16, 16));
+  const int plain = display_->LoadPicture("plain.png", CoordinatePicture(16, 16));
   ASSERT_NE(plain, -1);
   const int flat = LoadGraph("plain.png", 1);
   ASSERT_NE(flat, -1);

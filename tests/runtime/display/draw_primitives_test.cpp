@@ -26,7 +26,7 @@ constexpr uint32_t kRed = 0xFF0000;
 
 // A 6 x 4 picture: black in the left column (the transparent colour), the rest coloured by
 // position.
-Picture Sprite() {
+Picture SmallSprite() {
   Picture p;
   p.width = 6;
   p.height = 4;
@@ -47,7 +47,7 @@ class DrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display_.started());
-    sprite_ = display_.LoadPicture("sprite.png", Sprite());
+    sprite_ = display_.LoadPicture("sprite.png", SmallSprite());
     ASSERT_NE(sprite_, -1);
   }
   void FillBack(unsigned color) { DrawBox(0, 0, 800, 600, color, 1); }

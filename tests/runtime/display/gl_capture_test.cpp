@@ -24,10 +24,7 @@ namespace {
 using testing_support::ReadFileBytes;
 using testing_support::ScopedTempDir;
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
+using testing_support::HasDisplay;
 
 TEST(GlCaptureTest, ACapturedRectangleDrawnBackLooksTheSame) {
   if (!HasDisplay()) GTEST_SKIP() << "no X display";

@@ -47,10 +47,7 @@ Picture Quadrants() {
 
 uint32_t Xrgb(Rgba c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
+using testing_support::HasDisplay;
 
 class GlLostDeviceTest : public testing::Test {
  protected:

@@ -41,7 +41,7 @@ using testing_support::ScopedTempDir;
 using testing_support::WriteFileBytes;
 
 // A 64 x 48 sprite: a coloured body on black (the transparent colour) with a black hole.
-Picture Sprite() {
+Picture SceneSprite() {
   Picture p{64, 48, std::vector<Rgba>(64 * 48)};
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 64; ++x) {
@@ -55,7 +55,7 @@ Picture Sprite() {
 }
 
 // A 48 x 48 disc whose alpha falls from the centre outwards.
-Picture Glow() {
+Picture SceneGlow() {
   Picture p{48, 48, std::vector<Rgba>(48 * 48)};
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
@@ -67,11 +67,11 @@ Picture Glow() {
   return p;
 }
 
-struct Blend {
+struct SceneBlend {
   int mode;
   int param;
 };
-constexpr Blend kBlends[] = {{0, 0}, {1, 128}, {2, 160}, {3, 128}, {4, 255}};
+constexpr SceneBlend kSceneBlends[] = {{0, 0}, {1, 128}, {2, 160}, {3, 128}, {4, 255}};
 
 void DrawScene(int sprite, int glow) {
   ClearDrawScreen();
@@ -81,7 +81,7 @@ void DrawScene(int sprite, int glow) {
   }
   // Graphs at a point under every blend mode, plain, with alpha, and brightened.
   for (int i = 0; i < 5; ++i) {
-    SetDrawBlendMode(kBlends[i].mode, kBlends[i].param);
+    SetDrawBlendMode(kSceneBlends[i].mode, kSceneBlends[i].param);
     DrawGraph(20 + i * 150, 10, sprite, 1);
     DrawGraph(30 + i * 150, 70, glow, 1);
     SetDrawBright(255, 160, 64);
@@ -103,7 +103,7 @@ void DrawScene(int sprite, int glow) {
   // Shapes under every blend mode, the last column brightened.
   for (int i = 0; i < 5; ++i) {
     const int x = 200 + i * 120;
-    SetDrawBlendMode(kBlends[i].mode, kBlends[i].param);
+    SetDrawBlendMode(kSceneBlends[i].mode, kSceneBlends[i].param);
     if (i == 4) SetDrawBright(200, 255, 100);
     DrawBox(x, 250, x + 100, 300, GetColor(250, 200, 40), 1);
     DrawBox(x + 10, 310, x + 90, 360, GetColor(40, 220, 250), 0);
@@ -156,10 +156,10 @@ void ExpectGolden(const std::string& name, const Picture& actual, int tolerance 
 }
 
 void LoadSceneGraphs(RunningDisplay& display, int* sprite, int* glow) {
-  *sprite = display.LoadPicture("sprite.png", Sprite());
+  *sprite = display.LoadPicture("sprite.png", SceneSprite());
   PngOptions rgba;
   rgba.colorType = 6;
-  *glow = display.LoadPicture("glow.png", Glow(), rgba);
+  *glow = display.LoadPicture("glow.png", SceneGlow(), rgba);
 }
 
 TEST(GoldenSceneTest, SceneThroughThePublicDraws) {
@@ -203,7 +203,7 @@ TEST(GoldenSceneTest, SceneThroughTheDisplayDevice) {
 // centre where the software draw steps from its edge (a row or column of neighbouring texels
 // now and then): 955 pixels with Mesa. A wrong blend mode, bright colour or graph shows in
 // thousands of pixels.
-constexpr int kGlTolerance = 4;
+constexpr int kSceneGlTolerance = 4;
 constexpr int kGlEdgePixels = 1500;
 
 TEST(GlGoldenSceneTest, SceneThroughTheGlDevice) {
@@ -212,10 +212,10 @@ TEST(GlGoldenSceneTest, SceneThroughTheGlDevice) {
   ScopedTempDir dir;
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr) << "no OpenGL device in the window: " << ReadFileBytes(dir.File("Log.txt"));
-  WriteFileBytes(dir.File("sprite.png"), MakePng(Sprite()));
+  WriteFileBytes(dir.File("sprite.png"), MakePng(SceneSprite()));
   PngOptions rgba;
   rgba.colorType = 6;
-  WriteFileBytes(dir.File("glow.png"), MakePng(Glow(), rgba));
+  WriteFileBytes(dir.File("glow.png"), MakePng(SceneGlow(), rgba));
   const int sprite = LoadGraph("sprite.png");
   const int glow = LoadGraph("glow.png");
   EXPECT_NE(sprite, -1);
@@ -227,7 +227,7 @@ TEST(GlGoldenSceneTest, SceneThroughTheGlDevice) {
   const int width = frame.width, height = frame.height;
   const bool read = frame.read;
   ASSERT_TRUE(read);
-  ExpectGolden("scene", XrgbToPicture(shown, width, height), kGlTolerance, "scene.gl", kGlEdgePixels);
+  ExpectGolden("scene", XrgbToPicture(shown, width, height), kSceneGlTolerance, "scene.gl", kGlEdgePixels);
 }
 
 }  // namespace

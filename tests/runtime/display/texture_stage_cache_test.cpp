@@ -20,7 +20,7 @@ namespace {
 using testing_support::Picture;
 using testing_support::Rgba;
 
-Picture Solid(int width, int height, Rgba colour) {
+Picture KeyedSolid(int width, int height, Rgba colour) {
   return Picture{width, height, std::vector<Rgba>(static_cast<size_t>(width) * height, colour)};
 }
 
@@ -47,8 +47,8 @@ TEST(TextureStageCacheTest, ReleasingAStoreDropsItFromEveryCacheEntry) {
   testing_support::RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
   ASSERT_EQ(rt::IsDirect3DUsed(), 1);
-  const int drawn = display.LoadPicture("drawn.png", Solid(16, 16, Rgba{200, 40, 40, 255}));
-  const int blend = display.LoadPicture("blend.png", Solid(16, 16, Rgba{40, 200, 40, 255}));
+  const int drawn = display.LoadPicture("drawn.png", KeyedSolid(16, 16, Rgba{200, 40, 40, 255}));
+  const int blend = display.LoadPicture("blend.png", KeyedSolid(16, 16, Rgba{40, 200, 40, 255}));
   ASSERT_NE(drawn, -1);
   ASSERT_NE(blend, -1);
   platform::DeviceSurface* drawnSurface = StoreSurface(drawn);
@@ -70,7 +70,7 @@ TEST(TextureStageCacheTest, ReleasingAStoreDropsItFromEveryCacheEntry) {
 
   // A graph made after the release is bound when it is drawn, wherever its texture lies.
   rt::G_D3D_SetBlendGraphTexture(nullptr, -1, -1);
-  const int next = display.LoadPicture("next.png", Solid(16, 16, Rgba{40, 40, 200, 255}));
+  const int next = display.LoadPicture("next.png", KeyedSolid(16, 16, Rgba{40, 40, 200, 255}));
   ASSERT_NE(next, -1);
   device.draws.clear();
   DrawGraph(0, 0, next, 1);

@@ -16,6 +16,12 @@
 
 namespace font_testing {
 
+// The golden line: its text, the size of its picture, and the folder of the golden pictures.
+constexpr char kGoldenLine[] = "ミッション開始 Stage 1-2：潜入せよ！";
+constexpr int kGoldenWidth = 272;
+constexpr int kGoldenHeight = 44;
+inline std::string GoldenDir() { return FONT_GOLDEN_DIR; }
+
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 

@@ -18,6 +18,7 @@
 #include "runtime/font/font.h"
 #include "runtime/image/display_state.h"
 #include "runtime/softrender/memimg_fill.h"
+#include "tests/runtime/font/font_fixture.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/memimg_fixture.h"
@@ -28,12 +29,13 @@ namespace {
 using testing_support::ReadFileBytes;
 using testing_support::ScopedTempDir;
 using testsupport::OwnedMemImg;
+using font_testing::GoldenDir;
+using font_testing::kGoldenHeight;
+using font_testing::kGoldenLine;
+using font_testing::kGoldenWidth;
 
-constexpr char kLine[] = "ミッション開始 Stage 1-2：潜入せよ！";
 // The golden line's picture: 272 x 44, the background 0x203050, the plain line at (4, 4) in
 // white and the edged one at (4, 24) in 0xFFE040 with a black edge.
-constexpr int kWidth = 272;
-constexpr int kHeight = 44;
 constexpr uint32_t kBackground = 0x203050;
 // Where the pictures lie on the screen.
 constexpr int kLineX = 100, kLineY = 100;
@@ -46,7 +48,6 @@ constexpr int kSmoothX = 100, kSmoothY = 300;
 // one pixel out of place differs by a whole colour.
 constexpr int kGlTolerance = 1;
 
-std::string GoldenDir() { return FONT_GOLDEN_DIR; }
 
 std::vector<uint8_t> Crop(const std::vector<uint32_t>& xrgb, int stride, int x0, int y0, int w, int h) {
   std::vector<uint8_t> rgb;
@@ -72,8 +73,8 @@ void DrawLines(int x, int y, int w, int h, int plain, int edged, bool vertical) 
   rt::SetDrawArea(0, 0, 800, 600);
   DrawBox(x, y, x + w, y + h, GetColor(0x20, 0x30, 0x50), 1);
   rt::SetDrawArea(x, y, x + w, y + h);
-  rt::DrawStringToHandle(x + 4, y + 4, kLine, GetColor(255, 255, 255), plain, 0, vertical);
-  rt::DrawStringToHandle(vertical ? x + 24 : x + 4, vertical ? y + 4 : y + 24, kLine, GetColor(255, 0xE0, 0x40), edged,
+  rt::DrawStringToHandle(x + 4, y + 4, kGoldenLine, GetColor(255, 255, 255), plain, 0, vertical);
+  rt::DrawStringToHandle(vertical ? x + 24 : x + 4, vertical ? y + 4 : y + 24, kGoldenLine, GetColor(255, 0xE0, 0x40), edged,
                          GetColor(0, 0, 0), vertical);
   rt::SetDrawArea(0, 0, 800, 600);
 }
@@ -108,26 +109,26 @@ TEST(GlTextTest, TextThroughTexturesMatchesTheMemoryGlyphCache) {
   ASSERT_EQ(rt::GetFontRecord(plainMemory)->textureCache, 0);
   ASSERT_EQ(rt::GetFontRecord(smoothMemory)->textureCache, 0);
   OwnedMemImg smoothLine;
-  ASSERT_EQ(rt::InitMemImg(smoothLine.get(), kWidth, kHeight, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
+  ASSERT_EQ(rt::InitMemImg(smoothLine.get(), kGoldenWidth, kGoldenHeight, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
   rt::FillMemImg(smoothLine.get(), nullptr, 0xFF000000u | kBackground);
-  const RECT lineClip{0, 0, kWidth, kHeight};
-  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kLine, 0xFFFFE040, smoothLine.get(), &lineClip,
+  const RECT lineClip{0, 0, kGoldenWidth, kGoldenHeight};
+  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kGoldenLine, 0xFFFFE040, smoothLine.get(), &lineClip,
                                0, smoothMemory, 0, -1, 0, nullptr);
   OwnedMemImg column;
-  ASSERT_EQ(rt::InitMemImg(column.get(), kHeight, kWidth, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
+  ASSERT_EQ(rt::InitMemImg(column.get(), kGoldenHeight, kGoldenWidth, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
   rt::FillMemImg(column.get(), nullptr, 0xFF000000u | kBackground);
-  const RECT clip{0, 0, kHeight, kWidth};
-  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kLine, 0xFFFFFFFF, column.get(), &clip, 0,
+  const RECT clip{0, 0, kGoldenHeight, kGoldenWidth};
+  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kGoldenLine, 0xFFFFFFFF, column.get(), &clip, 0,
                                plainMemory, 0, -1, 1, nullptr);
-  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 24, 4, 0, 1.0, 1.0, kLine, 0xFFFFE040, column.get(), &clip, 0,
+  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 24, 4, 0, 1.0, 1.0, kGoldenLine, 0xFFFFE040, column.get(), &clip, 0,
                                edgedMemory, 0xFF000000, -1, 1, nullptr);
 
   ClearDrawScreen();
-  DrawLines(kLineX, kLineY, kWidth, kHeight, plain, edged, false);
-  DrawLines(kColumnX, kColumnY, kHeight, kWidth, plain, edged, true);
-  rt::SetDrawArea(kSmoothX, kSmoothY, kSmoothX + kWidth, kSmoothY + kHeight);
-  DrawBox(kSmoothX, kSmoothY, kSmoothX + kWidth, kSmoothY + kHeight, GetColor(0x20, 0x30, 0x50), 1);
-  rt::DrawStringToHandle(kSmoothX + 4, kSmoothY + 4, kLine, GetColor(255, 0xE0, 0x40), smooth, 0, 0);
+  DrawLines(kLineX, kLineY, kGoldenWidth, kGoldenHeight, plain, edged, false);
+  DrawLines(kColumnX, kColumnY, kGoldenHeight, kGoldenWidth, plain, edged, true);
+  rt::SetDrawArea(kSmoothX, kSmoothY, kSmoothX + kGoldenWidth, kSmoothY + kGoldenHeight);
+  DrawBox(kSmoothX, kSmoothY, kSmoothX + kGoldenWidth, kSmoothY + kGoldenHeight, GetColor(0x20, 0x30, 0x50), 1);
+  rt::DrawStringToHandle(kSmoothX + 4, kSmoothY + 4, kGoldenLine, GetColor(255, 0xE0, 0x40), smooth, 0, 0);
   rt::SetDrawArea(0, 0, 800, 600);
   FlipScreen();
   std::vector<uint32_t> shown;
@@ -142,10 +143,10 @@ TEST(GlTextTest, TextThroughTexturesMatchesTheMemoryGlyphCache) {
   ASSERT_EQ(height, 600);
 
   EXPECT_TRUE(testing_support::MatchesGolden(GoldenDir(), "mixed_line_12_2",
-                                             Crop(shown, width, kLineX, kLineY, kWidth, kHeight), kWidth, kHeight,
+                                             Crop(shown, width, kLineX, kLineY, kGoldenWidth, kGoldenHeight), kGoldenWidth, kGoldenHeight,
                                              kGlTolerance, "mixed_line_12_2.gl"));
-  EXPECT_LE(MaxDifference(Crop(shown, width, kColumnX, kColumnY, kHeight, kWidth), reference), kGlTolerance);
-  EXPECT_LE(MaxDifference(Crop(shown, width, kSmoothX, kSmoothY, kWidth, kHeight), smoothReference), kGlTolerance);
+  EXPECT_LE(MaxDifference(Crop(shown, width, kColumnX, kColumnY, kGoldenHeight, kGoldenWidth), reference), kGlTolerance);
+  EXPECT_LE(MaxDifference(Crop(shown, width, kSmoothX, kSmoothY, kGoldenWidth, kGoldenHeight), smoothReference), kGlTolerance);
 }
 
 }  // namespace

@@ -17,11 +17,10 @@ namespace {
 using font_testing::FontTest;
 using testsupport::OwnedMemImg;
 
-constexpr int kWidth = 272;
-constexpr int kHeight = 44;
-constexpr char kLine[] = "ミッション開始 Stage 1-2：潜入せよ！";
-
-std::string GoldenDir() { return FONT_GOLDEN_DIR; }
+using font_testing::GoldenDir;
+using font_testing::kGoldenHeight;
+using font_testing::kGoldenLine;
+using font_testing::kGoldenWidth;
 
 class GoldenTextTest : public FontTest {
  protected:
@@ -40,17 +39,17 @@ TEST_F(GoldenTextTest, MixedLinePlainAndEdged) {
   ASSERT_NE(edged, -1);
 
   OwnedMemImg target;
-  ASSERT_EQ(rt::InitMemImg(target.get(), kWidth, kHeight, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
+  ASSERT_EQ(rt::InitMemImg(target.get(), kGoldenWidth, kGoldenHeight, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
   rt::FillMemImg(target.get(), nullptr, 0xFF203050);
-  const RECT clip{0, 0, kWidth, kHeight};
-  const int width = rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kLine, 0xFFFFFFFF,
+  const RECT clip{0, 0, kGoldenWidth, kGoldenHeight};
+  const int width = rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 4, 0, 1.0, 1.0, kGoldenLine, 0xFFFFFFFF,
                                                  target.get(), &clip, 0, plain, 0, -1, 0, nullptr);
   EXPECT_GT(width, 0);
-  EXPECT_EQ(width, rt::GetDrawStringWidthToHandle(kLine, -1, plain, 0));
-  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 24, 0, 1.0, 1.0, kLine, 0xFFFFE040, target.get(), &clip, 0,
+  EXPECT_EQ(width, rt::GetDrawStringWidthToHandle(kGoldenLine, -1, plain, 0));
+  rt::DrawCachedStringToHandle(rt::kStringModeDraw, 4, 24, 0, 1.0, 1.0, kGoldenLine, 0xFFFFE040, target.get(), &clip, 0,
                                edged, 0xFF000000, -1, 0, nullptr);
 
-  EXPECT_TRUE(testing_support::MatchesGolden(GoldenDir(), "mixed_line_12_2", testsupport::MemImgToRgb(target.img), kWidth, kHeight));
+  EXPECT_TRUE(testing_support::MatchesGolden(GoldenDir(), "mixed_line_12_2", testsupport::MemImgToRgb(target.img), kGoldenWidth, kGoldenHeight));
 }
 
 }  // namespace

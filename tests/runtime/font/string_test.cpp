@@ -15,7 +15,7 @@ using font_testing::FontTest;
 using testsupport::OwnedMemImg;
 using testsupport::ReadPixel;
 
-constexpr uint32_t kBackground = 0xFF102030;
+constexpr uint32_t kStringBackground = 0xFF102030;
 constexpr uint32_t kRed = 0xFFFF0000;
 
 TEST(FontLeadByteTest, DoubleByteStartsPerCharacterSet) {
@@ -41,7 +41,7 @@ class StringTest : public FontTest {
 
   // A 32-bit target filled with the background colour.
   void MakeTarget(OwnedMemImg& image, int width, int height, int kind = rt::kMemImgKindXRGB, int alpha = 0,
-                  uint32_t fill = kBackground) {
+                  uint32_t fill = kStringBackground) {
     ASSERT_EQ(rt::InitMemImg(image.get(), width, height, -1, 0, kind, 0, alpha, 0), 0);
     rt::FillMemImg(image.get(), nullptr, fill);
   }
@@ -117,7 +117,7 @@ TEST_F(StringTest, GlyphsAreDrawnAtTheirOffsetsAlongThePen) {
   };
   for (int y = 0; y < 24; ++y) {
     for (int x = 0; x < 64; ++x) {
-      ASSERT_EQ(ReadPixel(target.img, x, y), inGlyph(x, y) ? kRed : kBackground) << x << "," << y;
+      ASSERT_EQ(ReadPixel(target.img, x, y), inGlyph(x, y) ? kRed : kStringBackground) << x << "," << y;
     }
   }
 }
@@ -138,7 +138,7 @@ TEST_F(StringTest, DrawingIsClippedToTheClipAndTheTarget) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 20; ++x) {
       const bool inside = x >= 4 && y >= 3 && ((x >= -1 && x < 5) || (x >= 7 && x < 13) || (x >= 15 && x < 21));
-      ASSERT_EQ(ReadPixel(target.img, x, y), inside ? kRed : kBackground) << x << "," << y;
+      ASSERT_EQ(ReadPixel(target.img, x, y), inside ? kRed : kStringBackground) << x << "," << y;
     }
   }
 }
@@ -162,7 +162,7 @@ TEST_F(StringTest, VerticalTextTurnsEachGlyphAQuarterClockwise) {
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       const bool inside = x >= 15 && x < 17 && ((y >= 4 && y < 10) || (y >= 12 && y < 18));
-      ASSERT_EQ(ReadPixel(target.img, x, y), inside ? kRed : kBackground) << x << "," << y;
+      ASSERT_EQ(ReadPixel(target.img, x, y), inside ? kRed : kStringBackground) << x << "," << y;
     }
   }
 }
@@ -176,7 +176,7 @@ TEST_F(StringTest, EdgedTextPutsTheEdgeAroundTheBody) {
   // The body lies one pixel in from the glyph's corner: 14 - 10 rows down, plus the edge.
   EXPECT_EQ(ReadPixel(target.img, 1, 5), kRed);
   for (auto [x, y] : {std::pair{0, 5}, {2, 5}, {1, 4}, {1, 6}}) EXPECT_EQ(ReadPixel(target.img, x, y), 0xFF0000FFu);
-  for (auto [x, y] : {std::pair{0, 4}, {2, 6}}) EXPECT_EQ(ReadPixel(target.img, x, y), kBackground);
+  for (auto [x, y] : {std::pair{0, 4}, {2, 6}}) EXPECT_EQ(ReadPixel(target.img, x, y), kStringBackground);
   EXPECT_EQ(rt::GetDrawStringWidthToHandle("a", -1, edged, 0), 10);
 }
 
@@ -192,7 +192,7 @@ TEST_F(StringTest, DrawStringToHandleGuards) {
   rt::GetDrawState().drawAreaEmpty = 1;
   EXPECT_EQ(rt::DrawStringToHandle(0, 0, "a", kRed, font_ + 1, 0, 0), 0);
   rt::GetDrawState().drawAreaEmpty = 0;
-  EXPECT_EQ(ReadPixel(target.img, 2, 5), kBackground);
+  EXPECT_EQ(ReadPixel(target.img, 2, 5), kStringBackground);
 
   EXPECT_EQ(rt::DrawStringToHandle(0, 0, "a", kRed, font_, 0, 0), 0);
   EXPECT_EQ(ReadPixel(target.img, 2, 5), kRed);
@@ -207,7 +207,7 @@ TEST_F(StringTest, DrawStringImplUsesTheDefaultFont) {
   EXPECT_EQ(rt::DrawStringImpl(0, 0, "a", kRed, 0), 0);
   EXPECT_EQ(rt::GetFontSizeToHandle(rt::GetDefaultFontHandle()), 8);
   EXPECT_EQ(ReadPixel(target.img, 1, 1), kRed);   // the size-8 box: 2 wide, 6 high from (1, 1)
-  EXPECT_EQ(ReadPixel(target.img, 3, 1), kBackground);
+  EXPECT_EQ(ReadPixel(target.img, 3, 1), kStringBackground);
   rt::GetDrawTarget().targetMemImg = nullptr;
 }
 

@@ -197,17 +197,17 @@ TEST_F(TransformTest, StretchedPalettedSubtractAtZeroStillDraws) {
 
 // ---- Every loop against the reference rules ----
 
-struct Form {
+struct TransformForm {
   const char* name;
   int kind, palette, alpha;
 };
-constexpr Form kForms[] = {
+constexpr TransformForm kTransformForms[] = {
     {"32", 1, 0, 0}, {"32alpha", 1, 0, 1}, {"32palette", 1, 1, 0},
     {"16", 0, 0, 0}, {"16alpha", 0, 0, 1}, {"16palette", 0, 1, 0},
 };
 
 // Random sources with transparent values, alpha 0 and 255 and a few in between.
-void FillSource(rt::MEMIMG& src, const Form& f, std::mt19937& rng) {
+void FillSource(rt::MEMIMG& src, const TransformForm& f, std::mt19937& rng) {
   for (int i = 0; i < 256; ++i) {
     const uint32_t v = static_cast<uint32_t>(rng());
     std::memcpy(src.paletteTable + (f.kind == 1 ? 4 : 2) * i, &v, f.kind == 1 ? 4 : 2);
@@ -231,7 +231,7 @@ void FillSource(rt::MEMIMG& src, const Form& f, std::mt19937& rng) {
   }
 }
 
-reference::Source RefSource(const rt::MEMIMG& src, const Form& f, int x, int y) {
+reference::Source RefSource(const rt::MEMIMG& src, const TransformForm& f, int x, int y) {
   const uint32_t raw = ReadPixel(src, x, y);
   reference::Source s{raw, 0, 0, src.transparentColor};
   if (f.palette) {
@@ -269,7 +269,7 @@ std::vector<Settings> AllSettings() {
   return out;
 }
 
-std::string Describe(const Form& f, const Settings& s) {
+std::string Describe(const TransformForm& f, const Settings& s) {
   return std::string(f.name) + " mode " + std::to_string(s.mode) + " p " + std::to_string(s.param) + " bright " +
          std::to_string(s.bright) + " graph " + std::to_string(s.graph) + " transparent " +
          std::to_string(s.transparent) + " mmx " + std::to_string(s.mmx);
@@ -277,7 +277,7 @@ std::string Describe(const Form& f, const Settings& s) {
 
 // The reference's setup for a routine drawing a source of the form under the settings (the
 // MMX setting aside).
-reference::Setup SetupOf(reference::Routine routine, const Form& f, const Settings& s) {
+reference::Setup SetupOf(reference::Routine routine, const TransformForm& f, const Settings& s) {
   reference::Setup o;
   o.routine = routine;
   o.is32 = f.kind == 1;
@@ -317,7 +317,7 @@ std::vector<int> ReferenceStretchWalk(int srcSize, int64_t size, int64_t clipOff
 
 // Stretches src (with graph when the settings have one) over dest, which held before, and
 // checks every pixel of dest against the reference rules.
-void ExpectStretchMatchesReference(const Form& f, const Settings& s, const RECT& rect, const RECT& area,
+void ExpectStretchMatchesReference(const TransformForm& f, const Settings& s, const RECT& rect, const RECT& area,
                                    OwnedMemImg& dest, OwnedMemImg& before, OwnedMemImg& src, OwnedMemImg& graph) {
   const int width = dest->width, height = dest->height;
   const int srcW = src->width, srcH = src->height;
@@ -358,11 +358,11 @@ void ExpectStretchMatchesReference(const Form& f, const Settings& s, const RECT&
   }
 }
 
-class StretchReference : public TransformTest, public ::testing::WithParamInterface<Form> {
+class StretchReference : public TransformTest, public ::testing::WithParamInterface<TransformForm> {
  protected:
   // A blend graph the source's size, the blend table, and two screens: the one drawn on and
   // the random picture it starts as.
-  static void MakeBlendGraphAndScreens(const Form& f, std::mt19937& rng, int srcW, int srcH, int destW, int destH,
+  static void MakeBlendGraphAndScreens(const TransformForm& f, std::mt19937& rng, int srcW, int srcH, int destW, int destH,
                                        OwnedMemImg& graph, OwnedMemImg& dest, OwnedMemImg& before) {
     ASSERT_EQ(rt::InitMemImg(graph.get(), srcW, srcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
     testsupport::FillRandom(graph.img, rng);
@@ -374,7 +374,7 @@ class StretchReference : public TransformTest, public ::testing::WithParamInterf
 };
 
 TEST_P(StretchReference, EveryLoopMatchesTheReference) {
-  const Form f = GetParam();
+  const TransformForm f = GetParam();
   std::mt19937 rng(77 + f.kind * 5 + f.palette * 3 + f.alpha);
   OwnedMemImg src, graph, dest, before;
   constexpr int kSrcW = 7, kSrcH = 5;
@@ -406,7 +406,7 @@ TEST_P(StretchReference, EveryLoopMatchesTheReference) {
 // for more than one block, onto destination pixels whose fourth bytes are set, in every loop
 // set (the 32-bit sources' loops; the 16-bit ones draw pixel by pixel).
 TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
-  const Form f = GetParam();
+  const TransformForm f = GetParam();
   std::mt19937 rng(91 + f.palette * 3 + f.alpha);
   OwnedMemImg src, graph, dest, before;
   constexpr int kSrcW = 7, kSrcH = 4, kDestW = 540, kDestH = 13;
@@ -471,7 +471,7 @@ TEST_P(StretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
 // take), the columns step one source pixel at a time: rows longer than one gathered block,
 // a stretch of the colour key wider than several vectors, a clipped edge, in every loop set.
 TEST_P(StretchReference, FullWidthMirroredOrFlippedMatchTheReference) {
-  const Form f = GetParam();
+  const TransformForm f = GetParam();
   std::mt19937 rng(23 + f.kind * 5 + f.palette * 3 + f.alpha);
   OwnedMemImg src, graph, dest, before;
   constexpr int kSrcW = 300, kSrcH = 3, kDestW = 320, kDestH = 5;
@@ -499,13 +499,13 @@ TEST_P(StretchReference, FullWidthMirroredOrFlippedMatchTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, StretchReference, ::testing::ValuesIn(kForms),
+INSTANTIATE_TEST_SUITE_P(Forms, StretchReference, ::testing::ValuesIn(kTransformForms),
                          [](const auto& info) { return std::string("Src") + info.param.name; });
 
 // Every compiled set of loops draws the stretched blit and the quad alike.
 TEST_F(TransformTest, StretchAndQuadAgreeInEveryLoopSet) {
   const auto sets = testloops::Available();
-  for (const Form& f : kForms) {
+  for (const TransformForm& f : kTransformForms) {
     std::mt19937 rng(31 + f.kind * 5 + f.palette * 3 + f.alpha);
     OwnedMemImg src, graph, before;
     ASSERT_EQ(rt::InitMemImg(src.get(), 9, 6, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
@@ -577,7 +577,7 @@ struct MappingSizes {
 };
 
 template <class Draw>
-void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine, int drawCount,
+void CheckLoopsAlongMapping(const TransformForm& f, Draw draw, reference::Routine routine, int drawCount,
                             MappingSizes sizes = {}) {
   std::mt19937 rng(99 + f.kind * 5 + f.palette * 3 + f.alpha);
   const int kW = sizes.srcW, kH = sizes.srcH, kDestW = sizes.destW, kDestH = sizes.destH;
@@ -631,7 +631,7 @@ void CheckLoopsAlongMapping(const Form& f, Draw draw, reference::Routine routine
   EXPECT_GT(drawn, 0);
 }
 
-class MappedReference : public TransformTest, public ::testing::WithParamInterface<Form> {};
+class MappedReference : public TransformTest, public ::testing::WithParamInterface<TransformForm> {};
 
 TEST_P(MappedReference, RotatedLoopsMatchTheReference) {
   CheckLoopsAlongMapping(
@@ -702,7 +702,7 @@ TEST_P(MappedReference, GatheredRotatedSpansMatchTheReferenceInEveryLoopSet) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MappedReference, ::testing::ValuesIn(kForms),
+INSTANTIATE_TEST_SUITE_P(Forms, MappedReference, ::testing::ValuesIn(kTransformForms),
                          [](const auto& info) { return std::string("Src") + info.param.name; });
 
 // ---- Rotated blit ----
