@@ -435,7 +435,7 @@ TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
 // alone, so that each destination row's changed pixels lie in its middle (or nowhere), and
 // the runs of the key at the ends span several vectors, in every loop set.
 TEST_P(StretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
-  const Form f = GetParam();
+  const TransformForm f = GetParam();
   if (f.alpha) GTEST_SKIP() << "no colour key";
   std::mt19937 rng(57 + f.kind * 5 + f.palette * 3);
   OwnedMemImg src, graph, dest, before;
