@@ -20,13 +20,9 @@ enum OptionRow {
   kOptionRowCount
 };
 
-constexpr int kVolumeStep = 10;
-constexpr int kMaxVolume = 100;
 // Wrapping the music volume round to the top sets the playing music to the full 255.
 constexpr int kWrappedMusicVolume = 255;
 constexpr int kWrappedSoundVolume = 255;
-constexpr int kMaxGraphicsLevel = 2;
-constexpr int kMaxWindowScale = 2;
 constexpr int kLastStageMusic = 7;
 constexpr int kLastUnlockedStageMusic = 9;
 constexpr int kMenuSounds[] = {kSoundConfirm, kSoundCursor, kSoundCancel};

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int kMaxVolume = 100;
-constexpr int kVolumeStep = 10;
-constexpr uint8_t kMaxGraphicsLevel = 2;
-constexpr uint8_t kMaxWindowScale = 2;
 constexpr uint8_t kMaxFixedStageBgm = 10;
 constexpr uint8_t kNotOwnedByte = 0xFF;
 // Weapons that a loaded save never keeps.

@@ -9,6 +9,13 @@ constexpr char kStageDirectory[] = "stage";
 // The wait after writing a user file.
 constexpr int kUserFileWriteWaitMs = 500;
 
+// The settings' ranges: the volumes in steps of ten up to 100, the graphics level and the
+// window's scale 0..2.
+constexpr int kMaxVolume = 100;
+constexpr int kVolumeStep = 10;
+constexpr int kMaxGraphicsLevel = 2;
+constexpr int kMaxWindowScale = 2;
+
 // Settings-record bytes.
 namespace settings_byte {
 constexpr int kKeyAssign = 1;  // 1..8
