@@ -55,8 +55,7 @@ void LockCheckAndPaint(platform::DisplayDevice* device, const platform::Rect& ar
 }
 
 TEST(GlFrameTest, LocksReadAndWriteOnlyTheirPartOfAFrameKeptOnTheGpu) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   rt::SetWaitVSyncFlag(0);
@@ -190,8 +189,7 @@ int WrongPixels(platform::DisplayDevice* device, platform::DeviceSurface* surfac
 bool Inside(const platform::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   // Wide enough that its memory spans many pages.
@@ -231,8 +229,7 @@ TEST(GlFrameTest, ATexturesPixelsComeBackFromTheGpuAtTheNextLock) {
 // A surface outside system memory filled whole is filled on the GPU alone; a lock reads the
 // fill back, and a later fill of a part and the processor's own writes keep their places.
 TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   platform::DeviceSurface* surface = MakeSurface(device, platform::SurfaceKind::kOffscreenPlain, 300, 200);
@@ -258,8 +255,7 @@ TEST(GlFrameTest, ASurfaceFilledWholeOnTheGpuShowsTheFillWhenLocked) {
 // afterwards, a part first and then the whole, still comes back from the GPU, with the
 // processor's writes made before the overwrite gone and a later fill of a part in its place.
 TEST(GlFrameTest, ASurfaceOverwrittenWholeOnTheGpuReadsItsFrameBackAfterItsMemoryWentBack) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   struct Case {
@@ -318,8 +314,7 @@ TEST(GlFrameTest, ASurfaceOverwrittenWholeOnTheGpuReadsItsFrameBackAfterItsMemor
 // Draws that test no depth come first; the first one that does finds the depth the Z buffer
 // was filled with, and the depth it writes holds for the next.
 TEST(GlFrameTest, TheFirstDrawThatTestsDepthStartsFromTheZBuffersFill) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   platform::DeviceSurface* z = rt::GetOutputSurfaces().zBufferSurface;
@@ -346,8 +341,7 @@ TEST(GlFrameTest, TheFirstDrawThatTestsDepthStartsFromTheZBuffersFill) {
 // reads the fill, with a part filled after it in its place; a draw that tests depth takes the
 // latest whole fill, whether the memory was written since or not.
 TEST(GlFrameTest, AZBufferFilledWholeReadsItsFillWhenLockedAndDrawsAgainstTheLatestFill) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr);
   platform::DeviceSurface* z = rt::GetOutputSurfaces().zBufferSurface;
