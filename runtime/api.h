@@ -25,6 +25,23 @@ int FileReadLine(char* buffer, int bufferSize, FileHandle handle);
 // so a failure at any step leaves the old file as it was. 0, or -1 (logged; errno tells
 // why).
 int FileReplaceContents(const char* path, const void* buffer, std::size_t size);
+// Reads at most size bytes of the plain file at path (never an archive entry) into buffer
+// without waiting on anything that is not a file: a folder, FIFO, device or socket at path
+// is left unopened. Returns the file's whole length, or: -1 nothing at path (nor a folder
+// for it), -2 there but unreadable, -3 not a regular file (-2 and -3 logged; errno tells
+// why: EISDIR for a folder).
+std::int64_t FileReadContents(const char* path, void* buffer, std::size_t size);
+constexpr std::int64_t kFileContentsMissing = -1;
+constexpr std::int64_t kFileContentsUnreadable = -2;
+constexpr std::int64_t kFileContentsNotAFile = -3;
+// Moves the file at from to to, never over a file already at to. 0, or -1 (errno: EEXIST
+// when to is taken).
+int FileMoveNoReplace(const char* from, const char* to);
+// The folder of the user's own files of the program called name: $XDG_DATA_HOME/name, else
+// $HOME/.local/share/name, made when missing; its path goes into buffer. 0; -1 when neither
+// variable names a folder (buffer empty); -2 when it cannot be made (buffer holds the path,
+// errno tells why).
+int GetUserDataFolder(const char* name, char* buffer, std::size_t size);
 int SetUseArchive(int flag);
 int SetArchiveExtension(const char* extension);
 int SetArchiveKeyString(const char* keyString);

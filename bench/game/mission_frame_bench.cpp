@@ -138,6 +138,7 @@ void BM_FirstStageInWindow(benchmark::State& state) {
   rt::GetWindowState().settings = rt::WindowSettings{};
   rt::ResetDisplayState();
   SetSoftwareRenderRequest(software ? 1 : 0);
+  SetUserDataFolder("");
   if (StartGame() != 0 || software != (rt::GetScreenStateRecord().device == nullptr)) {
     EndGame();
     state.SkipWithError(software ? "the software display did not start" : "no OpenGL device");

@@ -18,6 +18,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_over.h"
 #include "platform/system/clock.h"
@@ -161,6 +162,8 @@ inline bool StartHeadless(benchmark::State& state, testing_support::HeadlessRunt
   }
   // The frames are not kept: the runtime's own present is what is measured.
   rt.presenter().historyLimit = 0;
+  // The user files stay in the bench's own temporary folder.
+  SetUserDataFolder("");
   if (StartGame() != 0) {
     state.SkipWithError("the game did not start");
     return false;

@@ -33,6 +33,7 @@
 
 #include "bench/marking_clock.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/system/clock.h"
 #include "platform/system/thread.h"
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
   }
   FirstPresentClock clock;
   platform::SetClock(&clock);
+  // The probe's user files stay in the folder it is started in, never the user's own.
+  SetUserDataFolder("");
   if (StartGame() == -1) {
     std::fprintf(stderr, "startup_probe: the game did not start\n");
     return 1;

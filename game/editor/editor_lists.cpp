@@ -72,6 +72,7 @@ uint8_t StepWrapped(uint8_t value, int step, int low, int high) {
 }  // namespace
 
 const char* const kUnreadableName = "（名前が読めません）";
+const char* const kUnreadableStage = "（読み込めないデータ）";
 
 void StageEditor::AddButton(int id, const char* label, int x, int y, int width, int height, int style,
                             int enabled) {
@@ -84,12 +85,11 @@ void StageEditor::BuildSlotButtons() {
     UserStageFilePath(i + 1, path, sizeof path);
     const char* label = "No Data";
     slotHasData[i] = 0;
-    // A file too short to hold a stage is shown as no stage; it stays on the disk.
-    const FileHandle file = FileGetSizeByPath(path) >= kStageRecordBytes ? FileOpen(path, 0) : 0;
-    if (file != 0) {
-      uint8_t record[kStageRecordBytes] = {};
-      ReadUpToARecord(path, file, record);
-      FileClose(file);
+    uint8_t record[kStageRecordBytes];
+    const UserFileRead read = ReadUserRecord(path, record, kStageRecordBytes);
+    // A file the game cannot take stays on the disk, shown for what it is.
+    if (read == UserFileRead::kUnreadable) label = kUnreadableStage;
+    if (read == UserFileRead::kRead) {
       slotHasData[i] = 1;
       std::memcpy(slotNames[i], record + stage_record::kName, kStageNameBytes);
       slotNames[i][kStageNameBytes] = '\0';

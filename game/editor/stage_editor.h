@@ -10,8 +10,8 @@
 
 #include "game/editor/editor_records.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 
-constexpr int kUserStageSlots = 15;
 constexpr int kStageNameBytes = 50;
 constexpr int kEquipCounts = 15;
 // The settings byte that opens the editor's later choices, and the most frames a held key
@@ -50,9 +50,6 @@ constexpr uint8_t kStealth = 23;
 constexpr uint8_t kEquipCount = 24;
 constexpr uint8_t kItemList = 25;
 }  // namespace edit_mode
-
-// "stage/0%d.stg" for slots 1..9, "stage/%d.stg" for 10..15.
-void UserStageFilePath(int slot, char* out, std::size_t size);
 
 class StageEditor {
  public:

@@ -33,18 +33,6 @@ bool StageHasStart() {
   return false;
 }
 
-void ReadUpToARecord(const char* path, FileHandle file, uint8_t* record) {
-  // The read takes whole requests only: ask for what the file holds, up to a record. The
-  // caller's zeroed record keeps the rest of a short file zero, never bytes of an earlier
-  // stage.
-  const int64_t size = FileGetSizeByPath(path);
-  const std::size_t wanted = size < kStageRecordBytes ? static_cast<std::size_t>(size > 0 ? size : 0) : kStageRecordBytes;
-  if (wanted > 0) FileRead(record, wanted, file);
-}
-
-void UserStageFilePath(int slot, char* out, std::size_t size) {
-  std::snprintf(out, size, slot < 10 ? "stage/0%d.stg" : "stage/%d.stg", slot);
-}
 
 void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
   for (int row = 0; row < kMapRows; ++row) {
@@ -122,14 +110,13 @@ void StageEditor::WriteStageFile() {
 int StageEditor::ReadStageFile() {
   char path[32];
   UserStageFilePath(slotNumber, path, sizeof path);
-  const FileHandle file = FileOpen(path, 0);
-  if (file == 0) return -1;
+  // A file the game cannot take whole is no stage to edit: it is held, and only a save the
+  // player agrees to replaces it.
+  uint8_t record[kStageRecordBytes];
+  if (ReadUserRecord(path, record, kStageRecordBytes) != UserFileRead::kRead) return -1;
   mode = edit_mode::kMap;
   game.gameState = STATE_EDITOR;
   game.screenEntered = 0;
-  uint8_t record[kStageRecordBytes] = {};
-  ReadUpToARecord(path, file, record);
-  FileClose(file);
   LoadEditedStage(*this, record);
   return 0;
 }

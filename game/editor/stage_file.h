@@ -17,5 +17,3 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record);
 bool IsReadableStageName(const uint8_t* name, int size);
 // The grid holds a player start (test play has nowhere to put the player without one).
 bool StageHasStart();
-// Reads the open stage file into a zeroed record, as far as the file goes.
-void ReadUpToARecord(const char* path, FileHandle file, uint8_t* record);

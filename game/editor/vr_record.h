@@ -5,7 +5,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr char kVrRecordPath[] = "time.dat";
+#include "game/shell/data/user_files.h"
+
 constexpr int kVrFileBytes = 2048;
 constexpr int kVrCategories = 4;
 constexpr int kVrMissionSlots = 15;

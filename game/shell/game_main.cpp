@@ -47,6 +47,7 @@ int StartGame() {
   game.seVolume = 100;
   game.graphicsLevel = 0;
 
+  OpenUserDataFolder();
   ReadSettingsFile();
   EnsureUserDirectories();
   if (game.fullScreen == 0) ChangeWindowMode(1);

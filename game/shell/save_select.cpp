@@ -26,7 +26,6 @@ constexpr int kTrialClearFlagB = 13;
 // Save-record bytes the summary reads beyond the shell's own.
 constexpr int kDestroyedTargetsFirst = 300;
 constexpr int kDestroyedTargetsLast = 360;
-constexpr uint8_t kLastInUseValue = 3;
 constexpr uint8_t kThirdCharacter = 2;
 
 constexpr int kSaveSelectFadeStep = 10;
@@ -75,15 +74,14 @@ void DrawYellowBar(int top, int bottom) {
 }  // namespace
 
 bool HasTrialClearBonus() {
-  std::FILE* file = std::fopen(kTrialClearPath, "rb");
-  if (file == nullptr) return false;
+  // The trial edition left it in the folder it was played in, which is the one the game
+  // starts in; it is only read, and without waiting on anything that is not a file.
   uint8_t record[kTrialClearBytes] = {};
-  std::fread(record, 1, sizeof record, file);
-  std::fclose(file);
+  if (FileReadContents(kTrialClearPath, record, sizeof record) < 0) return false;
   return record[kTrialClearFlagA] != 0 && record[kTrialClearFlagB] != 0;
 }
 
-bool SaveSlotInfo::Used() const { return record[save_byte::kInUse] != 0 && record[save_byte::kInUse] <= kLastInUseValue; }
+bool SaveSlotInfo::Used() const { return record[save_byte::kInUse] != 0 && record[save_byte::kInUse] <= save_byte::kLastInUseValue; }
 
 void SaveSlotInfo::Derive() {
   const uint8_t* r = record;
@@ -101,6 +99,11 @@ void SaveSlotInfo::Derive() {
   int sum = 0;
   for (int i = kDestroyedTargetsFirst; i <= kDestroyedTargetsLast; ++i) sum += r[i];
   targetsDestroyed = static_cast<uint16_t>(sum);
+}
+
+// The minutes take two digits: "6: 2" reads as no time at all.
+void SaveSlotInfo::DateText(char* out, size_t size) const {
+  std::snprintf(out, size, "%d/%d/%d  %d:%02d", year, month, day, hour, minute);
 }
 
 SaveSelect::SaveSelect() {
@@ -126,13 +129,11 @@ void SaveSelect::LoadSlots() {
     SaveSlotInfo& slot = slots_[n - 1];
     char path[32];
     SlotPath(path, sizeof path, n);
-    // A short or missing file must not leave an earlier reading's bytes in place: after
-    // a delete they would show the deleted save again.
-    int got = 0;
-    const UserFileRead read = ReadUserFile(path, slot.record, sizeof slot.record, &got);
-    if (read == UserFileRead::kMissing) WriteUserFile(path, slot.record, kSaveRecordBytes);
-    slot.unreadable = read == UserFileRead::kUnreadable || (slot.Used() && !SaveRecordInRange(slot.record));
-    if (slot.unreadable) std::memset(slot.record, 0, sizeof slot.record);
+    // A missing file must not leave an earlier reading's bytes in place: after a delete
+    // they would show the deleted save again.
+    const SaveFileState state = ReadSaveFile(path, slot.record);
+    if (state == SaveFileState::kMissing) WriteUserFile(path, slot.record, kSaveRecordBytes);
+    slot.unreadable = state == SaveFileState::kUnreadable;
     slot.Derive();
   }
 }
@@ -195,8 +196,9 @@ void SaveSelect::DrawSlot(int index) const {
   }
   DrawRectGraph(third ? 155 : 152, y0 + 20, portraitX, portraitY, 120, 108, startMenu_, 1, 0);
 
-  DrawFormatString(x0 + 150, y0 + 40, White(), "%d/%d/%d  %d:%2d", slot.year, slot.month, slot.day, slot.hour,
-                   slot.minute);
+  char date[40];
+  slot.DateText(date, sizeof date);
+  DrawFormatString(x0 + 150, y0 + 40, White(), "%s", date);
   DrawFormatString(x0 + 150, y0 + 65, MenuText(), "位置　　：");
   if (third) {
     int cleared = 0;

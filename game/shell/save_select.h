@@ -1,11 +1,12 @@
 // The save-slot screen: the three save files with a summary of each, and for the chosen
 // slot start, delete and back. Also the carry-over file a cleared trial edition leaves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 
-constexpr int kSaveSlotCount = 3;
 constexpr char kTrialClearPath[] = "trial.dat";
 constexpr int kTrialClearBytes = 50;
 
@@ -30,6 +31,8 @@ struct SaveSlotInfo {
   bool Used() const;
   // Fills the shown fields from the record.
   void Derive();
+  // The date and time shown for the save: "2007/5/3  6:02".
+  void DateText(char* out, size_t size) const;
 };
 
 class SaveSelect {

@@ -32,6 +32,18 @@ int FileReplaceContents(const char* path, const void* buffer, size_t size) {
   return rt::WithLibraryLock([&] { return rt::FileReplaceContentsImpl(path, buffer, size); });
 }
 
+int64_t FileReadContents(const char* path, void* buffer, size_t size) {
+  return rt::WithLibraryLock([&] { return rt::FileReadContentsImpl(path, buffer, size); });
+}
+
+int FileMoveNoReplace(const char* from, const char* to) {
+  return rt::WithLibraryLock([&] { return rt::FileMoveNoReplaceImpl(from, to); });
+}
+
+int GetUserDataFolder(const char* name, char* buffer, size_t size) {
+  return rt::WithLibraryLock([&] { return rt::GetUserDataFolderImpl(name, buffer, size); });
+}
+
 int SetUseArchive(int flag) {
   return rt::WithLibraryLock([&] { return rt::SetUseArchiveImpl(flag); });
 }

@@ -3,7 +3,8 @@
 # colour counts. (The campaign's window test drives the game from inside instead:
 # tests/game/mission/campaign_window_run.cpp.)
 # The sourcing script sets exe, data, work and the array options before sourcing this file;
-# it calls start_game itself (after putting any extra files into "$work/game").
+# it calls start_game itself (after putting any extra files into "$work/game", or user files
+# into "$user_dir").
 #
 # No wait here is a length of time, or ends after one: each is on what the game does. The
 # game writes a key log as it plays (platform/input/input_record.h: a line whenever the keys
@@ -52,6 +53,9 @@ export SDL_AUDIODRIVER=dummy
 mkdir -p "$work/run"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
+# The player's files live in the user's data folder: the game under test gets its own.
+export XDG_DATA_HOME="$work/data-home"
+user_dir="$XDG_DATA_HOME/stealth"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Each start of the game writes its own key log (keys-1.log, keys-2.log, ... in the work
@@ -207,9 +211,10 @@ wait_for() {
   done
 }
 
-# Waits until the game has written the file (relative to its folder), for as long as it runs.
+# Waits until the game has written the user file (relative to its folder), for as long as it
+# runs.
 wait_for_file() {
-  local path=$work/game/$1
+  local path=$user_dir/$1
   echo "waiting for $1"
   until [ -s "$path" ]; do
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it wrote $1: $(cat "$work/game.log")"

@@ -50,6 +50,10 @@ esac
 # shellcheck source=game_window.sh
 source "$(dirname "${BASH_SOURCE[0]}")/game_window.sh"
 
+# The key log keeps the user files of the game's folder; here that folder is the user's data
+# folder too, so the game finds them where it keeps them and moves nothing.
+mkdir -p "$XDG_DATA_HOME"
+ln -sfn "$work/game" "$user_dir"
 for f in "${user_files[@]}"; do
   if [ -n "$start" ] && [ -f "$start/$f" ]; then
     mkdir -p "$(dirname "$work/game/$f")"

@@ -1,5 +1,6 @@
 #include "game/shell/data/user_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr uint8_t kMaxFixedStageBgm = 10;
+constexpr int kUserFolderPathBytes = 4096;
+// The length of a slot emptied by earlier versions: 255 zero bytes.
+constexpr int kDeletedSaveBytes = 255;
 constexpr uint8_t kNotOwnedByte = 0xFF;
 // Weapons that a loaded save never keeps.
 constexpr int kDroppedWeapons[] = {10, 11};
@@ -52,6 +56,14 @@ bool IsKeyPermutation(const int* keys) {
   }
   return true;
 }
+
+}  // namespace
+
+void UserStageFilePath(int slot, char* out, std::size_t size) {
+  std::snprintf(out, size, slot < 10 ? "stage/0%d.stg" : "stage/%d.stg", slot);
+}
+
+namespace {
 
 void CarryInventoryInto(uint8_t* record) {
   for (int i = 0; i < kSavedItems; ++i) record[save_byte::kItems + i] = CountByte(player.items[i]);
@@ -115,6 +127,14 @@ void ShowNotice(const char* first, const char* second) {
   noticeFrames = kNoticeFrames;
 }
 
+// The damaged key assignment is told once a run, as a damaged file is.
+void TellDamagedKeys() {
+  constexpr char kKeysTold[] = "pre.dat keys";
+  if (Contains(toldFiles, kKeysTold)) return;
+  toldFiles.emplace_back(kKeysTold);
+  ShowNotice("設定のキー割り当てが壊れていました。", "キー割り当ては初期設定に戻してあります。");
+}
+
 void DrawNoticeBox(int bottom) {
   SetDrawBlendMode(kBlendAlpha, 208);
   DrawBox(90, 64, 710, bottom, GetColor(40, 0, 8), 1);
@@ -122,14 +142,40 @@ void DrawNoticeBox(int bottom) {
   DrawBox(90, 64, 710, bottom, GetColor(255, 96, 96), 0);
 }
 
-void HoldUnreadableFile(const char* path) {
-  ReportFileProblem("cannot read", path);
+// The user's data folder ("" the working folder) and whether it was chosen already; without
+// a usable folder nothing is read or written and every write tells the player why.
+std::string dataFolder;
+bool folderChosen = false;
+bool folderUsable = true;
+char folderProblem[160] = {};
+
+std::string InFolder(const char* path) { return dataFolder.empty() ? std::string(path) : dataFolder + "/" + path; }
+
+// Holds the file at path, which was there but could not be taken (the caller said why on
+// the standard error), and tells the player what of it once a run.
+void HoldUserFile(const char* path, const char* what) {
   if (!Contains(heldFiles, path)) heldFiles.emplace_back(path);
   if (Contains(toldFiles, path)) return;
   toldFiles.emplace_back(path);
   char first[160];
-  std::snprintf(first, sizeof first, "%sを読み込めませんでした。", WhatTheFileHolds(path));
+  std::snprintf(first, sizeof first, "%s%s。", WhatTheFileHolds(path), what);
   ShowNotice(first, "ファイルは書き換えずに、そのまま残してあります。");
+}
+
+// The files a player keeps, by their names inside the data folder.
+std::vector<std::string> UserFileNames() {
+  std::vector<std::string> names = {kSettingsPath, kVrRecordPath};
+  for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
+    char path[32];
+    std::snprintf(path, sizeof path, kSavePathFormat, slot);
+    names.emplace_back(path);
+  }
+  for (int slot = 1; slot <= kUserStageSlots; ++slot) {
+    char path[32];
+    UserStageFilePath(slot, path, sizeof path);
+    names.emplace_back(path);
+  }
+  return names;
 }
 
 }  // namespace
@@ -137,26 +183,43 @@ void HoldUnreadableFile(const char* path) {
 UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int* got) {
   std::memset(image, 0, static_cast<size_t>(size));
   *got = 0;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    // Nothing at the path (or no folder for it): the file is to be made.
-    if (errno == ENOENT || errno == ENOTDIR) return UserFileRead::kMissing;
-    HoldUnreadableFile(path);
-    return UserFileRead::kUnreadable;
-  }
-  *got = static_cast<int>(std::fread(image, 1, static_cast<size_t>(size), file));
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    // What came before the error is no record either.
+  if (!folderUsable) return UserFileRead::kMissing;
+  const std::string place = InFolder(path);
+  const int64_t length = FileReadContents(place.c_str(), image, static_cast<size_t>(size));
+  // Nothing at the path, or a file where its folder should be: the file is to be made.
+  if (length == kFileContentsMissing) return UserFileRead::kMissing;
+  if (length < 0) {
     std::memset(image, 0, static_cast<size_t>(size));
-    *got = 0;
-    errno = error;
-    HoldUnreadableFile(path);
+    // A FIFO, device or socket is never opened, let alone read: it would wait for ever.
+    if (length == kFileContentsNotAFile && errno != EISDIR) {
+      std::fprintf(stderr, "cannot read %s: not a regular file\n", path);
+    } else {
+      ReportFileProblem("cannot read", path);
+    }
+    HoldUserFile(path, "を読み込めませんでした");
     return UserFileRead::kUnreadable;
   }
+  if (length > size) {
+    std::memset(image, 0, static_cast<size_t>(size));
+    HoldDamagedUserFile(path, "is longer than any this game writes; it is left as it is");
+    return UserFileRead::kUnreadable;
+  }
+  *got = static_cast<int>(length);
   return UserFileRead::kRead;
+}
+
+UserFileRead ReadUserRecord(const char* path, unsigned char* image, int size) {
+  int got = 0;
+  const UserFileRead read = ReadUserFile(path, image, size, &got);
+  if (read != UserFileRead::kRead || got == size) return read;
+  std::memset(image, 0, static_cast<size_t>(size));
+  HoldDamagedUserFile(path, "is shorter than any this game writes; it is left as it is");
+  return UserFileRead::kUnreadable;
+}
+
+void HoldDamagedUserFile(const char* path, const char* why) {
+  ReportFileNote(path, why);
+  HoldUserFile(path, "が壊れているため、読み込めませんでした");
 }
 
 bool SaveRecordInRange(const unsigned char* record) {
@@ -178,12 +241,20 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
     questionArmed = false;
     return false;
   }
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!folderUsable) {
+    ReportFileNote(path, "not written: there is no folder for the user's files");
+    char first[160];
+    std::snprintf(first, sizeof first, "%sを保存できませんでした（保存先のフォルダがありません）。", WhatTheFileHolds(path));
+    ShowNotice(first, folderProblem);
+    return false;
+  }
+  const std::string place = InFolder(path);
+  const std::filesystem::path parent = std::filesystem::path(place).parent_path();
   if (!parent.empty()) {
     std::error_code error;
     std::filesystem::create_directories(parent, error);
   }
-  if (FileReplaceContents(path, bytes, static_cast<size_t>(size)) != 0) {
+  if (FileReplaceContents(place.c_str(), bytes, static_cast<size_t>(size)) != 0) {
     const int error = errno;
     ReportFileProblem("cannot write", path);
     char first[160];
@@ -236,6 +307,62 @@ void UpdateUserFileQuestion() {
   }
 }
 
+void SetUserDataFolder(const char* folder) {
+  dataFolder = folder != nullptr ? folder : "";
+  folderChosen = folder != nullptr;
+  folderUsable = true;
+  folderProblem[0] = '\0';
+}
+
+const char* UserDataFolder() { return dataFolder.c_str(); }
+
+int MoveUserFiles(const char* oldFolder, const char* newFolder) {
+  int moved = 0;
+  for (const std::string& name : UserFileNames()) {
+    const std::string from = std::string(oldFolder) + "/" + name;
+    const std::string to = std::string(newFolder) + "/" + name;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(from, error))) continue;
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path(), error);
+    if (FileMoveNoReplace(from.c_str(), to.c_str()) == 0) {
+      std::fprintf(stderr, "%s: moved from %s to %s\n", name.c_str(), oldFolder, newFolder);
+      ++moved;
+    } else if (errno == EEXIST) {
+      std::fprintf(stderr, "%s: kept in %s; the one in %s is used\n", name.c_str(), oldFolder, newFolder);
+    } else {
+      std::fprintf(stderr, "%s: cannot move from %s to %s: %s; the old one stays\n", name.c_str(), oldFolder,
+                   newFolder, std::strerror(errno));
+    }
+  }
+  return moved;
+}
+
+bool OpenUserDataFolder() {
+  if (folderChosen) return folderUsable;
+  char folder[kUserFolderPathBytes];
+  const int found = GetUserDataFolder(kUserFolderName, folder, sizeof folder);
+  if (found != 0) {
+    // The working folder is the build's: nothing of the player's is written there instead.
+    const int error = errno;
+    SetUserDataFolder(found == -1 ? "" : folder);
+    folderUsable = false;
+    if (found == -1) {
+      std::fprintf(stderr, "no folder for the user's files: neither XDG_DATA_HOME nor HOME is set; nothing will be saved\n");
+      std::snprintf(folderProblem, sizeof folderProblem, "環境変数 HOME か XDG_DATA_HOME を設定してください。");
+    } else {
+      std::fprintf(stderr, "cannot make the folder for the user's files %s: %s; nothing will be saved\n", folder,
+                   std::strerror(error));
+      std::snprintf(folderProblem, sizeof folderProblem, "%s を作れません。", folder);
+    }
+    ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folderProblem);
+    return false;
+  }
+  std::error_code error;
+  if (!std::filesystem::equivalent(".", folder, error)) MoveUserFiles(".", folder);
+  SetUserDataFolder(folder);
+  return true;
+}
+
 void ResetUserFiles() {
   heldFiles.clear();
   toldFiles.clear();
@@ -245,9 +372,10 @@ void ResetUserFiles() {
 }
 
 void EnsureUserDirectories() {
+  if (!folderUsable) return;
   for (const char* directory : {kSaveDirectory, kStageDirectory}) {
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    std::filesystem::create_directories(InFolder(directory), error);
     if (error) {
       errno = error.value();
       ReportFileProblem("cannot make the directory", directory);
@@ -276,6 +404,7 @@ void ReadSettingsFile() {
   } else {
     for (int i = 1; i <= kActionCount; ++i) game.keyAssign[i] = i;
     ReportFileNote(kSettingsPath, "the key assignment is damaged; the default keys are used");
+    TellDamagedKeys();
   }
   if (has(settings_byte::kBgmVolume)) game.bgmVolume = CheckedVolume(b[settings_byte::kBgmVolume]);
   if (has(settings_byte::kSeVolume)) game.seVolume = CheckedVolume(b[settings_byte::kSeVolume]);
@@ -341,20 +470,48 @@ void WriteSaveRecord(const char* path, int writeFlag) {
   }
 }
 
-bool ReadSaveRecord(const char* path) {
-  uint8_t record[kSaveRecordBytes];
+namespace {
+
+// Why a save file's bytes are none the game writes, or nullptr: the game writes a whole
+// record, in use (1; 2 and 3 read as in use too) and naming a stage of its tables, or a
+// whole record of zeros for an empty slot. Earlier versions emptied a slot with 255 zeros.
+const char* SaveRecordDamage(const uint8_t* record, int length) {
+  const bool allZero = std::all_of(record, record + length, [](uint8_t b) { return b == 0; });
+  if (length == kDeletedSaveBytes && allZero) return nullptr;
+  if (length != kSaveRecordBytes) return "its length is none a save has; it is left as it is";
+  const uint8_t inUse = record[save_byte::kInUse];
+  if (inUse == 0 && !allZero) return "it holds a save but is marked unused; it is left as it is";
+  if (inUse > save_byte::kLastInUseValue) return "its in-use byte is none the game writes; it is left as it is";
+  if (inUse != 0 && !SaveRecordInRange(record)) {
+    return "the stage it names lies outside the stage tables; the save is not loaded";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SaveFileState ReadSaveFile(const char* path, unsigned char* record) {
   int got = 0;
   const UserFileRead read = ReadUserFile(path, record, kSaveRecordBytes, &got);
-  if (read == UserFileRead::kMissing) {
+  if (read == UserFileRead::kMissing) return SaveFileState::kMissing;
+  if (read == UserFileRead::kUnreadable) return SaveFileState::kUnreadable;
+  if (const char* damage = SaveRecordDamage(record, got)) {
+    std::memset(record, 0, kSaveRecordBytes);
+    HoldDamagedUserFile(path, damage);
+    return SaveFileState::kUnreadable;
+  }
+  return record[save_byte::kInUse] == 0 ? SaveFileState::kEmpty : SaveFileState::kUsed;
+}
+
+bool ReadSaveRecord(const char* path) {
+  uint8_t record[kSaveRecordBytes];
+  const SaveFileState state = ReadSaveFile(path, record);
+  if (state == SaveFileState::kMissing) {
     WriteSaveRecord(path, 1);
     return false;
   }
-  if (read == UserFileRead::kUnreadable) return false;
-  if (!SaveRecordInRange(record)) {
-    ReportFileNote(path, "the stage it names lies outside the stage tables; the save is not loaded");
-    ShowNotice("セーブデータが壊れているため、読み込めませんでした。", "ファイルは書き換えずに、そのまま残してあります。");
-    return false;
-  }
+  // An empty slot is no save to load; its file is left for the writer of the new game.
+  if (state != SaveFileState::kUsed) return false;
   std::memcpy(game.saveRecord, record, kSaveRecordBytes);
   const uint8_t* r = game.saveRecord;
   game.difficulty = r[save_byte::kDifficulty];

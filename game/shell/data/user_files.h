@@ -1,11 +1,20 @@
-// The user's files in the working directory: the settings "pre.dat", the save slots
-// "data/save%d.dat" and the checkpoint copy of the save record kept in memory.
+// The user's files: the settings "pre.dat", the save slots "data/save%d.dat", the VR
+// records and the editor's stages, all in the user's data folder, and the checkpoint copy of
+// the save record kept in memory. Every path here names a file inside that folder.
 #pragma once
+#include <cstdint>
+
+#include <cstddef>
 
 constexpr char kSettingsPath[] = "pre.dat";
 constexpr char kSavePathFormat[] = "data/save%d.dat";
 constexpr char kSaveDirectory[] = "data";
 constexpr char kStageDirectory[] = "stage";
+constexpr char kVrRecordPath[] = "time.dat";
+constexpr int kSaveSlotCount = 3;
+constexpr int kUserStageSlots = 15;
+// "stage/0%d.stg" for slots 1..9, "stage/%d.stg" for 10..15.
+void UserStageFilePath(int slot, char* out, std::size_t size);
 // The wait after writing a user file.
 constexpr int kUserFileWriteWaitMs = 500;
 
@@ -33,6 +42,8 @@ constexpr int kFixedStageBgm = 42;
 // Save-record bytes the shell fills and reads.
 namespace save_byte {
 constexpr int kInUse = 0;
+// The in-use byte of a save is 1..kLastInUseValue; 0 is an empty slot.
+constexpr uint8_t kLastInUseValue = 3;
 constexpr int kLife = 3;
 constexpr int kNextArea = 6;
 constexpr int kNextSubStage = 7;
@@ -56,12 +67,34 @@ constexpr int kSavedWeapons = 14;
 constexpr int kSavedItems = 7;
 constexpr int kSavedGadgets = 13;
 
+// The folder of the user's files under the data home, named as the game's executable is.
+constexpr char kUserFolderName[] = "stealth";
+// Finds the user's data folder as start-up does, makes it, and moves the user files found
+// in the working folder (where earlier versions kept them) into it, never over a file
+// already there. Without a data home the player is told, and no user file is written.
+// False when there is no folder to keep the files in.
+bool OpenUserDataFolder();
+// Points the user files at folder ("" is the working folder), as the tests do.
+void SetUserDataFolder(const char* folder);
+// The folder in force ("" the working folder).
+const char* UserDataFolder();
+// Moves each user file of oldFolder into newFolder, never over one already there (the
+// one in the new place wins; the old is kept and the fact logged). The files moved.
+int MoveUserFiles(const char* oldFolder, const char* newFolder);
+
 // How reading a user file went. A file that exists but cannot be read (no permission, an
-// input error, a folder in its place) is never made anew: it is held, left as it is while
-// the game plays on with what it has in memory, and the player is told once.
+// input error, a folder, FIFO or device in its place, a length or a byte the game never
+// writes) is never made anew: it is held, left as it is while the game plays on with what
+// it has in memory, and the player is told once.
 enum class UserFileRead { kRead, kMissing, kUnreadable };
-// Reads up to size bytes of path into image, zeroing the rest; *got is the count read.
+// Reads up to size bytes of path into image, zeroing the rest; *got is the count read. A
+// file longer than size is of a later version and is held unread.
 UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int* got);
+// Reads a record that must fill exactly size bytes: a shorter file is held unread as well.
+UserFileRead ReadUserRecord(const char* path, unsigned char* image, int size);
+// Holds a file that was read but whose content the game does not take: it is told as
+// damaged, kept and replaced only when the player agrees. why goes to the standard error.
+void HoldDamagedUserFile(const char* path, const char* why);
 // True while path could not be read and the player has not agreed to replace it.
 bool UserFileHeld(const char* path);
 // The player agreed to replace a held file: writes to it go through again.
@@ -74,13 +107,17 @@ void WriteSaveRecord(const char* path, int writeFlag);
 // Loads a save file into the image and the game; a missing file is made from the game, an
 // unreadable one is held and leaves the game as it is. False when nothing was loaded.
 bool ReadSaveRecord(const char* path);
+// What a save file holds: an empty slot, a save, or bytes the game never writes (held).
+enum class SaveFileState { kMissing, kEmpty, kUsed, kUnreadable };
+// Reads a save file into record (zeroed unless it holds a save) and judges it.
+SaveFileState ReadSaveFile(const char* path, unsigned char* record);
 // True when the stage a save record names (its area and sub-stage) lies inside the stage
 // tables those bytes index; a record that fails is damaged and is not loaded.
 bool SaveRecordInRange(const unsigned char* record);
 void StoreCheckpoint();
 void RestoreCheckpoint();
 
-// Makes the save and stage directories when they are missing.
+// Makes the save and stage folders inside the user's data folder when they are missing.
 void EnsureUserDirectories();
 // Writes a whole user file, making its directory first: the bytes go to a temporary file
 // that replaces the old one only once it is complete, so a failed write leaves the old file

@@ -123,7 +123,7 @@ type_text S t a g e ' ' 倉 庫
 shot named
 click 725 52
 wait_for_file stage/01.stg
-stage="$work/game/stage/01.stg"
+stage="$user_dir/stage/01.stg"
 [ "$(stat -c %s "$stage")" -eq 3000 ] || fail "stage/01.stg is not a whole stage"
 # The name is stored in Shift-JIS, ended by a zero byte.
 name=$(dd if="$stage" bs=1 skip=2929 count=10 2>/dev/null | iconv -f CP932 -t UTF-8)

@@ -192,7 +192,7 @@ TEST(StageNameTest, OnlyWholeShiftJisWithoutControlBytesIsReadable) {
   }
 }
 
-TEST_F(StageFileTest, DamagedFilesAreListedAsNoDataOrUnreadableAndKept) {
+TEST_F(StageFileTest, DamagedFilesAreListedAsUnreadableOrUnnamedAndKept) {
   std::string erased(3000, '\xFF');
   WriteData("stage/01.stg", erased);
   WriteData("stage/02.stg", std::string(100, 'Q'));
@@ -204,29 +204,45 @@ TEST_F(StageFileTest, DamagedFilesAreListedAsNoDataOrUnreadableAndKept) {
   Frame();
   ASSERT_EQ(e.buttons.size(), 15u);
   EXPECT_STREQ(e.buttons[0].label, "（名前が読めません）");
-  EXPECT_STREQ(e.buttons[1].label, "No Data");
+  EXPECT_STREQ(e.buttons[1].label, "（読み込めないデータ）");
   EXPECT_EQ(e.slotHasData[1], 0);
   EXPECT_STREQ(e.buttons[2].label, kJapaneseName);
   EXPECT_EQ(ReadFile(StageFile("01.stg")), erased);
   EXPECT_EQ(std::filesystem::file_size(StageFile("02.stg")), 100u);
 }
 
-TEST_F(StageFileTest, AShortFileLeavesTheRestZeroAndAMissingOneChangesNothing) {
+// A stage file the game cannot take whole (here one row of a grid) is no stage: Edit takes
+// nothing from it, and a new stage saved in its slot replaces it only on the player's yes.
+TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
   StageEditor& e = Editor();
-  FillStage(e);
-  // Only the grid's first row: everything after it must read as zero, not as the stage
-  // that was in the editor before.
-  WriteData("stage/04.stg", std::string(60, '\x19'));
+  const std::string shortFile(60, '\x19');
+  WriteData("stage/04.stg", shortFile);
+  game.mapGrid[0] = 77;
   e.slotNumber = 4;
-  ASSERT_EQ(e.ReadStageFile(), 0);
-  EXPECT_EQ(Cell(0, 0), 25);
-  EXPECT_EQ(Cell(59, 0), 25);
-  EXPECT_EQ(Cell(0, 1), 0);
-  EXPECT_EQ(game.editEnemies[1].type, 0u);
-  EXPECT_EQ(e.stageName[0], '\0');
-  EXPECT_EQ(e.equipCounts[5], 0);
-  EXPECT_EQ(e.darkness, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(e.ReadStageFile(), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.mapGrid[0], 77);
+  EXPECT_STREQ(UserFileNotice(), "ステージが壊れているため、読み込めませんでした。");
 
+  FillStage(e);
+  e.WriteStageFile();
+  ASSERT_TRUE(UserFileQuestionOpen());
+  Frame();
+  Frame({shell_test::key::kX});
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_EQ(ReadFile(StageFile("04.stg")), shortFile) << "no keeps the file";
+  e.WriteStageFile();
+  ASSERT_TRUE(UserFileQuestionOpen()) << "every save asks again";
+  Frame();
+  Frame({shell_test::key::kZ});
+  EXPECT_FALSE(UserFileQuestionOpen());
+  EXPECT_EQ(std::filesystem::file_size(StageFile("04.stg")), 3000u) << "yes saves the stage";
+}
+
+TEST_F(StageFileTest, AMissingFileChangesNothing) {
+  StageEditor& e = Editor();
   game.gameState = STATE_EDIT_SLOT_SELECT;
   game.mapGrid[0] = 77;
   e.slotNumber = 5;

@@ -16,6 +16,8 @@ options=("$@")
 # shellcheck source=../../support/game_window.sh
 source "$(dirname "$0")/../../support/game_window.sh"
 # Every byte 1: no copy holds a time, so the file counts as damaged.
+# It lies in the game's folder, where earlier versions kept it: the game moves it into the
+# user's data folder before it reads it.
 head -c 2048 /dev/zero | tr '\0' '\001' >"$work/game/time.dat"
 start_game
 
@@ -50,10 +52,11 @@ wait_for title is_title
 # The title's third entry is "VR MISSION"; the cursor starts on the first.
 press Down Down z
 wait_for notice is_notice
-size=$(stat -c %s "$work/game/time.dat")
+[ ! -e "$work/game/time.dat" ] || fail "time.dat was not moved out of the game's folder"
+size=$(stat -c %s "$user_dir/time.dat")
 [ "$size" -eq 2048 ] || fail "time.dat is $size bytes"
 # The first minute of the fresh file is 59, stored as 2 x 59 + 5.
-first=$(od -An -tu1 -N1 "$work/game/time.dat" | tr -d ' ')
+first=$(od -An -tu1 -N1 "$user_dir/time.dat" | tr -d ' ')
 [ "$first" -eq 123 ] || fail "time.dat was not written afresh (first byte $first)"
 
 press z

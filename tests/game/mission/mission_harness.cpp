@@ -15,6 +15,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "runtime/core/random.h"
 #include "tests/support/image_fixture.h"
@@ -102,6 +103,8 @@ void ResetGameGlobals() {
   new (&game) GameData();
   player = Player{};
   ResetMissionPools();
+  // The user's files stay in the test's own working folder, never the user's data folder.
+  SetUserDataFolder("");
   // Debris bursts outlive the per-stage reset; a test starts without any.
   for (DebrisBurst& b : debrisBursts) b = DebrisBurst{};
 }

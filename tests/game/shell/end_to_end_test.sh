@@ -94,7 +94,8 @@ wait_for options is_options
 # Row 7 opens the key configuration (and writes the settings file on the way).
 press Down Down Down Down Down Down Down z
 wait_for key-config is_key_config
-[ "$(stat -c %s "$work/game/pre.dat" 2>/dev/null || echo 0)" -eq 50 ] || fail "pre.dat was not written"
+[ "$(stat -c %s "$user_dir/pre.dat" 2>/dev/null || echo 0)" -eq 50 ] || fail "pre.dat was not written"
+[ ! -e "$work/game/pre.dat" ] || fail "pre.dat was written in the game's folder"
 
 # Row 9 leaves the key configuration unchanged, back to the options.
 press Up z
@@ -113,7 +114,7 @@ quit_game
 
 # A second run continues a saved game: the first character after the first stage, at
 # the map node of its exit door.
-save="$work/game/data/save1.dat"
+save="$user_dir/data/save1.dat"
 head -c 512 /dev/zero >"$save"
 put_byte() { printf "\\x$(printf %02x "$2")" | dd of="$save" bs=1 seek="$1" conv=notrunc status=none; }
 put_byte 0 1    # in use

@@ -76,7 +76,26 @@ TEST_F(SaveSelectTest, SlotsAreReadWithTheirSummaryAndMissingOnesMadeEmpty) {
   EXPECT_EQ(used.incapacitations, 7);
   EXPECT_EQ(used.targetsDestroyed, 15);
   EXPECT_EQ(used.year, 2007);
-  EXPECT_FALSE(screen().slot(2).Used()) << "an in-use byte above 3 is an empty slot";
+  EXPECT_TRUE(screen().slot(2).unreadable) << "an in-use byte above 3 is none the game writes";
+  EXPECT_EQ(testing_support::ReadFileBytes(File("data/save3.dat")), UsedRecord(0, 4));
+}
+
+TEST(SaveSlotDateTest, MinutesTakeTwoDigits) {
+  SaveSlotInfo slot;
+  const struct {
+    int hour, minute;
+    const char* shown;
+  } kCases[] = {{6, 2, "2007/5/3  6:02"}, {0, 0, "2007/5/3  0:00"}, {23, 59, "2007/5/3  23:59"}};
+  for (const auto& c : kCases) {
+    slot.year = 2007;
+    slot.month = 5;
+    slot.day = 3;
+    slot.hour = static_cast<uint8_t>(c.hour);
+    slot.minute = static_cast<uint8_t>(c.minute);
+    char text[40];
+    slot.DateText(text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+  }
 }
 
 TEST_F(SaveSelectTest, LeavingFreesTheScreensOwnPictures) {
@@ -173,7 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 kModeThirdStory},
                       StartCase{"EmptySlotAfterTheUnlock", 0, 0, true, 1, 1, STATE_NEW_GAME_SETUP, kModeStory},
                       StartCase{"EmptySlot", 0, 0, false, -1, 0, STATE_EVENT_ONLY, kModeStory},
-                      StartCase{"InUseByteAboveThree", 4, 1, false, -1, 0, STATE_EVENT_ONLY, kModeStory},
                       StartCase{"EmptySlotWithTheTrialBonus", 0, 0, false, 1, 2, STATE_TRIAL_BONUS, kModeStory},
                       StartCase{"EmptySlotWithOneTrialFlag", 0, 0, false, 1, 0, STATE_EVENT_ONLY, kModeStory}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });

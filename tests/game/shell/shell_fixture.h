@@ -27,6 +27,8 @@ inline void ResetGameGlobals() {
   new (&game) GameData();
   player = Player{};
   ResetUserFiles();
+  // The user's files stay in the test's own working folder, never the user's data folder.
+  SetUserDataFolder("");
 }
 
 class ShellTest : public ::testing::Test {

@@ -236,7 +236,7 @@ TEST_F(UnreadableSaveTest, ARecordNamingNoStageIsNotLoaded) {
     WriteData("data/save1.dat", record);
     game.area = 3;
     game.subStage = 3;
-    ClearUserFileNotice();
+    ResetUserFiles();
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadSaveRecord("data/save1.dat"), c.loads) << c.name;
     testing::internal::GetCapturedStderr();

@@ -166,7 +166,22 @@ TEST_F(SettingsFileTest, KeyAssignmentIsTakenOnlyAsAWhole) {
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.keyAssign[i], c.keys[i - 1]) << c.name << ", button " << i;
     const bool reset = c.keys == defaults;
     EXPECT_EQ(errors.find("pre.dat") != std::string::npos, reset) << c.name << ": " << errors;
+    // The player is told too, on the screen, as of any other damaged file.
+    EXPECT_EQ(UserFileNotice() != nullptr, reset) << c.name;
   }
+}
+
+TEST_F(SettingsFileTest, DamagedKeysAreToldOnceARun) {
+  WriteFileBytes(File("pre.dat"), Bytes({{1, 1}, {2, 1}}));
+  testing::internal::CaptureStderr();
+  ReadSettingsFile();
+  ASSERT_NE(UserFileNotice(), nullptr);
+  EXPECT_STREQ(UserFileNotice(), "設定のキー割り当てが壊れていました。");
+  ClearUserFileNotice();
+  ReadSettingsFile();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(UserFileNotice(), nullptr);
+  EXPECT_FALSE(UserFileHeld("pre.dat")) << "the other settings were read: the file is not held";
 }
 
 TEST_F(SettingsFileTest, DamagedKeysLeaveTheOtherFieldsAndUnlocksAsRead) {
@@ -366,14 +381,56 @@ TEST_F(SaveRecordTest, MissingSlotFileIsMadeFromTheGame) {
   EXPECT_EQ(At(bytes, 3), 77);
 }
 
-TEST_F(SaveRecordTest, ShortSlotFileLeavesNothingOfThePreviousRecord) {
-  for (uint8_t& byte : game.saveRecord) byte = 0xAA;
-  WriteFileBytes(File("data/save1.dat"), Bytes({{0, 1}, {3, 50}}, 20));
-  ReadSaveRecord("data/save1.dat");
-  EXPECT_EQ(player.life, 50);
-  EXPECT_EQ(game.saveRecord[400], 0);
-  EXPECT_EQ(game.detections, 0);
-  EXPECT_EQ(player.items[0], 0) << "bytes past the end read as zero, not as the old image";
+// Only a whole record the game could have written loads or reads as empty; any other length
+// or in-use byte is held unread, and a save loads only from a record in use.
+TEST_F(SaveRecordTest, OnlyLengthsAndInUseBytesTheGameWritesAreTaken) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    SaveFileState state;
+  } kCases[] = {
+      {"a whole record in use", Bytes({{0, 1}, {3, 50}}, 512), SaveFileState::kUsed},
+      {"in use 3", Bytes({{0, 3}, {3, 50}}, 512), SaveFileState::kUsed},
+      {"an empty slot", Bytes({}, 512), SaveFileState::kEmpty},
+      {"a slot emptied by earlier versions", Bytes({}, 255), SaveFileState::kEmpty},
+      {"in use 4", Bytes({{0, 4}, {3, 50}}, 512), SaveFileState::kUnreadable},
+      {"all 0xFF", std::string(512, '\xFF'), SaveFileState::kUnreadable},
+      {"a save marked unused", Bytes({{3, 50}}, 512), SaveFileState::kUnreadable},
+      {"empty file", std::string(), SaveFileState::kUnreadable},
+      {"one byte", Bytes({{0, 1}}, 1), SaveFileState::kUnreadable},
+      {"one byte short", Bytes({{0, 1}, {3, 50}}, 511), SaveFileState::kUnreadable},
+      {"one byte long", Bytes({{0, 1}, {3, 50}}, 513), SaveFileState::kUnreadable},
+      {"255 bytes not all zero", Bytes({{0, 1}}, 255), SaveFileState::kUnreadable},
+  };
+  for (const auto& c : kCases) {
+    ResetUserFiles();
+    WriteFileBytes(File("data/save1.dat"), c.bytes);
+    player.life = 9;
+    testing::internal::CaptureStderr();
+    uint8_t record[512];
+    EXPECT_EQ(ReadSaveFile("data/save1.dat", record), c.state) << c.name;
+    ResetUserFiles();
+    EXPECT_EQ(ReadSaveRecord("data/save1.dat"), c.state == SaveFileState::kUsed) << c.name;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player.life, c.state == SaveFileState::kUsed ? 50 : 9) << c.name;
+    EXPECT_EQ(UserFileHeld("data/save1.dat"), c.state == SaveFileState::kUnreadable) << c.name;
+    EXPECT_EQ(errors.empty(), c.state != SaveFileState::kUnreadable) << c.name << ": " << errors;
+    EXPECT_EQ(ReadFileBytes(File("data/save1.dat")), c.bytes) << c.name;
+  }
+}
+
+// A path whose folder is a file fails to open with ENOTDIR: nothing is there, so the file
+// is to be made (where that fails, the write says so), never held as unreadable.
+TEST_F(SaveRecordTest, AFileInThePlaceOfItsFolderIsMissingNotUnreadable) {
+  std::filesystem::remove_all(File("data"));
+  WriteFileBytes(File("data"), "not a folder");
+  uint8_t record[512];
+  int got = 0;
+  EXPECT_EQ(ReadUserFile("data/save1.dat", record, 512, &got), UserFileRead::kMissing);
+  EXPECT_EQ(ReadSaveFile("data/save1.dat", record), SaveFileState::kMissing);
+  EXPECT_FALSE(UserFileHeld("data/save1.dat"));
+  EXPECT_EQ(UserFileNotice(), nullptr) << "no notice of an unreadable file";
+  EXPECT_EQ(ReadFileBytes(File("data")), "not a folder");
 }
 
 TEST_F(SaveRecordTest, FailedSlotWriteIsReported) {

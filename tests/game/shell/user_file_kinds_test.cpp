@@ -1,0 +1,259 @@
+// Every kind of user file against every way its place can hold something the game did not
+// write: what the screen that reads it shows, and that the bytes (or the folder, or the
+// FIFO) are there as they were after the read and after the game's next write to it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/editor/stage_editor.h"
+#include "game/editor/vr_menu.h"
+#include "game/shell/data/user_files.h"
+#include "game/shell/save_select.h"
+#include "runtime/api.h"
+#include "tests/game/shell/shell_fixture.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+enum class Kind { kSettings, kSave, kVrRecord, kStage };
+enum class Place { kMissing, kNoPermission, kFolder, kFifo, kShort, kDamaged, kLonger };
+// What the reading screen shows.
+enum class Shown {
+  kMade,        // nothing to tell: the file is made as the game makes a missing one
+  kAsRead,      // read as it stands
+  kUnreadable,  // shown as unreadable, the file held
+  kDamageRule,  // the kind's own damage rule: the keys' notice, the VR reset notice, an unnamed stage
+};
+
+struct Row {
+  Kind kind;
+  Place place;
+  Shown shown;
+};
+
+const char* PathOf(Kind kind) {
+  switch (kind) {
+    case Kind::kSettings: return "pre.dat";
+    case Kind::kSave: return "data/save2.dat";
+    case Kind::kVrRecord: return "time.dat";
+    case Kind::kStage: return "stage/02.stg";
+  }
+  return "";
+}
+
+int SizeOf(Kind kind) {
+  switch (kind) {
+    case Kind::kSettings: return kSettingsBytes;
+    case Kind::kSave: return kSaveRecordBytes;
+    case Kind::kVrRecord: return 2048;
+    case Kind::kStage: return kStageRecordBytes;
+  }
+  return 0;
+}
+
+// A whole file as the game writes it, but for one byte it never writes there.
+std::string DamagedFile(Kind kind) {
+  std::string bytes(static_cast<size_t>(SizeOf(kind)), '\0');
+  switch (kind) {
+    case Kind::kSettings:
+      for (int i = 1; i <= 8; ++i) bytes[static_cast<size_t>(i)] = 1;  // every button on one action
+      break;
+    case Kind::kSave:
+      bytes[0] = 4;  // in use: none of 0..3
+      bytes[3] = 100;
+      break;
+    case Kind::kVrRecord:
+      bytes.assign(bytes.size(), '\x01');  // no pair of copies agrees
+      break;
+    case Kind::kStage:
+      bytes.assign(bytes.size(), '\xFF');  // an erased file: its name cannot be shown
+      break;
+  }
+  return bytes;
+}
+
+std::string Content(Kind kind, Place place) {
+  switch (place) {
+    case Place::kShort: {
+      // The first half of a file the game could have written: the settings' keys in order.
+      std::string bytes(static_cast<size_t>(SizeOf(kind) / 2), '\0');
+      for (int i = 1; i <= 8 && kind == Kind::kSettings; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
+      if (kind == Kind::kSave) bytes[0] = 1;
+      return bytes;
+    }
+    case Place::kLonger: {
+      std::string bytes(static_cast<size_t>(SizeOf(kind)) + 16, '\0');
+      if (kind == Kind::kSave) bytes[0] = 1;
+      return bytes;
+    }
+    default: return DamagedFile(kind);
+  }
+}
+
+class UserFileKindsTest : public shell_test::GameRunTest {
+ protected:
+  void SetUp() override {
+    WriteBootData();
+    Start();
+  }
+
+  // Puts what the row names at the kind's path.
+  void Prepare(const Row& row) {
+    const std::string path = File(PathOf(row.kind));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    switch (row.place) {
+      case Place::kMissing: return;
+      case Place::kFolder:
+        std::filesystem::create_directories(path + "/inside");
+        return;
+      case Place::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); return;
+      case Place::kNoPermission:
+        WriteFileBytes(path, DamagedFile(row.kind));
+        chmod(path.c_str(), 0);
+        return;
+      default: WriteFileBytes(path, Content(row.kind, row.place));
+    }
+  }
+
+  // True when the path holds what Prepare put there.
+  bool AsPrepared(const Row& row) const {
+    const std::string path = File(PathOf(row.kind));
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    switch (row.place) {
+      case Place::kFolder: return S_ISDIR(st.st_mode) && std::filesystem::exists(path + "/inside");
+      case Place::kFifo: return S_ISFIFO(st.st_mode);
+      case Place::kNoPermission:
+        chmod(path.c_str(), 0600);
+        return ReadFileBytes(path) == DamagedFile(row.kind);
+      default: return ReadFileBytes(path) == Content(row.kind, row.place);
+    }
+  }
+
+  // Reads the file as its screen does; what the screen shows.
+  Shown ReadAsTheScreen(const Row& row) {
+    ClearUserFileNotice();
+    switch (row.kind) {
+      case Kind::kSettings: {
+        testing::internal::CaptureStderr();
+        ReadSettingsFile();
+        testing::internal::GetCapturedStderr();
+        const char* notice = UserFileNotice();
+        if (notice == nullptr) return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
+        if (std::string(notice) == "設定のキー割り当てが壊れていました。") return Shown::kDamageRule;
+        EXPECT_TRUE(UserFileHeld(PathOf(row.kind)));
+        return Shown::kUnreadable;
+      }
+      case Kind::kSave: {
+        SaveSelect screen;
+        const SaveSlotInfo& slot = screen.slot(1);
+        if (slot.unreadable) {
+          EXPECT_STREQ(UserFileNotice(), row.place == Place::kFolder || row.place == Place::kFifo ||
+                                                 row.place == Place::kNoPermission
+                                             ? "セーブデータを読み込めませんでした。"
+                                             : "セーブデータが壊れているため、読み込めませんでした。");
+          EXPECT_TRUE(UserFileHeld(PathOf(row.kind)));
+          return Shown::kUnreadable;
+        }
+        return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
+      }
+      case Kind::kVrRecord: {
+        game.gameState = STATE_VR_MENU;
+        game.vrMenu.Create();
+        if (game.gameState == STATE_VR_DATA_RESET) return Shown::kDamageRule;
+        if (UserFileHeld(PathOf(row.kind))) return Shown::kUnreadable;
+        return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
+      }
+      case Kind::kStage: {
+        StageEditor& editor = *game.editor.Create();
+        editor.mode = edit_mode::kSlotList;
+        editor.BuildButtons();
+        const std::string label = editor.buttons[1].label;
+        if (label == "（読み込めないデータ）") {
+          EXPECT_TRUE(UserFileHeld(PathOf(row.kind)));
+          editor.slotNumber = 2;
+          EXPECT_EQ(editor.ReadStageFile(), -1) << "Edit takes nothing from it";
+          return Shown::kUnreadable;
+        }
+        if (label == "（名前が読めません）") return Shown::kDamageRule;
+        EXPECT_EQ(label, "No Data");
+        return Shown::kMade;
+      }
+    }
+    return Shown::kAsRead;
+  }
+
+  // The game's next write of the kind, as its screen makes it.
+  void WriteAsTheGame(Kind kind) {
+    switch (kind) {
+      case Kind::kSettings: WriteSettingsFile(); return;
+      case Kind::kSave: WriteSaveRecord(PathOf(kind), 1); return;
+      case Kind::kVrRecord: game.vrMenu.get()->StoreRecords(0); return;
+      case Kind::kStage: game.editor.get()->WriteStageFile(); return;
+    }
+  }
+};
+
+const char* Name(Kind kind) {
+  static const char* const kNames[] = {"settings", "save", "VR record", "stage"};
+  return kNames[static_cast<int>(kind)];
+}
+const char* Name(Place place) {
+  static const char* const kNames[] = {"missing", "no permission", "a folder", "a FIFO", "short", "damaged", "longer"};
+  return kNames[static_cast<int>(place)];
+}
+
+TEST_F(UserFileKindsTest, EachKindShowsWhatItCannotTakeAndKeepsIt) {
+  using enum Kind;
+  using enum Place;
+  using enum Shown;
+  const Row rows[] = {
+      // The settings: a short file keeps the defaults past its end, as it always did.
+      {kSettings, kMissing, kMade},       {kSettings, kNoPermission, kUnreadable}, {kSettings, kFolder, kUnreadable},
+      {kSettings, kFifo, kUnreadable},    {kSettings, kShort, kAsRead},            {kSettings, kDamaged, kDamageRule},
+      {kSettings, kLonger, kUnreadable},
+      {kSave, kMissing, kMade},           {kSave, kNoPermission, kUnreadable},     {kSave, kFolder, kUnreadable},
+      {kSave, kFifo, kUnreadable},        {kSave, kShort, kUnreadable},            {kSave, kDamaged, kUnreadable},
+      {kSave, kLonger, kUnreadable},
+      // A VR record whose copies disagree is the notice's to reset, the player told.
+      {kVrRecord, kMissing, kMade},       {kVrRecord, kNoPermission, kUnreadable}, {kVrRecord, kFolder, kUnreadable},
+      {kVrRecord, kFifo, kUnreadable},    {kVrRecord, kShort, kDamageRule},           {kVrRecord, kDamaged, kDamageRule},
+      {kVrRecord, kLonger, kUnreadable},
+      // A stage's content is taken as stored; only its name is judged for showing.
+      {kStage, kMissing, kMade},          {kStage, kNoPermission, kUnreadable},    {kStage, kFolder, kUnreadable},
+      {kStage, kFifo, kUnreadable},       {kStage, kShort, kUnreadable},           {kStage, kDamaged, kDamageRule},
+      {kStage, kLonger, kUnreadable},
+  };
+  const bool root = geteuid() == 0;
+  for (const Row& row : rows) {
+    // Permissions do not stop the superuser.
+    if (row.place == kNoPermission && root) continue;
+    SCOPED_TRACE(std::string(Name(row.kind)) + ", " + Name(row.place));
+    ResetUserFiles();
+    std::filesystem::remove_all(File(PathOf(row.kind)));
+    Prepare(row);
+    EXPECT_EQ(ReadAsTheScreen(row), row.shown);
+    if (row.shown == kMade || row.shown == kDamageRule) {
+      game.vrMenu.Delete();
+      game.editor.Delete();
+      continue;
+    }
+    EXPECT_TRUE(AsPrepared(row)) << "after the read";
+    if (row.shown == kUnreadable) {
+      WriteAsTheGame(row.kind);
+      // The VR menu keeps even its question for a finished mission's result.
+      EXPECT_EQ(UserFileQuestionOpen(), row.kind != kVrRecord);
+      EXPECT_TRUE(AsPrepared(row)) << "after the game's next write";
+    }
+    game.vrMenu.Delete();
+    game.editor.Delete();
+  }
+}
+
+}  // namespace
