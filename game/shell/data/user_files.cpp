@@ -144,12 +144,15 @@ void DrawNoticeBox(int bottom) {
 
 // The user's data folder ("" the working folder) and whether it was chosen already; without
 // a usable folder nothing is read or written and every write tells the player why.
-std::string dataFolder;
-bool folderChosen = false;
-bool folderUsable = true;
-char folderProblem[160] = {};
+struct UserFolder {
+  std::string path;
+  bool chosen = false;
+  bool usable = true;
+  char problem[160] = {};
+};
+UserFolder folder;
 
-std::string InFolder(const char* path) { return dataFolder.empty() ? std::string(path) : dataFolder + "/" + path; }
+std::string InFolder(const char* path) { return folder.path.empty() ? std::string(path) : folder.path + "/" + path; }
 
 // Holds the file at path, which was there but could not be taken (the caller said why on
 // the standard error), and tells the player what of it once a run.
@@ -183,7 +186,7 @@ std::vector<std::string> UserFileNames() {
 UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int* got) {
   std::memset(image, 0, static_cast<size_t>(size));
   *got = 0;
-  if (!folderUsable) return UserFileRead::kMissing;
+  if (!folder.usable) return UserFileRead::kMissing;
   const std::string place = InFolder(path);
   const int64_t length = FileReadContents(place.c_str(), image, static_cast<size_t>(size));
   // Nothing at the path, or a file where its folder should be: the file is to be made.
@@ -241,11 +244,11 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
     questionArmed = false;
     return false;
   }
-  if (!folderUsable) {
+  if (!folder.usable) {
     ReportFileNote(path, "not written: there is no folder for the user's files");
     char first[160];
     std::snprintf(first, sizeof first, "%sを保存できませんでした（保存先のフォルダがありません）。", WhatTheFileHolds(path));
-    ShowNotice(first, folderProblem);
+    ShowNotice(first, folder.problem);
     return false;
   }
   const std::string place = InFolder(path);
@@ -307,14 +310,14 @@ void UpdateUserFileQuestion() {
   }
 }
 
-void SetUserDataFolder(const char* folder) {
-  dataFolder = folder != nullptr ? folder : "";
-  folderChosen = folder != nullptr;
-  folderUsable = true;
-  folderProblem[0] = '\0';
+void SetUserDataFolder(const char* path) {
+  folder.path = path != nullptr ? path : "";
+  folder.chosen = path != nullptr;
+  folder.usable = true;
+  folder.problem[0] = '\0';
 }
 
-const char* UserDataFolder() { return dataFolder.c_str(); }
+const char* UserDataFolder() { return folder.path.c_str(); }
 
 int MoveUserFiles(const char* oldFolder, const char* newFolder) {
   int moved = 0;
@@ -338,28 +341,28 @@ int MoveUserFiles(const char* oldFolder, const char* newFolder) {
 }
 
 bool OpenUserDataFolder() {
-  if (folderChosen) return folderUsable;
-  char folder[kUserFolderPathBytes];
-  const int found = GetUserDataFolder(kUserFolderName, folder, sizeof folder);
-  if (found != 0) {
+  if (folder.chosen) return folder.usable;
+  char found[kUserFolderPathBytes];
+  const int result = GetUserDataFolder(kUserFolderName, found, sizeof found);
+  if (result != 0) {
     // The working folder is the build's: nothing of the player's is written there instead.
     const int error = errno;
-    SetUserDataFolder(found == -1 ? "" : folder);
-    folderUsable = false;
-    if (found == -1) {
+    SetUserDataFolder(result == -1 ? "" : found);
+    folder.usable = false;
+    if (result == -1) {
       std::fprintf(stderr, "no folder for the user's files: neither XDG_DATA_HOME nor HOME is set; nothing will be saved\n");
-      std::snprintf(folderProblem, sizeof folderProblem, "環境変数 HOME か XDG_DATA_HOME を設定してください。");
+      std::snprintf(folder.problem, sizeof folder.problem, "環境変数 HOME か XDG_DATA_HOME を設定してください。");
     } else {
-      std::fprintf(stderr, "cannot make the folder for the user's files %s: %s; nothing will be saved\n", folder,
+      std::fprintf(stderr, "cannot make the folder for the user's files %s: %s; nothing will be saved\n", found,
                    std::strerror(error));
-      std::snprintf(folderProblem, sizeof folderProblem, "%s を作れません。", folder);
+      std::snprintf(folder.problem, sizeof folder.problem, "%s を作れません。", found);
     }
-    ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folderProblem);
+    ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folder.problem);
     return false;
   }
   std::error_code error;
-  if (!std::filesystem::equivalent(".", folder, error)) MoveUserFiles(".", folder);
-  SetUserDataFolder(folder);
+  if (!std::filesystem::equivalent(".", found, error)) MoveUserFiles(".", found);
+  SetUserDataFolder(found);
   return true;
 }
 
@@ -372,7 +375,7 @@ void ResetUserFiles() {
 }
 
 void EnsureUserDirectories() {
-  if (!folderUsable) return;
+  if (!folder.usable) return;
   for (const char* directory : {kSaveDirectory, kStageDirectory}) {
     std::error_code error;
     std::filesystem::create_directories(InFolder(directory), error);

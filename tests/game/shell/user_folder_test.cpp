@@ -3,42 +3,18 @@
 // left there moved over once, never over a file already in the new place.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "game/shell/data/user_files.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using testing_support::ReadFileBytes;
+using testing_support::ScopedEnv;
 using testing_support::WriteFileBytes;
-
-// An environment variable set or unset for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class UserFolderTest : public shell_test::ShellTest {
  protected:

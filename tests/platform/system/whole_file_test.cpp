@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,32 +18,9 @@ namespace {
 using platform::WholeRead;
 using platform::WholeReadStatus;
 using testing_support::ReadFileBytes;
+using testing_support::ScopedEnv;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFileBytes;
-
-// An environment variable set or unset for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Whatever sits at the path, the read returns at once: a FIFO without a writer, a device or a
 // socket is never opened for reading (an open or a read of one would wait for ever).
