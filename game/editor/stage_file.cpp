@@ -10,10 +10,6 @@
 #include "game/shell/data/user_files.h"
 #include "runtime/api.h"
 
-namespace {
-
-}  // namespace
-
 bool IsReadableStageName(const uint8_t* name, int size) {
   for (int i = 0; i < size && name[i] != 0; ++i) {
     const uint8_t b = name[i];
@@ -32,7 +28,6 @@ bool StageHasStart() {
   }
   return false;
 }
-
 
 void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
   for (int row = 0; row < kMapRows; ++row) {

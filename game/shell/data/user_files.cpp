@@ -165,6 +165,15 @@ void HoldUserFile(const char* path, const char* what) {
   ShowNotice(first, "ファイルは書き換えずに、そのまま残してあります。");
 }
 
+// A FIFO, device or socket is never opened, let alone read: it would wait for ever.
+void ReportUnreadable(const char* path, int64_t result) {
+  if (result == kFileContentsNotAFile && errno != EISDIR) {
+    std::fprintf(stderr, "cannot read %s: not a regular file\n", path);
+    return;
+  }
+  ReportFileProblem("cannot read", path);
+}
+
 // The files a player keeps, by their names inside the data folder.
 std::vector<std::string> UserFileNames() {
   std::vector<std::string> names = {kSettingsPath, kVrRecordPath};
@@ -193,12 +202,8 @@ UserFileRead ReadUserFile(const char* path, unsigned char* image, int size, int*
   if (length == kFileContentsMissing) return UserFileRead::kMissing;
   if (length < 0) {
     std::memset(image, 0, static_cast<size_t>(size));
-    // A FIFO, device or socket is never opened, let alone read: it would wait for ever.
-    if (length == kFileContentsNotAFile && errno != EISDIR) {
-      std::fprintf(stderr, "cannot read %s: not a regular file\n", path);
-    } else {
-      ReportFileProblem("cannot read", path);
-    }
+    // The screens read their files again on every visit; the reason is said once.
+    if (!Contains(toldFiles, path)) ReportUnreadable(path, length);
     HoldUserFile(path, "を読み込めませんでした");
     return UserFileRead::kUnreadable;
   }
@@ -221,7 +226,7 @@ UserFileRead ReadUserRecord(const char* path, unsigned char* image, int size) {
 }
 
 void HoldDamagedUserFile(const char* path, const char* why) {
-  ReportFileNote(path, why);
+  if (!Contains(toldFiles, path)) ReportFileNote(path, why);
   HoldUserFile(path, "が壊れているため、読み込めませんでした");
 }
 
