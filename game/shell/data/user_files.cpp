@@ -148,7 +148,7 @@ struct UserFolder {
   std::string path;
   bool chosen = false;
   bool usable = true;
-  char problem[160] = {};
+  std::string problem;
 };
 UserFolder folder;
 
@@ -253,7 +253,7 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
     ReportFileNote(path, "not written: there is no folder for the user's files");
     char first[160];
     std::snprintf(first, sizeof first, "%sを保存できませんでした（保存先のフォルダがありません）。", WhatTheFileHolds(path));
-    ShowNotice(first, folder.problem);
+    ShowNotice(first, folder.problem.c_str());
     return false;
   }
   const std::string place = InFolder(path);
@@ -319,7 +319,7 @@ void SetUserDataFolder(const char* path) {
   folder.path = path != nullptr ? path : "";
   folder.chosen = path != nullptr;
   folder.usable = true;
-  folder.problem[0] = '\0';
+  folder.problem.clear();
 }
 
 const char* UserDataFolder() { return folder.path.c_str(); }
@@ -356,13 +356,13 @@ bool OpenUserDataFolder() {
     folder.usable = false;
     if (result == -1) {
       std::fprintf(stderr, "no folder for the user's files: neither XDG_DATA_HOME nor HOME is set; nothing will be saved\n");
-      std::snprintf(folder.problem, sizeof folder.problem, "環境変数 HOME か XDG_DATA_HOME を設定してください。");
+      folder.problem = "環境変数 HOME か XDG_DATA_HOME を設定してください。";
     } else {
       std::fprintf(stderr, "cannot make the folder for the user's files %s: %s; nothing will be saved\n", found,
                    std::strerror(error));
-      std::snprintf(folder.problem, sizeof folder.problem, "%s を作れません。", found);
+      folder.problem = std::string(found) + " を作れません。";
     }
-    ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folder.problem);
+    ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folder.problem.c_str());
     return false;
   }
   std::error_code error;

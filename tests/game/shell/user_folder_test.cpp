@@ -91,6 +91,21 @@ TEST_F(UserFolderTest, WithNeitherVariableThePlayerIsToldAndNothingIsWritten) {
   EXPECT_STREQ(UserFileNotice(), "セーブデータを保存できませんでした（保存先のフォルダがありません）。");
 }
 
+TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsToldAndNothingIsWritten) {
+  WriteFileBytes(File("blocked"), "a file where the data home should be");
+  const ScopedEnv xdgEnv("XDG_DATA_HOME", File("blocked").c_str());
+  bool opened = true;
+  const std::string errors = Open(&opened);
+  EXPECT_FALSE(opened);
+  EXPECT_NE(errors.find("cannot make the folder for the user's files"), std::string::npos) << errors;
+  testing::internal::CaptureStderr();
+  ReadSettingsFile();
+  WriteSaveRecord("data/save1.dat", 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(WorkingFolderUntouched());
+  EXPECT_EQ(ReadFileBytes(File("blocked")), "a file where the data home should be");
+}
+
 // The files of the folder the game was started in move over once; a file already in the new
 // place wins, and the old one is kept where it was, both said on the standard error.
 TEST_F(UserFolderTest, OldFilesMoveOnceAndNeverOverANewOne) {
