@@ -24,8 +24,8 @@ bool InAir() { return player.jumping != 0 || player.springing != 0 || player.air
 
 // One press of Up starts one feature: none starts while the player is held, nor while a door,
 // a terminal or a hiding place is already under way, this frame's included. Otherwise the
-// terminal's or the hiding place's timed action would overwrite the door's exit and end in a
-// free player who is still locked, whom nothing would ever release.
+// terminal's or the hiding place's action would overwrite the door's exit, and the exit fade
+// that releases the locked player would never run.
 bool UpFeatureBusy() {
   const int a = player.action;
   return player.locked != 0 || a == act::kDoorExit || a == act::kTerminal || a == act::kEnteringHideSpot;
