@@ -201,9 +201,12 @@ TEST_P(SceneHoldTest, TheSceneReachesItsTalkAndEndsWhateverThePlayerWasDoing) {
     h.Hold(10);
     game.character = static_cast<uint8_t>(s.character);
     ASSERT_TRUE(a.enter(h)) << "the player is in the action";
-    // The trigger's own call, made in the frame in which the player is in the action.
+    // The trigger's own call and the rest of its frame, in which the scene takes hold: the
+    // trigger is met after the player's update, so no frame of play runs between.
     StartStoryScene(s.scene);
     ASSERT_TRUE(game.storyScene);
+    story_test::PlayerFrame(0);
+    ASSERT_EQ(player.locked, 1);
     const StoryScene* started = game.storyScene.get();
     bool talked = false;
     int f = 0;
@@ -246,6 +249,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   h.Hold(1);
   ASSERT_LT(player.y, 200) << "still falling from the top";
   StartStoryScene(7);
+  story_test::PlayerFrame(0);
   for (int f = 0; f < 100 && game.paused == 0; ++f) h.Hold(1);
   ASSERT_TRUE(game.eventPlayer) << "the fall ended on the trigger";
   ASSERT_EQ(game.eventPlayer->scriptNumber(), kMissionTalk);
