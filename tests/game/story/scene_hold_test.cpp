@@ -1,6 +1,6 @@
-// The scenes that hold the player, each started in every action a player can be in when it
-// touches a scene's trigger: the scene reaches its talk and ends, and the player is left in a
-// state it can go on from.
+// The scenes that hold the player, started in the actions a player can be in when it touches
+// a scene's trigger: the scene reaches its talk and ends, and the player is left in a state
+// it can go on from.
 #include <gtest/gtest.h>
 
 #include <string>
