@@ -22,6 +22,15 @@ constexpr int kSoundModule = 29;
 
 bool InAir() { return player.jumping != 0 || player.springing != 0 || player.airborne != 0; }
 
+// One press of Up starts one feature: none starts while the player is held, nor while a door,
+// a terminal or a hiding place is already under way, this frame's included. Otherwise the
+// terminal's or the hiding place's action would overwrite the door's exit, and the exit fade
+// that releases the locked player would never run.
+bool UpFeatureBusy() {
+  const int a = player.action;
+  return player.locked != 0 || a == act::kDoorExit || a == act::kTerminal || a == act::kEnteringHideSpot;
+}
+
 bool AnySolidOverlap(int left, int right, int top, int bottom, int except, bool skipLadders) {
   for (int i = 0; i < game.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
@@ -119,7 +128,7 @@ void GoThroughDoor(int pad) {
   Player& p = player;
   if ((pad & kPadUp) == 0 || p.touchingDoor == 0) return;
   if (p.straddling != 0 || p.crawling != 0 || InAir() || p.hiding != 0) return;
-  if (p.action == act::kDoorExit || p.action == act::kAiming || game.alertCountdown != 0) return;
+  if (UpFeatureBusy() || p.action == act::kAiming || game.alertCountdown != 0) return;
   p.locked = 1;
   p.action = act::kDoorExit;
   game.stageFade = 0;
@@ -131,7 +140,7 @@ void GoThroughDoor(int pad) {
 
 void UseTerminal(int pad) {
   Player& p = player;
-  if ((pad & kPadUp) == 0 || p.terminalReach == 0 || InAir() || p.hiding != 0 || p.action == act::kTerminal) return;
+  if ((pad & kPadUp) == 0 || p.terminalReach == 0 || InAir() || p.hiding != 0 || UpFeatureBusy()) return;
   p.action = act::kTerminal;
   p.actionTimer = 0;
   // Cameras, drones and the turret are switched off (wrecked). Free slots keep the kind of
@@ -146,11 +155,14 @@ void UseTerminal(int pad) {
 
 void EnterHidingPlace(int pad) {
   Player& p = player;
-  if ((pad & kPadUp) != 0 && p.hideSpotReach != 0 && p.inHideSpot == 0 && !InAir() && p.hiding == 0) {
+  if ((pad & kPadUp) != 0 && p.hideSpotReach != 0 && p.inHideSpot == 0 && !InAir() && p.hiding == 0 && !UpFeatureBusy()) {
+    // A wire out is let go on the way in: kept, it would outlast the hiding place and bar the
+    // doors, the terminals and the cancel key for the rest of the stage.
+    if (p.wirePhase != 0) EndWire();
     p.action = act::kEnteringHideSpot;
     p.inHideSpot = 1;
   }
-  if ((pad & kPadDown) != 0 && p.inHideSpot != 0 && p.actionTimer == 31) p.actionTimer = 32;
+  if ((pad & kPadDown) != 0 && p.inHideSpot != 0 && p.actionTimer == kHideSpotWait) p.actionTimer = kHideSpotWait + 1;
 }
 
 }  // namespace

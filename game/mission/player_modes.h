@@ -3,6 +3,9 @@
 // the pause and gadget keys. Each is a step of UpdatePlayer, run in its order.
 #pragma once
 
+// Inside a hiding place the entry's timer stops at this frame until Down lets the player out.
+constexpr int kHideSpotWait = 31;
+
 void SearchLedge();
 void ProbeWalls();
 void ProbeDuct();

@@ -39,13 +39,6 @@ void BuildBoxes() {
   }
 }
 
-void EndWire() {
-  player.action = act::kFree;
-  player.wirePhase = 0;
-  player.fireCounter = 0;
-  RemoveShotsOfKind(shot_kind::kWire);
-}
-
 void MakeNoise() {
   SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, static_cast<float>(kStepNoiseRadius), 0.0f, 0);
 }
@@ -300,6 +293,14 @@ void FireOrCancel() {
   if (p.action == act::kAiming && p.crouching == 0 && p.hiding == 0) FireSelectedWeapon();
 }
 
+// A player held by a story scene takes no keys, so nothing only the keys end is left running:
+// an aim is lowered without a shot (as the fire key held back after a talk lowers it), and a
+// wire on its way out of the hand still leaves it, then catches or comes back by itself.
+void HoldStill() {
+  if (player.action == act::kAiming) player.action = act::kFree;
+  LaunchPendingShot();
+}
+
 void EndOfFrame() {
   Player& p = player;
   if (p.ladderContact == 0) p.climbing = 0;
@@ -314,6 +315,20 @@ void EndOfFrame() {
 }
 
 }  // namespace
+
+void EndWire() {
+  player.action = act::kFree;
+  player.wirePhase = 0;
+  player.fireCounter = 0;
+  RemoveShotsOfKind(shot_kind::kWire);
+}
+
+bool PlayerAtRest() {
+  const Player& p = player;
+  if (p.action == act::kOnWire) return p.wirePhase == 2;
+  if (p.action == act::kEnteringHideSpot) return p.actionTimer == kHideSpotWait;
+  return p.action == act::kFree;
+}
 
 int MaxScrollX() { return (game.stageScreensX - 1) * kScreenWidth; }
 int MinScrollY() { return -(game.stageScreensY - 1) * kScreenHeight; }
@@ -407,6 +422,10 @@ void UpdatePlayer(int) {
       if (p.action == act::kOnWire) p.airborne = 0;
     }
 
+    // The lock belongs to a door's exit fade or to a story scene. One that outlives both (an
+    // exit to the third character's mission list, which no briefing follows; a fade cut short
+    // by a fall out of the stage and a restart) would hold the next play's player for good.
+    if (p.locked != 0 && p.action != act::kDoorExit && !game.storyScene) p.locked = 0;
     if (p.locked == 0 && p.action < act::kDoorExit) {
       p.sneaking = ActionHeld(kInputSneak) && p.airborne == 0 && p.climbing == 0 && p.jumping == 0 && p.action == act::kFree;
       Jump();
@@ -422,6 +441,8 @@ void UpdatePlayer(int) {
       UseWorldFeatures(pad);
       LaunchPendingShot();
       if (p.action < act::kDoorExit) HandlePauseAndGadgetKeys();
+    } else if (p.action < act::kDoorExit) {
+      HoldStill();
     }
   }
   EndOfFrame();

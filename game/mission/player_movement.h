@@ -5,6 +5,12 @@
 #include "game/shell/data/player_actions.h"
 
 void UpdatePlayer(int pad);
+// The player stands still for a scene that waits for it: free, or in a state that only the
+// player's own keys end and a held player keeps (hanging on a caught wire, waiting inside a
+// hiding place).
+bool PlayerAtRest();
+// The wire is let go: the player is free, the wire's shot gone.
+void EndWire();
 // Vertical camera follow in stages more than one screen high: the player and the camera
 // move together by dy near the top and bottom of the screen.
 void ScrollWithPlayer(int dy);

@@ -4,6 +4,7 @@
 
 #include "game/mission/effects.h"
 #include "game/mission/loadouts.h"
+#include "game/mission/player_modes.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
@@ -215,7 +216,7 @@ void AdvanceByAction() {
       if (++t > 50) EndAction();
       return;
     case player_action::kEnteringHideSpot:
-      if (t != 31) ++t;
+      if (t != kHideSpotWait) ++t;
       if (t > 56) {
         p.inHideSpot = 0;
         EndAction();

@@ -19,7 +19,7 @@ enum class Kind : uint8_t {
   kFadeIn,   // the black box at 255 − A, A + n; ends when A reaches 250
   kFadeOut,  // the black box at A, A + n; ends when A reaches 250
   kWait,     // T + 1; ends when T reaches n
-  kScript,   // starts talk n; ends at once
+  kScript,   // starts talk n; ends at once, or once no other talk runs
   kHold,     // ends when the talk has ended (its "end" moves the scene on, or it never started)
   kNext,     // ends at once
   kDip,      // the black box at B, B + 30; ends when B reaches 256
@@ -73,8 +73,14 @@ struct Timeline {
   std::span<const Step> steps;
 };
 
-// Starts talk `number`, whose "end" moves the scene on.
-inline void StartTalk(int number) { game.eventPlayer.Create(number, kEndModeStoryScene); }
+// Starts talk `number`, whose "end" moves the scene on; false while another talk holds the
+// slot. That one is a mission's talk, begun at a trigger the held player fell onto: replaced,
+// it would never reach the end that lifts its pause, and the mission would stay paused.
+inline bool StartTalk(int number) {
+  if (game.eventPlayer) return false;
+  game.eventPlayer.Create(number, kEndModeStoryScene);
+  return true;
+}
 
 // Moves `value` by `by` a frame; once it has reached `to` (at or past it, the way it moves)
 // the scene moves on and the result is true.

@@ -1,6 +1,7 @@
 // The scenes inside missions (7 .. 14, 110): someone met in the stage, a barrier opened, the
 // player's drop into the first mission, the stand-still talk. Play goes on when they end.
 #include "game/mission/map_objects.h"
+#include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
@@ -144,13 +145,14 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
       Release(),
   };
   // Scene 110: once the player stands still, the character who touched the trigger talks.
+  // A held player cannot end what only its keys end, so hanging on a wire or waiting in a
+  // hiding place counts as standing still; waiting for a free player alone would never end.
   static constexpr Step kStandStill[] = {
       Run([](S& s) {
-        if (player.action == player_action::kFree) s.NextStep();
+        if (PlayerAtRest()) s.NextStep();
       }),
       Run([](S& s) {
-        StartTalk(StandStillTalkScript(game.character));
-        s.NextStep();
+        if (StartTalk(StandStillTalkScript(game.character))) s.NextStep();
       }),
       Hold(),
       Release(),

@@ -210,7 +210,7 @@ bool StoryScene::StepEnds(const scene_steps::Step& step) {
       fade_ += step.n;
       return fade_ >= kFadeDone;
     case kWait: return ++timer_ >= step.n;
-    case kScript: scene_steps::StartTalk(step.n); return true;
+    case kScript: return scene_steps::StartTalk(step.n);
     // A talk scene that could not be created would hold the scene for good.
     case kHold: return !game.eventPlayer;
     case kDip:

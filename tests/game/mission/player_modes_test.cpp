@@ -83,6 +83,116 @@ TEST_F(ModesTest, TheExitFadeEndsInTheBriefingAtTheDoorsNode) {
   EXPECT_EQ(player.locked, 0) << "the briefing releases the controls";
 }
 
+// One press of Up where a door's reach meets a terminal's or a hiding place's: the door is
+// taken and its fade reaches the next stage, or, where the door is out of reach or refused
+// (an alert), the feature runs and leaves the player free. The door and terminal cells are
+// those of the stage where the two first met (door 240, 320; terminal 200, 360).
+TEST(UpFeaturesTest, OnePressOfUpStartsOneFeatureAndNoneHangs) {
+  constexpr int kTerminalTile = 11, kHidingTile = 64;
+  struct Case {
+    const char* name;
+    int x;        // the player's x when Up is pressed
+    int feature;  // tile beside the door, at column 5
+    bool alert;   // an alert runs at the press (the door refuses)
+    bool door;    // the door is taken
+  };
+  const Case kCases[] = {
+      {"terminal and door both in reach", 240, kTerminalTile, false, true},
+      {"hiding place and door both in reach", 240, kHidingTile, false, true},
+      {"terminal and door in reach, alert", 240, kTerminalTile, true, false},
+      {"hiding place and door in reach, alert", 240, kHidingTile, true, false},
+      {"terminal only", 212, kTerminalTile, false, false},
+      {"hiding place only", 212, kHidingTile, false, false},
+      {"door only", 268, kTerminalTile, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MissionHarness h;
+    StageRecordBuilder b;
+    b.Row(kFloorRow, 0, 19, 25).Tile(3, kFloorRow - 1, 95).Tile(6, kFloorRow - 2, 2).Door(2, 3, 4);
+    b.Tile(5, c.feature == kHidingTile ? kFloorRow - 2 : kFloorRow - 1, c.feature);
+    ASSERT_TRUE(h.LoadStage(b.bytes()));
+    h.Hold(10);
+    for (int f = 0; f < 100 && player.x < c.x; ++f) h.Hold(1, {key::kRight});
+    h.Hold(2);
+    ASSERT_EQ(player.x, c.x);
+    if (c.alert) game.alertCountdown = 100;
+    h.Hold(1, {key::kUp});
+    game.alertCountdown = 0;
+    if (c.door) {
+      EXPECT_EQ(player.action, player_action::kDoorExit);
+      bool fading = true;
+      for (int f = 0; f < 100 && game.gameState == STATE_STAGE_PLAY; ++f) {
+        fading = fading && player.action == player_action::kDoorExit;
+        h.Hold(1, {key::kUp});
+      }
+      EXPECT_TRUE(fading) << "nothing else starts during the fade";
+      EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP) << "the fade reaches the next stage";
+      EXPECT_EQ(player.locked, 0);
+      continue;
+    }
+    const int action = c.feature == kHidingTile ? player_action::kEnteringHideSpot : player_action::kTerminal;
+    EXPECT_EQ(player.action, action);
+    // Up stays held while the feature runs: the door beside it is not taken.
+    for (int f = 0; f < 45; ++f) {
+      h.Hold(1, {key::kUp});
+      ASSERT_EQ(player.action, action) << "frame " << f;
+    }
+    if (action == player_action::kEnteringHideSpot) h.Hold(1, {key::kDown});  // out of the hiding place
+    h.Hold(60);
+    EXPECT_EQ(player.action, 0);
+    EXPECT_EQ(player.locked, 0);
+    EXPECT_EQ(player.inHideSpot, 0);
+    h.Hold(5, {key::kLeft});
+    EXPECT_EQ(player.x, c.x - 20) << "the player is free";
+  }
+}
+
+// The third character's exit goes to her mission list, where no briefing releases the
+// door's lock: the next stage's player is free all the same.
+TEST_F(ModesTest, NoDoorsLockOutlivesTheExit) {
+  Start(DoorRoom());
+  game.character = 2;
+  WalkToColumn(6);
+  h_.Hold(1, {key::kUp});
+  ASSERT_EQ(player.action, player_action::kDoorExit);
+  for (int f = 0; f < 100 && game.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
+  ASSERT_EQ(game.gameState, STATE_MISSION_BRIEFING);
+  ASSERT_TRUE(h_.LoadStage(DoorRoom().bytes()));
+  h_.Hold(10);
+  const int x = player.x;
+  h_.Hold(5, {key::kRight});
+  EXPECT_EQ(player.x, x + 20);
+  EXPECT_EQ(player.locked, 0);
+}
+
+// Up held where a terminal and a hiding place meet: the terminal runs alone, and the hiding
+// place is still there to be entered after it, with the menus' keys still answering.
+TEST_F(ModesTest, UpHeldAtATerminalBesideAHidingPlaceUsesOnlyTheTerminal) {
+  StageRecordBuilder b;
+  b.Row(kFloorRow, 0, 19, 25).Tile(3, kFloorRow - 1, 95).Tile(5, kFloorRow - 1, 11).Tile(6, kFloorRow - 2, 64);
+  Start(b);
+  for (int f = 0; f < 100 && player.x < 240; ++f) h_.Hold(1, {key::kRight});
+  h_.Hold(2);
+  ASSERT_EQ(player.x, 240);
+  for (int f = 0; f < 50; ++f) {
+    h_.Hold(1, {key::kUp});
+    ASSERT_EQ(player.action, player_action::kTerminal) << "frame " << f;
+    ASSERT_EQ(player.inHideSpot, 0);
+  }
+  h_.Hold(10);
+  ASSERT_EQ(player.action, 0);
+  h_.Hold(5, {key::kRight});  // out of the terminal's reach
+  h_.Hold(1, {key::kUp});
+  EXPECT_EQ(player.action, player_action::kEnteringHideSpot) << "the hiding place after the terminal";
+  h_.Hold(40);
+  h_.Hold(1, {key::kDown});
+  h_.Hold(40);
+  EXPECT_EQ(player.action, 0);
+  h_.Hold(1, {key::kD});
+  EXPECT_EQ(game.paused, 1) << "the weapon page opens";
+}
+
 TEST_F(ModesTest, HidingPlaceEntersAndLeavesWithDown) {
   Start(DoorRoom());
   WalkToColumn(10);
@@ -96,6 +206,31 @@ TEST_F(ModesTest, HidingPlaceEntersAndLeavesWithDown) {
   h_.Hold(30);
   EXPECT_EQ(player.action, 0);
   EXPECT_EQ(player.inHideSpot, 0);
+}
+
+// A hiding place may be entered with the wire out: the wire is let go on the way in, and the
+// player who comes out can still leave by the door.
+TEST_F(ModesTest, AWireOutIsLetGoInAHidingPlace) {
+  StageRecordBuilder b = DoorRoom();
+  b.Row(4, 0, 19, 25);  // a ceiling for the wire to catch
+  Start(b);
+  player.weapons[11] = 1;
+  player.selectedWeapon = 11;
+  WalkToColumn(10);
+  h_.Hold(1, {key::kZ});
+  h_.Hold(30);
+  ASSERT_EQ(player.wirePhase, 2);
+  h_.Hold(1, {key::kUp});
+  EXPECT_EQ(player.action, player_action::kEnteringHideSpot);
+  EXPECT_EQ(player.wirePhase, 0);
+  EXPECT_EQ(mission_test::CountShots(11), 0);
+  h_.Hold(40);
+  h_.Hold(1, {key::kDown});
+  h_.Hold(40);
+  ASSERT_EQ(player.action, 0);
+  for (int f = 0; f < 100 && player.x > 6 * 40 + 20; ++f) h_.Hold(1, {key::kLeft});
+  h_.Hold(1, {key::kUp});
+  EXPECT_EQ(player.action, player_action::kDoorExit);
 }
 
 TEST_F(ModesTest, GadgetKeyShortPressTogglesLongPressPauses) {
