@@ -104,10 +104,12 @@ class Painter {
     if (!pose.backView) Boot(pose.footBack, Faded(look_.boot));
     Limb(shoulder, pose.handBack, kArm, -1, 6, far);
     if (!pose.backView) {
-      const double back = -kPackOffset;
-      const JointPoint packLow{hip.x + std::sin(lean) * 6 + std::cos(lean) * back, hip.y - std::cos(lean) * 6 + std::sin(lean) * back};
-      const JointPoint packHigh{hip.x + std::sin(lean) * 20 + std::cos(lean) * back, hip.y - std::cos(lean) * 20 + std::sin(lean) * back};
-      Segment(packLow, packHigh, 9, Faded(look_.pack));
+      // A point `up` along the spine from the hip, moved behind it.
+      auto behindSpine = [&](double up) {
+        return JointPoint{hip.x + std::sin(lean) * up - std::cos(lean) * kPackOffset,
+                          hip.y - std::cos(lean) * up - std::sin(lean) * kPackOffset};
+      };
+      Segment(behindSpine(6), behindSpine(20), 9, Faded(look_.pack));
     }
     Segment(hip, neck, 16, suit);
     Segment(JointPoint{hip.x, hip.y}, JointPoint{hip.x + std::sin(lean) * 4, hip.y - std::cos(lean) * 4}, 14, Scale(suit, 70));
@@ -147,7 +149,9 @@ class Painter {
             y_ + static_cast<int>(b.y), thickness, colour);
   }
   // A boot's toe, pointing the way the body faces.
-  void Boot(JointPoint foot, Rgb colour) { Segment(JointPoint{foot.x - 1, foot.y - 2}, JointPoint{foot.x + 6, foot.y - 2}, 5, colour); }
+  void Boot(JointPoint foot, Rgb colour) {
+    Segment(JointPoint{foot.x - 1, foot.y - 2}, JointPoint{foot.x + 6, foot.y - 2}, 5, colour);
+  }
   void Disc(JointPoint p, int radius, Rgb colour) {
     p = Turn(p);
     c_.FillCircle(x_ + static_cast<int>(p.x), y_ + static_cast<int>(p.y), radius, colour);
