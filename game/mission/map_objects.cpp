@@ -23,6 +23,8 @@ namespace {
 constexpr int kCell = 40;
 constexpr int kStateEditor = 50;
 constexpr int kActionFreeLimit = player_action::kDoorExit;
+// How strongly an idle returning crumbling block shows in the dim half of its blink.
+constexpr int kCrumblingBlinkAlpha = 160;
 
 // Sound effects.
 constexpr int kSoundTarget = 9;
@@ -347,8 +349,12 @@ void DrawObject(const MapObject& o, int x, int y) {
   } else if (kind == 59 || kind == 60) {
     if (o.active == 0) return;
     const int timer = o.timers[0];
-    if (kind == 59 && o.active == 1 && timer == 0 && (o.stepCounter / 10) % 2 == 1) return;
+    // An idle returning block blinks every 10 of 20 frames: it dims then rather than vanishing,
+    // so that the floor is still seen to be there (and what stands on it stands on something).
+    const bool dimmed = kind == 59 && o.active == 1 && timer == 0 && (o.stepCounter / 10) % 2 == 1;
+    if (dimmed) SetDrawBlendMode(kBlendAlpha, kCrumblingBlinkAlpha);
     DrawKind(kind, x, y, o.active == 2 && timer < 177 ? 8 : CrumbleFrame(timer));
+    if (dimmed) SetDrawBlendMode(kBlendNone, 0);
   } else if (kind == 61 || kind == 62) {
     DrawKind(kind, x, y, o.solid != 0 ? 0 : (o.timers[1] < 250 ? 1 + o.timers[1] * 4 / 250 : 4));
   } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {

@@ -1,6 +1,7 @@
 // The window system on SDL2.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <atomic>
 #include <cerrno>
@@ -113,6 +114,48 @@ bool FillBlackOnServer(SDL_Window* window) {
   return true;
 }
 
+// Whether a window manager that takes full-screen requests (by the desktop conventions' window
+// state) runs on the window's X display: it marks the root window with a check window that
+// carries the same mark.
+bool ManagerTakesFullScreen(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  auto checkWindowOf = [&](::Window window, ::Window* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                          &after, &data) == Success &&
+                       type == XA_WINDOW && format == 32 && count == 1 && data;
+    if (found) *out = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return found;
+  };
+  ::Window managerWindow = None, itsMark = None;
+  return checkWindowOf(DefaultRootWindow(display), &managerWindow) && checkWindowOf(managerWindow, &itsMark) &&
+         itsMark == managerWindow;
+}
+
+// A full-screen window on X is the window manager's to place; with none running, the request
+// reaches no one and the window keeps its size, while SDL counts it as covering the display
+// (and the display scales the picture to a size the window does not have). Then the window is
+// moved and sized over the display here. False when the window is not on X.
+bool CoverDisplayOnServer(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  if (ManagerTakesFullScreen(display)) return true;
+  SDL_Rect bounds{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) return true;
+  XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XFlush(display);
+  return true;
+}
+
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(SDL_Window* window) : window_(window) {}
@@ -149,6 +192,7 @@ class SdlWindow final : public Window {
       return;
     }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    CoverDisplayOnServer(window_);
   }
 
   void SetClientSize(int width, int height) override {

@@ -1,16 +1,17 @@
 # Sourced by the tests that need a real window: starts a virtual X server of their own.
 #
-# start_xvfb <work directory>: starts the server, sets DISPLAY and xvfb_pid, and returns 0
+# start_xvfb <work directory> [screen size]: starts the server with a screen of the size
+# (width x height, 1024x768 when none is given), sets DISPLAY and xvfb_pid, and returns 0
 # once a client gets through; returns 1 when no server could be had. The caller kills
 # xvfb_pid when it is done.
 
 # The X server sometimes refuses its first connections here: start it again until a client
 # gets through.
 start_xvfb() {
-  local work=$1 attempt
+  local work=$1 size=${2:-1024x768} attempt
   for attempt in 1 2 3 4 5; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do
       [ -s "$work/display" ] && break

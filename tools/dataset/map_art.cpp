@@ -303,10 +303,21 @@ void PaintChipSheet(Canvas& c, const std::string& code, int area) {
       c.FillCircle(r.x + 20, r.y + 64, 2, kInk);
     }
   } else if (code == "59" || code == "60") {
-    // Nine frames, whole to crumbled.
+    // Nine frames, whole to crumbled. Even whole, the block shows its cracks and a warning
+    // edge along its top, so that it reads as a floor that gives way, not as a flaw of the
+    // picture, whatever it does.
+    const Rgb base = code == "59" ? Mix(tone, Rgb{200, 170, 120}, 120) : Mix(tone, Rgb{170, 120, 100}, 120);
     for (int frame = 0; frame < 9; ++frame) {
       const Rect r = cell(0, frame);
-      Plate(c, r, code == "59" ? Mix(tone, Rgb{200, 170, 120}, 120) : Mix(tone, Rgb{170, 120, 100}, 120), 4);
+      Plate(c, r, base, 4);
+      for (int x = r.x + 2; x < r.Right() - 2; x += 8) {
+        c.FillRect({x, r.y + 2, 4, 3}, Rgb{230, 190, 40});
+        c.FillRect({x + 4, r.y + 2, 4, 3}, Darker(base, 40));
+      }
+      c.Line(r.x + 8, r.y + 6, r.x + 14, r.y + 18, 1, kInk);
+      c.Line(r.x + 14, r.y + 18, r.x + 11, r.y + 30, 1, kInk);
+      c.Line(r.x + 28, r.y + 6, r.x + 24, r.y + 16, 1, kInk);
+      c.Line(r.x + 24, r.y + 16, r.x + 31, r.y + 26, 1, kInk);
       Random rnd(static_cast<uint32_t>(frame * 7 + (code == "59")));
       for (int k = 0; k < frame * 2; ++k) {
         const int x = r.x + 4 + rnd.Below(32), y = r.y + 4 + rnd.Below(32);

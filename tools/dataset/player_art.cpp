@@ -21,9 +21,12 @@ constexpr int kFigureMargin = 40;
 constexpr int kGround = 93;  // the feet, 39 below the player's point at y 54
 constexpr double kLeg = 19;
 constexpr double kArm = 14;
+// How far behind the spine the pack sits.
+constexpr double kPackOffset = 8;
 
 struct PlayerLook {
   Rgb suit, limb, far, skin, hair, accent;
+  Rgb pack, boot;  // the pack on the back and the boots
   Rgb edge;  // the light edge round the figure, so that it reads on the night sky
 };
 
@@ -46,6 +49,8 @@ PlayerLook LookOf(int character, int variant) {
     l.hair = Rgb{90, 230, 110};
     l.accent = Rgb{220, 255, 220};
   }
+  l.pack = variant == 2 ? Rgb{30, 120, 50} : Rgb{70, 72, 84};
+  l.boot = variant == 2 ? Rgb{20, 90, 40} : Rgb{40, 40, 48};
   l.limb = Scale(l.suit, 80);
   l.far = Scale(l.suit, 55);
   l.edge = Mix(l.suit, kWhite, 150);
@@ -92,12 +97,24 @@ class Painter {
     const JointPoint neck{hip.x + std::sin(lean) * 24, hip.y - std::cos(lean) * 24};
     const JointPoint shoulder{hip.x + std::sin(lean) * 20, hip.y - std::cos(lean) * 20};
     const JointPoint head{neck.x + std::sin(lean) * 9, neck.y - std::cos(lean) * 9};
-    // Far limbs first, then the body, then the near limbs.
+    // Far limbs first, then the pack on the back, the body, then the near limbs. The pack
+    // behind, the boots' toes and the visor in front tell at a glance which way the player
+    // faces.
     Limb(hip, pose.footBack, kLeg, 1, 8, far);
+    if (!pose.backView) Boot(pose.footBack, Faded(look_.boot));
     Limb(shoulder, pose.handBack, kArm, -1, 6, far);
+    if (!pose.backView) {
+      // A point `up` along the spine from the hip, moved behind it.
+      auto behindSpine = [&](double up) {
+        return JointPoint{hip.x + std::sin(lean) * up - std::cos(lean) * kPackOffset,
+                          hip.y - std::cos(lean) * up - std::sin(lean) * kPackOffset};
+      };
+      Segment(behindSpine(6), behindSpine(20), 9, Faded(look_.pack));
+    }
     Segment(hip, neck, 16, suit);
     Segment(JointPoint{hip.x, hip.y}, JointPoint{hip.x + std::sin(lean) * 4, hip.y - std::cos(lean) * 4}, 14, Scale(suit, 70));
     Limb(hip, pose.footFront, kLeg, 1, 8, limb);
+    if (!pose.backView) Boot(pose.footFront, Faded(look_.boot));
     if (pose.gun) {
       const double a = pose.gunAngle * kFigurePi / 180;
       const JointPoint hand{shoulder.x + std::cos(a) * 24, shoulder.y - std::sin(a) * 24};
@@ -108,10 +125,10 @@ class Painter {
     }
     Disc(head, 10, Faded(pose.backView ? look_.hair : look_.skin));
     if (!pose.backView) {
-      Disc(JointPoint{head.x - 3, head.y - 4}, 7, Faded(look_.hair));
-      // The visor shows which way the player faces.
-      const JointPoint eye = Turn(JointPoint{head.x + 5, head.y - 1});
-      c_.FillRect({x_ + static_cast<int>(eye.x) - 3, y_ + static_cast<int>(eye.y) - 2, 7, 4}, Faded(look_.accent));
+      // The hair over the back of the head, the face bare in front, and the visor reaching
+      // past the face.
+      Disc(JointPoint{head.x - 4, head.y - 3}, 7, Faded(look_.hair));
+      Segment(JointPoint{head.x + 2, head.y - 1}, JointPoint{head.x + 11, head.y - 1}, 4, Faded(look_.accent));
     }
   }
 
@@ -130,6 +147,10 @@ class Painter {
     b = Turn(b);
     c_.Line(x_ + static_cast<int>(a.x), y_ + static_cast<int>(a.y), x_ + static_cast<int>(b.x),
             y_ + static_cast<int>(b.y), thickness, colour);
+  }
+  // A boot's toe, pointing the way the body faces.
+  void Boot(JointPoint foot, Rgb colour) {
+    Segment(JointPoint{foot.x - 1, foot.y - 2}, JointPoint{foot.x + 6, foot.y - 2}, 5, colour);
   }
   void Disc(JointPoint p, int radius, Rgb colour) {
     p = Turn(p);

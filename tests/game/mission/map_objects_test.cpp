@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "game/mission/mission_pools.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/data/game_data.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/support/image_fixture.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
@@ -107,6 +109,29 @@ TEST_F(MapObjectsTest, CrumblingBlocks) {
   EXPECT_EQ(held.active, 1) << "only crumbles while stood on";
   RunObjects(42, 0);
   EXPECT_EQ(held.active, 0) << "gone for good";
+}
+
+// An idle returning crumbling block blinks every 10 of 20 frames, and stays in sight while it
+// does: what stands on it is seen to stand on something.
+TEST_F(MapObjectsTest, AnIdleCrumblingBlockBlinksWithoutVanishing) {
+  testing_support::Picture sheet;
+  sheet.width = 40;
+  sheet.height = 9 * 40;
+  sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), {240, 240, 240, 255});
+  h_.WriteData("csx/1/59.png", testing_support::MakePng(sheet));
+  StageRecordBuilder b;
+  b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(12, 5, 59);
+  ASSERT_TRUE(h_.LoadStage(b.bytes()));
+  h_.Hold(60);  // past the stage's fade-in
+  std::set<int> shades;
+  for (int f = 0; f < 20; ++f) {
+    h_.Hold(1);
+    const uint32_t p = h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.scrollX, 5 * 40 + 20 + game.scrollY);
+    const int green = (p >> 8) & 0xFF;
+    EXPECT_GT(green, 120) << "frame " << f << ": the block is not in sight";
+    shades.insert(green);
+  }
+  EXPECT_EQ(shades.size(), 2u) << "the block blinks";
 }
 
 TEST_F(MapObjectsTest, VanishingBlocksByPeriod) {

@@ -179,6 +179,33 @@ TEST_F(WeaponsTest, RoundsLeaveTheHandForTheAimBand) {
   EXPECT_EQ(round->speedY, -9) << "sin(-30°) × 20 truncated";
 }
 
+// A round flies the way the player faces, also when the player turned on the frame the aim
+// began; what is seen to fly the other way is its cartridge case, thrown out behind.
+TEST_F(WeaponsTest, TheRoundFliesTheWayThePlayerFacesAndItsCaseTheOtherWay) {
+  for (const int facing : {0, 1}) {
+    Start(Flat());
+    Arm(0, 3);
+    player.facing = facing == 0 ? 1 : 0;
+    const int turn = facing == 0 ? key::kRight : key::kLeft;
+    h_.Hold(1, {turn, key::kZ});
+    h_.Hold(1, {key::kZ});
+    h_.Hold(1);
+    EXPECT_EQ(player.facing, facing);
+    const Shot* round = FindShot(0);
+    ASSERT_NE(round, nullptr) << "facing " << facing;
+    EXPECT_EQ(round->facing, facing);
+    const int roundX = round->x;
+    h_.Hold(4);
+    const Shot* flying = FindShot(0);
+    const Shot* shell = FindShot(shot_kind::kCase);
+    ASSERT_NE(flying, nullptr) << "facing " << facing;
+    ASSERT_NE(shell, nullptr) << "facing " << facing;
+    const int ahead = facing == 0 ? 1 : -1;
+    EXPECT_GT((flying->x - roundX) * ahead, 0) << "facing " << facing << ": the round flies ahead";
+    EXPECT_LT((shell->x - shell->startX) * ahead, 0) << "facing " << facing << ": the case flies behind";
+  }
+}
+
 TEST_F(WeaponsTest, GadgetsChangeFiring) {
   Start(Flat());
   // Endless rounds: no round used.
