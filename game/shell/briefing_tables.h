@@ -101,10 +101,10 @@ inline constexpr NodePlace kNodePlaces[kMapAreas][kMaxStagesPerArea] = {
 
 // Pieces of "gsx/st_panel.png": the stage icons by kind (lit 128 pixels right) and the
 // door panels by kind.
-inline constexpr PieceRect kIconPieces[8] = {{0, 0, 40, 25},  {40, 0, 60, 25}, {0, 25, 80, 25}, {0, 50, 40, 50},
-                                      {40, 50, 43, 35}, {83, 25, 25, 60}, {40, 85, 60, 43}, {0, 100, 30, 20}};
-inline constexpr PieceRect kPanelPieces[8] = {{0, 128, 7, 7},   {0, 137, 7, 59},   {9, 137, 7, 89},  {18, 137, 20, 7},
-                                       {18, 146, 7, 20}, {18, 168, 58, 29}, {18, 199, 234, 44}, {78, 137, 7, 44}};
+inline constexpr PieceRect kIconPieces[8] = {{0, 0, 40, 25},   {40, 0, 60, 25},  {0, 25, 80, 25},  {0, 50, 40, 50},
+                                             {40, 50, 43, 35}, {83, 25, 25, 60}, {40, 85, 60, 43}, {0, 100, 30, 20}};
+inline constexpr PieceRect kPanelPieces[8] = {{0, 128, 7, 7},   {0, 137, 7, 59},   {9, 137, 7, 89},    {18, 137, 20, 7},
+                                              {18, 146, 7, 20}, {18, 168, 58, 29}, {18, 199, 234, 44}, {78, 137, 7, 44}};
 
 struct RouteNode {
   int16_t x, y, panel, type;
