@@ -47,7 +47,8 @@ void DrawPanel() {
   DrawTime(t[0], t[1], t[2], 380, 284, 0, 0, 0);
   DrawGrade();
 
-  DrawRectGraph(295, 340, 301, 201, 212, 145, sheet, 1, 0);
+  // The best times have a panel of their own: the result panel's labels name other rows.
+  DrawRectGraph(295, 340, 0, 0, 212, 145, sheet, 1, 0);
   static constexpr int kTint[3][3] = {{255, 255, 168}, {255, 255, 255}, {255, 164, 96}};
   for (int k = 0; k < 3; ++k) {
     const int y = 377 + 30 * k;

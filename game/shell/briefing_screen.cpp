@@ -68,7 +68,14 @@ const char* const kSaveQuestion = "セーブしますか？";
 const char* const kSaveAnswers[2] = {"セーブしない", "セーブする"};
 const char* const kTitleQuestion = "タイトルへ戻りますか？";
 const char* const kTitleAnswers[2] = {"キャンセル", "タイトルへ戻る"};
-const char* const kChooseRoutePrompt = "方向キーで行き先を選択";
+// The plate's prompt before a branch is chosen names the keys the door answers to.
+const char* ChooseRoutePrompt(int branchType) {
+  switch (branchType) {
+    case 0: return "←→キーで行き先を選択";
+    case 1: return "↑↓キーで行き先を選択";
+    default: return "方向キーで行き先を選択";
+  }
+}
 const char* const kAutoSaveOffWarning = "現在オートセーブはオフになっています";
 
 }  // namespace
@@ -308,7 +315,8 @@ void BriefingScreen::DrawRoutePlate() {
     DrawFormatString(110, 39, GetColor(251, 170, 182), "%s", StageName(game.area, game.subStage));
   } else {
     // Confirm waits for a branch: the plate says how to choose one.
-    DrawFormatString(110, 39, MenuText(), "%s", kChooseRoutePrompt);
+    const RouteNode* node = RouteNodeAt(game.nextArea, game.nextSubStage);
+    DrawFormatString(110, 39, MenuText(), "%s", ChooseRoutePrompt(node != nullptr ? node->type : -1));
   }
   if (game.character != 0) return;
   // The objective may be a stage not visited yet, which the map does not draw: the marker

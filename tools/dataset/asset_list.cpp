@@ -244,6 +244,7 @@ void AddShellPictures(ListBuilder& l) {
             {{{0, 388, 276, 54}, "game over"},
              {{342, 0, 170, 142}, "clear panel"},
              {{301, 201, 212, 145}, "VR panel"},
+             {{0, 0, 212, 145}, "VR best-times panel"},
              {{2, 353, 28, 28}, "grade 100 / 80"},
              {{2, 382, 28, 28}, "grade 60"},
              {{2, 412, 28, 28}, "grade 40"},

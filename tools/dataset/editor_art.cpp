@@ -16,6 +16,23 @@ void DrawSettingFrame(Canvas& c, const Rect& r, Rgb fill, Rgb edge) {
   c.FillRect({r.x + 10, r.y + r.h / 2 - 2, 4, 4}, edge);
 }
 
+// A setting's value frame. The screen draws it 187 pixels right of its button's corner, over
+// the end of the button's plate, while only the button's 260 pixels answer a click: the frame
+// is a flat, sunken readout, not another button, joined to the plate by an arrow across the
+// part of it a click still reaches, so the value reads as the button's, not as a box of its
+// own to click.
+void DrawValueFrame(Canvas& c, const Rect& r, Rgb arrow, Rgb well, Rgb rim) {
+  constexpr int kPlateEnd = 14;  // the button's plate ends under the frame's first columns
+  constexpr int kWellStart = 80;
+  const int mid = r.y + r.h / 2;
+  c.FillRect({r.x + kPlateEnd, mid - 1, kWellStart - kPlateEnd - 8, 3}, arrow);
+  c.FillTriangle(r.x + kWellStart - 10, mid - 6, r.x + kWellStart - 10, mid + 6, r.x + kWellStart - 3, mid, arrow);
+  const Rect inside{r.x + kWellStart, r.y + 4, r.w - kWellStart - 2, r.h - 8};
+  c.FillRect(inside, well);
+  c.FillRect({inside.x, inside.Bottom() - 1, inside.w, 1}, rim);
+  c.FillRect({inside.Right() - 1, inside.y, 1, inside.h}, rim);
+}
+
 }  // namespace
 
 void PaintEditorPointer(Canvas& c) {
@@ -49,8 +66,8 @@ void PaintEditorPanels(Canvas& c) {
   c.FrameRect(help, 2, kPlateEdge);
   c.FillRect({help.x + 4, help.y + 4, 4, help.h - 8}, kMenuText);
   // Setting frame 269 x 36 at (0, 118) and its glow at (0, 168).
-  DrawSettingFrame(c, {0, 118, 269, 36}, kFrameFill, kPlateEdge);
-  DrawSettingFrame(c, {0, 168, 269, 36}, kGlowFill, kLitEdge);
+  DrawValueFrame(c, {0, 118, 269, 36}, kPlateEdge, Rgb{4, 10, 22}, kPlateEdge);
+  DrawValueFrame(c, {0, 168, 269, 36}, kLitEdge, Rgb{16, 44, 80}, kLitEdge);
   // Count frame at (0, 216): cut 250 or 170 wide, glowing 269 wide with the piece at (0, 266).
   DrawSettingFrame(c, {0, 216, 269, 36}, kFrameFill, kPlateEdge);
   c.FrameRect({168, 220, 2, 28}, 1, kPlateEdge);

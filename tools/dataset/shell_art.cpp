@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/shell/briefing_tables.h"
 #include "tools/dataset/art_common.h"
+#include "tools/dataset/ship_map_art.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {
@@ -135,8 +137,14 @@ void PaintMenuSkin(Canvas& c) {
   DrawPlate(c, {0, 0, 266, 38}, PlateStyle::kPlain);
   DrawPlate(c, {0, 43, 266, 34}, PlateStyle::kFlash);
   DrawPlate(c, {0, 77, 266, 38}, PlateStyle::kLit);
-  // The map marker's glow.
-  c.Glow(219 + 13, 123 + 13, 13, Rgb{120, 200, 255});
+  // The map marker's glow, a red sight drawn additively over the objective's box, in the
+  // objective tag's colour: it reads as the target, not as where the player stands.
+  const Rgb sight{80, 16, 16};
+  c.Ring(219 + 13, 123 + 13, 10, 2, sight);
+  for (int d : {-1, 1}) {
+    c.FillRect({219 + 13 + d * 9 - (d < 0 ? 3 : 0), 123 + 12, 4, 2}, sight);
+    c.FillRect({219 + 12, 123 + 13 + d * 9 - (d < 0 ? 3 : 0), 2, 4}, sight);
+  }
   // The noise band that flickers over a selected box (drawn additively).
   Random random("noise band");
   const Rect band{245, 157, 266, 38};
@@ -259,6 +267,11 @@ void PaintKeyConfig(Canvas& c) {
     const char* name = row < 8 ? kActions[row] : (row == 8 ? "設定完了" : "キャンセル");
     DrawFittedText(c, plate, name, 16, kWhite, row < 8 ? Align::kLeft : Align::kCentre, 700);
   }
+  // Between the action rows and the commit row: how a row takes a button. A button pressed on
+  // an action's row is that action's at once (there is no row to open first), so the screen
+  // says so where the rows are.
+  DrawFittedText(c, {4, 241, 207, 14}, "行を選び、割り当てるボタンを押す", 12, kWhite, Align::kCentre, 700);
+  DrawFittedText(c, {4, 255, 207, 14}, "（押したボタンがその行の操作になる）", 11, kWhite, Align::kCentre);
   static const char* const kKeys[] = {"Z", "X", "C", "A", "S", "D", "Q", "W"};
   for (int b = 1; b <= 8; ++b) {
     const Rect label{288, 30 * (b - 1) + 3, 176, 25};
@@ -990,6 +1003,13 @@ void PaintResultSheet(Canvas& c) {
   DrawText(c, vr.x + 12, vr.y + 54, "発見 ×20秒", Style(12, kMenuText));
   DrawText(c, vr.x + 12, vr.y + 79, "被弾 ×15秒", Style(12, kMenuText));
   DrawText(c, vr.x + 12, vr.y + 104, "結果", Style(12, kMenuText));
+  // The VR best-times panel, drawn under the result panel: the places beside the rows where
+  // the game writes the three best times (37, 67 and 97 pixels down).
+  const Rect best{0, 0, 212, 145};
+  DrawPanel(c, best, Rgb{14, 22, 44}, Rgb{120, 160, 230});
+  DrawText(c, best.x + 8, best.y + 6, "BEST TIME", Style(12, kGold, 700));
+  static const char* const kPlaces[3] = {"1位", "2位", "3位"};
+  for (int k = 0; k < 3; ++k) DrawText(c, best.x + 40, best.y + 37 + 30 * k, kPlaces[k], Style(12, kMenuText));
 }
 
 void PaintVrInterface(Canvas& c) {
@@ -1098,10 +1118,10 @@ void PaintBriefingStrings(Canvas& c) {
   }
   DrawFittedText(c, {0, 400, 100, 20}, "作成 +", 14, Rgb{255, 200, 200}, Align::kLeft);
   DrawFittedText(c, {0, 420, 100, 20}, "使用 -", 14, Rgb{200, 200, 255}, Align::kLeft);
-  // The mark keeps to the cell's left 14 columns: the HUD draws a count's first digit 15
-  // pixels right of it.
-  c.Line(3, 445, 12, 454, 3, kWhite);
-  c.Line(12, 445, 3, 454, 3, kWhite);
+  // The mark keeps to the cell's left 11 columns: the HUD draws a count's first digit 15
+  // pixels right of it, and the gap between them must show.
+  c.Line(3, 446, 9, 452, 2, kWhite);
+  c.Line(9, 446, 3, 452, 2, kWhite);
   static const char* const kMaterials[] = {"火薬", "金属片", "電子部品", "薬品"};
   for (int k = 0; k < 4; ++k) DrawFittedText(c, {122, 20 * k, 115, 20}, kMaterials[k], 14, kMenuText, Align::kLeft);
   for (int g = 1; g <= 9; ++g) DrawFittedText(c, {387, 20 * g, 120, 20}, kGadgetNames[g], 14, kMenuText, Align::kLeft);
@@ -1130,23 +1150,20 @@ void PaintEquipmentPanels(Canvas& c) {
 }
 
 void PaintStagePanel(Canvas& c) {
-  // Stage icons by kind, plain and (128 pixels right) highlighted; then the door panels. The
-  // map tints the icons of some stages red by dimming green and blue: a plain icon is light
-  // enough that the tint shows as red rather than as a darker blue.
-  static const Rect kIcons[] = {{0, 0, 40, 25},   {40, 0, 60, 25},  {0, 25, 80, 25},  {0, 50, 40, 50},
-                                {40, 50, 43, 35}, {83, 25, 25, 60}, {40, 85, 60, 43}, {0, 100, 30, 20}};
-  for (const Rect& r : kIcons) {
-    for (int lit = 0; lit < 2; ++lit) {
-      const Rect at{r.x + 128 * lit, r.y, r.w, r.h};
-      c.FillRect({at.x + 1, at.y + 1, at.w - 2, at.h - 2}, lit ? Rgb{120, 100, 20} : Rgb{110, 128, 150});
-      c.FrameRect({at.x + 1, at.y + 1, at.w - 2, at.h - 2}, 1, lit ? Rgb{255, 230, 90} : Rgb{210, 232, 255});
-    }
+  // Stage icons by kind, plain and (128 pixels right) highlighted: frames only, so the stage's
+  // number that the map itself shows inside the box stays readable. The map tints the icons
+  // of some stages red by dimming green and blue: the plain frame is light enough that the
+  // tint shows as red rather than as a darker blue.
+  for (const PieceRect& r : kIconPieces) {
+    c.FrameRect({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 2, Rgb{210, 232, 255});
+    c.FrameRect({r.x + 128, r.y, r.w, r.h}, 3, Rgb{255, 220, 60});
   }
-  static const Rect kPanels[] = {{0, 128, 7, 7},    {0, 137, 7, 59},   {9, 137, 7, 89},    {18, 137, 20, 7},
-                                 {18, 146, 7, 20},  {18, 168, 58, 29}, {18, 199, 234, 44}, {78, 137, 7, 44}};
-  for (const Rect& r : kPanels) {
-    c.FillRect(r, Rgb{40, 160, 90});
-    c.FrameRect(r, 1, Rgb{140, 255, 170});
+  // The door panels, the passages between stages, drawn additively: once for a door the
+  // player has been through, three times over for the door the player stands at, which then
+  // burns white-yellow while the others stay a dim olive.
+  for (int kind = 0; kind < 8; ++kind) {
+    const PieceRect& r = kPanelPieces[kind];
+    PaintDoorShape(c, kind, r.x, r.y, Rgb{100, 90, 36}, Rgb{130, 120, 60});
   }
 }
 

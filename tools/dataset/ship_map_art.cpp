@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/briefing_tables.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {
@@ -99,7 +100,72 @@ bool OnEdge(const std::vector<uint8_t>& grid, int x, int y) {
   return false;
 }
 
+// A passage as the bars it is made of, relative to its panel's corner.
+struct DoorShape {
+  Rect bars[3];  // bars with zero width are unused
+};
+constexpr int kBar = 7;  // a passage's width, as the plain door panels have it
+constexpr DoorShape kDoorShapes[8] = {
+    {{{0, 0, kBar, kBar}}},
+    {{{0, 0, kBar, 59}}},
+    {{{0, 0, kBar, 89}}},
+    {{{0, 0, 20, kBar}}},
+    {{{0, 0, kBar, 20}}},
+    // A junction: a corridor across with a branch up to the stage above.
+    {{{0, 14, 58, kBar}, {26, 0, kBar, 21}}},
+    // The hidden passage: from the stage on its left along the top, down, and on along the
+    // bottom to the stage on its right.
+    {{{0, 0, 120, kBar}, {113, 0, kBar, 44}, {113, 37, 121, kBar}}},
+    {{{0, 0, kBar, 44}}},
+};
+
+// Each stage's place: a faint outline of its box with the stage's number (the name's first
+// word) inside, in its area's colours.
+void PaintStagePlaces(Canvas& c, int offset) {
+  for (int a = 0; a < kMapAreas; ++a) {
+    const Rgb fill = kBlocks[a].fill;
+    const Rgb outline = Mix(fill, kWhite, 90), number = Mix(fill, kWhite, 150);
+    for (int s = 0; s < kStagesPerArea[a]; ++s) {
+      const StageIcon& icon = kStageIcons[a][s];
+      const PieceRect& piece = kIconPieces[icon.kind & 7];
+      const Rect box{icon.x - offset, icon.y, piece.w, piece.h};
+      if (box.Right() <= 0 || box.x >= 800) continue;
+      for (int x = box.x + 1; x < box.Right() - 1; x += 3) {
+        c.FillRect({x, box.y + 1, 2, 1}, outline);
+        c.FillRect({x, box.Bottom() - 2, 2, 1}, outline);
+      }
+      for (int y = box.y + 1; y < box.Bottom() - 1; y += 3) {
+        c.FillRect({box.x + 1, y, 1, 2}, outline);
+        c.FillRect({box.Right() - 2, y, 1, 2}, outline);
+      }
+      const std::string name = kStageNames[a][s];
+      DrawTextIn(c, box, name.substr(0, name.find(' ')), Style(10, number, 700));
+    }
+  }
+}
+
+// Every door between stages, dimmer than the game draws a door the player has been through.
+void PaintDoors(Canvas& c, int offset) {
+  for (int a = 0; a < kMapAreas; ++a) {
+    const Rgb edge = Mix(kBlocks[a].fill, kWhite, 80);
+    for (int n = 0; n < kListedNodes[a]; ++n) {
+      const NodePlace& node = kNodePlaces[a][n];
+      PaintDoorShape(c, node.panel, node.x - offset, node.y, Mix(kBlocks[a].fill, Rgb{0, 0, 0}, 120), edge);
+    }
+  }
+}
+
 }  // namespace
+
+void PaintDoorShape(Canvas& c, int kind, int x, int y, Rgb fill, Rgb edge) {
+  const DoorShape& shape = kDoorShapes[kind & 7];
+  for (const Rect& r : shape.bars) {
+    if (r.w > 0) c.FillRect({x + r.x, y + r.y, r.w, r.h}, edge);
+  }
+  for (const Rect& r : shape.bars) {
+    if (r.w > 0) c.FillRect({x + r.x + 1, y + r.y + 1, r.w - 2, r.h - 2}, fill);
+  }
+}
 
 int ShipMapAreaAt(int x, int y) {
   for (int a = 0; a < kShipMapAreas; ++a) {
@@ -135,6 +201,8 @@ void PaintShipMap(Canvas& c, int half) {
       c.Set(x, y, colour);
     }
   }
+  PaintDoors(c, offset);
+  PaintStagePlaces(c, offset);
   for (int a = 0; a < kShipMapAreas; ++a) {
     const Rect box = ShipMapLabelBox(a);
     if (box.Right() <= offset || box.x >= offset + 800) continue;

@@ -26,18 +26,21 @@ void PaintRanks(Canvas& c) {
   }
 }
 
-// The help bar: its left part ends open on the right, its right part closes it, so the two
-// drawn side by side read as one bar.
+// The help bar. The screen draws its left part at (60, 540) and its right part at (479, 544),
+// overlapping by nine pixels: the bar keeps to the rows both parts cover (the left part's
+// rows 4..42, the right part's rows 0..38), the left part ends open on the right and the
+// right part, drawn over it, closes the bar, so the two read as one bar without a step.
 void PaintHelpBar(Canvas& c) {
   const Rgb fill{12, 28, 56}, edge{40, 120, 190};
-  c.FillRect({13, 257, 428, 43}, fill);
-  c.FillRect({13, 257, 428, 2}, edge);
-  c.FillRect({13, 298, 428, 2}, edge);
-  c.FillRect({13, 257, 3, 43}, edge);
-  c.FillRect({13, 302, 312, 43}, fill);
-  c.FillRect({13, 302, 312, 2}, edge);
-  c.FillRect({13, 343, 312, 2}, edge);
-  c.FillRect({322, 302, 3, 43}, edge);
+  constexpr int kDrop = 4;  // the right part is drawn this much lower than the left
+  const Rect left{13, 257 + kDrop, 428, 43 - kDrop}, right{13, 302, 312, 43 - kDrop};
+  for (const Rect& r : {left, right}) {
+    c.FillRect(r, fill);
+    c.FillRect({r.x, r.y, r.w, 2}, edge);
+    c.FillRect({r.x, r.Bottom() - 2, r.w, 2}, edge);
+  }
+  c.FillRect({left.x, left.y, 3, left.h}, edge);
+  c.FillRect({right.Right() - 3, right.y, 3, right.h}, edge);
 }
 
 // The host's speech balloon strip from x 68 to 500: rounded at both ends, with a tail on the
@@ -55,13 +58,16 @@ void PaintBalloon(Canvas& c) {
 }  // namespace
 
 void PaintVrMenuPieces(Canvas& c) {
-  // The total-time panel and its label.
+  // The total-time panel and its label. The total counts every mission not played yet as
+  // 59:59.99, so it starts near 30 hours: the panel says so under the time, beside and below
+  // the label (drawn 11 pixels right of and 7 below the panel's corner, its lower rows clear).
   const Rect total{0, 0, 220, 39};
   c.FillChamfered(total, 8, kVrDeep);
   c.FrameChamfered(total, 8, 2, kVrTeal);
+  DrawFittedText(c, {8, 27, 204, 11}, "※未プレイのミッションは 59:59.99 で計算", 10, Rgb{150, 200, 190}, Align::kCentre);
   const Rect label{0, 39, 92, 23};
-  c.FillRect(label, Rgb{20, 70, 70});
-  DrawTextIn(c, label, "TOTAL", Style(14, Rgb{150, 255, 230}, 700));
+  c.FillRect({label.x, label.y, label.w, 16}, Rgb{20, 70, 70});
+  DrawTextIn(c, {label.x, label.y, label.w, 16}, "TOTAL", Style(14, Rgb{150, 255, 230}, 700));
   // Place labels, drawn tinted by the screen.
   static const char* const kPlaces[3] = {"1st", "2nd", "3rd"};
   for (int p = 0; p < 3; ++p) {

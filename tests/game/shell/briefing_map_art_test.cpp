@@ -1,6 +1,8 @@
 // The briefing map's pictures against the map tables the screen draws with: each stage box
 // and door stands in its own area's block of the ship, the area names lie clear of them, and
-// the objective's tag, drawn beside the box it marks, leaves that box uncovered.
+// the objective's tag, drawn beside the box it marks, leaves that box uncovered. The map
+// itself shows every stage's place and every door, so the way to a stage not visited yet
+// can be seen; the door panels are passages, not blocks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,8 +52,9 @@ TEST(BriefingMapArtTest, StageBoxesSitInsideTheirOwnAreasBlock) {
       SCOPED_TRACE(Where(a, s));
       const Rect box = IconRect(a, s);
       EXPECT_EQ(PixelsInArea(box, a), box.w * box.h);
-      // The picture shows the block there: its fill under the box's centre.
-      const int cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+      // The picture shows the block there: its fill inside the box's corner, clear of the
+      // outline and the stage's number.
+      const int cx = box.x + 3, cy = box.y + 3;
       const dataset::Rgb shown = cx < 800 ? left.At(cx, cy) : right.At(cx - 800, cy);
       EXPECT_TRUE(shown == dataset::ShipMapAreaFill(a));
     }
@@ -117,19 +120,83 @@ TEST(BriefingMapArtTest, AStageDrawnRedReadsRed) {
   const Canvas sheet = dataset_test::PaintAsset("gsx/st_panel.png");
   for (int kind = 0; kind < 8; ++kind) {
     const PieceRect& p = IconPiece(kind);
-    long r = 0, g = 0, b = 0;
+    long r = 0, g = 0, b = 0, pixels = 0;
     for (int y = p.y; y < p.y + p.h; ++y) {
       for (int x = p.x; x < p.x + p.w; ++x) {
         const dataset::Rgb c = sheet.At(x, y);
+        if (c == dataset::kTransparent) continue;
         r += c.r;
         g += c.g * 128 / 255;
         b += c.b * 128 / 255;
+        ++pixels;
       }
     }
-    const long pixels = static_cast<long>(p.w) * p.h;
+    ASSERT_GT(pixels, 0) << "icon kind " << kind;
     EXPECT_GT(r, g + 20 * pixels) << "icon kind " << kind;
     EXPECT_GT(r, b + 20 * pixels) << "icon kind " << kind;
   }
+}
+
+// The map pixel at a map point, from the half that holds it.
+dataset::Rgb MapAt(const Canvas& left, const Canvas& right, int x, int y) {
+  return x < 800 ? left.At(x, y) : right.At(x - 800, y);
+}
+
+TEST(BriefingMapArtTest, EveryStagesPlaceAndEveryDoorIsOnTheMap) {
+  // Before any visit: inside each stage's box something other than its area's fill is drawn
+  // (the outline and the number), and each door's panel shows over the fill.
+  const Canvas left = dataset_test::PaintAsset("gsx/briefing01.png"), right = dataset_test::PaintAsset("gsx/briefing02.png");
+  for (int a = 0; a < kMapAreas; ++a) {
+    for (int s = 0; s < kStagesPerArea[a]; ++s) {
+      const Rect box = IconRect(a, s);
+      int marked = 0;
+      for (int y = box.y; y < box.Bottom(); ++y) {
+        for (int x = box.x; x < box.Right(); ++x) marked += !(MapAt(left, right, x, y) == dataset::ShipMapAreaFill(a));
+      }
+      EXPECT_GT(marked, box.w + box.h) << Where(a, s);
+    }
+    for (int n = 0; n < kNodesPerArea[a]; ++n) {
+      const RouteNode* node = RouteNodeAt(a, n);
+      if (node == nullptr) continue;
+      const Rect door = DoorRect(*node);
+      int shown = 0;
+      for (int y = door.y; y < door.Bottom(); ++y) {
+        for (int x = door.x; x < door.Right(); ++x) shown += !(MapAt(left, right, x, y) == dataset::ShipMapAreaFill(a));
+      }
+      EXPECT_GE(shown, 7 * 7) << "area " << a << " door " << n;
+    }
+  }
+}
+
+TEST(BriefingMapArtTest, TheHiddenPassageIsACorridorBetweenItsTwoStages) {
+  // The widest door panel joins 1-A, on its left, to 5-A, on its right: a bent corridor whose
+  // ends lie level with those two boxes, see-through elsewhere, so it covers neither the
+  // cargo area's boxes nor its name.
+  const Canvas sheet = dataset_test::PaintAsset("gsx/st_panel.png");
+  const RouteNode* node = RouteNodeAt(4, 5);
+  ASSERT_NE(node, nullptr);
+  const PieceRect& p = PanelPiece(node->panel);
+  int inked = 0;
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) inked += !(sheet.At(p.x + x, p.y + y) == dataset::kTransparent);
+  }
+  EXPECT_LT(inked, p.w * p.h / 3);
+  const Rect from = IconRect(0, 4), to = IconRect(4, 5);
+  auto inkedRows = [&](int x) {
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < p.h; ++y) {
+      if (sheet.At(p.x + x, p.y + y) == dataset::kTransparent) continue;
+      if (rows.first < 0) rows.first = node->y + y;
+      rows.second = node->y + y;
+    }
+    return rows;
+  };
+  const auto leftEnd = inkedRows(0), rightEnd = inkedRows(p.w - 1);
+  EXPECT_GE(leftEnd.first, from.y);
+  EXPECT_LT(leftEnd.second, from.Bottom());
+  EXPECT_GE(rightEnd.first, to.y);
+  EXPECT_LT(rightEnd.second, to.Bottom());
+  EXPECT_FALSE(Overlap(dataset::ShipMapLabelBox(4), DoorRect(*node)));
 }
 
 }  // namespace

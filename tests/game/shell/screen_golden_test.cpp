@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "game/shell/briefing_screen.h"
+#include "game/shell/briefing_tables.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/game_over.h"
 #include "runtime/api.h"
 #include "runtime/core/random.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/image_loader.h"
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/game/shell/screen_golden_fixture.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
 #include "tools/dataset/asset_list.h"
@@ -25,9 +26,7 @@ namespace {
 using shell_test::GameRunTest;
 namespace key = platform::key;
 
-std::string GoldenDir() { return std::string(TEST_SOURCE_DIR) + "/golden"; }
-
-class ScreenGoldenTest : public GameRunTest {
+class ScreenGoldenTest : public shell_test::ScreenGolden<> {
  protected:
   void SetUp() override {
     WriteAssets([](const std::string& path) {
@@ -40,20 +39,6 @@ class ScreenGoldenTest : public GameRunTest {
     StartToTitle();
   }
 
-  // Writes the data set's pictures whose paths the filter takes.
-  template <typename Filter>
-  void WriteAssets(Filter take) {
-    for (const dataset::AssetEntry& e : dataset::AssetList()) {
-      if (take(e.path)) WriteData(e.path, dataset::BuildAsset(e));
-    }
-  }
-  // Writes one picture and loads it into a graph slot, as the screen's set would.
-  void LoadAsset(int slot, const std::string& path) {
-    WriteAssets([&path](const std::string& p) { return p == path; });
-    game.graphs[slot] = LoadGraph(path.c_str());
-    ASSERT_GE(game.graphs[slot], 0) << path;
-  }
-
   void Open(int state, int row) {
     game.gameState = state;
     game.screenEntered = 0;
@@ -62,11 +47,6 @@ class ScreenGoldenTest : public GameRunTest {
     game.menuCursor = row;
     rt::SeedRandom(7);
     Frame();
-  }
-
-  ::testing::AssertionResult Matches(const std::string& name) {
-    const auto& f = rt_.presenter().Last();
-    return testing_support::MatchesGolden(GoldenDir(), name, testing_support::PresentedRgb(f), f.width, f.height);
   }
 };
 
@@ -128,18 +108,22 @@ TEST_F(ScreenGoldenTest, SaveSlotCard) {
   EXPECT_TRUE(Matches("save_slot_card"));
 }
 
-// The briefing after the first clear: the save record of a player who left stage 1-1 by its
-// first door, with the story's objective set to stage 2-1.
+// The briefing between stages: the save record of a player who has visited the stages given
+// and been through the doors given, standing at the last of them, with the story's objective
+// set to stage 2-1.
 class BriefingGoldenTest : public ScreenGoldenTest {
  protected:
-  void OpenBriefing() {
+  struct Door {
+    int area, node;
+  };
+  void OpenBriefing(std::initializer_list<int> visitedStagesOfArea1 = {0}, std::initializer_list<Door> doors = {{0, 0}}) {
     WriteAssets([](const std::string& p) {
       return p.starts_with("gsx/briefing") || p == "patch/briefing_str.png" || p == "gsx/st_panel.png" ||
              p == "gsx/cursor.png";
     });
     game.saveSlot = 1;
-    game.saveRecord[71] = 1;
-    game.saveRecord[230] = 1;
+    for (int s : visitedStagesOfArea1) game.saveRecord[kVisitedFlagBase[0] + s] = 1;
+    for (const Door& d : doors) game.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
     game.saveRecord[498] = 1;
     game.saveRecord[499] = 0;
     game.character = 0;
@@ -149,12 +133,18 @@ class BriefingGoldenTest : public ScreenGoldenTest {
     player.weapons[0] = 8;
     player.weapons[2] = 3;
     player.selectedWeapon = 0;
-    game.nextArea = 0;
-    game.nextSubStage = 0;
+    const Door& here = *(doors.end() - 1);
+    game.nextArea = static_cast<uint8_t>(here.area);
+    game.nextSubStage = static_cast<uint8_t>(here.node);
     game.gameState = STATE_BRIEFING_MAP;
     game.screenEntered = 0;
     game.briefing.Create();
     Frames(40);
+  }
+  void OpenRoutePage() {
+    Press(key::kZ);
+    Frames(40);
+    ASSERT_EQ(game.screenTimer, briefing_page::kRoute);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -165,14 +155,33 @@ class BriefingGoldenTest : public ScreenGoldenTest {
   }
 };
 
-TEST_F(BriefingGoldenTest, RoutePageBeforeABranchIsChosen) {
-  // The plate says how to choose; the objective's marker stands on the stage's icon.
-  OpenBriefing();
-  Press(key::kZ);
-  Frames(40);
-  ASSERT_EQ(game.screenTimer, briefing_page::kRoute);
-  Still();
-  EXPECT_TRUE(Matches("briefing_route"));
+TEST_F(BriefingGoldenTest, RouteMapAlongTheFirstStages) {
+  // A new player's way through the stern: 1-1, 1-2, 1-3 left by its lower door, then 1-A
+  // left by the hidden passage. At each briefing the bright door is where the player stands
+  // (a different place each time, while the objective's sight stays on 2-1); the passage
+  // from 1-A to 5-A is a corridor, not a block over the cargo area; and every stage's place
+  // and door are on the map, so the way to 2-1 (back through 1-3 and on through 1-4) shows.
+  // The plate says how to choose, as no branch is chosen yet.
+  struct Step {
+    const char* name;
+    std::initializer_list<int> visited;
+    std::initializer_list<Door> doors;
+  };
+  const Step steps[] = {
+      {"briefing_after_1-1", {0}, {{0, 0}}},
+      {"briefing_after_1-2", {0, 1}, {{0, 0}, {0, 1}}},
+      {"briefing_after_1-3", {0, 1, 2}, {{0, 0}, {0, 1}, {0, 4}}},
+      {"briefing_after_1-A", {0, 1, 2, 4}, {{0, 0}, {0, 1}, {0, 4}, {4, 5}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::fill(std::begin(game.saveRecord), std::end(game.saveRecord), 0);
+    OpenBriefing(step.visited, step.doors);
+    OpenRoutePage();
+    Still();
+    EXPECT_TRUE(Matches(step.name));
+    game.briefing.Delete();
+  }
 }
 
 TEST_F(BriefingGoldenTest, EquipmentPageCursorAndSetMark) {

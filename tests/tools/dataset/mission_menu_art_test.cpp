@@ -27,8 +27,8 @@ std::pair<int, int> PaintedColumns(const Canvas& c, int x0, int x1, int y0, int 
 }
 
 // The weapon and gadget panels draw the multiplication mark 15 pixels left of the count's
-// first tall digit (the weapon's tens, the gadget's only digit): at least one clear column
-// stays between the mark and every digit.
+// first tall digit (the weapon's tens, the gadget's only digit): three clear columns at
+// least stay between the mark and every digit, so the two read apart on the screen.
 TEST(HudArt, TheMultiplicationMarkStandsClearOfTheCount) {
   const Canvas strings = PaintAsset("patch/briefing_str.png");
   const Canvas digits = PaintAsset("gsx/num.png");
@@ -39,7 +39,7 @@ TEST(HudArt, TheMultiplicationMarkStandsClearOfTheCount) {
     ASSERT_GE(digit.first, 0) << d;
     const int markRight = 748 + mark.second;              // the mark's cell at x 748
     const int digitLeft = 763 + digit.first - d * 9;      // the tens' cell at x 763
-    EXPECT_GE(digitLeft - markRight, 2) << "digit " << d << ": mark ends at " << markRight << ", digit starts at "
+    EXPECT_GE(digitLeft - markRight, 4) << "digit " << d << ": mark ends at " << markRight << ", digit starts at "
                                         << digitLeft;
   }
 }

@@ -1,0 +1,97 @@
+// The VR training screens and the editor's enemy settings drawn with the data set's own
+// pictures, each compared with its golden image: the VR menu's total and help bar, the VR
+// result's best-times panel, and the enemy settings' value frames beside their buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/editor/vr_result.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player_actions.h"
+#include "runtime/api.h"
+#include "runtime/core/random.h"
+#include "tests/game/editor/editor_fixture.h"
+#include "tests/game/shell/screen_golden_fixture.h"
+
+namespace editor_test {
+namespace {
+
+class VrScreenGoldenTest : public shell_test::ScreenGolden<> {
+ protected:
+  void SetUp() override {
+    WriteAssets([](const std::string& p) {
+      return p == "patch/vr_ui.png" || p == "gsx/briefing11.png" || p == "gsx/briefing_back.png" ||
+             p == "gsx/num.png" || p == "patch/vr_menu.png" || p == "patch/qetra.png";
+    });
+    StartToTitle();
+  }
+};
+
+TEST_F(VrScreenGoldenTest, MenuWithNoMissionPlayed) {
+  // Every mission unplayed: the three places read 59:59.99, the total 29:59:59:70 with the
+  // panel's note that unplayed missions count so; the help line sits in one bar.
+  game.gameState = STATE_VR_MENU;
+  game.screenEntered = 0;
+  game.vrCategory = 1;
+  game.vrMission = 0;
+  game.vrMenu.Create();
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_EQ(game.gameState, STATE_VR_MENU);
+  rt::SeedRandom(7);
+  Frame();
+  EXPECT_TRUE(Matches("vr_menu_unplayed"));
+}
+
+TEST_F(VrScreenGoldenTest, ResultAndBestTimes) {
+  // A first clear of sneaking mission 1 in 23.55 seconds, undetected: the result panel with
+  // its labels, and under it the best times on a panel of their own, the new first place lit.
+  LoadAsset(10, "patch/result.png");
+  LoadAsset(7, "gsx/num.png");
+  game.gameState = STATE_IDLE_21;
+  Frame();
+  game.gameMode = kModeVr;
+  game.vrCategory = 1;
+  game.vrMission = 0;
+  game.clockMinutes = 0;
+  game.clockSeconds = 23;
+  game.clockHundredths = 55;
+  for (auto& place : game.vrResultTimes) {
+    place[0] = 59;
+    place[1] = 59;
+    place[2] = 99;
+  }
+  player.action = player_action::kResultShown;
+  player.actionTimer = 49;
+  ClearDrawScreen();
+  UpdateVrClearResult();
+  FlipScreen();
+  EXPECT_TRUE(Matches("vr_result"));
+}
+
+class EnemySettingsGoldenTest : public shell_test::ScreenGolden<EditorTest> {};
+
+TEST_F(EnemySettingsGoldenTest, ValueFramesReadAsTheButtonsValues) {
+  // An infantry slot with the pointer on "敵のタイプ": the frames are flat readouts joined
+  // to their buttons by an arrow, the hovered one lit, not boxes of their own to click.
+  WriteAssets([](const std::string& p) {
+    return p.starts_with("patch/edit") || p == "gsx/briefing11.png" || p == "gsx/98.png" || p == "gsx/99.png";
+  });
+  NewStage(2);
+  RightClick();
+  Click(MenuEntry(2));
+  Click({230, 55});
+  ASSERT_EQ(Editor().mode, edit_mode::kEnemySettings);
+  Frame();
+  Click({180, 65});
+  ASSERT_EQ(Editor().mode, edit_mode::kEnemyType);
+  Frame();
+  Click({630, 39});
+  ASSERT_EQ(Editor().mode, edit_mode::kEnemySettings);
+  Mouse(180, 65);
+  rt::SeedRandom(7);
+  Mouse(180, 65);
+  EXPECT_TRUE(Matches("enemy_settings"));
+}
+
+}  // namespace
+}  // namespace editor_test
