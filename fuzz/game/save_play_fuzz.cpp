@@ -18,7 +18,9 @@ namespace {
 
 constexpr char kSavePath[] = "data/save1.dat";
 constexpr size_t kKeyBytes = 8;
-constexpr int kFrames = 24;
+// The stage's load and first frames: each frame fills and shows the whole screen, so a few
+// frames leave more inputs to a minute.
+constexpr int kFrames = 8;
 // Arrow keys, fire, jump, action and sneak: one bit of a key byte each.
 constexpr int kKeys[8] = {platform::key::kLeft, platform::key::kRight, platform::key::kUp, platform::key::kDown,
                           platform::key::kZ,    platform::key::kX,     platform::key::kC,  platform::key::kA};

@@ -6,8 +6,10 @@
 
 namespace platform {
 
+static_assert(kSystemPathSize == PATH_MAX, "the path buffers must hold every path the system gives");
+
 std::string CurrentDirectory() {
-  char buf[PATH_MAX];
+  char buf[kSystemPathSize];
   if (!getcwd(buf, sizeof buf)) return std::string();
   return buf;
 }

@@ -20,18 +20,29 @@ namespace platform {
 
 namespace {
 
-void RefuseSecondCopy(const std::string& name) {
-  std::fprintf(stderr, "window: another copy of this program is already running; this copy stops\n");
+// A program started from the desktop has no terminal: what stops it is told in a message
+// box as well as on the standard error.
+void TellPlayer(const std::string& name, const std::string& text) {
   const std::string title = ShiftJisToUtf8(name);
-  const char* text = reinterpret_cast<const char*>(
-      u8"このソフトはすでに起動しています。二つ目は起動できません。\n"
-      u8"Another copy of this program is already running; this copy stops.");
   // The desktop's message box comes through the video system.
   const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text, nullptr) != 0) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) != 0) {
     std::fprintf(stderr, "window: the message box could not be shown: %s\n", SDL_GetError());
   }
   if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void RefuseSecondCopy(const std::string& name) {
+  std::fprintf(stderr, "window: another copy of this program is already running; this copy stops\n");
+  TellPlayer(name, reinterpret_cast<const char*>(
+                       u8"このソフトはすでに起動しています。二つ目は起動できません。\n"
+                       u8"Another copy of this program is already running; this copy stops."));
+}
+
+void RefuseWithoutLock(const std::string& name, const std::string& problem) {
+  std::fprintf(stderr, "window: %s; the program stops\n", problem.c_str());
+  TellPlayer(name, reinterpret_cast<const char*>(u8"二重起動を検査するファイルを作れないため、起動できません。\n") +
+                       ("The program cannot start: it " + problem + "."));
 }
 
 }  // namespace
@@ -372,32 +383,21 @@ class SdlWindowSystem final : public WindowSystem {
     }
   }
 
-  // The program stops when the lock is refused; the runtime's log, where it says so, is
-  // normally off, so the reason also goes to the standard error, and a refused second copy
-  // says so in a message box, since a program started from the desktop has no terminal.
-  // Two locks: one in the runtime folder, one in the working directory beside the user
-  // files, so a copy started in the same folder with another runtime folder is refused too.
+  // The program stops when another copy holds a lock, or when no lock can be made at all;
+  // the runtime's log, where it says so, is normally off, so the player is told directly.
   bool AcquireInstanceLock(const std::string& name) override {
-    const std::string directory = DefaultInstanceLockDirectory();
-    if (!lock_.Acquire(directory, name)) {
-      if (errno == EWOULDBLOCK) {
-        RefuseSecondCopy(name);
-      } else {
-        std::fprintf(stderr, "window: cannot make the single-instance lock in %s: %s; the program stops\n",
-                     directory.c_str(), std::strerror(errno));
-      }
-      return false;
-    }
-    if (!folderLock_.Acquire(".", name)) {
-      if (errno == EWOULDBLOCK) {
-        lock_.Release();
+    std::string problem;
+    switch (CheckSingleInstance(&lock_, &folderLock_, name, &problem)) {
+      case InstanceCheck::kAnotherCopy:
         RefuseSecondCopy(name);
         return false;
-      }
-      // A folder that takes no files takes no saves either: the runtime folder's lock stands.
-      std::fprintf(stderr, "window: cannot make the single-instance lock in the working directory: %s\n",
-                   std::strerror(errno));
+      case InstanceCheck::kNoLock:
+        RefuseWithoutLock(name, problem);
+        return false;
+      case InstanceCheck::kAlone:
+        break;
     }
+    if (!problem.empty()) std::fprintf(stderr, "window: %s; the other lock stands\n", problem.c_str());
     return true;
   }
   void ReleaseInstanceLock() override {

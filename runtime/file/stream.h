@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/system/filesystem.h"
+
 namespace rt {
 
 // An open stream as its operations know it: a file-layer handle or a MemStream address.
@@ -19,8 +21,9 @@ constexpr int kSeekSet = 0;
 constexpr int kSeekCurrent = 1;
 constexpr int kSeekEnd = 2;
 
-// Room for a path in the current-directory slots, NUL included.
-constexpr size_t kStreamPathSize = 1024;
+// Room for a path in the current-directory slots, NUL included: every path the system
+// gives, so that a deep working folder is never mistaken for none.
+constexpr size_t kStreamPathSize = platform::kSystemPathSize;
 // Room for an entry name in FindData, NUL included.
 constexpr size_t kFindNameSize = 260;
 

@@ -60,11 +60,21 @@ void SendRequest(HttpRecord& rec) {
 
 bool Closed(const HttpRecord& rec) { return GetNetWorkAcceptStateImpl(rec.netHandle) == 0; }
 
+// The bytes of the response the transfer has seen: those taken, and those waiting as far as
+// a line's look reaches. The data-length query of an unframed socket says only whether a
+// byte waits, which misses a line that grows without ending.
+int64_t BytesSeen(const HttpRecord& rec) {
+  char peeked[kHttpLineLimit];
+  const int waiting = NetWorkRecvToPeekImpl(rec.netHandle, peeked, kHttpLineLimit);
+  return rec.taken + std::max(waiting, 0);
+}
+
 // One line of the response head into line and its length; -1 while none is there, and when
 // the transfer ended: the line was too long, or the connection closed with part of a line
 // that can never end.
 int ReadHeadLine(int slot, HttpRecord& rec, char* line) {
   const int n = HttpReadLine(rec.netHandle, line);
+  if (n >= 0) rec.taken += n + 1;
   if (n == -2) {
     EndHttpTransfer(slot, kHttpFailed, kHttpErrorBadResponse);
     return -1;
@@ -103,10 +113,11 @@ void ReadStatus(int slot, HttpRecord& rec) {
 }
 
 // Takes a Content-Length line's number into the record; false (and the transfer ended) when
-// it is no length or one the count cannot hold.
+// it is no length, one the count cannot hold, or one that contradicts an earlier line: which
+// of two lengths is the body's cannot be told.
 bool TakeContentLength(int slot, HttpRecord& rec, const char* line) {
-  const int32_t length = HttpParseContentLength(line);
-  if (length >= 0) {
+  const int64_t length = HttpParseContentLength(line);
+  if (length >= 0 && (rec.contentLength < 0 || rec.contentLength == length)) {
     rec.contentLength = length;
     return true;
   }
@@ -115,7 +126,7 @@ bool TakeContentLength(int slot, HttpRecord& rec, const char* line) {
 }
 
 // Makes the memory destination hold at least the given bytes, keeping what it holds.
-bool GrowBody(HttpRecord& rec, int32_t bytes) {
+bool GrowBody(HttpRecord& rec, int64_t bytes) {
   if (bytes <= rec.bufferCapacity) return true;
   if (bytes > kHttpMemoryBodyLimit) return false;
   void* grown = RT_ALLOC(size_t(bytes));
@@ -143,13 +154,11 @@ void ReadHeaders(int slot, HttpRecord& rec) {
   }
   if (!CountHeaderLine(slot, rec)) return;
   if (std::strncmp(line, kContentLength, sizeof kContentLength - 1) != 0) return;
+  const bool first = rec.contentLength < 0;
   if (!TakeContentLength(slot, rec, line)) return;
-  if (rec.destination == kHttpToMemory && rec.callerBuffer) {
-    // A repeated length replaces the block made for the first one.
-    MemFree(*rec.callerBuffer);
-    *rec.callerBuffer = nullptr;
-    rec.bufferCapacity = 0;
-    if (!GrowBody(rec, std::max(rec.contentLength, 1))) EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
+  if (first && rec.destination == kHttpToMemory && rec.callerBuffer &&
+      !GrowBody(rec, std::max<int64_t>(rec.contentLength, 1))) {
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
   }
 }
 
@@ -159,35 +168,38 @@ bool BodyComplete(const HttpRecord& rec) {
   return GetNetWorkDataLengthImpl(rec.netHandle) == 0 && Closed(rec);
 }
 
+// One read of the body into its destination: the bytes that came, or -1 when none could
+// be read or the transfer ended. A read never asks for more than the length leaves, and
+// bytes reach the file only once the count has room for them.
+int ReadBodyPiece(int slot, HttpRecord& rec) {
+  const int64_t left = rec.contentLength >= 0 ? rec.contentLength - rec.received : kHttpFileBufferSize;
+  if (rec.destination == kHttpToMemory && rec.callerBuffer) {
+    // Without a length the block grows as the data comes.
+    if (rec.contentLength < 0 && rec.bufferCapacity - rec.received < kHttpFileBufferSize &&
+        !GrowBody(rec, std::min(std::max(rec.received + kHttpFileBufferSize, rec.bufferCapacity * 2),
+                                std::max(kHttpMemoryBodyLimit, rec.received + 1)))) {
+      EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
+      return -1;
+    }
+    char* block = static_cast<char*>(*rec.callerBuffer);
+    return NetWorkRecvImpl(rec.netHandle, block + rec.received,
+                           static_cast<int>(std::min(left, rec.bufferCapacity - rec.received)));
+  }
+  const int n = NetWorkRecvImpl(rec.netHandle, g_http.fileBuffer,
+                                static_cast<int>(std::min<int64_t>(left, kHttpFileBufferSize)));
+  if (n <= 0 || !rec.file) return n;
+  if (n > INT64_MAX - rec.received || std::fwrite(g_http.fileBuffer, 1, size_t(n), rec.file) != size_t(n)) {
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
+    return -1;
+  }
+  return n;
+}
+
 void ReadBody(int slot, HttpRecord& rec) {
   for (;;) {
-    const int32_t left = rec.contentLength >= 0 ? rec.contentLength - rec.received : kHttpFileBufferSize;
-    int n;
-    if (rec.destination == kHttpToFile) {
-      n = NetWorkRecvImpl(rec.netHandle, g_http.fileBuffer, std::min<int32_t>(left, kHttpFileBufferSize));
-      if (n > 0 && std::fwrite(g_http.fileBuffer, 1, size_t(n), rec.file) != size_t(n)) {
-        EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
-        return;
-      }
-    } else if (!rec.callerBuffer) {
-      n = NetWorkRecvImpl(rec.netHandle, g_http.fileBuffer, std::min<int32_t>(left, kHttpFileBufferSize));
-    } else {
-      // Without a length the block grows as the data comes.
-      if (rec.contentLength < 0 && rec.bufferCapacity - rec.received < kHttpFileBufferSize &&
-          !GrowBody(rec, std::min(std::max(rec.received + kHttpFileBufferSize, rec.bufferCapacity * 2),
-                                  std::max(kHttpMemoryBodyLimit, rec.received + 1)))) {
-        EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
-        return;
-      }
-      char* block = static_cast<char*>(*rec.callerBuffer);
-      n = NetWorkRecvImpl(rec.netHandle, block + rec.received, std::min(left, rec.bufferCapacity - rec.received));
-    }
+    const int n = ReadBodyPiece(slot, rec);
     if (n < 0) return;
-    // The count is the record's 32-bit field: a body that would pass it has no room.
-    if (n > INT32_MAX - rec.received) {
-      EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
-      return;
-    }
+    rec.taken += n;
     rec.received += n;
     if (BodyComplete(rec)) {
       // Bytes already waiting past the length are a body longer than the server said.
@@ -263,6 +275,10 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
   std::strcpy(rec->path, path);
   rec->port = port;
   rec->destination = filePath ? kHttpToFile : kHttpToMemory;
+  if (filePath) {
+    rec->filePath = static_cast<char*>(RT_ALLOC(std::strlen(filePath) + 1));
+    if (rec->filePath) std::strcpy(rec->filePath, filePath);
+  }
   rec->callerBuffer = filePath ? nullptr : memory;
   if (rec->callerBuffer) *rec->callerBuffer = nullptr;
   bool ok = true;
@@ -272,19 +288,23 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
     if (ok) std::memcpy(rec->postData, data, size_t(length));
     rec->postLength = length;
   }
-  if (ok && filePath) {
-    rec->file = std::fopen(filePath, "wb");
-    ok = rec->file != nullptr;
-  }
+  // The connection comes first: a file is made only for a transfer that can start.
+  if (ok && filePath) ok = rec->filePath != nullptr;
   if (ok) {
     // The client's own bytes on the wire: no packet framing, and the socket stays until
     // the transfer ends, whatever the peer does.
     rec->netHandle = ConnectNetWork(host, port, 0, 0, kHttpConnectTimeoutMs);
     ok = rec->netHandle != -1;
-    rec->quietSinceMs = ReadTimeMs();
+    rec->startedMs = rec->quietSinceMs = ReadTimeMs();
+  }
+  if (ok && filePath) {
+    rec->file = std::fopen(filePath, "wb");
+    ok = rec->file != nullptr;
   }
   if (!ok) {
     if (rec->file) std::fclose(rec->file);
+    if (rec->netHandle != -1) CloseNetWorkImpl(rec->netHandle);
+    MemFree(rec->filePath);
     MemFree(rec->postData);
     MemFree(rec);
     return -1;
@@ -316,13 +336,20 @@ int StartHttpHead(const char* host, int port, const char* path) {
   return StartTransfer(kHttpHead, host, port, path, nullptr, 0, nullptr, nullptr);
 }
 
-int GetHttpTransferState(int slot, int* result, int* error, int* contentLength, int* received) {
+int GetHttpTransferState(int slot, int* result, int* error, int64_t* contentLength, int64_t* received) {
   const HttpRecord* rec = Record(slot);
   if (!rec) return -1;
   if (result) *result = rec->result;
   if (error) *error = rec->error;
   if (contentLength) *contentLength = rec->contentLength;
   if (received) *received = rec->received;
+  return 0;
+}
+
+int GetHttpTransferDeadline(int slot, uint32_t* deadlineMs) {
+  const HttpRecord* rec = Record(slot);
+  if (!rec) return -1;
+  if (deadlineMs) *deadlineMs = rec->startedMs + kHttpTransferLimitMs;
   return 0;
 }
 
@@ -365,23 +392,21 @@ bool HttpStatusLineValid(const char* line, int length) {
   return true;
 }
 
-int32_t HttpParseContentLength(const char* line) {
+int64_t HttpParseContentLength(const char* line) {
   const char* p = line + sizeof kContentLength - 1;
   while (*p == ' ' || *p == '\t') ++p;
   if (*p < '0' || *p > '9') return -1;
   int64_t value = 0;
   bool tooLarge = false;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > INT32_MAX) {
-      tooLarge = true;
-      value = INT32_MAX;
-    }
+    const int digit = *p - '0';
+    if (value > (INT64_MAX - digit) / 10) tooLarge = true;
+    if (!tooLarge) value = value * 10 + digit;
   }
   while (*p == ' ' || *p == '\t') ++p;
   if (*p == '\r') ++p;
   if (*p != '\0') return -1;
-  return tooLarge ? -2 : static_cast<int32_t>(value);
+  return tooLarge ? -2 : value;
 }
 
 int ProcessHttpHandle(int slot) {
@@ -397,13 +422,15 @@ int ProcessHttpHandle(int slot) {
     }
     return EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
   }
-  // A server that holds the connection and sends nothing would hold the transfer for ever.
+  // A server that holds the connection and sends nothing would hold the transfer for ever,
+  // and one that sends a byte now and then would too, but for the overall limit.
   const uint32_t now = ReadTimeMs();
-  if (GetNetWorkDataLengthImpl(rec->netHandle) > rec->waitingAfterStep) {
+  if (BytesSeen(*rec) > rec->seenAfterStep) {
     rec->quietSinceMs = now;
   } else if (now - rec->quietSinceMs >= kHttpQuietLimitMs) {
     return EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
   }
+  if (now - rec->startedMs >= kHttpTransferLimitMs) return EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
   const int32_t sentBefore = rec->requestSent;
   if (rec->kind == kHttpHead) {
     StepHead(slot, *rec);
@@ -411,7 +438,7 @@ int ProcessHttpHandle(int slot) {
     StepGetOrPost(slot, *rec);
   }
   if (rec->requestSent != sentBefore) rec->quietSinceMs = now;
-  if (rec->netHandle != -1) rec->waitingAfterStep = GetNetWorkDataLengthImpl(rec->netHandle);
+  if (rec->netHandle != -1) rec->seenAfterStep = BytesSeen(*rec);
   return 0;
 }
 
@@ -441,6 +468,10 @@ int EndHttpTransfer(int slot, int result, int error) {
   }
   if (rec->result == kHttpRunning) rec->result = result;
   if (rec->error == kHttpErrorNone) rec->error = error;
+  // A part of a body would pass for the whole file.
+  if (rec->result != kHttpDone && rec->filePath) std::remove(rec->filePath);
+  MemFree(rec->filePath);
+  rec->filePath = nullptr;
   if (rec->result != kHttpDone && rec->destination == kHttpToMemory && rec->callerBuffer) {
     MemFree(*rec->callerBuffer);
     *rec->callerBuffer = nullptr;

@@ -15,9 +15,13 @@ constexpr int kHttpHeaderLineLimit = 100;
 // How long starting a transfer waits for its connection.
 constexpr uint32_t kHttpConnectTimeoutMs = 5000;
 // A transfer that gets no byte from its server (nor sends one) for this long ends as closed.
+// Every byte counts, those of a line not yet ended too.
 constexpr uint32_t kHttpQuietLimitMs = 30000;
+// Every transfer ends as closed this long after it started, however its server trickles:
+// a byte every few seconds would otherwise keep it running for ever.
+constexpr uint32_t kHttpTransferLimitMs = 60 * 60 * 1000;
 // The largest body kept in memory; a larger one fails as if memory ran out.
-constexpr int32_t kHttpMemoryBodyLimit = 64 * 1024 * 1024;
+constexpr int64_t kHttpMemoryBodyLimit = 64 * 1024 * 1024;
 
 enum HttpKind : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpHead = 2 };
 enum HttpResult : int32_t { kHttpRunning = -1, kHttpDone = 0, kHttpFailed = 2 };
@@ -26,7 +30,8 @@ enum HttpError : int32_t {
   kHttpErrorStatus = 0,     // a status other than 200 and 404, a malformed status line or length
   kHttpErrorNotFound = 1,   // status 404
   kHttpErrorNoMemory = 2,   // no room for the body (memory, the file, the count, or past its length)
-  kHttpErrorClosed = 3,     // the connection closed before the response was complete, or went quiet
+  kHttpErrorClosed = 3,     // the connection closed before the response was complete, went quiet,
+                            // or the transfer ran out of time
   kHttpErrorBadResponse = 4,  // a response line too long, or too many header lines
 };
 enum HttpDestination : int32_t { kHttpToFile = 0, kHttpToMemory = 1 };
@@ -42,16 +47,19 @@ struct HttpRecord {
   int32_t destination = kHttpToMemory;
   std::FILE* file = nullptr;
   void** callerBuffer = nullptr;
-  int32_t contentLength = -1;
-  int32_t received = 0;
+  int64_t contentLength = -1;
+  int64_t received = 0;
   char host[128] = {};
   char path[256] = {};
   void* postData = nullptr;
   int32_t postLength = 0;
-  int32_t bufferCapacity = 0;  // bytes of the memory destination's block
+  int64_t bufferCapacity = 0;  // bytes of the memory destination's block
   int32_t port = 0;
+  char* filePath = nullptr;       // the file destination's path (a tracked copy)
+  uint32_t startedMs = 0;         // the transfer's limit counts from here
   uint32_t quietSinceMs = 0;      // when the server last sent a byte or the request went on
-  int32_t waitingAfterStep = 0;   // bytes the socket held when the last step ended
+  int64_t taken = 0;              // bytes of the response taken from the socket
+  int64_t seenAfterStep = 0;      // bytes taken and waiting when the last step ended
 };
 
 struct HttpState {
@@ -67,14 +75,18 @@ void ClearHttpTable();
 
 // Starting transfers, which nothing in the game does. The body goes to the file at
 // filePath, or, when filePath is null, into a tracked block whose address is stored in
-// *memory (free it with MemFree). A new slot, or -1 (layer not started, no free slot,
-// no connection, the file cannot be made).
+// *memory (free it with MemFree). A transfer that fails leaves neither: its block is freed
+// and its file removed. A new slot, or -1 (layer not started, no free slot, no connection,
+// the file cannot be made).
 int StartHttpGet(const char* host, int port, const char* path, const char* filePath, void** memory);
 int StartHttpPost(const char* host, int port, const char* path, const void* data, int length,
                   const char* filePath, void** memory);
 int StartHttpHead(const char* host, int port, const char* path);
 // The result, error, content length and bytes received of a transfer; -1 for an empty slot.
-int GetHttpTransferState(int slot, int* result, int* error, int* contentLength, int* received);
+int GetHttpTransferState(int slot, int* result, int* error, int64_t* contentLength, int64_t* received);
+// When a running transfer will be ended for taking too long, in the runtime's milliseconds
+// (the clock of ReadTimeMs); -1 for an empty slot.
+int GetHttpTransferDeadline(int slot, uint32_t* deadlineMs);
 
 int ProcessHttpHandle(int slot);
 int ProcessAllHttpHandles();
@@ -90,7 +102,7 @@ int HttpGetStatusCode(const char* line);
 // nothing or a blank and a reason; length is the line's own (a NUL inside makes it no line).
 bool HttpStatusLineValid(const char* line, int length);
 // The number of a "Content-Length:" line: blanks, digits, blanks and nothing else; -1 when
-// it is no length, -2 when it is one the 32-bit count cannot hold.
-int32_t HttpParseContentLength(const char* line);
+// it is no length, -2 when it is one the 64-bit count cannot hold.
+int64_t HttpParseContentLength(const char* line);
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // What a peer sends, over the in-memory sockets: as an HTTP response to a transfer, or as
 // the wire bytes of a framed socket. The first byte picks the reader and how the bytes
 // arrive; the rest is the peer's.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,12 +9,16 @@
 #include "runtime/core/memory.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"
+#include "tests/support/headless_runtime.h"
 
 namespace {
 
 constexpr char kAddress[] = "127.0.0.1";
 // Steps given to the reader after the peer is done; each step either moves on or ends.
 constexpr int kExtraSteps = 64;
+// The most pieces an input is sent in: a long input sent a byte at a time took thousands
+// of steps, each a full turn of the reader.
+constexpr size_t kMostPieces = 64;
 
 void FuzzHttp(platform::FakeSocketSystem& sockets, int mode, const uint8_t* data, size_t size) {
   const int listener = sockets.Listen(kAddress, 0);
@@ -35,7 +40,7 @@ void FuzzHttp(platform::FakeSocketSystem& sockets, int mode, const uint8_t* data
   const int peer = sockets.Accept(listener, nullptr);
   if (slot < 0 || peer == platform::kNoSocket) __builtin_trap();
   // Small pieces with steps between them, as a slow server would send.
-  const size_t piece = 1 + (mode >> 3);
+  const size_t piece = std::max<size_t>(1 + (mode >> 3), (size + kMostPieces - 1) / kMostPieces);
   for (size_t at = 0; at < size; at += piece) {
     sockets.Send(peer, data + at, static_cast<int>(size - at < piece ? size - at : piece));
     rt::ProcessHttpHandle(slot);
@@ -78,6 +83,10 @@ void FuzzFraming(platform::FakeSocketSystem& sockets, int mode, const uint8_t* d
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  // Closing a socket with a packet still expected waits a second for it on the runtime's
+  // clock: on one that moves a millisecond at every read, that wait costs no real time.
+  testing_support::SteppingClock clock(0, 1000);
+  platform::SetClock(&clock);
   platform::FakeSocketSystem sockets;
   platform::SetSocketSystem(&sockets);
   rt::ClearHttpTable();
@@ -91,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::DeleteAllHttpHandles();
   rt::EndNetWork();
   platform::SetSocketSystem(nullptr);
+  platform::SetClock(nullptr);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/wave_fixture.h"
 
 namespace {
 
@@ -144,6 +145,26 @@ TEST_F(HudTest, TheAlertGaugeCountsDownUnpausedFrames) {
   EXPECT_EQ(game.alertCountdown, 0);
   UpdateAlertGauge();
   EXPECT_EQ(game.alertCountdown, 0) << "no count below zero";
+}
+
+// The alert's end brings the stage music back, unless the player is down: the game-over
+// music is not to be cut.
+TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
+  game.gameMode = 0;
+  game.fixedStageBgm = 1;
+  h_.WriteData("bzx/stage_01.ogg", testing_support::PcmWav(testing_support::SineTone(1, 22050, 2.0, 330.0), 1, 22050));
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "down" : "standing");
+    StopMusic();
+    player.action = down ? player_action::kDown : 0;
+    game.alertCountdown = 1;
+    UpdateAlertGauge();
+    EXPECT_EQ(game.alertCountdown, 0);
+    EXPECT_EQ(CheckMusicPlaying(), down ? 0 : 1);
+  }
+  StopMusic();
+  game.fixedStageBgm = 0;
+  player.action = 0;
 }
 
 TEST(StageMusic, ChosenByModeCharacterAndStage) {

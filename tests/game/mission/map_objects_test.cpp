@@ -247,6 +247,21 @@ TEST_F(MapObjectsTest, AnInactiveGoalOrARunningAlertDoesNotEndTheStage) {
   EXPECT_EQ(player.action, 52);
 }
 
+// An event trigger cuts a running alert short: one frame is left, so that the gauge's end
+// (and the stage music it brings back) comes at the first frame the scene does not hold.
+TEST_F(MapObjectsTest, AnEventTriggerLeavesARunningAlertOneFrame) {
+  StageRecordBuilder b;
+  b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 15);
+  ASSERT_TRUE(h_.LoadStage(b.bytes()));
+  game.eventTable[0][0][0] = 7;
+  h_.Hold(10);
+  game.alertCountdown = 1000;
+  // The event's seen flag marks the frame of the trigger.
+  for (int f = 0; f < 60 && game.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
+  ASSERT_NE(game.checkpoint[140 + 7], 0);
+  EXPECT_EQ(game.alertCountdown, 1);
+}
+
 // A scene trigger plays the scene the cinema table names once and marks it seen; a number whose
 // seen-flag would fall past the save record (a damaged table) plays nothing and writes nothing.
 TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {

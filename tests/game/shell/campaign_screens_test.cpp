@@ -173,6 +173,10 @@ TEST(ResultScoreTest, ScoresGradesAndBonus) {
       {0, 0, 4, 100, kModeThirdStory, 600, 40},
       {2, 0, 0, 50, kModeThirdStory, 650, 45},
       {10, 0, 2, 0, kModeThirdStory, -200, 10},
+      // Each grade starts above its boundary score.
+      {4, 0, 0, 100, kModeEditorTestPlay, 700, 40},
+      {7, 0, 0, 100, kModeEditorTestPlay, 550, 20},
+      {11, 0, 0, 100, kModeEditorTestPlay, 350, 10},
   };
   for (const Case& c : cases) {
     const int s = MissionScore(c.detections, c.destroyed, c.total, c.life);

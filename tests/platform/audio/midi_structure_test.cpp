@@ -42,6 +42,13 @@ TEST(MidiStructure, WholeFilesPassAndBrokenOnesAreNamed) {
       {"running status and a system-exclusive event",
        Header(0, 1) + Chunk("MTrk", std::string("\x00\x90\x3C\x64\x10\x3E\x64\x00\xF0\x02\x7E\xF7", 12) + kEnd), true},
       {"a track without its end event", Header(0, 1) + Chunk("MTrk", kNote), true},
+      // Program change (C0) and channel pressure (D0) carry one data byte, the others two.
+      {"a program change and a channel pressure",
+       Header(0, 1) + Chunk("MTrk", std::string("\x00\xC0\x05\x00\xD0\x40", 6) + kEnd), true},
+      {"a pitch bend cut after one data byte", Header(0, 1) + Chunk("MTrk", std::string("\x00\xE0\x40", 3)), false},
+      // A header chunk may be longer than the six bytes it is read for.
+      {"a longer header chunk",
+       Chunk("MThd", std::string("\0\0\0\1\0\x60\0\0", 8)) + Chunk("MTrk", kNote + kEnd), true},
       // The two files that held the synthesiser's player for ever.
       {"a chunk of length 0xFFFFFFFF", Header(0, 1) + std::string("MTrk\xFF\xFF\xFF\xFF", 8) + kNote, false},
       {"filler bytes after the header", Header(0, 1) + std::string(40, '\x55'), false},

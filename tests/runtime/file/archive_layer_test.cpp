@@ -131,6 +131,24 @@ TEST_F(ArchiveLayerTest, ARelativePathIsLookedForFromTheWorkingDirectory) {
   ASSERT_TRUE(platform::ChangeDirectory(dir_.path()));
 }
 
+// A working folder far deeper than 1,024 bytes: the game's files in and beside archives
+// are found from it as from any other, and the folder reads back whole.
+TEST_F(ArchiveLayerTest, ADeepWorkingFolderFindsItsFiles) {
+  rt::SetArchiveExtensionImpl("akn");
+  std::string deep = dir_.path();
+  while (deep.size() < 3000) deep += "/" + std::string(100, 'd');
+  MakeDirs(deep);
+  WriteArchive(deep + "/patch.akn", {{"patch206.bmp", "in the archive"}}, ArchiveOptions(""));
+  PlainFile(deep + "/bin/Door.tbl", "plain");
+  ASSERT_TRUE(platform::ChangeDirectory(deep));
+  char current[rt::kStreamPathSize] = {};
+  EXPECT_EQ(rt::StreamGetCurrentDir(current), 0);
+  EXPECT_EQ(std::string(current), deep);
+  EXPECT_EQ(ReadPath("patch/patch206.bmp"), "in the archive");
+  EXPECT_EQ(ReadPath("bin/Door.tbl"), "plain");
+  ASSERT_TRUE(platform::ChangeDirectory(dir_.path()));
+}
+
 TEST_F(ArchiveLayerTest, ExtensionAndKeyString) {
   WriteArchive("gsx.arc", {{"a", "default extension"}}, ArchiveOptions("0123456789ABCDEF"));
   WriteArchive("gsx.dat", {{"a", "own extension"}}, ArchiveOptions("0123456789ABCDEF"));

@@ -8,6 +8,7 @@
 
 #include "platform/net/sockets_fake.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/time.h"
 #include "tests/runtime/net/net_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -130,8 +131,8 @@ class HttpClientTest : public NetLayerTest {
     rt::GetHttpTransferState(slot, nullptr, &error, nullptr, nullptr);
     return error;
   }
-  int Received(int slot) {
-    int received = 0;
+  int64_t Received(int slot) {
+    int64_t received = 0;
     rt::GetHttpTransferState(slot, nullptr, nullptr, nullptr, &received);
     return received;
   }
@@ -226,8 +227,15 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        rt::kHttpErrorStatus, ""},
       {"negative length", {{"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, ""},
-      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nab"}}, rt::kHttpFailed,
-       rt::kHttpErrorNoMemory, ""},
+      {"length past the memory limit", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nab"}},
+       rt::kHttpFailed, rt::kHttpErrorNoMemory, ""},
+      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\nab"}},
+       rt::kHttpFailed, rt::kHttpErrorNoMemory, ""},
+      // Which of two lengths is the body's cannot be told; the same one twice is one length.
+      {"two different lengths", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokay"}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, ""},
+      {"the same length twice", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length:  2\r\n\r\nok"}},
+       rt::kHttpDone, rt::kHttpErrorNone, "ok"},
       {"NUL in the status line", {{std::string("HTTP/1.0 200 O\0K\r\nContent-Length: 2\r\n\r\nok", 41)}},
        rt::kHttpFailed, rt::kHttpErrorStatus, ""},
       {"status line without a version", {{"200 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
@@ -249,7 +257,7 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
     EXPECT_EQ(Serve(slot, c.response, &request), c.result);
     EXPECT_EQ(Error(slot), c.error);
     if (c.result == rt::kHttpDone) {
-      ASSERT_EQ(Received(slot), static_cast<int>(c.body.size()));
+      ASSERT_EQ(Received(slot), static_cast<int64_t>(c.body.size()));
       EXPECT_TRUE(c.body.empty() || (body && std::string(static_cast<char*>(body), c.body.size()) == c.body));
     } else {
       EXPECT_EQ(body, nullptr) << "a failed transfer leaves no block behind";
@@ -278,8 +286,8 @@ TEST_F(HttpClientTest, ACloseSeenAfterTheLastReadCompletesABodyWithoutLength) {
     Step(1);
     const std::string response = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body;
     fake_.Send(peer, response.data(), static_cast<int>(response.size()));
-    for (int i = 0; i < 8 && Received(slot) < static_cast<int>(body.size()); ++i) Step(1);
-    ASSERT_EQ(Received(slot), static_cast<int>(body.size()));
+    for (int i = 0; i < 8 && Received(slot) < static_cast<int64_t>(body.size()); ++i) Step(1);
+    ASSERT_EQ(Received(slot), static_cast<int64_t>(body.size()));
     ASSERT_EQ(Result(slot), rt::kHttpRunning) << "no close yet: the body may go on";
     fake_.Close(peer);
     Step(1);
@@ -317,7 +325,8 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
   const struct {
     const char* name;
     std::vector<Piece> response;
-    int result, error, length;
+    int result, error;
+    int64_t length;
   } cases[] = {
       {"length", {{"HTTP/1.0 200 OK\r\nServer: test\r\nContent-Length: 1234\r\n\r\n"}}, rt::kHttpDone,
        rt::kHttpErrorNone, 1234},
@@ -329,10 +338,14 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
        rt::kHttpFailed, rt::kHttpErrorBadResponse, -1},
       {"length with letters after it", {{"HTTP/1.0 200 OK\r\nContent-Length: 12ab\r\n\r\n"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, -1},
-      {"largest length the count holds", {{"HTTP/1.0 200 OK\r\nContent-Length:\t2147483647 \r\n\r\n"}},
-       rt::kHttpDone, rt::kHttpErrorNone, INT32_MAX},
-      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n"}}, rt::kHttpFailed,
-       rt::kHttpErrorNoMemory, -1},
+      {"length past 32 bits", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n"}}, rt::kHttpDone,
+       rt::kHttpErrorNone, int64_t{1} << 31},
+      {"largest length the count holds", {{"HTTP/1.0 200 OK\r\nContent-Length:\t9223372036854775807 \r\n\r\n"}},
+       rt::kHttpDone, rt::kHttpErrorNone, INT64_MAX},
+      {"length past the count", {{"HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\n"}},
+       rt::kHttpFailed, rt::kHttpErrorNoMemory, -1},
+      {"length of twenty digits", {{"HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551617\r\n\r\n"}},
+       rt::kHttpFailed, rt::kHttpErrorNoMemory, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,7 +354,7 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
     std::string request;
     EXPECT_EQ(Serve(slot, c.response, &request), c.result);
     EXPECT_EQ(Error(slot), c.error);
-    int length = 0;
+    int64_t length = 0;
     rt::GetHttpTransferState(slot, nullptr, nullptr, &length, nullptr);
     EXPECT_EQ(length, c.length);
     EXPECT_EQ(request, "HEAD /big.bin HTTP/1.0\n\n");
@@ -377,29 +390,94 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
   }
 }
 
-// A body with no length saved to a file, that would run the 32-bit count past its largest
-// value, ends with no room for it instead of counting on into the negative. (A body kept in
-// memory stops far below, at the memory limit.)
-TEST_F(HttpClientTest, ABodyPastTheCountEndsWithNoRoom) {
-  const std::string path = rt_.dir().File("endless.bin");
+// Bodies saved to a file count past 2^31 bytes, with or without a length. The transfer is
+// set forward as if two gigabytes less a few bytes had come already.
+TEST_F(HttpClientTest, AFileBodyCountsPastThirtyOneBits) {
+  constexpr int64_t kCountBefore = INT32_MAX - 10;
+  const struct {
+    const char* name;
+    std::string head;
+    int64_t length;
+  } cases[] = {
+      {"with length", "HTTP/1.0 200 OK\r\nContent-Length: 2147483737\r\n\r\n", kCountBefore + 100},
+      {"without length", "HTTP/1.0 200 OK\r\n\r\n", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = rt_.dir().File("large.bin");
+    const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+    ASSERT_NE(slot, -1);
+    const int peer = Accept();
+    Step(1);
+    fake_.Send(peer, c.head.data(), static_cast<int>(c.head.size()));
+    Step(3);
+    ASSERT_EQ(Result(slot), rt::kHttpRunning);
+    rt::GetHttpState().records[slot]->received = kCountBefore;
+    const std::string more = Body(100);
+    fake_.Send(peer, more.data(), static_cast<int>(more.size()));
+    Step(2);
+    EXPECT_EQ(Received(slot), kCountBefore + 100);
+    if (c.length < 0) {
+      EXPECT_EQ(Result(slot), rt::kHttpRunning) << "the body runs to the close";
+      fake_.Close(peer);
+      Step(2);
+    }
+    EXPECT_EQ(Result(slot), rt::kHttpDone);
+    int64_t length = 0;
+    rt::GetHttpTransferState(slot, nullptr, nullptr, &length, nullptr);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(testing_support::ReadFileBytes(path), more);
+    if (c.length >= 0) fake_.Close(peer);
+    rt::DeleteHttpHandle(slot);
+  }
+}
+
+// A transfer to a file that fails leaves no file: a part of the body would pass for the
+// whole. A transfer that cannot start leaves a file already there as it was.
+TEST_F(HttpClientTest, AFailedTransferRemovesItsFile) {
+  const std::string path = rt_.dir().File("download.bin");
+  const struct {
+    const char* name;
+    std::vector<Piece> response;
+    int error;
+  } cases[] = {
+      {"closed early", {{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten.."}}, rt::kHttpErrorClosed},
+      // Only what the length allows is written before the extra bytes are seen.
+      {"bytes past the length", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nokay", 0}}, rt::kHttpErrorNoMemory},
+      {"not found", {{"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, rt::kHttpErrorNotFound},
+      {"two different lengths", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokay"}},
+       rt::kHttpErrorStatus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WriteFileBytes(path, "an older download");
+    const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+    ASSERT_NE(slot, -1);
+    EXPECT_EQ(Serve(slot, c.response), rt::kHttpFailed);
+    EXPECT_EQ(Error(slot), c.error);
+    EXPECT_FALSE(testing_support::FileExists(path));
+    rt::DeleteHttpHandle(slot);
+  }
+
+  // Abandoned while it runs.
   const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
   ASSERT_NE(slot, -1);
   const int peer = Accept();
   Step(1);
-  const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
-  fake_.Send(peer, head.data(), static_cast<int>(head.size()));
-  Step(3);
-  ASSERT_EQ(Result(slot), rt::kHttpRunning);
-  // As if two gigabytes less a few bytes had come already.
-  rt::GetHttpState().records[slot]->received = INT32_MAX - 10;
-  const std::string more(100, 'x');
-  fake_.Send(peer, more.data(), static_cast<int>(more.size()));
-  Step(2);
-  EXPECT_EQ(Result(slot), rt::kHttpFailed);
-  EXPECT_EQ(Error(slot), rt::kHttpErrorNoMemory);
-  EXPECT_EQ(Received(slot), INT32_MAX - 10);
-  fake_.Close(peer);
+  const std::string part = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nsome";
+  fake_.Send(peer, part.data(), static_cast<int>(part.size()));
+  Step(4);
+  ASSERT_TRUE(testing_support::FileExists(path));
   rt::DeleteHttpHandle(slot);
+  EXPECT_FALSE(testing_support::FileExists(path));
+  fake_.Close(peer);
+
+  // Nothing listens on a port just given back.
+  testing_support::WriteFileBytes(path, "an older download");
+  const int port = Listen();
+  rt::CloseNetWorkImpl(NewestHandle());
+  EXPECT_EQ(rt::StartHttpGet(kLoopback, port, "/", path.c_str(), nullptr), -1);
+  EXPECT_EQ(testing_support::ReadFileBytes(path), "an older download");
 }
 
 // A server that holds the connection and goes quiet: 30 seconds of the runtime's clock
@@ -414,6 +492,9 @@ TEST_F(HttpClientTest, ThirtySecondsWithoutAByteEndTheTransfer) {
       {"never answers", {}},
       {"stops in the status line", {"HTTP/1.0 20"}},
       {"stops in the body", {"HTTP/1.0 200 OK\r\n", "Content-Length: 10\r\n\r\n", "abc"}},
+      // Bytes of a line not yet ended count as much as whole lines.
+      {"trickles the status line", {"H", "T", "T", "P", "/", "1", ".", "0", " ", "2", "0", "0"}},
+      {"trickles a header line", {"HTTP/1.0 200 OK\r\n", "C", "o", "n", "t", "e", "n", "t", "-", "L", "e"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,6 +521,45 @@ TEST_F(HttpClientTest, ThirtySecondsWithoutAByteEndTheTransfer) {
     fake_.Close(peer);
     rt::DeleteHttpHandle(slot);
   }
+}
+
+// A server that sends a byte every 20 seconds never goes quiet; the transfer still ends
+// at its deadline, which the caller can read from the start.
+TEST_F(HttpClientTest, ATrickledBodyEndsAtTheDeadline) {
+  ScopedVirtualClock clock(rt_.clock());
+  const uint32_t start = rt::ReadTimeMs();
+  void* block = nullptr;
+  const int slot = rt::StartHttpGet(kLoopback, port_, "/", nullptr, &block);
+  ASSERT_NE(slot, -1);
+  uint32_t deadline = 0;
+  ASSERT_EQ(rt::GetHttpTransferDeadline(slot, &deadline), 0);
+  EXPECT_EQ(deadline, start + rt::kHttpTransferLimitMs);
+  const int peer = Accept();
+  Step(2);
+  const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+  fake_.Send(peer, head.data(), static_cast<int>(head.size()));
+  Step(3);
+  int64_t sent = 0;
+  while (rt::ReadTimeMs() - start < rt::kHttpTransferLimitMs - 20000) {
+    clock.AdvanceMs(20000);
+    fake_.Send(peer, "x", 1);
+    ++sent;
+    Step(1);
+    ASSERT_EQ(Result(slot), rt::kHttpRunning) << sent << " bytes in";
+  }
+  EXPECT_EQ(Received(slot), sent);
+  clock.AdvanceMs(deadline - rt::ReadTimeMs() - 1);
+  fake_.Send(peer, "x", 1);
+  Step(1);
+  EXPECT_EQ(Result(slot), rt::kHttpRunning) << "a millisecond before the deadline";
+  clock.AdvanceMs(1);
+  fake_.Send(peer, "x", 1);
+  Step(1);
+  EXPECT_EQ(Result(slot), rt::kHttpFailed);
+  EXPECT_EQ(Error(slot), rt::kHttpErrorClosed);
+  EXPECT_EQ(block, nullptr);
+  fake_.Close(peer);
+  rt::DeleteHttpHandle(slot);
 }
 
 TEST_F(HttpClientTest, StartingNeedsAServerAndAFreeSlot) {

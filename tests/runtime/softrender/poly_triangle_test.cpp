@@ -666,6 +666,37 @@ TEST_F(PolyTriangleTest, DepthOneIsTheFarthestDepthNotTheNearest) {
   EXPECT_EQ(ReadPixel(z.img, 1, 0), 0xFFFFu);
 }
 
+// Without the depth clip, depths past 1.0 reach the spans: they are held at the farthest
+// stored depth, so against a buffer cleared to it the triangle is drawn whole and stores
+// that depth, never one wrapped to the near end.
+TEST_F(PolyTriangleTest, DepthsPastOneAreHeldAtTheFarthestDepth) {
+  const rt::VertexTriple tri{{Vertex(0, 0, 0.5f), Vertex(32, 0, 1.5f), Vertex(0, 32, 1.5f)}};
+  OwnedMemImg plain, tested, z;
+  MakeImage(plain, 32, 32, 1, 0);
+  MakeImage(tested, 32, 32, 1, 0);
+  MakeZ(z, 32, 32, 0xFFFF);
+  SetArea(0, 0, 32, 32);
+  rt::DrawPolygonTriangleMemImg(plain.get(), nullptr, nullptr, &tri, 0, nullptr, 0, 0, 0, 0);
+  rt::DrawPolygonTriangleMemImg(tested.get(), z.get(), nullptr, &tri, 0, nullptr, 1, 0, 0, 0);
+  const int drawn = CountNot(plain.img, 0);
+  ASSERT_GT(drawn, 400);
+  EXPECT_EQ(CountNot(tested.img, 0), drawn);
+  int held = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (ReadPixel(plain.img, x, y) == 0) continue;
+      // Depth 1.0 lies on the pixel centres where x + y is 15.
+      if (x + y > 16) {
+        EXPECT_EQ(ReadPixel(z.img, x, y), 0xFFFFu) << x << "," << y;
+        ++held;
+      } else if (x + y < 14) {
+        EXPECT_LT(ReadPixel(z.img, x, y), 0xFFFFu) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(held, 100);
+}
+
 TEST_F(PolyTriangleTest, TargetsTallerThan4096RowsAreDrawnWhole) {
   OwnedMemImg screen;
   const int kH = 5000;
