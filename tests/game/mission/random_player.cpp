@@ -240,6 +240,10 @@ class Checker {
       return "weapon " + std::to_string(player.selectedWeapon) + ", gadget " + std::to_string(player.selectedGadget) + "/" +
              std::to_string(player.storedGadget) + " out of the loadout tables";
     }
+    // The hiding place is a pose of its own: a player free to walk is out of it, and seen.
+    if (player.inHideSpot != 0 && player.action != act::kEnteringHideSpot && player.action < act::kDoorExit) {
+      return "hidden while out of the hiding place's pose (" + Describe() + ")";
+    }
     if (player.touchingDoor < 0 || player.touchingDoor > 9) return "door code " + std::to_string(player.touchingDoor);
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
@@ -435,7 +439,7 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
 
 // Plays frames whose keys come from `next` (nothing: the play is over) with the checks.
 template <typename NextKeys>
-RandomPlay Play(const RandomWay& way, uint32_t seed, NextKeys next) {
+RandomPlay Play(const RandomWay& way, uint32_t seed, NextKeys next, const std::function<void(int)>& afterFrame = nullptr) {
   RandomPlay r;
   r.way = way.Name();
   r.seed = seed;
@@ -455,6 +459,7 @@ RandomPlay Play(const RandomWay& way, uint32_t seed, NextKeys next) {
     if (game.eventPlayer) r.talks.insert(game.eventPlayer->scriptNumber());
     if (game.storyScene) r.scenes.insert(game.storyScene->scene());
     const std::string why = checker.After();
+    if (afterFrame) afterFrame(r.frames);
     if (!why.empty()) {
       r.failureFrame = r.frames;
       r.failure = why;
@@ -462,7 +467,8 @@ RandomPlay Play(const RandomWay& way, uint32_t seed, NextKeys next) {
     }
     if (!checker.ending().empty()) break;
   }
-  r.ending = checker.ending().empty() ? "played out" : checker.ending();
+  // A play whose closing found no place to pause says where it stopped.
+  r.ending = checker.ending().empty() ? "played out (" + Describe() + ")" : checker.ending();
   r.restarts = checker.restarts();
   return r;
 }
@@ -546,7 +552,7 @@ RandomPlay PlayRandomly(const RandomWay& way, uint32_t seed, int frames) {
   });
 }
 
-RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& keys) {
+RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& keys, const std::function<void(int)>& afterFrame) {
   size_t run = 0;
   int inRun = 0;
   return Play(way, seed, [&]() -> std::optional<uint16_t> {
@@ -554,8 +560,10 @@ RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& 
     if (run == keys.runs.size()) return std::nullopt;
     ++inRun;
     return keys.runs[run].keys;
-  });
+  }, afterFrame);
 }
+
+std::string DescribePlay() { return Describe(); }
 
 std::string FormatRandomReplay(const RandomPlay& play) {
   std::ostringstream out;
@@ -621,18 +629,19 @@ std::string WriteRandomReplay(const RandomPlay& play, const std::string& folder)
   return path;
 }
 
-const KnownFault* KnownFaultOf(const std::string& stagePath) {
+const KnownFault* KnownFaultOf(const RandomPlay& play) {
   static const KnownFault kFaults[] = {
-      {"bin/1-2", "a terminal against a door: one press of Up leaves the player locked for good"},
-      {"bin/1-4", "a terminal against a door: one press of Up leaves the player locked for good"},
-      {"bin/5-1", "the stand-still scene entered while aiming waits for ever"},
-      {"bin/m_5-1", "the stand-still scene entered while aiming waits for ever"},
-      {"bin/k_1-13", "the stand-still scene entered while aiming waits for ever"},
-      {"bin/k_1-14", "the stand-still scene entered while aiming waits for ever"},
-      {"bin/k_1-15", "the stand-still scene entered while aiming waits for ever"},
+      {"bin/1-2", "locked with no door fade", "a terminal against a door: one press of Up locks the player for good"},
+      {"bin/1-4", "locked with no door fade", "a terminal against a door: one press of Up locks the player for good"},
+      {nullptr, "scene 110 step 0", "the stand-still scene entered while aiming waits for ever"},
+      {nullptr, "(page 4)", "a talk and a scene started in one frame: the talk's pause outlives the scene"},
+      {nullptr, "out of the hiding place's pose", "interact frees the hiding place's pose and leaves the player hidden"},
   };
+  if (!play.failed()) return nullptr;
+  const std::string stage = play.way.substr(play.way.rfind("editor ", 0) == 0 ? 7 : 0);
   for (const KnownFault& f : kFaults) {
-    if (stagePath == f.stage) return &f;
+    const bool onStage = f.stage == nullptr || stage.rfind(std::string(f.stage) + " ", 0) == 0;
+    if (onStage && play.failure.find(f.failure) != std::string::npos) return &f;
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 // frame, and the key log is kept as a replay that plays the same frames again.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,8 +67,13 @@ struct RandomPlay {
 // Plays the way from `seed` for `frames` frames of random keys, then pauses, restarts and
 // goes back through the pause menu; stops at the first failed check.
 RandomPlay PlayRandomly(const RandomWay& way, uint32_t seed, int frames);
-// Plays the keys of a stored play again from its way and seed with the same checks.
-RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& keys);
+// Plays the keys of a stored play again from its way and seed with the same checks;
+// `afterFrame`, when given, is called after each frame with its number (from 1).
+RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& keys,
+                            const std::function<void(int)>& afterFrame = nullptr);
+// What the play shows now: the state, the player's place and poses, the pause, the scene and
+// talk, the alert, the key latch.
+std::string DescribePlay();
 
 // A replay as text: "way <name>", "seed <n>", "stage <hash>" (the stage's StageHash when the
 // play was recorded), then one line a run of keys, "<frames> <keys>" with the keys as letters
@@ -85,12 +91,13 @@ std::string RandomReplayFolder();
 // Writes the play's replay into `folder` (made when missing); the file's path.
 std::string WriteRandomReplay(const RandomPlay& play, const std::string& folder);
 
-// The stages where a fault already known (and being mended) stops a random play, each with the
-// fault: a play of such a stage that fails is set aside, not failed.
+// The faults already known and being mended, each by its stage (null: any) and a piece of
+// the failure it gives: a play that fails so is set aside with the fault, not failed.
 struct KnownFault {
   const char* stage;
+  const char* failure;
   const char* fault;
 };
-const KnownFault* KnownFaultOf(const std::string& stagePath);
+const KnownFault* KnownFaultOf(const RandomPlay& play);
 
 }  // namespace mission_test

@@ -2,8 +2,10 @@
 // editor's stages, round after round with new seeds, printing each play as it ends and a
 // summary; each failure's replay goes into the output folder.
 //   random_player_hunt [--seed S] [--rounds N] [--frames F] [--shard I/N] [--out DIR]
-//                      [--way NAME] [--replay FILE]
-// Round r plays with seed S + r; shard I of N plays every N-th way from the I-th.
+//                      [--way NAME] [--replay FILE [--trace 1]]
+// Round r plays with seed S + r; shard I of N plays every N-th way from the I-th; the plays
+// of a way named with --way leave their replays whether they fail or not. A replay
+// with --trace prints the frames on which what the play shows changed.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   int rounds = 1, frames = 3000, shard = 0, shards = 1;
   std::string out = "random-hunt", onlyWay, replayFile;
+  bool trace = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
     if (a == "--seed") seed = static_cast<uint32_t>(std::stoul(v));
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     else if (a == "--out") out = v;
     else if (a == "--way") onlyWay = v;
     else if (a == "--replay") replayFile = v;
+    else if (a == "--trace") trace = v == "1";
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -46,7 +50,12 @@ int main(int argc, char** argv) {
     if (!ParseRandomReplay(text.str(), &replay)) return std::fprintf(stderr, "%s: not a replay\n", replayFile.c_str()), 2;
     const std::optional<RandomWay> way = RandomWayNamed(replay.way);
     if (!way) return std::fprintf(stderr, "no way named %s\n", replay.way.c_str()), 2;
-    const RandomPlay play = ReplayRandomPlay(*way, replay.seed, replay.keys);
+    std::string shown;
+    const RandomPlay play = ReplayRandomPlay(*way, replay.seed, replay.keys, [&](int frame) {
+      if (!trace || DescribePlay() == shown) return;
+      shown = DescribePlay();
+      std::printf("%d: %s\n", frame, shown.c_str());
+    });
     std::printf("%s\n", play.Report().c_str());
     return play.failed() ? 1 : 0;
   }
@@ -66,9 +75,9 @@ int main(int argc, char** argv) {
       ++played;
       framesPlayed += play.frames;
       std::printf("[%d/%d] %s%s\n", played, total, play.failed() ? "FAILED " : "", play.Report().c_str());
-      if (play.failed()) {
-        ++failures;
-        const KnownFault* known = KnownFaultOf(way->stage.path);
+      if (play.failed() || !onlyWay.empty()) {
+        failures += play.failed() ? 1 : 0;
+        const KnownFault* known = KnownFaultOf(play);
         std::printf("  replay: %s%s%s\n", WriteRandomReplay(play, out).c_str(), known ? "; known fault: " : "",
                     known ? known->fault : "");
       }

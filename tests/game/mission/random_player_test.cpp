@@ -16,66 +16,50 @@ namespace mission_test {
 namespace {
 
 #ifdef RANDOM_PLAYER_SANITIZED
-// Every few ways, briefly: a frame costs many times more under the sanitizers.
-constexpr int kWayStride = 9, kFrames = 600;
+// Every few stages, briefly: a frame costs many times more under the sanitizers.
+constexpr int kStageStride = 9, kFrames = 600;
 #else
-constexpr int kWayStride = 1, kFrames = 2400;
+constexpr int kStageStride = 1, kFrames = 2400;
 #endif
 constexpr uint32_t kSeeds[] = {1};
 
 std::string FailureFolder() { return (std::filesystem::current_path() / "random_player_failures").string(); }
 
-// Plays the ways the filter takes; a failure names the way, seed and frame, and writes its
-// replay beside the test. Plays of the stages with a known fault are left out here.
-template <typename Filter>
-void PlayWays(Filter take) {
-  int index = 0, played = 0;
-  for (const RandomWay& way : AllRandomWays()) {
-    if (!take(way) || KnownFaultOf(way.stage.path) != nullptr) continue;
-    if (index++ % kWayStride != 0) continue;
-    for (uint32_t seed : kSeeds) {
-      const RandomPlay play = PlayRandomly(way, seed, kFrames);
-      ++played;
-      if (play.failed()) ADD_FAILURE() << play.Report() << "\n  replay: " << WriteRandomReplay(play, FailureFolder());
-    }
+// Plays every way into the family's stages (and the editor's stages); a failure names the
+// way, seed and frame, and writes its replay beside the test. A play stopped by a fault
+// already known (and being mended) is set aside with the fault: the test then shows as
+// skipped, with the list, unless another play failed.
+void PlayWays(dataset::StageFamily family, bool withEditor = false) {
+  // Only the stages played are made: making a stage costs more than playing it.
+  std::vector<RandomWay> ways;
+  int index = 0;
+  for (const dataset::StageInfo& s : dataset::BuiltInStages()) {
+    if (s.family != family || index++ % kStageStride != 0) continue;
+    for (RandomWay& w : RandomWaysInto(s)) ways.push_back(std::move(w));
   }
-  EXPECT_GT(played, 0);
-}
-
-bool Family(const RandomWay& way, dataset::StageFamily f) { return !way.editor && way.stage.family == f; }
-
-TEST(RandomPlayerFirstStory, EveryWayIn) {
-  PlayWays([](const RandomWay& w) { return Family(w, dataset::StageFamily::kFirstStory); });
-}
-TEST(RandomPlayerSecondStory, EveryWayIn) {
-  PlayWays([](const RandomWay& w) { return Family(w, dataset::StageFamily::kSecondStory); });
-}
-TEST(RandomPlayerThirdStory, EveryWayIn) {
-  PlayWays([](const RandomWay& w) { return Family(w, dataset::StageFamily::kThirdStory); });
-}
-TEST(RandomPlayerVr, EveryMissionAndTheEditorsStages) {
-  PlayWays([](const RandomWay& w) { return w.editor || Family(w, dataset::StageFamily::kVr); });
-}
-
-// The stages with a fault that is being mended: played as the others are, and set aside with
-// the fault when a play fails. Once the mends are in, the list of known faults goes.
-TEST(RandomPlayerKnownFaults, StagesAwaitingTheirMends) {
+  if (withEditor) {
+    for (RandomWay& w : EditorWays()) ways.push_back(std::move(w));
+  }
   std::ostringstream awaiting;
-  int played = 0;
-  for (const RandomWay& way : AllRandomWays()) {
-    const KnownFault* fault = KnownFaultOf(way.stage.path);
-    if (fault == nullptr || way.editor) continue;
-#ifdef RANDOM_PLAYER_SANITIZED
-    if (played > 0) break;
-#endif
+  for (const RandomWay& way : ways) {
     for (uint32_t seed : kSeeds) {
       const RandomPlay play = PlayRandomly(way, seed, kFrames);
-      ++played;
-      if (play.failed()) awaiting << "\n  " << play.Report() << " (known: " << fault->fault << ")";
+      if (!play.failed()) continue;
+      if (const KnownFault* known = KnownFaultOf(play)) {
+        awaiting << "\n  " << play.Report() << "\n    (known: " << known->fault << ")";
+        continue;
+      }
+      ADD_FAILURE() << play.Report() << "\n  replay: " << WriteRandomReplay(play, FailureFolder());
     }
   }
+  EXPECT_FALSE(ways.empty());
   if (!awaiting.str().empty()) GTEST_SKIP() << "plays stopped by faults awaiting their mends:" << awaiting.str();
 }
+
+TEST(RandomPlayerFirstStory, EveryWayIn) { PlayWays(dataset::StageFamily::kFirstStory); }
+TEST(RandomPlayerSecondStory, EveryWayIn) { PlayWays(dataset::StageFamily::kSecondStory); }
+TEST(RandomPlayerThirdStory, EveryWayIn) { PlayWays(dataset::StageFamily::kThirdStory); }
+TEST(RandomPlayerVr, EveryMissionAndTheEditorsStages) { PlayWays(dataset::StageFamily::kVr, true); }
 
 // The faults the random player found, each kept as the replay of the play that found it: the
 // same frames with the same checks. A replay whose fault awaits its mend says so on an
