@@ -125,6 +125,32 @@ TEST(RandomPlayerFoundFaults, ATalkAndASceneTouchedTogetherLeaveThePlayerFree) {
   }
 }
 
+// Interact pressed in a hiding place (as the random player pressed it in a VR mission): the
+// player comes out of the hiding place's pose but stays hidden, untouchable and unable to
+// open the weapon list, and no hiding place takes it again. Until the mend lands, a play that
+// still fails so is set aside with the fault.
+TEST(RandomPlayerFoundFaults, InteractInAHidingPlaceLeavesNoHiddenWalker) {
+  testing_support::StageRecordBuilder b;
+  b.Row(10, 0, 19, 25).Column(0, 0, 9, 25).Column(19, 0, 9, 25).Tile(3, 9, 95).Tile(5, 8, 64);
+  RandomWay way;
+  way.stage.path = "bin/1-1";
+  way.record = b.bytes();
+  KeyPlan keys;
+  keys.Append(0, 10);
+  keys.Append(kKeyRight, 20);
+  keys.Append(0, 10);
+  keys.Append(kKeyUp, 1);
+  keys.Append(0, 60);
+  keys.Append(kKeyInteract, 1);
+  keys.Append(0, 10);
+  keys.Append(kKeyLeft, 30);
+  const RandomPlay play = ReplayRandomPlay(way, 1, keys);
+  if (play.failed() && KnownFaultOf(play) != nullptr) {
+    GTEST_SKIP() << "awaiting its mend (" << KnownFaultOf(play)->fault << "): " << play.Report();
+  }
+  EXPECT_FALSE(play.failed()) << play.Report();
+}
+
 // The replay text keeps every key of every frame, and reads back as it was written.
 TEST(RandomPlayerReplays, TextReadsBackAsWritten) {
   RandomPlay play;
