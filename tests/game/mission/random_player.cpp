@@ -209,6 +209,7 @@ class Checker {
 
   const std::string& ending() const { return ending_; }
   int restarts() const { return restarts_; }
+  int still() const { return still_; }
 
  private:
   std::string CheckPlay() const {
@@ -284,7 +285,15 @@ class KeyHand {
  public:
   explicit KeyHand(uint32_t seed) : rng_(seed * 2654435761u + 12345u) {}
 
-  uint16_t Next() {
+  // `still`: frames for which nothing has moved on. After half the frames that count as stuck
+  // the hand tries every key in turn, as a person who wonders whether the game still answers.
+  uint16_t Next(int still) {
+    if (still >= kStuckFrames / 2) {
+      const int step = still - kStuckFrames / 2;
+      left_ = 0;
+      keys_ = 0;
+      return step % 12 < 8 ? static_cast<uint16_t>(1u << (step / 12 % kLetterCount)) : uint16_t{0};
+    }
     if (left_ <= 0) Draw();
     --left_;
     return keys_;
@@ -372,7 +381,7 @@ class Closing {
  public:
   explicit Closing(KeyHand& hand) : hand_(hand) {}
 
-  std::optional<uint16_t> Next() {
+  std::optional<uint16_t> Next(int still) {
     ++frames_;
     if (step_ == kDone || frames_ > kClosingFrames) return std::nullopt;
     if (!InPlay() && game.gameState != STATE_GAME_OVER_MENU) return uint16_t{0};
@@ -393,7 +402,7 @@ class Closing {
     if (PauseAllowed()) return Press(kKeyPause);
     // Not free to pause here (in the air, on a ladder, in a duct with the gadget key's count
     // running): play on at random.
-    if (InPlay() && !game.storyScene && game.paused == 0) return Press(hand_.Next());
+    if (InPlay() && !game.storyScene && game.paused == 0) return Press(hand_.Next(still));
     return Press(0);
   }
 
@@ -451,7 +460,7 @@ RandomPlay Play(const RandomWay& way, uint32_t seed, NextKeys next, const std::f
     return r;
   }
   Checker checker(way);
-  while (const std::optional<uint16_t> keys = next()) {
+  while (const std::optional<uint16_t> keys = next(checker.still())) {
     checker.Before(*keys);
     h.Frame(PlayerScanCodes(*keys));
     r.keys.Append(*keys);
@@ -543,19 +552,22 @@ std::string RandomPlay::Report() const {
 }
 
 RandomPlay PlayRandomly(const RandomWay& way, uint32_t seed, int frames) {
-  KeyHand hand(seed);
+  // Each way draws its own keys from the seed.
+  uint32_t wayHash = 2166136261u;
+  for (char c : way.Name()) wayHash = (wayHash ^ static_cast<uint8_t>(c)) * 16777619u;
+  KeyHand hand(seed ^ wayHash);
   Closing closing(hand);
   int played = 0;
-  return Play(way, seed, [&]() -> std::optional<uint16_t> {
-    if (played++ < frames) return hand.Next();
-    return closing.Next();
+  return Play(way, seed, [&](int still) -> std::optional<uint16_t> {
+    if (played++ < frames) return hand.Next(still);
+    return closing.Next(still);
   });
 }
 
 RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& keys, const std::function<void(int)>& afterFrame) {
   size_t run = 0;
   int inRun = 0;
-  return Play(way, seed, [&]() -> std::optional<uint16_t> {
+  return Play(way, seed, [&](int) -> std::optional<uint16_t> {
     while (run < keys.runs.size() && inRun >= keys.runs[run].frames) ++run, inRun = 0;
     if (run == keys.runs.size()) return std::nullopt;
     ++inRun;
