@@ -9,7 +9,7 @@ FUZZ_DIR := build/fuzz
 # sanitizers' reports, at a fraction of the build and run time of -O0 with full debug info.
 SAN_FLAGS := -O1 -g1
 
-.PHONY: run test deps release test-build opt-build fuzz-build plans clean
+.PHONY: run test deps release test-build opt-build fuzz-build plans stuck-hunt clean
 
 deps:
 	@scripts/setup.sh
@@ -53,6 +53,23 @@ plans: deps
 	@cmake --build $(OPT_DIR) --target plan_search -j $(PLAN_JOBS)
 	@$(OPT_DIR)/tests/game/mission/plan_search --list | \
 	  xargs -P $(PLAN_JOBS) -n 1 $(OPT_DIR)/tests/game/mission/plan_search | tee $(OPT_DIR)/plans.log
+
+# The random player's long hunt for stuck states, HUNT_JOBS shards at a time, each playing
+# every HUNT_JOBS-th way into every stage for HUNT_ROUNDS rounds of new seeds (from
+# HUNT_SEED, the time by default); each play prints as it ends, each failure leaves its
+# replay in build/opt/random-hunt.
+HUNT_JOBS ?= 3
+HUNT_ROUNDS ?= 2
+HUNT_FRAMES ?= 3000
+HUNT_SEED ?= $(shell date +%s)
+stuck-hunt: deps
+	@cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_C_FLAGS_RELEASE=-O3" "-DCMAKE_CXX_FLAGS_RELEASE=-O3" >/dev/null
+	@cmake --build $(OPT_DIR) --target random_player_hunt -j $(HUNT_JOBS)
+	@status=0; for i in $$(seq 0 $$(($(HUNT_JOBS) - 1))); do \
+	  $(OPT_DIR)/tests/game/mission/random_player_hunt --seed $(HUNT_SEED) --rounds $(HUNT_ROUNDS) \
+	    --frames $(HUNT_FRAMES) --shard $$i/$(HUNT_JOBS) --out $(OPT_DIR)/random-hunt & pids="$$pids $$!"; \
+	done; for pid in $$pids; do wait $$pid || status=1; done; exit $$status
 
 # Both suites run even when the first fails, so one run shows every failure.
 test: test-build opt-build

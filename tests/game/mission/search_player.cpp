@@ -272,11 +272,7 @@ std::optional<StoredPlan> ReadStoredPlan(const StageWay& way) {
   return p;
 }
 
-bool LoadWay(MissionHarness& h, const StageWay& way) {
-  const dataset::StageInfo& s = way.stage;
-  const std::string full = dataset::StageRecord(s);
-  int exitDoor = 0;
-  std::string played = PlayedRecord(full, way, &exitDoor);
+void SetUpStageMode(MissionHarness& h, const dataset::StageInfo& s) {
   switch (s.family) {
     case dataset::StageFamily::kFirstStory:
     case dataset::StageFamily::kSecondStory:
@@ -311,6 +307,14 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
     ReadEventTable();
     ReadCinemaTable();
   }
+}
+
+bool LoadWay(MissionHarness& h, const StageWay& way) {
+  const dataset::StageInfo& s = way.stage;
+  const std::string full = dataset::StageRecord(s);
+  int exitDoor = 0;
+  std::string played = PlayedRecord(full, way, &exitDoor);
+  SetUpStageMode(h, s);
   player.entryDoor = static_cast<int16_t>(way.entryDoor);
   // A scene whose trigger the player touches as it comes in by the door plays first, the
   // mission running under it, as in the campaign; the plan starts when it is over.

@@ -137,6 +137,11 @@ bool ParsePlan(const std::string& text, StoredPlan* out);
 std::string PlanFolder();
 std::optional<StoredPlan> ReadStoredPlan(const StageWay& way);
 
+// The game mode, character, stage numbers and starting loadout the stage is played with (the
+// character's, the third story's mission's, or the VR mission's), and the story's talk and
+// scene tables read as at start-up.
+void SetUpStageMode(MissionHarness& h, const dataset::StageInfo& stage);
+
 // The stage of the way loaded in the harness as the story or the VR menu loads it (the
 // character's starting loadout, or the VR mission's), with the story's talks (read through
 // as they come, PlayFrame) and without its scenes, which play on under the mission; but a
