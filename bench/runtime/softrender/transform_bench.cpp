@@ -102,6 +102,17 @@ void Ours(benchmark::State& state, const OurDraw& ours) {
   state.SetItemsProcessed(state.iterations() * ours.items);
 }
 
+// Times a peer's draw on the screen of im once the pixels it changes passed against ours'.
+void TimePeer(benchmark::State& state, Images& im, const OurDraw& ours, const std::function<void()>& draw) {
+  const double changed = static_cast<double>(bench_support::PixelsChangedBy(im.screen, draw));
+  if (!bench_support::NoteChangedPixels(state, "px_changed", changed, OursChanged(ours))) return;
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * ours.items);
+}
+
 // pixman: the sprite through an inverse transform, nearest filtering, composited onto the
 // w x h box at (dx, dy). SRC writes the whole box; OVER takes the sprite as an opaque
 // a8r8g8b8 image, so that the box's pixels the turned sprite does not cover (sampled
@@ -136,15 +147,7 @@ void Pixman(benchmark::State& state, const OurDraw& ours, pixman_op_t op, double
   pixman_image_set_transform(src, &t);
   pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
   const auto draw = [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, dx, dy, w, h); };
-  if (bench_support::NoteChangedPixels(state, "px_changed",
-                                       static_cast<double>(bench_support::PixelsChangedBy(im.screen, draw)),
-                                       OursChanged(ours))) {
-    for (auto _ : state) {
-      draw();
-      benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * ours.items);
-  }
+  TimePeer(state, im, ours, draw);
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
@@ -162,15 +165,7 @@ void Sdl(benchmark::State& state, const OurDraw& ours, int w, int h, int dx, int
     SDL_Rect r{dx, dy, w, h};
     SDL_BlitScaled(src, nullptr, dst, &r);
   };
-  if (bench_support::NoteChangedPixels(state, "px_changed",
-                                       static_cast<double>(bench_support::PixelsChangedBy(im.screen, draw)),
-                                       OursChanged(ours))) {
-    for (auto _ : state) {
-      draw();
-      benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * ours.items);
-  }
+  TimePeer(state, im, ours, draw);
   SDL_FreeSurface(src);
   SDL_FreeSurface(dst);
 }
