@@ -1,11 +1,14 @@
 // The runtime's public entry functions: the only header the game includes.
-// Every function but WaitTime, SetColorFormatFromMasks, MakeDDPixelFormat and ClipRect
+// Every function but WaitTime, SleepTime, SetColorFormatFromMasks, MakeDDPixelFormat and ClipRect
 // runs its implementation under the library-wide lock.
 #pragma once
 
 // ---- Runtime core ---------------------------------------------------------------------
 int SetLogOutput(int flag);
 int GetTimeMs();
+// Gives the processor up for about ms milliseconds (0: a yield); pumps no messages, takes no
+// lock.
+int SleepTime(int ms);
 int GetDateTime(int out[6]);
 int GetRandom(int n);
 

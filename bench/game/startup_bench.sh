@@ -11,8 +11,9 @@
 # default the last one). Without DISPLAY a virtual X server of the script's own is started.
 # The GL's shader cache is a folder of the run's own, filled by one unmeasured start first;
 # COLD=1 gives every start an empty one (a player's very first start). PROBE names another
-# build of the probe (an earlier one, to compare). Prints every start, then the median and the
-# least of each figure per display.
+# build of the probe (an earlier one, to compare). PACE=SECONDS runs each start's frame loop
+# that long in the stage and adds its frame rate and the process's share of one core. Prints
+# every start, then the median and the least of each figure per display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-build/opt}")
@@ -38,11 +39,14 @@ start() {
   if [ "${COLD:-0}" = 1 ]; then
     rm -rf "$work/cache" && mkdir "$work/cache"
   fi
-  (cd "$dir" && taskset -c "$cpu" "$probe" --stage "$@") || { echo "the start failed: $*" >&2; exit 1; }
+  (cd "$dir" && taskset -c "$cpu" "$probe" --stage ${PACE:+--pace "$PACE"} "$@") ||
+    { echo "the start failed: $*" >&2; exit 1; }
   rm -rf "$dir"
 }
 
-start >/dev/null
+keys="cpu_s wall_s start_rss_mb stage_rss_mb stage_anon_mb stage_file_mb"
+[ -z "${PACE:-}" ] || keys+=" pace_fps pace_cpu_pct"
+PACE= start >/dev/null
 declare -A lines
 for i in $(seq "$runs"); do
   for display in gl software; do
@@ -52,7 +56,7 @@ for i in $(seq "$runs"); do
   done
 done
 for display in gl software; do
-  for key in cpu_s wall_s start_rss_mb stage_rss_mb stage_anon_mb stage_file_mb; do
+  for key in $keys; do
     printf '%s' "${lines[$display]}" | grep -o "$key=[0-9.]*" | cut -d= -f2 | sort -n |
       awk -v d="$display" -v k="$key" '{ v[NR] = $1 }
         END { printf "%-8s %-13s median %8.3f  least %8.3f  (%d starts)\n", d, k,

@@ -3,10 +3,11 @@
 // notes the moment the first frame is presented. Run in a folder that holds the data set;
 // startup_bench.sh runs it once per start.
 //
-// usage: startup_probe [--software-display] [--stage] [--hold SECONDS]
+// usage: startup_probe [--software-display] [--stage] [--pace SECONDS] [--hold SECONDS]
 //
-// --hold keeps the game running (standing in the stage with --stage) for that long before it
-// ends, for a look at the window.
+// --pace then runs the frame loop (standing in the stage with --stage) for that long,
+// measured. --hold keeps the game running for that long before it ends, for a look at the
+// window.
 //
 // Prints one line of "name=value" pairs:
 //   cpu_s        processor time of the whole process (every thread, user and system) from
@@ -19,6 +20,9 @@
 //                memory (heaps, the GL's textures and buffers), stage_file_mb pages mapped from
 //                files (the program and its libraries, the GL's compiler among them)
 //   stage_hwm_mb the peak resident memory so far
+// and with --pace, over its run:
+//   pace_fps     frames run per second
+//   pace_cpu_pct processor time of the whole process over real time, in percent of one core
 // Exit code 0 when a frame was presented (and the stage started), 1 otherwise.
 #include <sys/resource.h>
 #include <time.h>
@@ -47,6 +51,12 @@ double ProcessCpuSeconds() {
   getrusage(RUSAGE_SELF, &use);
   return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Seconds since the process started (its start time in clock ticks after boot).
@@ -131,10 +141,12 @@ bool EnterFirstStage() {
 
 int main(int argc, char** argv) {
   bool stage = false;
+  double pace = 0.0;
   double hold = 0.0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software-display") == 0) SetSoftwareRenderRequest(1);
     if (std::strcmp(argv[i], "--stage") == 0) stage = true;
+    if (std::strcmp(argv[i], "--pace") == 0 && i + 1 < argc) pace = std::strtod(argv[++i], nullptr);
     if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) hold = std::strtod(argv[++i], nullptr);
   }
   FirstPresentClock clock;
@@ -154,6 +166,13 @@ int main(int argc, char** argv) {
     std::printf(" stage_rss_mb=%.1f stage_anon_mb=%.1f stage_file_mb=%.1f stage_hwm_mb=%.1f",
                 ok ? StatusMegabytes("VmRSS") : 0.0, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"),
                 StatusMegabytes("VmHWM"));
+  }
+  if (ok && pace > 0.0) {
+    const double cpuStart = ProcessCpuSeconds(), start = MonotonicSeconds();
+    int paced = 0;
+    while (MonotonicSeconds() - start < pace && RunFrame()) ++paced;
+    const double wall = MonotonicSeconds() - start;
+    std::printf(" pace_fps=%.2f pace_cpu_pct=%.1f", paced / wall, (ProcessCpuSeconds() - cpuStart) / wall * 100.0);
   }
   std::printf("\n");
   std::fflush(stdout);

@@ -105,7 +105,9 @@ bool RunFrame() {
   auto elapsed = [frameStart] { return static_cast<uint32_t>(GetTimeMs()) - frameStart; };
   // A slow frame is not shown, so the game keeps its speed when drawing falls behind.
   if (elapsed() < kPresentLimitMs) FlipScreen();
-  while (elapsed() < kFrameMs) {
+  // Sleeping gives the processor back; the wait pumps no messages.
+  for (uint32_t spent = elapsed(); spent < kFrameMs; spent = elapsed()) {
+    if (kFrameMs - spent > kFrameSpinMs) SleepTime(static_cast<int>(kFrameMs - spent - kFrameSpinMs));
   }
   StepVrClock();
   DeleteRetiredScreenObjects();

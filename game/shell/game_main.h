@@ -3,6 +3,9 @@
 
 // Each frame lasts at least this long from just after the screen clear.
 constexpr unsigned kFrameMs = 17;
+// The frame's wait sleeps until this long before the frame's end and spins the rest: a sleep
+// may wake late by a fraction of a millisecond.
+constexpr unsigned kFrameSpinMs = 1;
 // A frame whose work took this long or longer is not presented.
 constexpr unsigned kPresentLimitMs = 20;
 

@@ -13,6 +13,9 @@ int GetTimeMs() {
   return rt::WithLibraryLock([] { return static_cast<int>(rt::ReadTimeMs()); });
 }
 
+// Without the lock: the message thread pumps while the caller sleeps.
+int SleepTime(int ms) { return rt::SleepTimeImpl(ms); }
+
 int GetDateTime(int out[6]) {
   return rt::WithLibraryLock([&] { return rt::GetDateTimeImpl(out); });
 }

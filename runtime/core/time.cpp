@@ -8,6 +8,11 @@ uint32_t ReadTimeMs() { return platform::GetClock().Milliseconds(); }
 
 uint64_t GetTimeUs(int useTsc) { return platform::GetClock().Microseconds(); }
 
+int SleepTimeImpl(int ms) {
+  platform::GetClock().Sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0);
+  return 0;
+}
+
 int GetDateTimeImpl(int out[6]) {
   platform::LocalDateTime(out);
   return 0;

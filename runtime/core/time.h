@@ -14,6 +14,8 @@ uint32_t ReadTimeMs();
 // Microseconds; the flag asks for the processor's time-stamp counter, which this
 // platform's monotonic clock stands in for.
 uint64_t GetTimeUs(int useTsc);
+// Sleeps on the installed clock; a negative time is a yield.
+int SleepTimeImpl(int ms);
 int GetDateTimeImpl(int out[6]);
 
 void Mul64To128(uint64_t a, uint64_t b, Uint128* out);

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/runtime/softrender/changed_pixels.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/poly_triangle.h"
@@ -76,12 +77,8 @@ constexpr Family kFamilies[] = {
     {"Palette/Tinted", 2, 1, 0, Depth::kFlat, false},
 };
 
-// The colour the screen is filled with before the changed pixels are counted.
-constexpr uint32_t kUntouched = 0x5A5A5A5A;
 // How many triangles of a case are counted, each alone.
 constexpr size_t kCountedTriangles = 4;
-// A peer that changes more pixels than ours by this factor draws outside the triangle.
-constexpr double kMostPixelsOverOurs = 1.5;
 
 struct Scene {
   rt::MEMIMG screen{}, zBuffer{}, textures[3]{};
@@ -125,28 +122,12 @@ struct Scene {
     SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeNearest);
   }
 
-  // The screen's pixels that differ from kUntouched.
-  int64_t Changed() const {
-    const int bytes = screen.kind == rt::kMemImgKindXRGB ? 4 : 2;
-    int64_t n = 0;
-    for (int y = 0; y < kScreenH; ++y) {
-      for (int x = 0; x < kScreenW; ++x) {
-        n += std::memcmp(screen.pixels + y * screen.pitch + x * bytes, &kUntouched, static_cast<size_t>(bytes)) != 0;
-      }
-    }
-    return n;
-  }
-
   // The pixels changed per triangle by draw(i), over the first few triangles of count,
-  // each drawn alone on a screen of kUntouched.
+  // each drawn alone.
   double ChangedPerTriangle(size_t count, const std::function<void(size_t)>& draw) {
     const size_t n = std::min(count, kCountedTriangles);
     int64_t changed = 0;
-    for (size_t i = 0; i < n; ++i) {
-      std::memset(screen.pixels, 0x5A, static_cast<size_t>(screen.pitch) * kScreenH);
-      draw(i);
-      changed += Changed();
-    }
+    for (size_t i = 0; i < n; ++i) changed += bench_support::PixelsChangedBy(screen, [&] { draw(i); });
     return static_cast<double>(changed) / static_cast<double>(n);
   }
 };
@@ -218,8 +199,8 @@ void RegisterOurs(int kind, const std::string& name, const Family& family, const
     Scene& scene = GetScene(kind);
     const std::vector<rt::VertexTriple> triangles = Triangles(size, depth);
     const Ours draw(scene, family);
-    state.counters["px_per_triangle"] =
-        scene.ChangedPerTriangle(triangles.size(), [&](size_t i) { draw(triangles[i]); });
+    bench_support::NoteChangedPixels(state, "px_per_triangle",
+                                     scene.ChangedPerTriangle(triangles.size(), [&](size_t i) { draw(triangles[i]); }));
     for (auto _ : state) {
       for (const rt::VertexTriple& t : triangles) draw(t);
       benchmark::ClobberMemory();
@@ -232,15 +213,10 @@ void RegisterOurs(int kind, const std::string& name, const Family& family, const
 // than ours change on the same triangles.
 bool TouchesOnlyTheTriangles(benchmark::State& state, Scene& scene, const Family& family, const Size& size,
                              double changed) {
-  state.counters["px_per_triangle"] = changed;
   const std::vector<rt::VertexTriple> triangles = Triangles(size, family.depth);
   const Ours draw(scene, family);
   const double ours = scene.ChangedPerTriangle(triangles.size(), [&](size_t i) { draw(triangles[i]); });
-  if (changed > ours * kMostPixelsOverOurs) {
-    state.SkipWithError("the peer changes pixels outside the triangles");
-    return false;
-  }
-  return true;
+  return bench_support::NoteChangedPixels(state, "px_per_triangle", changed, ours);
 }
 
 void Register(int kind) {

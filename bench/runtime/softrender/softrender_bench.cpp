@@ -2,7 +2,8 @@
 // SDL2's software blitter and renderer, on 800 x 600 screens. Each case runs as
 // "<case>/ours", "<case>/pixman" and "<case>/sdl" where the peer has a comparable
 // operation (the screen clear runs beside "<case>/memset"); the closing table gives each
-// peer's processor time divided by ours (above 1: we lead).
+// peer's processor time divided by ours (above 1: we lead). Each case first counts the
+// pixels it changes ("px_changed"); a peer changing far more than ours fails its case.
 #include <optional>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runtime/softrender/changed_pixels.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 #include "runtime/softrender/blit_memimg.h"
@@ -202,8 +204,15 @@ constexpr std::nullopt_t kNoPixmanOp = std::nullopt;
 
 using Work = std::function<void()>;
 
-void Register(const std::string& name, Work work) {
-  benchmark::RegisterBenchmark(name.c_str(), [work](benchmark::State& state) {
+// A case drawing on screen; a peer's case also names ours, whose changed pixels its own are
+// held against.
+void Register(const std::string& name, rt::MEMIMG& screen, Work work, Work ours = nullptr) {
+  benchmark::RegisterBenchmark(name.c_str(), [&screen, work, ours](benchmark::State& state) {
+    const auto changed = [&](const Work& w) { return static_cast<double>(bench_support::PixelsChangedBy(screen, w)); };
+    if (!bench_support::NoteChangedPixels(state, "px_changed", changed(work),
+                                          ours ? std::optional<double>(changed(ours)) : std::nullopt)) {
+      return;
+    }
     for (auto _ : state) work();
     benchmark::ClobberMemory();
   })->Unit(benchmark::kMicrosecond);
@@ -293,19 +302,20 @@ void RegisterBlits(int kind) {
   };
   for (const BlitCase& c : cases) {
     const std::string base = "Blit" + k + "/" + c.name;
-    Register(base + "/ours", [c, &s] {
+    const Work ours = [c, &s] {
       SetDraw(c.mode, c.param, c.bright);
       rt::BlitMemImg(&s.dest.img, c.src, 0, 0, c.flag, nullptr);
-    });
+    };
+    Register(base + "/ours", s.dest.img, ours);
     if (c.pixmanOp) {
       pixman_image_t* mask = nullptr;
       if (c.pixmanMaskAlpha >= 0) mask = SolidMask(static_cast<uint8_t>(c.pixmanMaskAlpha), c.bright & 0xFFFFFF);
-      Register(base + "/pixman", [c, mask, &s] {
+      Register(base + "/pixman", s.dest.img, [c, mask, &s] {
         pixman_image_composite32(*c.pixmanOp, c.pixmanSrc, mask, s.pDest, 0, 0, 0, 0, 0, 0, kScreenW, kScreenH);
-      });
+      }, ours);
     }
     if (c.sdlSrc) {
-      Register(base + "/sdl", [c, &s] {
+      Register(base + "/sdl", s.dest.img, [c, &s] {
         SDL_SetSurfaceBlendMode(c.sdlSrc, c.sdlMode);
         SDL_SetSurfaceAlphaMod(c.sdlSrc, static_cast<Uint8>(c.sdlAlphaMod));
         if (c.sdlTint) {
@@ -314,44 +324,46 @@ void RegisterBlits(int kind) {
           SDL_SetSurfaceColorMod(c.sdlSrc, 255, 255, 255);
         }
         SDL_BlitSurface(c.sdlSrc, nullptr, s.sDest, nullptr);
-      });
+      }, ours);
     }
   }
 
   // Sprites: 64 x 64, some clipped by the screen's edges (those take the per-pixel path).
-  Register("Sprites" + k + "/Keyed/ours", [&s] {
+  const Work keyed = [&s] {
     SetDraw(0, 0, 0xFFFFFF);
     for (auto [x, y] : SpritePositions()) rt::BlitMemImg(&s.dest.img, &s.sprite.img, x, y, 1, nullptr);
-  });
-  Register("Sprites" + k + "/Keyed/pixman", [&s] {
+  };
+  Register("Sprites" + k + "/Keyed/ours", s.dest.img, keyed);
+  Register("Sprites" + k + "/Keyed/pixman", s.dest.img, [&s] {
     for (auto [x, y] : SpritePositions()) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.pKeySprite, nullptr, s.pDest, 0, 0, 0, 0, x, y, kSpriteSize,
                                kSpriteSize);
     }
-  });
-  Register("Sprites" + k + "/Keyed/sdl", [&s] {
+  }, keyed);
+  Register("Sprites" + k + "/Keyed/sdl", s.dest.img, [&s] {
     SDL_SetSurfaceBlendMode(s.sSprite, SDL_BLENDMODE_NONE);
     for (auto [x, y] : SpritePositions()) {
       SDL_Rect r{x, y, kSpriteSize, kSpriteSize};
       SDL_BlitSurface(s.sSprite, nullptr, s.sDest, &r);
     }
-  });
-  Register("Sprites" + k + "/Alpha/ours", [&s] {
+  }, keyed);
+  const Work alpha = [&s] {
     SetDraw(0, 0, 0xFFFFFF);
     for (auto [x, y] : SpritePositions()) rt::BlitMemImg(&s.dest.img, &s.alphaSprite.img, x, y, 1, nullptr);
-  });
-  Register("Sprites" + k + "/Alpha/pixman", [&s] {
+  };
+  Register("Sprites" + k + "/Alpha/ours", s.dest.img, alpha);
+  Register("Sprites" + k + "/Alpha/pixman", s.dest.img, [&s] {
     for (auto [x, y] : SpritePositions()) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.pAlphaSprite, nullptr, s.pDest, 0, 0, 0, 0, x, y, kSpriteSize,
                                kSpriteSize);
     }
-  });
-  Register("Sprites" + k + "/Alpha/sdl", [&s] {
+  }, alpha);
+  Register("Sprites" + k + "/Alpha/sdl", s.dest.img, [&s] {
     for (auto [x, y] : SpritePositions()) {
       SDL_Rect r{x, y, kSpriteSize, kSpriteSize};
       SDL_BlitSurface(s.sAlphaSprite, nullptr, s.sDest, &r);
     }
-  });
+  }, alpha);
 }
 
 void RegisterPrimitives(int kind) {
@@ -374,21 +386,22 @@ void RegisterPrimitives(int kind) {
   };
   for (const FillCase& f : fills) {
     const std::string base = "Box" + k + "/" + f.name;
-    Register(base + "/ours", [f, &s, color] {
+    const Work ours = [f, &s, color] {
       SetDraw(f.mode, f.param, 0xFFFFFF);
       rt::FillBoxMemImgXY(&s.dest.img, 0, 0, kScreenW, kScreenH, color);
-    });
+    };
+    Register(base + "/ours", s.dest.img, ours);
     if (f.pixmanOp) {
       const uint16_t a = f.mode == 1 ? 128 * 257 : 0xFFFF;
       const auto premultiplied = [a](int c) { return static_cast<uint16_t>(int64_t{c} * 257 * a / 0xFFFF); };
       const pixman_color_t pc{premultiplied(0xC0), premultiplied(0x80), premultiplied(0x40), a};
-      Register(base + "/pixman", [f, &s, pc] {
+      Register(base + "/pixman", s.dest.img, [f, &s, pc] {
         const pixman_box32_t box{0, 0, kScreenW, kScreenH};
         pixman_image_fill_boxes(*f.pixmanOp, s.pDest, &pc, 1, &box);
-      });
+      }, ours);
     }
     if (f.sdl) {
-      Register(base + "/sdl", [f, &s] {
+      Register(base + "/sdl", s.dest.img, [f, &s] {
         if (f.mode == 0) {
           SDL_FillRect(s.sDest, nullptr, SDL_MapRGB(s.sDest->format, 0xC0, 0x80, 0x40));
           return;
@@ -397,32 +410,34 @@ void RegisterPrimitives(int kind) {
         SDL_SetRenderDrawColor(s.renderer, 0xC0, 0x80, 0x40, f.mode == 1 ? 128 : 255);
         SDL_RenderFillRect(s.renderer, nullptr);
         SDL_RenderFlush(s.renderer);
-      });
+      }, ours);
     }
   }
 
   // The screen clear, beside memset over the same bytes.
-  Register("Clear" + k + "/FullScreen/ours", [&s, color] { rt::FillMemImg(&s.dest.img, nullptr, color); });
-  Register("Clear" + k + "/FullScreen/memset", [&s] {
+  const Work clear = [&s, color] { rt::FillMemImg(&s.dest.img, nullptr, color); };
+  Register("Clear" + k + "/FullScreen/ours", s.dest.img, clear);
+  Register("Clear" + k + "/FullScreen/memset", s.dest.img, [&s] {
     std::memset(s.dest.img.pixels, 0x40, static_cast<size_t>(s.dest.img.pitch) * kScreenH);
-  });
+  }, clear);
 
   for (int mode : {0, 1}) {
     const std::string base = std::string("Lines") + k + (mode ? "/Alpha128" : "/None");
-    Register(base + "/ours", [mode, &s, color] {
+    const Work ours = [mode, &s, color] {
       SetDraw(mode, 128, 0xFFFFFF);
       for (const Segment& l : LineSegments()) rt::DrawLineMemImg(&s.dest.img, l.x1, l.y1, l.x2, l.y2, color);
-    });
-    Register(base + "/sdl", [mode, &s] {
+    };
+    Register(base + "/ours", s.dest.img, ours);
+    Register(base + "/sdl", s.dest.img, [mode, &s] {
       SDL_SetRenderDrawBlendMode(s.renderer, mode ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(s.renderer, 0xC0, 0x80, 0x40, mode ? 128 : 255);
       for (const Segment& l : LineSegments()) SDL_RenderDrawLine(s.renderer, l.x1, l.y1, l.x2, l.y2);
       SDL_RenderFlush(s.renderer);
-    });
+    }, ours);
   }
 
   for (int fill : {0, 1}) {
-    Register(std::string("Circles") + k + (fill ? "/Disc" : "/Outline") + "/ours", [fill, &s, color] {
+    Register(std::string("Circles") + k + (fill ? "/Disc" : "/Outline") + "/ours", s.dest.img, [fill, &s, color] {
       SetDraw(0, 0, 0xFFFFFF);
       std::mt19937 rng(9);
       for (int i = 0; i < kCircles; ++i) {
@@ -442,7 +457,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         times_[r.run_name.str()] = r.GetAdjustedCPUTime();
-      } else if (r.run_type == Run::RT_Iteration && r.iterations != 0 && !times_.count(r.run_name.str())) {
+      } else if (r.run_type == Run::RT_Iteration && r.iterations != 0 && !r.error_occurred &&
+                 !times_.count(r.run_name.str())) {
         times_[r.run_name.str()] = r.GetAdjustedCPUTime();
       }
     }

@@ -1,9 +1,13 @@
-// The stored plans of the searching player (search_player.h), one per stage on the characters'
-// roads and per VR mission: each still belongs to the data set's stage (the hash of its
-// record) and, replayed with every enemy and machine in place, finishes the stage unseen and
-// unhurt. A way without a stored plan is a stage the player could not finish (see the search's
-// fault lines); it is reported as skipped.
+// The stored plans of the searching player (search_player.h) for the VR missions: each still
+// belongs to the data set's stage (the hash of its record) and, replayed with every enemy and
+// machine in place, finishes the stage unseen and unhurt. A way without a stored plan is a
+// stage the player could not finish (see the search's fault lines); it is reported as skipped.
+// The plans of the stages on the characters' roads are played, under the same checks, by the
+// campaign runs (campaign_long_test.cpp), from the state each road arrives with; there a
+// missing plan fails the run.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "tests/game/mission/search_player.h"
 
@@ -34,6 +38,14 @@ std::string WayName(const ::testing::TestParamInfo<StageWay>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(RoadsAndVr, RoadPlanTest, ::testing::ValuesIn(mission_test::RoadAndVrWays()), WayName);
+std::vector<StageWay> VrWays() {
+  std::vector<StageWay> ways;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    if (w.stage.family == dataset::StageFamily::kVr) ways.push_back(w);
+  }
+  return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Vr, RoadPlanTest, ::testing::ValuesIn(VrWays()), WayName);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system/clock.h"
+#include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 
@@ -109,15 +111,56 @@ TEST_F(GameRunTest, WithoutTheVersionMarkerTheFirstFrameIsTheVersionError) {
   EXPECT_FALSE(Frame({key::kEscape}));
 }
 
-TEST_F(GameRunTest, FramesLastAtLeastTheirTimeAndSlowFramesAreNotShown) {
+// Stands in for the fixture's clock while it lives, counting the game thread's reads and
+// sleeps.
+class CountingClock final : public platform::Clock {
+ public:
+  explicit CountingClock(platform::Clock& inner) : inner_(inner) { platform::SetClock(this); }
+  ~CountingClock() override { platform::SetClock(&inner_); }
+  uint32_t Milliseconds() override {
+    Count();
+    return inner_.Milliseconds();
+  }
+  uint64_t Microseconds() override {
+    Count();
+    return inner_.Microseconds();
+  }
+  void Sleep(uint32_t ms) override {
+    if (platform::CurrentThreadId() == thread_) sleptMs += ms;
+    inner_.Sleep(ms);
+  }
+
+  long reads = 0;
+  long sleptMs = 0;
+
+ private:
+  void Count() {
+    if (platform::CurrentThreadId() == thread_) ++reads;
+  }
+
+  platform::Clock& inner_;
+  const uint32_t thread_ = platform::CurrentThreadId();
+};
+
+// Spinning through the whole wait read the fixture's clock (50 us a read) over 300 times a
+// frame; the last millisecond's spin takes 20 reads.
+constexpr long kMostClockReadsPerFrame = 40;
+
+TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNotShown) {
   WriteBootData();
   Start();
+  CountingClock clock(rt_.clock());
+  unsigned frameEnd = static_cast<unsigned>(GetTimeMs());
   for (int i = 0; i < 5; ++i) {
     const int shows = Shows();
-    const unsigned before = static_cast<unsigned>(GetTimeMs());
+    const long reads = clock.reads, slept = clock.sleptMs;
     ASSERT_TRUE(Frame());
-    EXPECT_GE(static_cast<unsigned>(GetTimeMs()) - before, kFrameMs);
+    const unsigned end = static_cast<unsigned>(GetTimeMs());
+    EXPECT_GE(end - frameEnd, kFrameMs) << "frame " << i;
+    frameEnd = end;
     EXPECT_EQ(Shows(), shows + 1) << "frame " << i;
+    EXPECT_GE(clock.sleptMs - slept, long{kFrameMs - 2 * kFrameSpinMs - 1}) << "frame " << i;
+    EXPECT_LE(clock.reads - reads, kMostClockReadsPerFrame) << "frame " << i;
   }
 
   // The key configuration's entry waits half a second inside its first frame.
@@ -128,8 +171,10 @@ TEST_F(GameRunTest, FramesLastAtLeastTheirTimeAndSlowFramesAreNotShown) {
   EXPECT_EQ(game.screenEntered, 1);
   EXPECT_EQ(Shows(), shows) << "a frame of 20 ms or more is not presented";
   shows = Shows();
+  frameEnd = static_cast<unsigned>(GetTimeMs());
   ASSERT_TRUE(Frame());
   EXPECT_EQ(Shows(), shows + 1);
+  EXPECT_GE(static_cast<unsigned>(GetTimeMs()) - frameEnd, kFrameMs);
 }
 
 TEST_F(GameRunTest, StatesWithoutHandlersRunNothingButTheFrameGoesOn) {
