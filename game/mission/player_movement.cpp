@@ -285,7 +285,10 @@ void FireOrCancel() {
   if (fire && p.action == act::kAiming) return;
   if (ActionHeld(kInputInteract)) {
     if (p.hanging == 0 && p.crouching == 0 && p.wirePhase == 0) {
-      if (p.action != act::kKnockedBack && p.action < act::kDoorExit) p.action = act::kFree;
+      // A hiding place is left only by Down: freed here, its pose would end while the player
+      // stays hidden, untouchable, and barred from every other hiding place.
+      const bool cancellable = p.action != act::kKnockedBack && p.action != act::kEnteringHideSpot;
+      if (cancellable && p.action < act::kDoorExit) p.action = act::kFree;
       p.fireCounter = 0;
     }
     return;

@@ -641,21 +641,4 @@ std::string WriteRandomReplay(const RandomPlay& play, const std::string& folder)
   return path;
 }
 
-const KnownFault* KnownFaultOf(const RandomPlay& play) {
-  static const KnownFault kFaults[] = {
-      {"bin/1-2", "locked with no door fade", "a terminal against a door: one press of Up locks the player for good"},
-      {"bin/1-4", "locked with no door fade", "a terminal against a door: one press of Up locks the player for good"},
-      {nullptr, "scene 110 step 0", "the stand-still scene entered while aiming waits for ever"},
-      {nullptr, "(page 4)", "a talk and a scene started in one frame: the talk's pause outlives the scene"},
-      {nullptr, "out of the hiding place's pose", "interact frees the hiding place's pose and leaves the player hidden"},
-  };
-  if (!play.failed()) return nullptr;
-  const std::string stage = play.way.substr(play.way.rfind("editor ", 0) == 0 ? 7 : 0);
-  for (const KnownFault& f : kFaults) {
-    const bool onStage = f.stage == nullptr || stage.rfind(std::string(f.stage) + " ", 0) == 0;
-    if (onStage && play.failure.find(f.failure) != std::string::npos) return &f;
-  }
-  return nullptr;
-}
-
 }  // namespace mission_test

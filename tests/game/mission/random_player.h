@@ -91,13 +91,5 @@ std::string RandomReplayFolder();
 // Writes the play's replay into `folder` (made when missing); the file's path.
 std::string WriteRandomReplay(const RandomPlay& play, const std::string& folder);
 
-// The faults already known and being mended, each by its stage (null: any) and a piece of
-// the failure it gives: a play that fails so is set aside with the fault, not failed.
-struct KnownFault {
-  const char* stage;
-  const char* failure;
-  const char* fault;
-};
-const KnownFault* KnownFaultOf(const RandomPlay& play);
 
 }  // namespace mission_test

@@ -77,9 +77,7 @@ int main(int argc, char** argv) {
       std::printf("[%d/%d] %s%s\n", played, total, play.failed() ? "FAILED " : "", play.Report().c_str());
       if (play.failed() || !onlyWay.empty()) {
         failures += play.failed() ? 1 : 0;
-        const KnownFault* known = KnownFaultOf(play);
-        std::printf("  replay: %s%s%s\n", WriteRandomReplay(play, out).c_str(), known ? "; known fault: " : "",
-                    known ? known->fault : "");
+        std::printf("  replay: %s\n", WriteRandomReplay(play, out).c_str());
       }
       std::fflush(stdout);
     }

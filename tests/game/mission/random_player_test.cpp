@@ -26,9 +26,7 @@ constexpr uint32_t kSeeds[] = {1};
 std::string FailureFolder() { return (std::filesystem::current_path() / "random_player_failures").string(); }
 
 // Plays every way into the family's stages (and the editor's stages); a failure names the
-// way, seed and frame, and writes its replay beside the test. A play stopped by a fault
-// already known (and being mended) is set aside with the fault: the test then shows as
-// skipped, with the list, unless another play failed.
+// way, seed and frame, and writes its replay beside the test.
 void PlayWays(dataset::StageFamily family, bool withEditor = false) {
   // Only the stages played are made: making a stage costs more than playing it.
   std::vector<RandomWay> ways;
@@ -40,20 +38,13 @@ void PlayWays(dataset::StageFamily family, bool withEditor = false) {
   if (withEditor) {
     for (RandomWay& w : EditorWays()) ways.push_back(std::move(w));
   }
-  std::ostringstream awaiting;
   for (const RandomWay& way : ways) {
     for (uint32_t seed : kSeeds) {
       const RandomPlay play = PlayRandomly(way, seed, kFrames);
-      if (!play.failed()) continue;
-      if (const KnownFault* known = KnownFaultOf(play)) {
-        awaiting << "\n  " << play.Report() << "\n    (known: " << known->fault << ")";
-        continue;
-      }
-      ADD_FAILURE() << play.Report() << "\n  replay: " << WriteRandomReplay(play, FailureFolder());
+      if (play.failed()) ADD_FAILURE() << play.Report() << "\n  replay: " << WriteRandomReplay(play, FailureFolder());
     }
   }
   EXPECT_FALSE(ways.empty());
-  if (!awaiting.str().empty()) GTEST_SKIP() << "plays stopped by faults awaiting their mends:" << awaiting.str();
 }
 
 TEST(RandomPlayerFirstStory, EveryWayIn) { PlayWays(dataset::StageFamily::kFirstStory); }
@@ -101,7 +92,7 @@ TEST(RandomPlayerReplays, EachFoundFaultStaysMended) {
 // first stage): the talk pauses the mission, the scene takes the player and starts a talk of
 // its own in the first one's place, and once the scene is over the pause the first talk held
 // must end too. The player walks into both, reads the talks, then tries the pause key and
-// the arrows. Until the mend lands, a play that still sticks is set aside with the fault.
+// the arrows.
 TEST(RandomPlayerFoundFaults, ATalkAndASceneTouchedTogetherLeaveThePlayerFree) {
   testing_support::StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Column(0, 0, 9, 25).Column(19, 0, 9, 25).Tile(2, 9, 95).Tile(6, 9, 15).Tile(6, 8, 17);
@@ -119,16 +110,12 @@ TEST(RandomPlayerFoundFaults, ATalkAndASceneTouchedTogetherLeaveThePlayerFree) {
   }
   const RandomPlay play = ReplayRandomPlay(way, 1, keys);
   EXPECT_TRUE(play.talks.contains(35) && play.scenes.contains(14)) << "the talk and the scene did not both start";
-  if (play.failed()) {
-    GTEST_SKIP() << "awaiting its mend (a scene's talk replaces a mission talk, whose pause then never ends): "
-                 << play.Report();
-  }
+  EXPECT_FALSE(play.failed()) << play.Report();
 }
 
 // Interact pressed in a hiding place (as the random player pressed it in a VR mission): the
 // player comes out of the hiding place's pose but stays hidden, untouchable and unable to
-// open the weapon list, and no hiding place takes it again. Until the mend lands, a play that
-// still fails so is set aside with the fault.
+// open the weapon list, and no hiding place takes it again.
 TEST(RandomPlayerFoundFaults, InteractInAHidingPlaceLeavesNoHiddenWalker) {
   testing_support::StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Column(0, 0, 9, 25).Column(19, 0, 9, 25).Tile(3, 9, 95).Tile(5, 8, 64);
@@ -145,9 +132,6 @@ TEST(RandomPlayerFoundFaults, InteractInAHidingPlaceLeavesNoHiddenWalker) {
   keys.Append(0, 10);
   keys.Append(kKeyLeft, 30);
   const RandomPlay play = ReplayRandomPlay(way, 1, keys);
-  if (play.failed() && KnownFaultOf(play) != nullptr) {
-    GTEST_SKIP() << "awaiting its mend (" << KnownFaultOf(play)->fault << "): " << play.Report();
-  }
   EXPECT_FALSE(play.failed()) << play.Report();
 }
 
