@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace dataset::stage_maps {
+namespace {
+
+// How far along its floor a thing the up key starts moves out of a door's reach.
+constexpr int kUpFeatureSteps = 4;
+
+}  // namespace
 
 // Start, doors, goal and targets: the start and the ways out on different floors and
 // screens, as far apart as the corridors allow.
@@ -425,6 +431,40 @@ bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
   for (int r = under.top; r <= under.Feet(); ++r) SetIn(side, 1, r, solid);
   SetIn(side, 2, under.floor, solid);
   claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
+  return true;
+}
+
+// A terminal or a hiding place within a door's reach steps along its floor away from the door,
+// to the nearest cell like its own (free, with the same below it) that no door reaches, a
+// terminal staying near its machines; a ladder there cannot move. False when one finds no
+// such cell. A layout with none of them is left as it is.
+bool Generator::KeepUpFeaturesFromDoors() {
+  for (const UpFeatureAtDoor& u : UpFeaturesAtDoors(record_)) {
+    if (u.code == tile::kLadder) return Fail("a ladder at a door");
+    const std::pair<int, int> door = Find(u.door);
+    const int away = u.column < door.first ? -1 : 1;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+    const auto like = [&](int c) {
+      if (c < 1 || c > width_ - 2 || Cell(c, u.row) != 0) return false;
+      if (map.SolidOverlaps(c * kCellSize, u.row * kCellSize, (c + 1) * kCellSize, (u.row + 1) * kCellSize)) return false;
+      for (int r = u.row + 1; r <= u.row + 2; ++r) {
+        if (Cell(c, r) != Cell(u.column, r)) return false;
+        if (Cell(u.column, r) != 0) break;
+      }
+      return DoorWithinUpReach(record_, u.code, c, u.row) == 0 && (u.code != tile::kTerminal || MachineNear(c, u.row));
+    };
+    bool moved = false;
+    for (int d = 1; d <= kUpFeatureSteps && !moved; ++d) {
+      for (int c : {u.column + away * d, u.column - away * d}) {
+        if (!like(c)) continue;
+        Set(u.column, u.row, 0);
+        Set(c, u.row, u.code);
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) return Fail("no room beside a door for what the up key starts");
+  }
   return true;
 }
 

@@ -416,6 +416,20 @@ class Routes {
   Tree tree_;
 };
 
+// A place a player can be left at, from which no way out can be reached any more. Each move
+// starts with every floor that gave way back in its place, as a crumbling block 59 comes back
+// 128 frames after it gave way (over the player too, who then stands in it): a place counts
+// as one a player who waits there is left at. The player may stop on a floor that gives way
+// and fall through it (Abilities::sink) to get in and to get out.
+struct StuckPlace {
+  Spot spot;
+  RouteState state;  // what the player holds and has opened there
+  Spot wayIn;        // the first way in it is reached from
+};
+// The places reachable from any of `waysIn` from which none of `exits` is: a door to stand at,
+// or the goal, a waiting goal counting as open. Each spot once, in the order first reached.
+std::vector<StuckPlace> StuckPlaces(MoveGraph& graph, const std::vector<Spot>& waysIn, const std::vector<Target>& exits);
+
 // The cheapest moves from the start tile to a target of a stage; empty when there is none.
 std::vector<Move> PlanFromStart(const StageMap& map, Target target, const Abilities& abilities = {});
 
