@@ -31,7 +31,10 @@
 //   route may sink (Abilities), a player who stops on one and stands still waits until it
 //   gives way (72 frames on a crumbling block, 60 on a pitfall) and falls through (kSink); one
 //   floor gives way a move. Their timers are not kept between moves: a route that crosses the
-//   same block again soon after, or often, is not caught.
+//   same block again soon after, or often, is not caught. The next move finds the floor back
+//   in its place, as a crumbling block 59 comes back 128 frames after it gave way (over a
+//   player standing in its cell too, who can then neither jump nor walk) and a pitfall closes
+//   again; a crumbling block 60, gone for good in the game, is taken as back as well.
 // - Vanishing blocks 79-81 are neither floor nor wall: no move may touch them at all.
 // - Breakable blocks and glass (82, 89, 90, 92) are walls; the route never breaks them.
 // - A waiting goal 98 counts once the route has stood, on its way, where a level round breaks
