@@ -137,7 +137,7 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
   Slots(palette, stageNumber);
   Terminals();
-  if (!KeepUpFeaturesFromDoors()) return false;
+  if (!KeepUpFeaturesFromDoors(needs)) return false;
   Corridors(palette);
   Lights(palette);
   OpenTheDrops();

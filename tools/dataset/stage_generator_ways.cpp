@@ -434,33 +434,66 @@ bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
   return true;
 }
 
-// A terminal or a hiding place within a door's reach steps along its floor away from the door,
-// to the nearest cell like its own (free, with the same below it) that no door reaches, a
-// terminal staying near its machines; a ladder there cannot move. False when one finds no
-// such cell. A layout with none of them is left as it is.
-bool Generator::KeepUpFeaturesFromDoors() {
+// A terminal or a hiding place within a door's reach steps along its floor out of it, to the
+// nearest cell like its own (free, with the same below it) that no door reaches, a terminal
+// staying near its machines; where the story's road is to meet a terminal and would no
+// longer, the door steps along its floor instead, the road then walking past the terminal. A
+// ladder there cannot move. False when neither finds such a cell. A layout with none of them
+// is left as it is.
+bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
   for (const UpFeatureAtDoor& u : UpFeaturesAtDoors(record_)) {
     if (u.code == tile::kLadder) return Fail("a ladder at a door");
     const std::pair<int, int> door = Find(u.door);
     const int away = u.column < door.first ? -1 : 1;
     const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
-    const auto like = [&](int c) {
-      if (c < 1 || c > width_ - 2 || Cell(c, u.row) != 0) return false;
-      if (map.SolidOverlaps(c * kCellSize, u.row * kCellSize, (c + 1) * kCellSize, (u.row + 1) * kCellSize)) return false;
-      for (int r = u.row + 1; r <= u.row + 2; ++r) {
-        if (Cell(c, r) != Cell(u.column, r)) return false;
-        if (Cell(u.column, r) != 0) break;
+    const uint32_t roadMeets = u.code == tile::kTerminal ? needs.roadMechanics & stage_route::kMetTerminal : 0;
+    // Whether (c, row) is free and stands over what (column, row) does, for the rows given.
+    const auto like = [&](int c, int column, int row, int rows) {
+      if (c < 1 || c > width_ - 2) return false;
+      for (int r = row; r < row + rows; ++r) {
+        if (Cell(c, r) != 0 || map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize)) return false;
       }
-      return DoorWithinUpReach(record_, u.code, c, u.row) == 0 && (u.code != tile::kTerminal || MachineNear(c, u.row));
+      for (int r = row + rows; r <= row + rows + 1; ++r) {
+        if (Cell(c, r) != Cell(column, r)) return false;
+        if (Cell(column, r) != 0) break;
+      }
+      return true;
+    };
+    // Moves the thing at `from` to `to` on its row; kept when it leaves the door's reach and the
+    // road still meets a terminal.
+    const auto step = [&](int code, std::pair<int, int> from, int to) {
+      Set(from.first, from.second, 0);
+      Set(to, from.second, code);
+      const std::vector<UpFeatureAtDoor> left = UpFeaturesAtDoors(record_);
+      const bool apart = std::none_of(left.begin(), left.end(), [&](const UpFeatureAtDoor& f) {
+        return f.door == u.door || (f.code == u.code && f.row == u.row && f.column == to);
+      });
+      if (apart && (roadMeets == 0 || (RoadMechanics(record_, needs, character_) & roadMeets) != 0)) {
+        return true;
+      }
+      Set(to, from.second, 0);
+      Set(from.first, from.second, code);
+      return false;
     };
     bool moved = false;
     for (int d = 1; d <= kUpFeatureSteps && !moved; ++d) {
       for (int c : {u.column + away * d, u.column - away * d}) {
-        if (!like(c)) continue;
-        Set(u.column, u.row, 0);
-        Set(c, u.row, u.code);
-        moved = true;
-        break;
+        if (like(c, u.column, u.row, 1) && (u.code != tile::kTerminal || MachineNear(c, u.row)) &&
+            step(u.code, {u.column, u.row}, c)) {
+          moved = true;
+          break;
+        }
+      }
+    }
+    for (int d = 1; d <= kUpFeatureSteps && !moved && u.code == tile::kTerminal; ++d) {
+      for (int c : {door.first - away * d, door.first + away * d}) {
+        if (like(c, door.first, door.second, 2) && step(u.door, door, c)) {
+          for (auto& e : entries_) {
+            if (e.second == door.first && bands_[static_cast<size_t>(e.first)].Feet() - 1 == door.second) e.second = c;
+          }
+          moved = true;
+          break;
+        }
       }
     }
     if (!moved) return Fail("no room beside a door for what the up key starts");
