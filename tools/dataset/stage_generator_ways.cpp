@@ -438,9 +438,9 @@ bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
 // nearest cell like its own (free, with the same below it) that no door reaches, a terminal
 // staying near its machines. Where the story's road is to meet a terminal and would no longer,
 // the terminal goes to the nearest free cell over a floor that the road meets, or else over a
-// ladder's top, so that the doors the stored plays go through keep their places; with none such, the
-// door steps along its floor instead, the road then walking past the terminal. A ladder there
-// cannot move. False when nothing finds a cell. A layout with none of them is left as it is.
+// ladder's top, so that the doors keep their places; with none such, the door steps along its
+// floor instead, the road then walking past the terminal. A ladder there cannot move. False
+// when nothing finds a cell. A layout with none of them is left as it is.
 bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
   for (const UpFeatureAtDoor& u : UpFeaturesAtDoors(record_)) {
     if (u.code == tile::kLadder) return Fail("a ladder at a door");
