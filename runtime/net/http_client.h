@@ -15,7 +15,7 @@ constexpr int kHttpHeaderLineLimit = 100;
 // How long starting a transfer waits for its connection.
 constexpr uint32_t kHttpConnectTimeoutMs = 5000;
 // A transfer that gets no byte from its server (nor sends one) for this long ends as closed.
-// Every byte counts, those of a line not yet ended too.
+// The bytes of a line not yet ended count as well as those of a whole line.
 constexpr uint32_t kHttpQuietLimitMs = 30000;
 // Every transfer ends as closed this long after it started, however its server trickles:
 // a byte every few seconds would otherwise keep it running for ever.

@@ -2,9 +2,8 @@
 // records and the editor's stages, all in the user's data folder, and the checkpoint copy of
 // the save record kept in memory. Every path here names a file inside that folder.
 #pragma once
-#include <cstdint>
-
 #include <cstddef>
+#include <cstdint>
 
 constexpr char kSettingsPath[] = "pre.dat";
 constexpr char kSavePathFormat[] = "data/save%d.dat";
