@@ -33,6 +33,14 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
     if (!MarkTheStory(needs)) continue;
     EaseTheRoads(needs);
     if (!WithinReach(needs)) continue;
+    if (!UpFeaturesAtDoors(record_).empty()) {
+      why_ = "a hiding place at a door";
+      continue;
+    }
+    if (!StuckPlacesIn(record_, needs, character_, stage_.hasGoal).empty()) {
+      why_ = "a place with no way out";
+      continue;
+    }
     return record_;
   }
   throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
@@ -129,6 +137,7 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
   Slots(palette, stageNumber);
   Terminals();
+  if (!KeepUpFeaturesFromDoors(needs)) return false;
   Corridors(palette);
   Lights(palette);
   OpenTheDrops();

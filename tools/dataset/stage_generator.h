@@ -118,6 +118,7 @@ class Generator {
   bool CloseOffWithJumpPad(int door, int band, int side);
   bool CloseOffWithGivingFloor(int door, int band, int side);
   bool CloseOffWithLedgeHang(int door, int band, int side);
+  bool KeepUpFeaturesFromDoors(const StageNeeds& needs);
 
   // ---- The mechanisms on the story's road (stage_generator_road.cpp) ----
   // A stretch of floor the road walks along: the columns of a band strictly between two spots

@@ -280,7 +280,8 @@ void Generator::HidingBesideGuards() {
         for (int d = 2; d <= kHidingReach && !near; ++d) {
           const int at = c + side * d;
           if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == tile::kBlock) break;
-          if (Cell(at, r) == 0 && Cell(at, r - 1) == 0 && standing(at, r)) {
+          if (Cell(at, r) == 0 && Cell(at, r - 1) == 0 && standing(at, r) &&
+              DoorWithinUpReach(record_, tile::kHidingPlace, at, r - 1) == 0) {
             Set(at, r - 1, tile::kHidingPlace);
             near = true;
           }
@@ -329,15 +330,16 @@ void Generator::RoundsForTargets(const StageNeeds& needs) {
 }
 
 // Every item, hiding place and target lies where the player gets to (OutOfReachIn, with the
-// blocks its rounds break opened). One that does not moves to a free place the player stands
-// at on the same floor, a few steps away at most: in its own room where the room has one,
-// else the nearest, a side room or a loft before a corridor's floor, one reached without
-// breaking a block before one behind it. A hiding place or a target stands over that place,
-// a target only where a round fired from a place the player stands at breaks it. False when
-// one finds no place (that part of the floor lies out of reach: the layout is tried again).
+// blocks opened that rounds the player is sure to hold break: BlocksOpenedIn). One that does
+// not moves to a free place the player stands at on the same floor, a few steps away at
+// most: in its own room where the room has one, else the nearest, a side room or a loft
+// before a corridor's floor, one reached without breaking a block before one behind it. A
+// hiding place or a target stands over that place, a target only where a round fired from a
+// place the player stands at breaks it. False when one finds no place (that part of the
+// floor lies out of reach: the layout is tried again).
 // A record with nothing out of reach is left as it is, and no random number is drawn.
 bool Generator::WithinReach(const StageNeeds& needs) {
-  const std::vector<int> opened = BlocksOpenedOnArrival(stage_);
+  const std::vector<int> opened = BlocksOpenedIn(record_, needs, character_, BlocksOpenedOnArrival(stage_));
   const std::vector<Unreached> out = OutOfReachIn(record_, needs, character_, opened);
   if (out.empty()) return true;
   std::vector<std::vector<bool>> reached{StandsReached(record_, needs, character_)};
@@ -403,6 +405,7 @@ std::vector<Generator::NearPlace> Generator::PlacesNear(const Unreached& u, cons
       if (!stands[static_cast<size_t>(r * kColumns + c)] || Cell(c, r) != 0 || solid(c, r)) continue;
       if (std::find(arrivals.begin(), arrivals.end(), std::pair<int, int>{c, r}) != arrivals.end()) continue;
       if (over && (Cell(c, r - 1) != 0 || solid(c, r - 1))) continue;
+      if (u.code == tile::kHidingPlace && DoorWithinUpReach(record_, u.code, c, r - 1) != 0) continue;
       // Off its floor or far along it, it would leave the part of the stage it was laid in.
       if (bandOf(r) != bandOf(feet) || std::abs(c - u.column) > kNearby) continue;
       const PlacedRoom* there = roomAt(c, r);

@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace dataset::stage_maps {
+namespace {
+
+// How far along its floor a thing the up key starts moves out of a door's reach.
+constexpr int kUpFeatureSteps = 4;
+
+}  // namespace
 
 // Start, doors, goal and targets: the start and the ways out on different floors and
 // screens, as far apart as the corridors allow.
@@ -425,6 +431,98 @@ bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
   for (int r = under.top; r <= under.Feet(); ++r) SetIn(side, 1, r, solid);
   SetIn(side, 2, under.floor, solid);
   claimed_[static_cast<size_t>(under.floor * kColumns + In(side, 2))] = true;
+  return true;
+}
+
+// A terminal or a hiding place within a door's reach steps along its floor out of it, to the
+// nearest cell like its own (free, with the same below it) that no door reaches, a terminal
+// staying near its machines. Where the story's road is to meet a terminal and would no longer,
+// the terminal goes to the nearest free cell over a floor that the road meets, or else over a
+// ladder's top, so that the doors keep their places; with none such, the door steps along its
+// floor instead, the road then walking past the terminal. A ladder there cannot move. False
+// when nothing finds a cell. A layout with none of them is left as it is.
+bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
+  for (const UpFeatureAtDoor& u : UpFeaturesAtDoors(record_)) {
+    if (u.code == tile::kLadder) return Fail("a ladder at a door");
+    const std::pair<int, int> door = Find(u.door);
+    const int away = u.column < door.first ? -1 : 1;
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+    const uint32_t roadMeets = u.code == tile::kTerminal ? needs.roadMechanics & stage_route::kMetTerminal : 0;
+    // Whether (c, row) is free and stands over what (column, row) does, for the rows given.
+    const auto like = [&](int c, int column, int row, int rows) {
+      if (c < 1 || c > width_ - 2) return false;
+      for (int r = row; r < row + rows; ++r) {
+        if (Cell(c, r) != 0 || map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize)) return false;
+      }
+      for (int r = row + rows; r <= row + rows + 1; ++r) {
+        if (Cell(c, r) != Cell(column, r)) return false;
+        if (Cell(column, r) != 0) break;
+      }
+      return true;
+    };
+    // Moves the thing at `from` to `to`; kept when it leaves the door's reach and the road still
+    // meets a terminal.
+    const auto step = [&](int code, std::pair<int, int> from, std::pair<int, int> to) {
+      Set(from.first, from.second, 0);
+      Set(to.first, to.second, code);
+      const std::vector<UpFeatureAtDoor> left = UpFeaturesAtDoors(record_);
+      const bool apart = std::none_of(left.begin(), left.end(), [&](const UpFeatureAtDoor& f) {
+        return f.door == u.door || (f.code == u.code && f.column == to.first && f.row == to.second);
+      });
+      if (apart && (roadMeets == 0 || (RoadMechanics(record_, needs, character_) & roadMeets) != 0)) {
+        return true;
+      }
+      Set(to.first, to.second, 0);
+      Set(from.first, from.second, code);
+      return false;
+    };
+    bool moved = false;
+    for (int d = 1; d <= kUpFeatureSteps && !moved; ++d) {
+      for (int c : {u.column + away * d, u.column - away * d}) {
+        if (like(c, u.column, u.row, 1) && (u.code != tile::kTerminal || MachineNear(c, u.row)) &&
+            step(u.code, {u.column, u.row}, {c, u.row})) {
+          moved = true;
+          break;
+        }
+      }
+    }
+    if (!moved && roadMeets != 0) {
+      std::vector<std::pair<int, int>> cells;
+      for (int r = 1; r < height_ - 1; ++r) {
+        for (int c = 1; c <= width_ - 2; ++c) {
+          const bool stands = Cell(c, r + 1) == tile::kLadder ||
+                              map.SolidOverlaps(c * kCellSize, (r + 1) * kCellSize, (c + 1) * kCellSize, (r + 2) * kCellSize);
+          if (Cell(c, r) == 0 && stands && !map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize) &&
+              DoorWithinUpReach(record_, u.code, c, r) == 0 && MachineNear(c, r)) {
+            cells.emplace_back(c, r);
+          }
+        }
+      }
+      // A cell over a floor first: one over a ladder's top has the climb's up within its reach.
+      const auto order = [&](const std::pair<int, int>& p) {
+        return std::make_pair(Cell(p.first, p.second + 1) == tile::kLadder, std::abs(p.first - u.column) + std::abs(p.second - u.row));
+      };
+      std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+      for (const std::pair<int, int>& to : cells) {
+        if (step(u.code, {u.column, u.row}, to)) {
+          moved = true;
+          break;
+        }
+      }
+    }
+    for (int d = 1; d <= kUpFeatureSteps && !moved && u.code == tile::kTerminal; ++d) {
+      for (int c : {door.first - away * d, door.first + away * d}) {
+        if (like(c, door.first, door.second, 2) && step(u.door, door, {c, door.second})) {
+          for (auto& e : entries_) {
+            if (e.second == door.first && bands_[static_cast<size_t>(e.first)].Feet() - 1 == door.second) e.second = c;
+          }
+          moved = true;
+          break;
+        }
+      }
+    }
+    if (!moved) return Fail("no room beside a door for what the up key starts");
+  }
   return true;
 }
 

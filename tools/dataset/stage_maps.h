@@ -135,11 +135,36 @@ struct Unreached {
 };
 std::vector<Unreached> OutOfReachIn(const std::string& record, const StageNeeds& needs, int character,
                                     const std::vector<int>& opened);
-// The same for a built-in stage's record, with the blocks its player's rounds break opened.
+// The same for a built-in stage's record, with the blocks opened that rounds its player is
+// sure to hold break (BlocksOpenedIn).
 std::vector<Unreached> OutOfReach(const StageInfo& stage, const std::string& record);
-// The breakable blocks (82, 89, 90, 92) that the rounds a stage's player comes in with break:
-// the story characters' first weapons, the third story's mission loadouts, the VR missions'.
+// The breakable blocks (82, 89, 90, 92) that the rounds handed out when a stage starts break:
+// the third story's mission loadouts, the VR missions'. None for a story stage, whose
+// character's weapons come once, at a new game.
 std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage);
+// Those of `opened` and the ones that the rounds lying in the record break where the player
+// gets to them with nothing broken (a pickup of weapon w's rounds, code 141 + w, brings the
+// weapon too).
+std::vector<int> BlocksOpenedIn(const std::string& record, const StageNeeds& needs, int character, std::vector<int> opened);
+
+// The places a player can be left at with no way out any more (stage_route::StuckPlaces),
+// coming in by every way in (the start, the landings, the doors) and leaving by a door or the
+// goal, or at a story's ending stage by its ending scene's trigger.
+std::vector<stage_route::StuckPlace> StuckPlacesIn(const std::string& record, const StageNeeds& needs, int character,
+                                                   bool hasGoal);
+std::vector<stage_route::StuckPlace> StuckPlaces(const StageInfo& stage, const std::string& record);
+
+// The things besides a door that the up key starts: a terminal, a hiding place, a ladder.
+bool StartedByUp(int code);
+// The door (its code) that a thing the up key starts, lying at (column, row) of the record,
+// shares a place of the player's with, so that one press of up would start both; 0 none.
+int DoorWithinUpReach(const std::string& record, int code, int column, int row);
+// Every such thing of the record within a door's reach.
+struct UpFeatureAtDoor {
+  int door = 0;
+  int code = 0, column = 0, row = 0;
+};
+std::vector<UpFeatureAtDoor> UpFeaturesAtDoors(const std::string& record);
 
 // The spots of the road a player takes through the stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start

@@ -109,11 +109,33 @@ std::vector<Unreached> OutOfReachIn(const std::string& record, const StageNeeds&
   return left;
 }
 
+namespace stage_maps {
+namespace {
+
+// What a weapon's rounds break, as the game's rounds meet the blocks: 82 breaks for any round
+// but the barrier's and the wire; 89 for rounds 2 and 3, the laser, the ring and the blaze;
+// 90 for rounds 3 and the laser; 92 for rounds 3 and the blaze.
+void OpenWith(int weapon, std::vector<int>* opened) {
+  const auto open = [opened](int code) {
+    if (std::find(opened->begin(), opened->end(), code) == opened->end()) opened->push_back(code);
+  };
+  if (weapon != loadout::kBarrierWeapon && weapon != loadout::kWireWeapon) open(82);
+  if (weapon == 2 || weapon == 3 || weapon == 8 || weapon == 10 || weapon == 12) open(89);
+  if (weapon == 3 || weapon == 8) open(90);
+  if (weapon == 3 || weapon == 12) open(92);
+}
+
+}  // namespace
+}  // namespace stage_maps
+
 std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage) {
   std::vector<std::pair<int, int>> weapons;  // (weapon, rounds)
   switch (stage.family) {
-    case StageFamily::kFirstStory: weapons = {{0, 8}, {2, 8}}; break;
-    case StageFamily::kSecondStory: weapons = {{1, 4}, {2, 12}, {8, 8}}; break;
+    case StageFamily::kFirstStory:
+    case StageFamily::kSecondStory:
+      // A story hands its character's weapons out once, at a new game: a player may come to
+      // any of its stages with none of those rounds left.
+      break;
     case StageFamily::kThirdStory:
       for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
         if (l.mission != stage.index + 1) continue;
@@ -124,26 +146,53 @@ std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage) {
       for (const auto& w : loadout::VrLoadoutOf(stage.area + 1, stage.index).weapons) weapons.push_back({w[0], w[1]});
       break;
   }
-  // What each weapon's rounds break, as the game's rounds meet the blocks: 82 breaks for any
-  // round but the barrier's and the wire; 89 for rounds 2 and 3, the laser, the ring and the
-  // blaze; 90 for rounds 3 and the laser; 92 for rounds 3 and the blaze.
   std::vector<int> opened;
-  const auto open = [&opened](int code) {
-    if (std::find(opened.begin(), opened.end(), code) == opened.end()) opened.push_back(code);
-  };
   for (const auto& [weapon, rounds] : weapons) {
-    if (weapon < 0 || rounds <= 0) continue;
-    if (weapon != 7 && weapon != 11) open(82);
-    if (weapon == 2 || weapon == 3 || weapon == 8 || weapon == 10 || weapon == 12) open(89);
-    if (weapon == 3 || weapon == 8) open(90);
-    if (weapon == 3 || weapon == 12) open(92);
+    if (weapon >= 0 && rounds > 0) stage_maps::OpenWith(weapon, &opened);
+  }
+  std::sort(opened.begin(), opened.end());
+  return opened;
+}
+
+std::vector<int> BlocksOpenedIn(const std::string& record, const StageNeeds& needs, int character, std::vector<int> opened) {
+  using stage_maps::kColumns, stage_maps::kRows;
+  std::vector<bool> lost(static_cast<size_t>(kColumns * kRows), false);
+  for (const Unreached& u : OutOfReachIn(record, needs, character, {})) lost[static_cast<size_t>(u.row * kColumns + u.column)] = true;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const int code = static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+    if (code >= tile::kRoundsFirst && code <= tile::kRoundsLast && !lost[static_cast<size_t>(i)]) {
+      stage_maps::OpenWith(code - tile::kRoundsFirst, &opened);
+    }
   }
   std::sort(opened.begin(), opened.end());
   return opened;
 }
 
 std::vector<Unreached> OutOfReach(const StageInfo& stage, const std::string& record) {
-  return OutOfReachIn(record, NeedsOf(stage), stage_maps::RouteCharacter(stage.family), BlocksOpenedOnArrival(stage));
+  const StageNeeds needs = NeedsOf(stage);
+  const int character = stage_maps::RouteCharacter(stage.family);
+  return OutOfReachIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
+}
+
+std::vector<stage_route::StuckPlace> StuckPlacesIn(const std::string& record, const StageNeeds& needs, int character,
+                                                   bool hasGoal) {
+  std::string leaving = record;
+  if (!hasGoal) EndingSceneAsDoor(&leaving);
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(leaving.data()), character);
+  std::vector<stage_route::Target> exits;
+  for (int door : stage_route::DoorCodes(map)) exits.push_back(stage_route::Target::Door(door));
+  if (hasGoal) exits.push_back(stage_route::Target::Goal());
+  std::vector<stage_route::Spot> waysIn;
+  for (const Arrival& a : ArrivalsIn(record, needs)) waysIn.push_back({a.column, a.row});
+  stage_route::MoveGraph graph(map);
+  stage_route::Abilities abilities;
+  abilities.sink = true;
+  graph.Allow(abilities);
+  return stage_route::StuckPlaces(graph, waysIn, exits);
+}
+
+std::vector<stage_route::StuckPlace> StuckPlaces(const StageInfo& stage, const std::string& record) {
+  return StuckPlacesIn(record, NeedsOf(stage), stage_maps::RouteCharacter(stage.family), stage.hasGoal);
 }
 
 bool MachineReachesStandingPlayer(const std::string& record, int column, int row) {

@@ -1336,6 +1336,73 @@ std::vector<Move> Routes::TourToWaitingGoal() const {
   return moves;
 }
 
+std::vector<StuckPlace> StuckPlaces(MoveGraph& graph, const std::vector<Spot>& waysIn, const std::vector<Target>& exits) {
+  const StageMap& map = graph.Map();
+  const uint64_t keys = (uint64_t{1} << kFirstTargetBit) - 1;
+  RouteState targetsDone;
+  targetsDone.collected = map.AllTargets();
+  struct Node {
+    Spot spot;
+    RouteState state;
+    int wayIn;
+  };
+  std::vector<Node> nodes;
+  std::vector<std::vector<int>> cameFrom;  // [node]: the nodes with a move to it
+  std::unordered_map<uint64_t, std::vector<int>> bySpotAndOpen;
+  std::vector<int> queue;
+  const auto visit = [&](Spot s, RouteState state, int wayIn) {
+    state.collected &= keys;
+    const uint64_t key = static_cast<uint64_t>(s.column * kRows + s.row) | uint64_t{state.open} << 12;
+    std::vector<int>& same = bySpotAndOpen[key];
+    for (int i : same) {
+      if (nodes[static_cast<size_t>(i)].state.collected == state.collected) return i;
+    }
+    const int index = static_cast<int>(nodes.size());
+    nodes.push_back({s, state, wayIn});
+    cameFrom.emplace_back();
+    same.push_back(index);
+    queue.push_back(index);
+    return index;
+  };
+  for (size_t w = 0; w < waysIn.size(); ++w) visit(waysIn[w], RouteState{}, static_cast<int>(w));
+  for (size_t next = 0; next < queue.size(); ++next) {
+    const int index = queue[next];
+    const Node node = nodes[static_cast<size_t>(index)];
+    for (const Move& move : graph.MovesFrom(node.spot, node.state)) {
+      const RouteState after{node.state.open | move.opened, node.state.collected | move.picked};
+      const int to = visit(move.to, after, node.wayIn);
+      cameFrom[static_cast<size_t>(to)].push_back(index);
+    }
+  }
+  // Back from every node that stands at a way out.
+  std::vector<bool> leaves(nodes.size(), false);
+  std::vector<int> back;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    for (const Target& exit : exits) {
+      const RouteState held{n.state.open, n.state.collected | targetsDone.collected};
+      if (exit.door == 0 ? TouchesGoal(map, n.spot, held) : TouchesDoor(map, n.spot, exit.door)) leaves[i] = true;
+    }
+    if (leaves[i]) back.push_back(static_cast<int>(i));
+  }
+  for (size_t next = 0; next < back.size(); ++next) {
+    for (int from : cameFrom[static_cast<size_t>(back[next])]) {
+      if (!leaves[static_cast<size_t>(from)]) {
+        leaves[static_cast<size_t>(from)] = true;
+        back.push_back(from);
+      }
+    }
+  }
+  std::vector<StuckPlace> stuck;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    if (leaves[i]) continue;
+    const bool known = std::any_of(stuck.begin(), stuck.end(), [&](const StuckPlace& p) { return p.spot == n.spot; });
+    if (!known) stuck.push_back({n.spot, n.state, waysIn[static_cast<size_t>(n.wayIn)]});
+  }
+  return stuck;
+}
+
 std::vector<Move> PlanFromStart(const StageMap& map, Target target, const Abilities& abilities) {
   const std::optional<Spot> start = StartSpot(map);
   if (!start) return {};

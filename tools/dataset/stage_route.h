@@ -31,7 +31,10 @@
 //   route may sink (Abilities), a player who stops on one and stands still waits until it
 //   gives way (72 frames on a crumbling block, 60 on a pitfall) and falls through (kSink); one
 //   floor gives way a move. Their timers are not kept between moves: a route that crosses the
-//   same block again soon after, or often, is not caught.
+//   same block again soon after, or often, is not caught. The next move finds the floor back
+//   in its place, as a crumbling block 59 comes back 128 frames after it gave way (over a
+//   player standing in its cell too, who can then neither jump nor walk) and a pitfall closes
+//   again; a crumbling block 60, gone for good in the game, is taken as back as well.
 // - Vanishing blocks 79-81 are neither floor nor wall: no move may touch them at all.
 // - Breakable blocks and glass (82, 89, 90, 92) are walls; the route never breaks them.
 // - A waiting goal 98 counts once the route has stood, on its way, where a level round breaks
@@ -415,6 +418,20 @@ class Routes {
   Spot from_;
   Tree tree_;
 };
+
+// A place a player can be left at, from which no way out can be reached any more. Each move
+// starts with every floor that gave way back in its place, as a crumbling block 59 comes back
+// 128 frames after it gave way (over the player too, who then stands in it): a place counts
+// as one a player who waits there is left at. The player may stop on a floor that gives way
+// and fall through it (Abilities::sink) to get in and to get out.
+struct StuckPlace {
+  Spot spot;
+  RouteState state;  // what the player holds and has opened there
+  Spot wayIn;        // the first way in it is reached from
+};
+// The places reachable from any of `waysIn` from which none of `exits` is: a door to stand at,
+// or the goal, a waiting goal counting as open. Each spot once, in the order first reached.
+std::vector<StuckPlace> StuckPlaces(MoveGraph& graph, const std::vector<Spot>& waysIn, const std::vector<Target>& exits);
 
 // The cheapest moves from the start tile to a target of a stage; empty when there is none.
 std::vector<Move> PlanFromStart(const StageMap& map, Target target, const Abilities& abilities = {});

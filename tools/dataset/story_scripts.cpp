@@ -368,7 +368,7 @@ Written Write() {
   const std::string targets17 = "研究室の標的を" + c.Count("bin/k_1-17", Named::kTargets, 3) + "つ壊せ。ゴールが開く。";
   const std::string soundDanger = "銃付きドローンが" + c.Count("bin/k_1-20", Named::kGunDrones, 2) + "機いる。音を立てるな。";
   const std::string machineDanger = "強化兵が" + c.Count("bin/k_1-22", Named::kReinforcedSoldiers, 4) + "人いる。首を振るカメラにも気をつけろ。";
-  const std::string hardDanger = "強化兵が" + c.Count("bin/k_1-23", Named::kReinforcedSoldiers, 6) + "人もいる。一人ずつかわせ。";
+  const std::string hardDanger = "強化兵が" + c.Count("bin/k_1-23", Named::kReinforcedSoldiers, 7) + "人もいる。一人ずつかわせ。";
   const Briefing kBriefings[24] = {
       {"通常", "着いたな。そこは船尾甲板の端だ。", "甲板を抜けて、奥のゴールまで行け。", sternDanger.c_str()},
       {"悩み", "船尾甲板の続きだ。風が強くなってきた。", "ゴールは甲板の反対側。物陰を伝っていけ。", "カメラの視界は足元まで届く。姿勢を低く。"},

@@ -1,8 +1,9 @@
 // Everything a stage holds for its player lies within reach: every item (the body passes over
 // it), every hiding place (the player stands in front of it) and every target (a round fired
 // from where the player stands breaks it), by the route check's moves from the stage's ways in,
-// with the breakable blocks opened that the rounds the player comes in with break. First on
-// small stages drawn here, then as a table over every built-in stage.
+// with the breakable blocks opened that rounds the player is sure to hold break: those the
+// mission hands out when it starts and those lying within reach. First on small stages drawn
+// here, then as a table over every built-in stage.
 #include "tools/dataset/stage_maps.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/shell/data/stage_format.h"
@@ -56,6 +58,23 @@ TEST(StageReachTest, ABreakableBlockCountsAsOpenOnlyWhereItsRoundsAreCarried) {
   EXPECT_EQ(OutOfReach(rows, {89}), "");
 }
 
+TEST(StageReachTest, RoundsLyingWithinReachOpenTheBlocksTheyBreak) {
+  const auto opened = [](const std::vector<std::string>& rows, std::vector<int> onArrival) {
+    const std::vector<uint8_t> bytes = drawn_stage::Record(rows);
+    return dataset::BlocksOpenedIn(std::string(bytes.begin(), bytes.end()), dataset::StageNeeds{}, 0, std::move(onArrival));
+  };
+  // The second weapon's rounds (143) on the floor: glass and the plain breakable block.
+  std::vector<std::string> rows = Room({"#........B.........#",
+                                        "#.S..r..........r..#",
+                                        "####################"});
+  for (int r = 1; r < 12; ++r) rows[static_cast<size_t>(r)][9] = '#';
+  EXPECT_EQ(opened(rows, {}), (std::vector<int>{82, 89}));
+  // Rounds only behind the block they break open nothing; the mission's own add theirs.
+  rows[13][5] = '.';
+  EXPECT_EQ(opened(rows, {}), (std::vector<int>{}));
+  EXPECT_EQ(opened(rows, {82}), (std::vector<int>{82}));
+}
+
 TEST(StageReachTest, AHidingPlaceIsReachedWhereThePlayerStandsInFrontOfIt) {
   EXPECT_EQ(OutOfReach(Room({"#.........L........#",
                              "#.S................#",
@@ -81,16 +100,17 @@ TEST(StageReachTest, ATargetIsReachedWhereARoundFiredFromAStandBreaksIt) {
   EXPECT_EQ(OutOfReach(rows), "20 at 10,12\n");
 }
 
-TEST(StageReachTest, ThePlayersFirstRoundsOpenTheBlocksTheyBreak) {
+TEST(StageReachTest, TheRoundsAMissionHandsOutOpenTheBlocksTheyBreak) {
   const auto opened = [](dataset::StageFamily family, int area, int index) {
     for (const dataset::StageInfo& s : dataset::BuiltInStages()) {
       if (s.family == family && s.area == area && s.index == index) return dataset::BlocksOpenedOnArrival(s);
     }
     return std::vector<int>{-1};
   };
-  // Darts and the second weapon's rounds; the second character brings the laser too.
-  EXPECT_EQ(opened(dataset::StageFamily::kFirstStory, 0, 0), (std::vector<int>{82, 89}));
-  EXPECT_EQ(opened(dataset::StageFamily::kSecondStory, 0, 0), (std::vector<int>{82, 89, 90}));
+  // The stories hand their weapons out once, at a new game: a player may come to any of
+  // their stages with those rounds spent.
+  EXPECT_EQ(opened(dataset::StageFamily::kFirstStory, 0, 0), (std::vector<int>{}));
+  EXPECT_EQ(opened(dataset::StageFamily::kSecondStory, 7, 1), (std::vector<int>{}));
   // The third story's first mission: the second weapon's round and the blaze.
   EXPECT_EQ(opened(dataset::StageFamily::kThirdStory, 0, 0), (std::vector<int>{82, 89, 92}));
   // The VR sneaking missions hand out no rounds; the weapons mission with the third weapon's.
