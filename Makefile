@@ -44,15 +44,16 @@ opt-build: deps
 	@cmake --build $(OPT_DIR) -j $(JOBS)
 
 # The searching player's key plans (tests/game/mission/plans/), searched again on the data set
-# as it is now, PLAN_JOBS stages at a time; each stage prints its plan or where the player fails.
-# The tests replay the stored plans; run this whenever the stages change.
+# as it is now, PLAN_JOBS stages at a time (WAYS: only those plans, by file name); each stage
+# prints its plan or where the player fails, and the run ends with the table of the plans'
+# held-out shares. The tests replay the stored plans; run this whenever the stages change.
 PLAN_JOBS ?= 4
+WAYS ?=
 plans: deps
 	@cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_C_FLAGS_RELEASE=-O3" "-DCMAKE_CXX_FLAGS_RELEASE=-O3" >/dev/null
-	@cmake --build $(OPT_DIR) --target plan_search -j $(PLAN_JOBS)
-	@$(OPT_DIR)/tests/game/mission/plan_search --list | \
-	  xargs -P $(PLAN_JOBS) -n 1 $(OPT_DIR)/tests/game/mission/plan_search | tee $(OPT_DIR)/plans.log
+	@cmake --build $(OPT_DIR) --target plan_search plan_shares -j $(PLAN_JOBS)
+	@tests/game/mission/search_plans.sh $(OPT_DIR) $(PLAN_JOBS) $(WAYS)
 
 # The random player's long hunt for stuck states, HUNT_JOBS shards at a time, each playing
 # every HUNT_JOBS-th way into every stage for HUNT_ROUNDS rounds of new seeds (from

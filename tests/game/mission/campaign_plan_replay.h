@@ -52,15 +52,8 @@ inline bool TalkOrSceneRuns() { return game.eventPlayer || (game.storyScene && !
 // The stored plan for the way, when there is one that still belongs to the data set's stage
 // and leaves by the door the road takes; otherwise why there is none.
 inline std::optional<StoredPlan> PlanForWay(const StageWay& way, std::string* why) {
-  std::optional<StoredPlan> stored = ReadStoredPlan(way);
-  if (!stored) {
-    *why = way.Name() + ": no stored plan";
-    return std::nullopt;
-  }
-  if (stored->hash != StageHash(way.stage)) {
-    *why = way.Name() + ": the stage changed since its plan was found; run `make plans`";
-    return std::nullopt;
-  }
+  std::optional<StoredPlan> stored = CurrentPlan(way, why);
+  if (!stored) return std::nullopt;
   if (stored->exitDoor != way.exitDoor && way.exitDoor != 0) {
     *why = way.Name() + ": the plan leaves by door " + std::to_string(stored->exitDoor) + ", the road by door " +
            std::to_string(way.exitDoor);

@@ -5,7 +5,8 @@
 // bounds the frames the search plays (300000 by default, about a minute). Where the
 // search finds nothing, the stored plan is kept if it still finishes the stage as it is now
 // with its key changes moved (one proven on an earlier version of the stage then takes the
-// stage's hash); else it is removed. `plan_search --map WAY` prints the stage.
+// stage's hash); else the way is a fault: the stored plan stays for the tests to fail on, and
+// the status is 1. `plan_search --map WAY` prints the stage.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -104,9 +105,9 @@ int main(int argc, char** argv) {
                 way->Name().c_str(), kept->plan.Frames(), kept->use.hides, kept->use.darts, kept->use.waits,
                 changed ? " the stage as it is now" : "", r.failure.c_str(), r.framesPlayed, seconds);
   } else {
-    std::filesystem::remove(path);
     std::printf("fault %s: %s (searched %ld frames, %.0f s CPU)\n", way->Name().c_str(), r.failure.c_str(), r.framesPlayed,
                 seconds);
+    return 1;
   }
   return 0;
 }

@@ -1,32 +1,45 @@
-// The stored plans of the searching player (search_player.h) for the VR missions: each still
-// belongs to the data set's stage (the hash of its record) and, replayed with every enemy and
-// machine in place, finishes the stage unseen and unhurt. A way without a stored plan is a
-// stage the player could not finish (see the search's fault lines); it is reported as skipped.
-// The plans of the stages on the characters' roads are played, under the same checks, by the
-// campaign runs (campaign_long_test.cpp), from the state each road arrives with; there a
-// missing plan fails the run.
+// Every stored plan of the searching player (search_player.h), replayed with every enemy and
+// machine in place in the held-out draws (held_out.h), which no search played: each finishes
+// at least 9 of them, and as many as the plans' table of shares says (the set's share is
+// checked from the table, held_out_test.cpp). The VR missions' plans are replayed as stored as
+// well; the story roads' are, by the campaign runs (campaign_long_test.cpp), from the state
+// each road arrives with. A way without a plan, or with one found on another version of its
+// stage, fails.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
 
+#include "tests/game/mission/held_out.h"
 #include "tests/game/mission/search_player.h"
 
 namespace {
 
 using mission_test::StageWay;
 
-class RoadPlanTest : public ::testing::TestWithParam<StageWay> {};
+class StoredPlanTest : public ::testing::TestWithParam<StageWay> {};
 
-TEST_P(RoadPlanTest, FinishesWithTheEnemies) {
+TEST_P(StoredPlanTest, FinishesHeldOutDraws) {
   const StageWay& way = GetParam();
-  const auto stored = mission_test::ReadStoredPlan(way);
-  if (!stored) GTEST_SKIP() << way.Name() << ": no stored plan";
-  ASSERT_EQ(stored->hash, mission_test::StageHash(way.stage))
-      << way.Name() << ": the stage changed since its plan was found; run `make plans`";
-  mission_test::MissionHarness h;
-  ASSERT_TRUE(mission_test::LoadWay(h, way));
   std::string why;
-  EXPECT_EQ(mission_test::PlayPlan(h, way, stored->plan, &why), mission_test::PlayWatch::kFinished) << way.Name() << ": " << why;
+  const std::optional<mission_test::StoredPlan> stored = mission_test::CurrentPlan(way, &why);
+  ASSERT_TRUE(stored) << why;
+  if (way.stage.family == dataset::StageFamily::kVr) {
+    mission_test::MissionHarness h;
+    ASSERT_TRUE(mission_test::LoadWay(h, way));
+    EXPECT_EQ(mission_test::PlayPlan(h, way, stored->plan, &why), mission_test::PlayWatch::kFinished) << way.Name() << ": " << why;
+  }
+  const mission_test::HeldOutShare share = mission_test::ReplayHeldOut(way, stored->plan);
+  std::string failures;
+  for (const std::string& f : share.failures) failures += "\n  " + f;
+  EXPECT_TRUE(share.Holds()) << way.Name() << ": " << share.finished << " of " << mission_test::kHeldOutDraws
+                             << " held-out draws finish; search again with `" << mission_test::SearchCommand(way) << "`"
+                             << failures;
+  const std::map<std::string, int> table = mission_test::ReadHeldOutShares();
+  const auto row = table.find(way.FileName());
+  EXPECT_TRUE(row != table.end() && row->second == share.finished)
+      << way.Name() << ": the table of shares says " << (row == table.end() ? "nothing" : std::to_string(row->second))
+      << ", the replay finishes " << share.finished << "; measure it again with `" << mission_test::ShareCommand(way) << "`";
 }
 
 std::string WayName(const ::testing::TestParamInfo<StageWay>& info) {
@@ -38,14 +51,6 @@ std::string WayName(const ::testing::TestParamInfo<StageWay>& info) {
   return name;
 }
 
-std::vector<StageWay> VrWays() {
-  std::vector<StageWay> ways;
-  for (const StageWay& w : mission_test::RoadAndVrWays()) {
-    if (w.stage.family == dataset::StageFamily::kVr) ways.push_back(w);
-  }
-  return ways;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vr, RoadPlanTest, ::testing::ValuesIn(VrWays()), WayName);
+INSTANTIATE_TEST_SUITE_P(Ways, StoredPlanTest, ::testing::ValuesIn(mission_test::RoadAndVrWays()), WayName);
 
 }  // namespace

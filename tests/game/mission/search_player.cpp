@@ -167,8 +167,8 @@ int KeyPlan::Frames() const {
   return n;
 }
 
-KeyPlan KeyPlan::Jittered(uint32_t seed) const {
-  KeyShifts shift(seed);
+KeyPlan KeyPlan::Jittered(uint32_t seed, int reach) const {
+  KeyShifts shift(seed, reach);
   // The frame at which each run ends, moved; the last run ends where it did.
   std::vector<int> ends;
   int at = 0;
@@ -270,6 +270,22 @@ std::optional<StoredPlan> ReadStoredPlan(const StageWay& way) {
   StoredPlan p;
   if (!ParsePlan(text.str(), &p)) return std::nullopt;
   return p;
+}
+
+std::string SearchCommand(const StageWay& way) { return "make plans WAYS=" + way.FileName(); }
+
+std::optional<StoredPlan> CurrentPlan(const StageWay& way, std::string* why) {
+  return CurrentPlan(way, ReadStoredPlan(way), why);
+}
+
+std::optional<StoredPlan> CurrentPlan(const StageWay& way, std::optional<StoredPlan> stored, std::string* why) {
+  if (!stored) {
+    *why = way.Name() + ": no stored plan (or none that reads); search one with `" + SearchCommand(way) + "`";
+  } else if (stored->hash != StageHash(way.stage)) {
+    *why = way.Name() + ": the stage changed since its plan was found; search again with `" + SearchCommand(way) + "`";
+    stored.reset();
+  }
+  return stored;
 }
 
 void SetUpStageMode(MissionHarness& h, const dataset::StageInfo& s) {
@@ -398,13 +414,20 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   return PlayWatch::kGoing;
 }
 
+PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const KeyPlan& plan, const MissionSnapshot& start,
+                                 uint32_t shiftSeed, uint32_t randomSeed, std::string* why, int reach) {
+  start.Restore();
+  rt::SeedRandom(randomSeed);
+  return PlayPlan(h, way, plan.Jittered(shiftSeed, reach), why);
+}
+
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why) {
   MissionSnapshot start;
   start.Take();
-  for (int draw = 1; draw <= kMovedDraws; ++draw) {
-    start.Restore();
-    rt::SeedRandom(RandomSeedOfDraw(draw));
-    if (PlayPlan(h, way, plan.Jittered(MovedDrawSeed(draw)), why) != PlayWatch::kFinished) return false;
+  for (int draw = 1; draw <= kProofDraws; ++draw) {
+    if (PlayMovedDraw(h, way, plan, start, MovedDrawSeed(draw), RandomSeedOfDraw(draw), why, kSearchShift) != PlayWatch::kFinished) {
+      return false;
+    }
   }
   return true;
 }
@@ -499,7 +522,7 @@ class Searcher {
       start_.Restore();
       rt::SeedRandom(RandomSeedOfDraw(w + 1));
       root.worlds[w].anchor.Take();
-      root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1));
+      root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1), kSearchShift);
     }
     root.snapshot.Restore();
     root.distance = Distance();
@@ -898,9 +921,9 @@ class Searcher {
     return Settle(plan);
   }
 
-  // A jump's hold of the jump key chosen so that a hold up to 6 frames shorter or longer, or
-  // the direction let go 3 frames early or late, still lands where the move ends, as far as
-  // the route model tells.
+  // A jump's hold of the jump key chosen so that a hold as much shorter or longer as both its
+  // key changes move, or the direction let go as early or late as one moves, still lands where
+  // the move ends, as far as the route model tells.
   sr::Move Steadied(const sr::Move& m) const {
     if (m.kind != sr::MoveKind::kJump) return m;
     const sr::Spot from = Here();
@@ -916,9 +939,8 @@ class Searcher {
     int bestMargin = -1;
     for (int hold = 1; hold <= 24; ++hold) {
       int margin = -1;
-      for (int d = 0; d <= 3; ++d) {
+      for (int d = 0; d <= kSearchShift; ++d) {
         const int step = d * sr::kRunSpeed * m.direction;
-        // Both ends of the hold move: it may be up to 6 frames shorter or longer.
         const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX) && lands(hold + 2 * d, m.targetX) &&
                          lands(hold, m.targetX - step) && lands(hold, m.targetX + step);
         if (!all) break;
@@ -928,7 +950,7 @@ class Searcher {
         bestMargin = margin;
         best.jumpFrames = hold;
       }
-      if (bestMargin == 3) break;
+      if (bestMargin == kSearchShift) break;
     }
     return best;
   }
@@ -959,14 +981,15 @@ class Searcher {
     const int reach = std::min(kMaxCatchReach, drift_ * 3 / 2 + kCatchReach);
     const int speed = crouched ? 1 : 2;
     // Those up to `reach` pixels off to the side stepped to come back into the middle on the
-    // first step, the others on the second; each step is up to 6 frames shorter or longer.
+    // first step, the others on the second; each step is as much shorter or longer as both
+    // its key changes move.
     const int beyond = (reach - kCatchWindow + speed - 1) / speed;
     Crossing c;
     c.away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
     c.back = c.away == kKeyLeft ? kKeyRight : kKeyLeft;
     c.gait = crouched ? 0 : kKeySneak;
-    c.awayFrames = beyond + 6;
-    c.backFrames = beyond + c.awayFrames + 12;
+    c.awayFrames = beyond + 2 * kSearchShift;
+    c.backFrames = beyond + c.awayFrames + 4 * kSearchShift;
     return c;
   }
 
@@ -998,14 +1021,21 @@ class Searcher {
   }
 
   // The side (-1 left, 1 right) a player at a ladder or door steps to before walking back across
-  // it: one with floor to stand on, else one with a wall to stop at, else the right.
+  // it: one with floor to stand on, else one with a wall to stop at, else the right; never
+  // towards another door within two cells, which the up key held on the way back would take.
   int StepAwaySide(sr::Spot at) const {
-    int best = 1, bestScore = -1;
+    int best = 1, bestScore = -2;
     for (int side : {1, -1}) {
       const int left = (at.column + side) * sr::kCellSize, top = at.row * sr::kCellSize;
       int score = 0;
       if (map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize)) score = 1;
       else if (map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1)) score = 2;
+      for (int k = 1; k <= 2; ++k) {
+        for (int row = at.row - 1; row <= at.row; ++row) {
+          const int code = map_->Code(at.column + side * k, row);
+          if (code >= 1 && code <= 9) score = -1;
+        }
+      }
       if (score > bestScore) best = side, bestScore = score;
     }
     return best;
@@ -1281,12 +1311,12 @@ class Searcher {
     return true;
   }
 
-  // Replayed from the stage's start with five draws of moved key changes, the plan still
-  // finishes.
+  // Replayed from the stage's start in the search's draws of moved key changes, the plan
+  // still finishes.
   bool Robust(const KeyPlan& plan, std::string* why) {
     start_.Restore();
     const bool steady = FinishesMoved(h_, way_, plan, why);
-    played_ += kMovedDraws * plan.Frames();
+    played_ += kProofDraws * plan.Frames();
     if (!steady) *why += " at " + Where();
     return steady;
   }

@@ -8,8 +8,9 @@
 // player's cell, facing and action, the alert, each enemy's cell, facing and mode) keeps it
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
-// from the stage's start with every key change moved by -3..+3 frames (five draws), as a
-// careful person would play it; the search plays each piece in those very draws. Such a person's stops drift by a few pixels a walk, so the
+// from the stage's start with every key change moved by up to four frames either way (24
+// draws), further than a careful person's hands move them, so that it holds with room to spare
+// on timings it never saw (held_out.h); the search plays each piece in the first eight. Such a person's stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
 // jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
@@ -48,16 +49,18 @@ enum KeyBit : uint16_t {
 std::vector<int> ScanCodes(uint16_t keys);
 uint16_t KeyBits(const std::vector<int>& scanCodes);
 
-// How far each key change of a plan moves, drawn one change after another from a seed: the
-// draws of KeyPlan::Jittered, which the search can also take one at a time.
+// How far each key change of a plan moves (up to `reach` frames either way), drawn one change
+// after another from a seed: the draws of KeyPlan::Jittered, which the search can also take
+// one at a time.
+constexpr int kHandShift = 3;
 class KeyShifts {
  public:
-  explicit KeyShifts(uint32_t seed) : rng_(seed) {}
+  explicit KeyShifts(uint32_t seed, int reach = kHandShift) : rng_(seed), shift_(-reach, reach) {}
   int operator()() { return shift_(rng_); }
 
  private:
   std::mt19937 rng_;
-  std::uniform_int_distribution<int> shift_{-3, 3};
+  std::uniform_int_distribution<int> shift_;
 };
 
 // A talk pauses the mission: a player reads it through, pressing confirm every other frame
@@ -94,9 +97,9 @@ struct KeyPlan {
   void Append(uint16_t keys, int frames = 1);
   void Append(const KeyPlan& more);
   int Frames() const;
-  // The plan with each key change moved by −3..+3 frames (drawn from `seed`); every run keeps
-  // at least one frame.
-  KeyPlan Jittered(uint32_t seed) const;
+  // The plan with each key change moved by up to `reach` frames either way (drawn from
+  // `seed`); every run keeps at least one frame.
+  KeyPlan Jittered(uint32_t seed, int reach = kHandShift) const;
 };
 
 // What the player used on the way.
@@ -136,6 +139,12 @@ bool ParsePlan(const std::string& text, StoredPlan* out);
 // The plans' folder in the source tree.
 std::string PlanFolder();
 std::optional<StoredPlan> ReadStoredPlan(const StageWay& way);
+// The stored plan of the way, or why the tests cannot play it: none stored, or one found on
+// another version of the stage; the message gives the command that searches the way again.
+std::optional<StoredPlan> CurrentPlan(const StageWay& way, std::string* why);
+// The same judgement of a plan already read (nothing: none stored).
+std::optional<StoredPlan> CurrentPlan(const StageWay& way, std::optional<StoredPlan> stored, std::string* why);
+std::string SearchCommand(const StageWay& way);
 
 // The game mode, character, stage numbers and starting loadout the stage is played with (the
 // character's, the third story's mission's, or the VR mission's), and the story's talk and
@@ -172,16 +181,24 @@ class PlayWatch {
 PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why,
                             int settleFrames = 120);
 
-// A plan a careful person could play still finishes with every key change moved by −3..+3
-// frames: these draws of moved changes (seeded by MovedDrawSeed, each with the random
-// generator seeded by RandomSeedOfDraw) on the way just loaded in the harness. False at the
-// first draw that does not finish, with `why`.
-constexpr int kMovedDraws = 5;
+// A plan the search keeps still finishes with every key change moved by up to kSearchShift
+// frames either way: these draws of moved changes (seeded by MovedDrawSeed, each with the
+// random generator seeded by RandomSeedOfDraw) on the way just loaded in the harness, the
+// search's pieces played in the first kMovedDraws and the whole plan proven in kProofDraws.
+// False at the first draw that does not finish, with `why`. A walk that leaves a guard's view
+// a frame or two before he turns, or a shot from the edge of where it hits, fails some of them.
+constexpr int kMovedDraws = 8;
+constexpr int kProofDraws = 24;
+constexpr int kSearchShift = 4;
 constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
 constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why);
+// One moved draw: the state `start` holds restored, the random generator seeded by
+// `randomSeed`, the plan played with its key changes moved as `shiftSeed` draws them.
+PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const KeyPlan& plan, const MissionSnapshot& start,
+                                 uint32_t shiftSeed, uint32_t randomSeed, std::string* why, int reach = kHandShift);
 
 struct SearchResult {
   bool found = false;

@@ -1,0 +1,93 @@
+#include "tests/game/mission/held_out.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/game/mission/mission_harness.h"
+
+namespace mission_test {
+
+const std::array<HeldOutDraw, kHeldOutDraws>& HeldOutDraws() {
+  static constexpr std::array<HeldOutDraw, kHeldOutDraws> kDraws = {{
+      {0x48a2bd73u, 0xdf4d8ce9u},
+      {0x5ac3efe3u, 0xe1215abau},
+      {0x4939c2d2u, 0x97ec3466u},
+      {0xe0e5f695u, 0xdbfcf84cu},
+      {0x866039c9u, 0x1ea408b5u},
+      {0xe1c96209u, 0x054635f0u},
+      {0x784fc64fu, 0x5821655du},
+      {0x97a28bc3u, 0xf36696aeu},
+      {0xc7e1c534u, 0x35999482u},
+      {0x76895e9au, 0x512355c9u},
+  }};
+  return kDraws;
+}
+
+HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan) {
+  HeldOutShare share;
+  MissionHarness h;
+  if (!LoadWay(h, way)) {
+    share.failures.push_back("the stage does not load");
+    return share;
+  }
+  MissionSnapshot start;
+  start.Take();
+  for (int d = 0; d < kHeldOutDraws; ++d) {
+    const HeldOutDraw& draw = HeldOutDraws()[static_cast<size_t>(d)];
+    std::string why;
+    if (PlayMovedDraw(h, way, plan, start, draw.shiftSeed, draw.randomSeed, &why) == PlayWatch::kFinished) {
+      ++share.finished;
+    } else {
+      share.failures.push_back("draw " + std::to_string(d) + ": " + why);
+    }
+  }
+  return share;
+}
+
+std::string ShareCommand(const StageWay& way) {
+  return "build/opt/tests/game/mission/plan_shares " + way.FileName() + " (built by make opt-build)";
+}
+
+std::string HeldOutSharesPath() { return PlanFolder() + "/held_out_shares.txt"; }
+
+std::map<std::string, int> ReadHeldOutShares() {
+  std::map<std::string, int> shares;
+  std::ifstream in(HeldOutSharesPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name;
+    int finished = 0;
+    if (words >> name >> finished) shares[name] = finished;
+  }
+  return shares;
+}
+
+void WriteHeldOutShares(const std::map<std::string, int>& shares) {
+  const std::string path = HeldOutSharesPath();
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary);
+    out << "# Held-out draws each stored plan finishes, of " << kHeldOutDraws << " (plan_shares writes this).\n";
+    for (const auto& [name, finished] : shares) out << name << " " << finished << "\n";
+  }
+  std::filesystem::rename(temporary, path);
+}
+
+std::string GroupOf(const StageWay& way) {
+  switch (way.stage.family) {
+    case dataset::StageFamily::kFirstStory:
+      return "first story";
+    case dataset::StageFamily::kSecondStory:
+      return "second story";
+    case dataset::StageFamily::kThirdStory:
+      return "third story";
+    case dataset::StageFamily::kVr:
+      return "VR";
+  }
+  return "";
+}
+
+}  // namespace mission_test

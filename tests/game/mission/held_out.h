@@ -1,0 +1,52 @@
+// Draws of moved key changes that no search plays. The search proves its plans in draws of its
+// own and is fitted to them; replayed in these, a plan shows that it finishes on timings it
+// never saw, as a person's hands give them. Their seeds are a table of this file alone, none of
+// the form the search's draws take (search_player.h), so no search reaches them.
+//
+// Each stored plan's share of finished held-out draws is kept beside the plans
+// (plans/held_out_shares.txt, written by plan_shares); the tests check each plan's figure
+// against a replay and the set's share from the table.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/game/mission/search_player.h"
+
+namespace mission_test {
+
+constexpr int kHeldOutDraws = 10;
+// A plan holds when this many of its held-out draws finish; the plans together when this
+// share (percent) of all their draws does.
+constexpr int kHeldOutPlanPass = 9;
+constexpr int kHeldOutSetPercent = 97;
+
+struct HeldOutDraw {
+  uint32_t shiftSeed = 0;
+  uint32_t randomSeed = 0;
+};
+const std::array<HeldOutDraw, kHeldOutDraws>& HeldOutDraws();
+
+struct HeldOutShare {
+  int finished = 0;
+  std::vector<std::string> failures;  // "draw 3: seen at frame 812"
+  bool Holds() const { return finished >= kHeldOutPlanPass; }
+};
+// The plan played on the way in every held-out draw, each from the stage as LoadWay leaves it.
+HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan);
+
+// The table of stored shares: plan file name to finished draws.
+std::string HeldOutSharesPath();
+std::map<std::string, int> ReadHeldOutShares();
+void WriteHeldOutShares(const std::map<std::string, int>& shares);
+// The command that measures the way's share again and stores it.
+std::string ShareCommand(const StageWay& way);
+
+// The four groups the shares are told by: the first story's road, the second's, the third
+// character's missions and VR.
+std::string GroupOf(const StageWay& way);
+
+}  // namespace mission_test

@@ -1,0 +1,119 @@
+// The held-out draws and the shares kept of them: no search plays those draws, a plan cut
+// short falls below the pass, a missing or stale plan is named with the command that searches
+// it again, and the table of shares covers every way and holds the set's share.
+#include "tests/game/mission/held_out.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using mission_test::KeyPlan;
+using mission_test::StageWay;
+
+TEST(HeldOutDrawsTest, NoSearchDrawIsAHeldOutOne) {
+  std::set<uint32_t> seeds;
+  for (const mission_test::HeldOutDraw& d : mission_test::HeldOutDraws()) {
+    // The search's draws are numbered: no number reaches these.
+    EXPECT_NE(d.shiftSeed % mission_test::MovedDrawSeed(1), 0u) << d.shiftSeed;
+    EXPECT_NE((d.randomSeed - mission_test::RandomSeedOfDraw(0)) % (mission_test::RandomSeedOfDraw(1) - mission_test::RandomSeedOfDraw(0)), 0u)
+        << d.randomSeed;
+    seeds.insert(d.shiftSeed);
+    seeds.insert(d.randomSeed);
+  }
+  EXPECT_EQ(seeds.size(), 2u * mission_test::kHeldOutDraws) << "each draw moves the keys and the chances its own way";
+
+  // And the keys they move differ from every draw the search plays.
+  KeyPlan plan;
+  for (int i = 0; i < 40; ++i) plan.Append(static_cast<uint16_t>(i % 2 ? mission_test::kKeyRight : 0), 20);
+  std::vector<std::vector<int>> searched;
+  auto lengths = [](const KeyPlan& p) {
+    std::vector<int> out;
+    for (const mission_test::KeyRun& r : p.runs) out.push_back(r.frames);
+    return out;
+  };
+  for (int d = 1; d <= mission_test::kProofDraws; ++d) {
+    searched.push_back(lengths(plan.Jittered(mission_test::MovedDrawSeed(d), mission_test::kSearchShift)));
+  }
+  for (const mission_test::HeldOutDraw& d : mission_test::HeldOutDraws()) {
+    const std::vector<int> held = lengths(plan.Jittered(d.shiftSeed));
+    EXPECT_EQ(std::count(searched.begin(), searched.end(), held), 0) << "seed " << d.shiftSeed;
+    EXPECT_NE(held, lengths(plan)) << "seed " << d.shiftSeed << " moves nothing";
+  }
+}
+
+// The shortest stored plan holds; cut short of the keys that take it out, it ends in the
+// stage and falls below the pass.
+TEST(HeldOutShareTest, APlanCutShortFallsBelowThePass) {
+  // Shortest first; a stage's record (for its hash) is made only for the plans looked at.
+  std::vector<std::pair<StageWay, mission_test::StoredPlan>> stored;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    if (const auto p = mission_test::ReadStoredPlan(w)) stored.emplace_back(w, *p);
+  }
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.second.plan.Frames() < b.second.plan.Frames(); });
+  const auto current = std::find_if(stored.begin(), stored.end(),
+                                    [](const auto& s) { return s.second.hash == mission_test::StageHash(s.first.stage); });
+  ASSERT_NE(current, stored.end()) << "no stored plan matches the data set";
+  const std::optional<StageWay> shortest = current->first;
+  const std::optional<mission_test::StoredPlan> plan = current->second;
+  const mission_test::HeldOutShare whole = mission_test::ReplayHeldOut(*shortest, plan->plan);
+  EXPECT_TRUE(whole.Holds()) << shortest->Name() << ": " << whole.finished;
+
+  // Its last runs dropped until, played as it stands, it no longer gets out.
+  KeyPlan cut = plan->plan;
+  std::string why;
+  for (;;) {
+    cut.runs.pop_back();
+    ASSERT_FALSE(cut.runs.empty());
+    mission_test::MissionHarness h;
+    ASSERT_TRUE(mission_test::LoadWay(h, *shortest));
+    if (mission_test::PlayPlan(h, *shortest, cut, &why) != mission_test::PlayWatch::kFinished) break;
+  }
+  const mission_test::HeldOutShare share = mission_test::ReplayHeldOut(*shortest, cut);
+  EXPECT_FALSE(share.Holds()) << shortest->Name() << ": " << share.finished;
+  ASSERT_EQ(share.failures.size(), static_cast<size_t>(mission_test::kHeldOutDraws - share.finished));
+  ASSERT_FALSE(share.failures.empty());
+  EXPECT_NE(share.failures.front().find("draw "), std::string::npos) << share.failures.front();
+}
+
+TEST(HeldOutShareTest, AMissingOrStalePlanNamesTheSearchCommand) {
+  const StageWay way = mission_test::RoadAndVrWays().front();
+  mission_test::StoredPlan stale;
+  stale.hash = mission_test::StageHash(way.stage) ^ 1u;
+  const struct {
+    std::optional<mission_test::StoredPlan> stored;
+    const char* says;
+  } cases[] = {{std::nullopt, "no stored plan"}, {stale, "the stage changed"}};
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(mission_test::CurrentPlan(way, c.stored, &why));
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    EXPECT_NE(why.find("make plans WAYS=" + way.FileName()), std::string::npos) << why;
+  }
+  mission_test::StoredPlan current = stale;
+  current.hash ^= 1u;
+  std::string why;
+  EXPECT_TRUE(mission_test::CurrentPlan(way, current, &why)) << why;
+}
+
+// Each way's row is checked against a replay by the long tests; here the rows together.
+TEST(HeldOutShareTest, TheTableCoversEveryWayAndTheSetHolds) {
+  const std::map<std::string, int> table = mission_test::ReadHeldOutShares();
+  int finished = 0, draws = 0;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    const auto row = table.find(w.FileName());
+    if (row == table.end()) {
+      ADD_FAILURE() << w.Name() << ": no share in the table; measure it with `" << mission_test::ShareCommand(w) << "`";
+      continue;
+    }
+    finished += row->second;
+    draws += mission_test::kHeldOutDraws;
+  }
+  EXPECT_GE(finished * 100, mission_test::kHeldOutSetPercent * draws)
+      << finished << " of " << draws << " held-out draws finish; the weakest plans are searched again by `make plans WAYS=...`";
+}
+
+}  // namespace
