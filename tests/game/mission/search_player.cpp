@@ -410,7 +410,10 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
       return o;
     }
   }
-  if (why) *why = "the plan ended in the stage";
+  if (why) {
+    *why = "the plan ended in the stage, the player at world x " + std::to_string(WorldX()) + ", y " +
+           std::to_string(player.y - game.scrollY);
+  }
   return PlayWatch::kGoing;
 }
 
@@ -450,8 +453,9 @@ constexpr int kJumpLead = 8;
 // Sneaking against a block ahead this long brings a player up to it from a cell away, its key
 // change moved as well.
 constexpr int kPressFrames = 28;
-// Frames a jump up into a pipe is held past what it needs.
+// Frames a jump up into a pipe is held past what it needs, and the grab past the catch.
 constexpr int kPipeJumpSlack = 3;
+constexpr int kGrabHold = 2 * kSearchShift + 1;
 // A player who has drifted this many pixels from where the plan means lines up against a wall
 // within this many cells along the floor, and holds on this many frames past reaching it.
 constexpr int kAlignDrift = 12, kAlignCells = 6, kAlignHold = 30;
@@ -599,7 +603,7 @@ class Searcher {
           full.Append(piecePlan);
           // A player keeps the keys that took it out a while longer: those who drifted
           // behind still get there.
-          full.Append(full.runs.back().keys, 6 + (drift_ + kCatchReach) / 2);
+          full.Append(full.runs.back().keys, 4 * kSearchShift + (drift_ + kCatchReach) / 2);
           std::string why;
           if (Robust(full, &why)) {
             result.found = true;
@@ -1122,6 +1126,7 @@ class Searcher {
         const bool climb = m.kind == sr::MoveKind::kLedgeClimb;
         bool held = false, down = false, stuck = false;
         uint8_t crawlKey = 0;
+        int crawled = 0;
         for (int f = 0; f < 1500 && !down; ++f) {
           uint8_t keys = 0;
           if (climb && !held) {
@@ -1137,10 +1142,12 @@ class Searcher {
           } else if (player.crawling != 0) {
             // On to the pipe's end, where the player drops wherever it came in: a drop made
             // with the jump key at the last cell's middle lands as far off as the player came
-            // in off it. Where the pipe ends at a wall, the jump key lets go.
+            // in off it. Where the pipe ends at a wall, the jump key lets go. The grab stays
+            // held a while, for those whose grab came early and would end before the pipe.
             if (crawlKey == 0) crawlKey = m.targetX >= WorldX() ? kKeyRight : kKeyLeft;
             const int past = (WorldX() - m.targetX) * (crawlKey == kKeyRight ? 1 : -1);
             keys = past >= sr::kCellSize / 2 || stuck ? static_cast<uint8_t>(kKeyJump) : crawlKey;
+            if (++crawled <= kGrabHold && keys == crawlKey) keys |= kKeyInteract;
           }
           const int before = WorldX();
           if (!Step(keys, plan)) return false;

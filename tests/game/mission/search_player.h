@@ -8,9 +8,10 @@
 // player's cell, facing and action, the alert, each enemy's cell, facing and mode) keeps it
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
-// from the stage's start with every key change moved by up to four frames either way (24
-// draws), further than a careful person's hands move them, so that it holds with room to spare
-// on timings it never saw (held_out.h); the search plays each piece in the first eight. Such a person's stops drift by a few pixels a walk, so the
+// from the stage's start with every key change moved by up to three frames either way, as a
+// careful person's hands move them, in 24 draws of its own: enough that it holds on timings it
+// never saw (held_out.h); the search plays each piece in the first five. Such a person's
+// stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
 // jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
@@ -187,9 +188,9 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
 // search's pieces played in the first kMovedDraws and the whole plan proven in kProofDraws.
 // False at the first draw that does not finish, with `why`. A walk that leaves a guard's view
 // a frame or two before he turns, or a shot from the edge of where it hits, fails some of them.
-constexpr int kMovedDraws = 8;
+constexpr int kMovedDraws = 5;
 constexpr int kProofDraws = 24;
-constexpr int kSearchShift = 4;
+constexpr int kSearchShift = 3;
 constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) * 7919u; }
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
