@@ -33,8 +33,12 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
     if (!MarkTheStory(needs)) continue;
     EaseTheRoads(needs);
     if (!WithinReach(needs)) continue;
-    if (!UpFeaturesAtDoors(record_).empty()) {
-      why_ = "a hiding place at a door";
+    if (!UpFeatureClashes(record_).empty()) {
+      why_ = "one press of up starting two things";
+      continue;
+    }
+    if (!ArrivalsUnderHud(record_, needs).empty()) {
+      why_ = "a way in under the HUD";
       continue;
     }
     if (!StuckPlacesIn(record_, needs, character_, stage_.hasGoal).empty()) {
@@ -135,9 +139,10 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   if (!Place(doors, startCode, targets)) return Fail("no room for the ways in and out");
   if (!OnTheRoad(needs)) return Fail("no room on the road for its mechanisms");
   if (!CloseOffWaysOut(needs)) return Fail("no room to close a way out off");
+  if (!KeepArrivalsClearOfHud(needs)) return false;
   Slots(palette, stageNumber);
   Terminals();
-  if (!KeepUpFeaturesFromDoors(needs)) return false;
+  if (!KeepUpFeaturesApart(needs)) return false;
   Corridors(palette);
   Lights(palette);
   OpenTheDrops();

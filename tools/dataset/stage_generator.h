@@ -118,7 +118,10 @@ class Generator {
   bool CloseOffWithJumpPad(int door, int band, int side);
   bool CloseOffWithGivingFloor(int door, int band, int side);
   bool CloseOffWithLedgeHang(int door, int band, int side);
-  bool KeepUpFeaturesFromDoors(const StageNeeds& needs);
+  bool FreeLike(int c, int column, int row, int rows) const;
+  void MoveEntry(std::pair<int, int> from, int column);
+  bool KeepUpFeaturesApart(const StageNeeds& needs);
+  bool KeepArrivalsClearOfHud(const StageNeeds& needs);
 
   // ---- The mechanisms on the story's road (stage_generator_road.cpp) ----
   // A stretch of floor the road walks along: the columns of a band strictly between two spots

@@ -281,7 +281,7 @@ void Generator::HidingBesideGuards() {
           const int at = c + side * d;
           if (at <= 0 || at >= width_ - 1 || Cell(at, r + 1) == 0 || Cell(at, r) == tile::kBlock) break;
           if (Cell(at, r) == 0 && Cell(at, r - 1) == 0 && standing(at, r) &&
-              DoorWithinUpReach(record_, tile::kHidingPlace, at, r - 1) == 0) {
+              UpReachSharedWith(record_, tile::kHidingPlace, at, r - 1) == 0) {
             Set(at, r - 1, tile::kHidingPlace);
             near = true;
           }
@@ -405,7 +405,7 @@ std::vector<Generator::NearPlace> Generator::PlacesNear(const Unreached& u, cons
       if (!stands[static_cast<size_t>(r * kColumns + c)] || Cell(c, r) != 0 || solid(c, r)) continue;
       if (std::find(arrivals.begin(), arrivals.end(), std::pair<int, int>{c, r}) != arrivals.end()) continue;
       if (over && (Cell(c, r - 1) != 0 || solid(c, r - 1))) continue;
-      if (u.code == tile::kHidingPlace && DoorWithinUpReach(record_, u.code, c, r - 1) != 0) continue;
+      if (u.code == tile::kHidingPlace && UpReachSharedWith(record_, u.code, c, r - 1) != 0) continue;
       // Off its floor or far along it, it would leave the part of the stage it was laid in.
       if (bandOf(r) != bandOf(feet) || std::abs(c - u.column) > kNearby) continue;
       const PlacedRoom* there = roomAt(c, r);

@@ -10,8 +10,10 @@
 namespace dataset::stage_maps {
 namespace {
 
-// How far along its floor a thing the up key starts moves out of a door's reach.
+// How far along its floor a thing the up key starts moves out of a door's or a ladder's reach.
 constexpr int kUpFeatureSteps = 4;
+// How far along its floor a way in moves from under the HUD.
+constexpr int kArrivalSteps = 4;
 
 }  // namespace
 
@@ -434,40 +436,46 @@ bool Generator::CloseOffWithLedgeHang(int door, int band, int side) {
   return true;
 }
 
-// A terminal or a hiding place within a door's reach steps along its floor out of it, to the
-// nearest cell like its own (free, with the same below it) that no door reaches, a terminal
-// staying near its machines. Where the story's road is to meet a terminal and would no longer,
-// the terminal goes to the nearest free cell over a floor that the road meets, or else over a
-// ladder's top, so that the doors keep their places; with none such, the door steps along its
-// floor instead, the road then walking past the terminal. A ladder there cannot move. False
-// when nothing finds a cell. A layout with none of them is left as it is.
-bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
-  for (const UpFeatureAtDoor& u : UpFeaturesAtDoors(record_)) {
+// Whether (c, row) is free and stands over what (column, row) does, for the rows given.
+bool Generator::FreeLike(int c, int column, int row, int rows) const {
+  if (c < 1 || c > width_ - 2) return false;
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
+  for (int r = row; r < row + rows; ++r) {
+    if (Cell(c, r) != 0 || map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize)) return false;
+  }
+  for (int r = row + rows; r <= row + rows + 1; ++r) {
+    if (Cell(c, r) != Cell(column, r)) return false;
+    if (Cell(column, r) != 0) break;
+  }
+  return true;
+}
+
+// A terminal or a hiding place within a door's reach, or over a ladder's top or at its foot
+// where up climbs, steps along its floor out of it, to the nearest cell like its own (free,
+// with the same below it) that neither a door nor a ladder reaches, a terminal staying near
+// its machines. Where the story's road is to meet a terminal and would no longer, the terminal
+// goes to the nearest such free cell that the road meets, over a floor first, else on the wall
+// over a place the player stands at, so that the doors keep their places; with none such, a
+// door it stood at steps along its floor instead, the road then walking past the terminal. A
+// ladder at a door cannot move. False when nothing finds a cell. A layout with none of them is
+// left as it is.
+bool Generator::KeepUpFeaturesApart(const StageNeeds& needs) {
+  for (const UpFeatureClash& u : UpFeatureClashes(record_)) {
     if (u.code == tile::kLadder) return Fail("a ladder at a door");
-    const std::pair<int, int> door = Find(u.door);
+    const bool atDoor = u.with != tile::kLadder;
+    // A ladder's climb meets only its own column: either side will do.
+    const std::pair<int, int> door = atDoor ? Find(u.with) : std::pair<int, int>{u.column, u.row};
     const int away = u.column < door.first ? -1 : 1;
     const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record_.data()));
     const uint32_t roadMeets = u.code == tile::kTerminal ? needs.roadMechanics & stage_route::kMetTerminal : 0;
-    // Whether (c, row) is free and stands over what (column, row) does, for the rows given.
-    const auto like = [&](int c, int column, int row, int rows) {
-      if (c < 1 || c > width_ - 2) return false;
-      for (int r = row; r < row + rows; ++r) {
-        if (Cell(c, r) != 0 || map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize)) return false;
-      }
-      for (int r = row + rows; r <= row + rows + 1; ++r) {
-        if (Cell(c, r) != Cell(column, r)) return false;
-        if (Cell(column, r) != 0) break;
-      }
-      return true;
-    };
-    // Moves the thing at `from` to `to`; kept when it leaves the door's reach and the road still
-    // meets a terminal.
+    // Moves the thing at `from` to `to`; kept when it leaves what it shared its place with and
+    // the road still meets a terminal.
     const auto step = [&](int code, std::pair<int, int> from, std::pair<int, int> to) {
       Set(from.first, from.second, 0);
       Set(to.first, to.second, code);
-      const std::vector<UpFeatureAtDoor> left = UpFeaturesAtDoors(record_);
-      const bool apart = std::none_of(left.begin(), left.end(), [&](const UpFeatureAtDoor& f) {
-        return f.door == u.door || (f.code == u.code && f.column == to.first && f.row == to.second);
+      const std::vector<UpFeatureClash> left = UpFeatureClashes(record_);
+      const bool apart = std::none_of(left.begin(), left.end(), [&](const UpFeatureClash& f) {
+        return (atDoor && f.with == u.with) || (f.code == u.code && f.column == to.first && f.row == to.second);
       });
       if (apart && (roadMeets == 0 || (RoadMechanics(record_, needs, character_) & roadMeets) != 0)) {
         return true;
@@ -479,7 +487,7 @@ bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
     bool moved = false;
     for (int d = 1; d <= kUpFeatureSteps && !moved; ++d) {
       for (int c : {u.column + away * d, u.column - away * d}) {
-        if (like(c, u.column, u.row, 1) && (u.code != tile::kTerminal || MachineNear(c, u.row)) &&
+        if (FreeLike(c, u.column, u.row, 1) && (u.code != tile::kTerminal || MachineNear(c, u.row)) &&
             step(u.code, {u.column, u.row}, {c, u.row})) {
           moved = true;
           break;
@@ -487,20 +495,25 @@ bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
       }
     }
     if (!moved && roadMeets != 0) {
+      // A cell over a floor, or else one on the wall a row over a place the player stands at, a
+      // floor or a ladder's top (the cell right over a ladder's top lies within its climb).
+      const auto free = [&](int c, int r) {
+        return Cell(c, r) == 0 && !map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize);
+      };
+      const auto floor = [&](int c, int r) {
+        return map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize);
+      };
       std::vector<std::pair<int, int>> cells;
-      for (int r = 1; r < height_ - 1; ++r) {
+      for (int r = 1; r < height_ - 2; ++r) {
         for (int c = 1; c <= width_ - 2; ++c) {
-          const bool stands = Cell(c, r + 1) == tile::kLadder ||
-                              map.SolidOverlaps(c * kCellSize, (r + 1) * kCellSize, (c + 1) * kCellSize, (r + 2) * kCellSize);
-          if (Cell(c, r) == 0 && stands && !map.SolidOverlaps(c * kCellSize, r * kCellSize, (c + 1) * kCellSize, (r + 1) * kCellSize) &&
-              DoorWithinUpReach(record_, u.code, c, r) == 0 && MachineNear(c, r)) {
+          const bool overStand = free(c, r + 1) && (floor(c, r + 2) || Cell(c, r + 2) == tile::kLadder);
+          if (free(c, r) && (floor(c, r + 1) || overStand) && UpReachSharedWith(record_, u.code, c, r) == 0 && MachineNear(c, r)) {
             cells.emplace_back(c, r);
           }
         }
       }
-      // A cell over a floor first: one over a ladder's top has the climb's up within its reach.
       const auto order = [&](const std::pair<int, int>& p) {
-        return std::make_pair(Cell(p.first, p.second + 1) == tile::kLadder, std::abs(p.first - u.column) + std::abs(p.second - u.row));
+        return std::make_pair(!floor(p.first, p.second + 1), std::abs(p.first - u.column) + std::abs(p.second - u.row));
       };
       std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
       for (const std::pair<int, int>& to : cells) {
@@ -510,18 +523,63 @@ bool Generator::KeepUpFeaturesFromDoors(const StageNeeds& needs) {
         }
       }
     }
-    for (int d = 1; d <= kUpFeatureSteps && !moved && u.code == tile::kTerminal; ++d) {
+    for (int d = 1; d <= kUpFeatureSteps && !moved && atDoor && u.code == tile::kTerminal; ++d) {
       for (int c : {door.first - away * d, door.first + away * d}) {
-        if (like(c, door.first, door.second, 2) && step(u.door, door, {c, door.second})) {
-          for (auto& e : entries_) {
-            if (e.second == door.first && bands_[static_cast<size_t>(e.first)].Feet() - 1 == door.second) e.second = c;
-          }
+        if (FreeLike(c, door.first, door.second, 2) && step(u.with, door, {c, door.second})) {
+          MoveEntry(door, c);
           moved = true;
           break;
         }
       }
     }
-    if (!moved) return Fail("no room beside a door for what the up key starts");
+    if (!moved) return Fail("no room for what the up key starts apart from a door or a ladder");
+  }
+  return true;
+}
+
+// The start or a door kept in entries_ follows its code to `column`.
+void Generator::MoveEntry(std::pair<int, int> from, int column) {
+  for (auto& e : entries_) {
+    const int feet = bands_[static_cast<size_t>(e.first)].Feet();
+    if (e.second == from.first && (feet - 1 == from.second || feet == from.second)) e.second = column;
+  }
+}
+
+// A way in (the start or a door) where a player who comes in stands under the HUD's weapon
+// panel or life bar steps along its floor toward the middle of the screen, to the nearest cell
+// like its own where the player stands clear of them. False when none has one. A layout with
+// none is left as it is.
+bool Generator::KeepArrivalsClearOfHud(const StageNeeds& needs) {
+  for (const HiddenArrival& h : ArrivalsUnderHud(record_, needs)) {
+    const int door = h.arrival.door;
+    std::pair<int, int> at{-1, -1};
+    int code = door;
+    for (int c = tile::kStartFirst; door == 0 && c <= tile::kStartLast && at.first < 0; ++c) {
+      at = Find(c);
+      code = c;
+    }
+    if (at.first < 0) return Fail("no start");
+    const int rows = door != 0 ? 2 : 1;
+    const int inward = h.x < kScreenColumns * kCellSize / 2 ? 1 : -1;
+    const auto hidden = [&] {
+      const std::vector<HiddenArrival> now = ArrivalsUnderHud(record_, needs);
+      return std::any_of(now.begin(), now.end(), [&](const HiddenArrival& n) { return n.arrival.door == door; });
+    };
+    bool moved = false;
+    for (int d = 1; d <= kArrivalSteps && !moved; ++d) {
+      const int c = at.first + inward * d;
+      if (!FreeLike(c, at.first, at.second, rows)) continue;
+      Set(at.first, at.second, 0);
+      Set(c, at.second, code);
+      if (hidden()) {
+        Set(c, at.second, 0);
+        Set(at.first, at.second, code);
+        continue;
+      }
+      MoveEntry(at, c);
+      moved = true;
+    }
+    if (!moved) return Fail("no room for a way in clear of the HUD");
   }
   return true;
 }

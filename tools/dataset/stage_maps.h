@@ -154,17 +154,29 @@ std::vector<stage_route::StuckPlace> StuckPlacesIn(const std::string& record, co
                                                    bool hasGoal);
 std::vector<stage_route::StuckPlace> StuckPlaces(const StageInfo& stage, const std::string& record);
 
+// Whether a player at point (x, y) of the screen lies under the HUD's weapon panel or life bar.
+bool UnderHud(int x, int y);
+// The ways into the record (the start and the doors; a scene that drops the player in places
+// the camera itself) at which the player, come to rest with the camera where the mission frame
+// puts it, stands under the HUD's weapon panel or life bar, at that point of the screen.
+struct HiddenArrival {
+  Arrival arrival;
+  int x = 0, y = 0;
+};
+std::vector<HiddenArrival> ArrivalsUnderHud(const std::string& record, const StageNeeds& needs);
+
 // The things besides a door that the up key starts: a terminal, a hiding place, a ladder.
 bool StartedByUp(int code);
-// The door (its code) that a thing the up key starts, lying at (column, row) of the record,
-// shares a place of the player's with, so that one press of up would start both; 0 none.
-int DoorWithinUpReach(const std::string& record, int code, int column, int row);
-// Every such thing of the record within a door's reach.
-struct UpFeatureAtDoor {
-  int door = 0;
+// What a thing the up key starts, lying at (column, row) of the record, shares a place of the
+// player's with, so that one press of up would start both: a door (its code, first), or for a
+// terminal or a hiding place a ladder's climb (tile::kLadder); 0 none.
+int UpReachSharedWith(const std::string& record, int code, int column, int row);
+// Every such thing of the record, with what it shares its place with.
+struct UpFeatureClash {
+  int with = 0;
   int code = 0, column = 0, row = 0;
 };
-std::vector<UpFeatureAtDoor> UpFeaturesAtDoors(const std::string& record);
+std::vector<UpFeatureClash> UpFeatureClashes(const std::string& record);
 
 // The spots of the road a player takes through the stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start

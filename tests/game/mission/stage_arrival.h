@@ -1,6 +1,7 @@
 // A player who comes into a built-in stage and stands still there for three seconds, with
 // every enemy of the stage in place: the stage as the data set builds it, loaded as its mode
-// loads it, entered by its start, a landing or a door.
+// loads it, entered by its start, a landing or a door. Where the player then stands on the
+// screen, the HUD's panels leave it in sight.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
   return true;
 }
 
-// Three seconds of standing still: nobody notices the player, nothing hurts or catches it.
+// Three seconds of standing still: nobody notices the player, nothing hurts or catches it,
+// and the HUD leaves it in sight.
 inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::Arrival& a) {
   const std::string name = ArrivalName(stage, a);
   MissionHarness h;
@@ -83,6 +85,11 @@ inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::
       ADD_FAILURE() << name << ": " << what << " at frame " << f + 1 << "; near:" << near;
       return;
     }
+  }
+  // Where the mission frame's camera shows the player, no panel of the HUD covers it (a scene
+  // that drops the player in places the camera itself).
+  if (a.landing < 0) {
+    EXPECT_FALSE(dataset::UnderHud(player.x, player.y)) << name << ": at (" << player.x << ", " << player.y << ") on the screen, under the HUD";
   }
 }
 
