@@ -447,7 +447,7 @@ constexpr int kNearEnough = 40;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
 // at least, and at most.
 constexpr int kCatchWindow = 9;
-constexpr int kCatchReach = 12, kMaxCatchReach = 48;
+constexpr int kCatchReach = 20, kMaxCatchReach = 48;
 // Frames without keys before a jump.
 constexpr int kJumpLead = 8;
 // Sneaking against a block ahead this long brings a player up to it from a cell away, its key
