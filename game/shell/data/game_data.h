@@ -49,6 +49,13 @@ constexpr uint8_t kModeEditorTestPlay = 1;
 constexpr uint8_t kModeVr = 2;
 constexpr uint8_t kModeThirdStory = 3;
 
+// The campaign's difficulty (`game.difficulty`, save byte 12): hard takes 1.3 times the
+// damage and keeps the life a mission ended with.
+namespace difficulty {
+constexpr uint8_t kNormal = 0;
+constexpr uint8_t kHard = 1;
+}  // namespace difficulty
+
 constexpr int kSettingsBytes = 50;
 constexpr int kSaveRecordBytes = 512;
 constexpr int kGraphSlots = 190;
