@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kCell = 40;
 constexpr int kScreenColumns = 20, kScreenRows = 15;
-constexpr int kSoundWheel = 7;
 
 constexpr int kPadDirections = kPadDown | kPadLeft | kPadRight | kPadUp;
 constexpr int kThirdAction = 3;
@@ -332,7 +331,7 @@ void StageEditor::MapMouse(const Mouse& m) {
     mode = edit_mode::kMainMenu;
   } else if (m.wheel != 0) {
     if (game.editBlockCode <= 99 || game.editBlockCode == tile::kLamp) {
-      PlaySoundEffect(kSoundWheel);
+      PlaySoundEffect(kSoundGunSet);
       if (m.wheel > 0) {
         game.editSkin = game.editSkin == 0 ? skins : static_cast<uint8_t>(game.editSkin - 1);
       } else {

@@ -12,6 +12,7 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/player_actions.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
@@ -76,7 +77,7 @@ void BombSoldier(int index) {
     if (GamePaused()) return;
     // Gravity with the wall test, then the stage edges, then the landing.
     WallTest(e);
-    if (e.x < 5 || e.x > game.stageScreensX * 800 - 15) TurnRound(e);
+    if (e.x < 5 || e.x > game.stageScreensX * kScreenWidth - 15) TurnRound(e);
     ApplyEnemyGravity(e, 5, kCreatureFallCap, false);
     if (e.subState == 2) e.x += e.facing == 1 ? -1 : 1;
     ++e.timer;
@@ -230,7 +231,7 @@ void Slime(int index) {
   }
   TouchPlayer(e);
   // One that fell out of the stage will never come back.
-  if (e.y > game.stageScreensY * 600 + 200) e.state = kEnemyFree;
+  if (e.y > game.stageScreensY * kScreenHeight + 200) e.state = kEnemyFree;
 }
 
 void Fairy(int index) {

@@ -11,6 +11,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
@@ -53,7 +54,7 @@ int SolidAhead(const Enemy& e, int near, int far, int top, int bottom, int after
   return SolidAt(e.x + near, e.x + far, e.y + top, e.y + bottom, after);
 }
 
-bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.stageScreensX * 800 - 15; }
+bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.stageScreensX * kScreenWidth - 15; }
 
 int Ahead(const Enemy& e, int n) { return e.facing == 1 ? -n : n; }
 

@@ -11,7 +11,9 @@
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/items.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player_actions.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/stage_format.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
@@ -166,7 +168,7 @@ void Spikes(const MapObject& o, int left, int top) {
   }
 }
 
-// Shutters rise 10 pixels a frame once started; at 120 they are open and no longer block.
+// Once started a shutter rises until it is open, and then no longer blocks.
 void Shutter(MapObject& o, int left, int top, bool started, int height) {
   if (o.active == 1 && o.timers[0] == 0 && started) {
     const bool inside = Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left - 20, left + 60, top, top + height);
@@ -176,9 +178,9 @@ void Shutter(MapObject& o, int left, int top, bool started, int height) {
     }
   }
   if (o.timers[0] == 0 || o.active != 1) return;
-  o.stepCounter += 10;
-  if (o.stepCounter >= 120) {
-    o.stepCounter = 120;
+  o.stepCounter += movement::kShutterRiseStep;
+  if (o.stepCounter >= movement::kShutterOpenHeight) {
+    o.stepCounter = movement::kShutterOpenHeight;
     o.solid = 0;
     o.active = 2;
   }
@@ -188,7 +190,7 @@ int CrumbleFrame(int timer) {
   static constexpr int kDown[8] = {8, 16, 24, 32, 40, 48, 56, 64};
   static constexpr int kBack[8] = {198, 195, 192, 189, 186, 183, 180, 177};
   int frame = 0;
-  if (timer > 72) {
+  if (timer > movement::kCrumbleFrames) {
     for (int i = 0; i < 8; ++i) frame = timer >= kBack[i] ? frame : i + 1;
     return timer >= kBack[0] ? 0 : frame;
   }
@@ -202,7 +204,7 @@ void Crumbling(MapObject& o, int slot) {
   if (o.active == 1) {
     if (timer == 0 && carried) timer = 1;
     else if (timer > 0 && (o.kind == 59 || carried)) ++timer;
-    if (timer >= 72) {
+    if (timer >= movement::kCrumbleFrames) {
       o.active = o.kind == 59 ? 2 : 0;
       o.solid = o.kind == 59 ? o.solid : 0;
       if (player.hanging != 0 && player.ledgeObject == slot) player.hanging = 0;
@@ -220,7 +222,7 @@ void Pitfall(MapObject& o, int slot) {
   int16_t& open = o.timers[1];
   if (o.solid != 0) {
     stood = player.standOn == slot ? stood + 1 : 0;
-    if (stood >= 60) {
+    if (stood >= movement::kPitfallFrames) {
       o.solid = 0;
       open = 1;
     }
@@ -647,7 +649,7 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   if (lit) {
     if (o != nullptr) LightProbe(slot, lamp ? 140 : 50);
     const int margin = lamp ? 199 : 99;
-    if (sx > -margin - 1 && sx < 800 + margin && sy > -margin - 1 && sy < 600 + margin) {
+    if (sx > -margin - 1 && sx < kScreenWidth + margin && sy > -margin - 1 && sy < kScreenHeight + margin) {
       if (lamp) Chip(chip_slot::kLamps, 0, 0, kCell, kCell, sx, sy);
       SetDrawBlendMode(kBlendAdd, GetRandom(8) == 0 ? (lamp ? 120 : 130) : 100);
       if (!lamp) SetDrawBright(196, 255, 196);

@@ -9,14 +9,13 @@
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 
 namespace {
 
 namespace act = player_action;
 
 constexpr int kLadderClimbFrames = 48;
-constexpr int kLadderStepDown = 25;
-constexpr int kLedgeRoom = 70;
 constexpr int kGadgetLongPress = 8;
 constexpr int kSoundModule = 29;
 
@@ -103,7 +102,7 @@ void HangFromLedge(int pad) {
   const ScreenBox ledge = ObjectScreenBox(pools.mapObjects[p.ledgeObject]);
   const int left = p.facing == 1 ? ledge.right - 40 : ledge.left + 3;
   const int right = p.facing == 1 ? ledge.right : ledge.left + 37;
-  if (AnySolidOverlap(left, right, ledge.top - kLedgeRoom, ledge.top, p.ledgeObject, false)) return;
+  if (AnySolidOverlap(left, right, ledge.top - movement::kLedgeRoom, ledge.top, p.ledgeObject, false)) return;
   p.action = act::kLedgeClimb;
   p.actionTimer = 0;
 }
@@ -192,7 +191,7 @@ void CheckHeadBump() {
     const ScreenBox b = ObjectScreenBox(o);
     if (!Overlaps(b, p.headBox[0], p.headBox[1], p.headBox[2], p.headBox[3])) continue;
     p.headBump = 1;
-    p.y = b.bottom + 42;
+    p.y = b.bottom + movement::kHeadBelowCeiling;
     p.fallFrames = 0;
   }
 }
@@ -257,26 +256,26 @@ void ClimbLadders(int pad) {
     p.climbing = 1;
     p.jumping = p.springing = p.rising = 0;
     if (++p.climbFrame >= kLadderClimbFrames) p.climbFrame = 0;
-    p.y -= 2;
+    p.y -= movement::kClimbStep;
     SnapToLadder();
     p.headBox[0] = p.x - 12;
     p.headBox[1] = p.x + 12;
     p.headBox[2] = p.y - 40;
     p.headBox[3] = p.y - 20;
     CheckHeadBump();
-    ScrollWithPlayer(2);
+    ScrollWithPlayer(movement::kClimbStep);
   } else if ((pad & kPadDown) != 0) {
     if (p.ladderReach == 0 || (p.climbing == 0 && StoodOnKind() != tile::kLadder)) return;
     p.ladderContact = 1;
     if (p.climbing != 0) {
-      p.y += 2;
-      ScrollWithPlayer(-2);
+      p.y += movement::kClimbStep;
+      ScrollWithPlayer(-movement::kClimbStep);
     } else {
       // Stepping down from the top: the ladder is the one stood on. Its contact box does not
       // reach above its top, so the last ladder touched may be another one, or none at all.
       p.ladderObject = static_cast<uint16_t>(p.standOn);
-      p.y += kLadderStepDown;
-      ScrollWithPlayer(-kLadderStepDown);
+      p.y += movement::kLadderStepDown;
+      ScrollWithPlayer(-movement::kLadderStepDown);
     }
     SnapToLadder();
     p.climbing = 1;
@@ -296,7 +295,7 @@ void ClimbWire(int pad) {
       const MapObject& o = pools.mapObjects[i];
       if (!IsSolidActive(o)) continue;
       const ScreenBox b = ObjectScreenBox(o);
-      if (Overlaps(b, p.x - 14, p.x + 14, p.y - 40, p.y - 20)) p.y = b.bottom + 42;
+      if (Overlaps(b, p.x - 14, p.x + 14, p.y - 40, p.y - 20)) p.y = b.bottom + movement::kHeadBelowCeiling;
     }
   } else if ((pad & kPadDown) != 0) {
     p.y += 2;

@@ -8,23 +8,20 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
 
 namespace act = player_action;
 
-constexpr int kFallStepCap = 15;
 constexpr int kFallOutY = 680;
 constexpr int kInvulnEnd = 100;
 constexpr int kWalkCycle = 48, kSneakCycle = 64;
-constexpr int kJumpStartPower = 8, kJumpMaxPower = 19;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kCameraEdge = 390;
 constexpr int kLeftLimit = 5, kRightLimit = 780;
-constexpr int kConveyorSpeed = 2;
-constexpr int kFeetBelowCentre = 38;
-constexpr int kSoundFoot = 1, kSoundGunSet = 7;
+constexpr int kSoundFoot = 1;
 
 void BuildBoxes() {
   Player& p = player;
@@ -56,7 +53,7 @@ void Land() {
     MapObject& o = pools.mapObjects[i];
     const ScreenBox box = ObjectScreenBox(o);
     if (CarriesPlayer(o) && Overlaps(box, p.footBox[0], p.footBox[1], p.footBox[2], p.footBox[3])) {
-      p.y = o.y + game.scrollY - kFeetBelowCentre;
+      p.y = o.y + game.scrollY - movement::kFeetBelowCentre;
       FollowPlacedPlayer();
       p.onGround = 1;
       p.groundObject = static_cast<uint16_t>(i);
@@ -106,10 +103,10 @@ void Jump() {
   if (p.jumping == 0) {
     p.landed = 0;
     p.jumping = 1;
-    p.jumpPower = kJumpStartPower;
+    p.jumpPower = movement::kFirstJumpPower;
     p.onGround = 0;
   }
-  if (p.jumpPower < kJumpMaxPower) ++p.jumpPower;
+  if (p.jumpPower < movement::kMaxJumpPower) ++p.jumpPower;
 }
 
 void RiseOrFall() {
@@ -173,11 +170,11 @@ void PushBackFromWalls(int worldBefore, int speed, int standKind) {
     const ScreenBox b = ObjectScreenBox(o);
     if (!Overlaps(b, left, right, bodyTop, p.y + 20)) continue;
     if (moved > 0 && left + 10 < b.right) {
-      p.x -= speed + (standKind == 75 ? kConveyorSpeed : 0);
+      p.x -= speed + (standKind == tile::kConveyorRight ? movement::kConveyorStep : 0);
       return;
     }
     if (moved < 0 && right - 10 > b.left) {
-      p.x += speed + (standKind == 76 ? kConveyorSpeed : 0);
+      p.x += speed + (standKind == tile::kConveyorLeft ? movement::kConveyorStep : 0);
       return;
     }
   }
@@ -190,15 +187,15 @@ void Walk(int pad) {
   if (p.straddling != 0 || p.hanging != 0 || p.fireCounter != 0 || p.action == act::kLedgeClimb) return;
   const int worldBefore = p.x + game.scrollX;
   const int standKind = StoodOnKind();
-  if (standKind == 75) StepRight(kConveyorSpeed);
-  if (standKind == 76 && p.x >= 1) StepLeft(kConveyorSpeed);
+  if (standKind == tile::kConveyorRight) StepRight(movement::kConveyorStep);
+  if (standKind == tile::kConveyorLeft && p.x >= 1) StepLeft(movement::kConveyorStep);
 
   const bool canWalk = p.climbing == 0 && p.action == act::kFree;
   int speed = 0;
   if (p.crawling != 0 || p.crouching != 0) {
-    speed = 1;
+    speed = movement::kCrawlSpeed;
   } else {
-    speed = p.sneaking == 0 && p.hiding == 0 ? 4 : 2;
+    speed = p.sneaking == 0 && p.hiding == 0 ? movement::kRunSpeed : movement::kSneakSpeed;
   }
   bool handled = false;
   if ((pad & kPadLeft) != 0 && canWalk) {
@@ -391,7 +388,7 @@ void UpdatePlayer(int) {
   if (game.paused == 0) {
     if (p.action != act::kNoGravity) {
       p.fallStep += p.fallFrames;
-      if (p.fallStep > kFallStepCap) p.fallStep = kFallStepCap;
+      if (p.fallStep > movement::kMaxFallStep) p.fallStep = movement::kMaxFallStep;
       if (p.y <= kFallOutY) {
         p.y += p.fallStep;
       } else {

@@ -10,6 +10,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
@@ -227,7 +228,7 @@ void AdvanceByAction() {
       return;
     case player_action::kResultLast:
       ++t;
-      if (t == 30) PlaySoundEffect(7);
+      if (t == 30) PlaySoundEffect(kSoundGunSet);
       if (t == 60 || t == 67 || t == 74) {
         PlaySoundEffect(0);
         SpawnEffect(0, p.facing, p.x + game.scrollX - 10, p.y - game.scrollY - 14, 0, 0);
@@ -273,12 +274,12 @@ void AdvanceTimedMoves() {
   Player& p = player;
   uint16_t& t = p.actionTimer;
   if (p.action == player_action::kLedgeClimb) {
-    if (++t > 35) {
+    if (++t > movement::kLedgeClimbFrames) {
       EndAction();
       p.hanging = 0;
-      p.x += p.facing == 1 ? -36 : 36;
-      p.y -= 60;
-      if (game.stageFlags[1] > 1) UpdateVerticalScroll(60);
+      p.x += p.facing == 1 ? -movement::kLedgeClimbAhead : movement::kLedgeClimbAhead;
+      p.y -= movement::kLedgeClimbUp;
+      if (game.stageFlags[1] > 1) UpdateVerticalScroll(movement::kLedgeClimbUp);
     }
   } else if (p.crawling != 0) {
     if (++t > 40) t = 0;

@@ -34,7 +34,6 @@ constexpr int kGraphBarrier = 16, kGraphLaser = 17, kGraphFire = 20, kGraphPulse
 constexpr int kGraphNotes = 31, kGraphDischarge = 40;
 
 constexpr int kWireReach = 400;
-constexpr int kHard = 1;
 
 bool OffScreenX(const Shot& s, int low, int high) {
   const int x = ScreenX(s.x);
@@ -766,7 +765,7 @@ int TryAutoRevive() {
 
 void DamagePlayer(int damage, int newAction) {
   Player& p = player;
-  if (game.difficulty == kHard) damage = static_cast<int>(damage * 1.3);
+  if (game.difficulty == difficulty::kHard) damage = static_cast<int>(damage * 1.3);
   p.actionTimer = 0;
   p.fireCounter = 0;
   p.life -= damage;

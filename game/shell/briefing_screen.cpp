@@ -192,7 +192,7 @@ BriefingScreen::BriefingScreen() {
 void BriefingScreen::Enter() {
   char path[32];
   SavePath(path, sizeof path);
-  if (game.difficulty == 0) player.life = player.lifeMax;
+  if (game.difficulty == difficulty::kNormal) player.life = player.lifeMax;
   if (game.autoSave != 0) WriteSaveRecord(path, 1);
   marker_.SetFromSave();
   LoadScreenGraphics();

@@ -15,6 +15,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/pause_menu.h"
 #include "game/story/story_scene.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
@@ -52,23 +52,23 @@ constexpr int kRoomUnlocks[8][10][4] = {
 
 int L(int n) { return game.graphs[kLayerSlot + n]; }
 
-void Layer(int n, int x, int y, bool keyed, int w = kW, int h = kH, int sx = 0, int sy = 0, int mirror = 0) {
+void Layer(int n, int x, int y, bool keyed, int w = kScreenWidth, int h = kScreenHeight, int sx = 0, int sy = 0, int mirror = 0) {
   DrawRectGraph(x, y, sx, sy, w, h, L(n), keyed ? 1 : 0, mirror);
 }
 void Pair(int n, int x, int y, bool keyed) {
   Layer(n, x, y, keyed);
-  Layer(n, x + kW, y, keyed);
+  Layer(n, x + kScreenWidth, y, keyed);
 }
 void Quad(int n, int x, int y, bool keyed) {
   Pair(n, x, y, keyed);
-  Pair(n, x, y + kH, keyed);
+  Pair(n, x, y + kScreenHeight, keyed);
 }
 // Two plain copies, then two mirrored beside them.
 void MirroredColumns(int n, int x, int y) {
   Layer(n, x, y, true);
-  Layer(n, x, y + kH, true);
-  Layer(n, x + kW, y, true, kW, kH, 0, 0, 1);
-  Layer(n, x + kW, y + kH, true, kW, kH, 0, 0, 1);
+  Layer(n, x, y + kScreenHeight, true);
+  Layer(n, x + kScreenWidth, y, true, kScreenWidth, kScreenHeight, 0, 0, 1);
+  Layer(n, x + kScreenWidth, y + kScreenHeight, true, kScreenWidth, kScreenHeight, 0, 0, 1);
 }
 
 void DrawSky() {
@@ -80,7 +80,7 @@ void DrawSky() {
   if (game.skyLayerTick == 0) {
     for (int32_t& x : game.skyLayerX) {
       --x;
-      if (x <= -kW) x = kW;
+      if (x <= -kScreenWidth) x = kScreenWidth;
     }
     game.skyLayerTick = 1;
   } else {
@@ -106,7 +106,7 @@ void RecordClear() {
 
 void StageClearFade() {
   SetDrawBlendMode(kBlendAlpha, game.stageFade);
-  DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1);
+  DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
   game.stageFade += kMissionFadeStep;
   if (game.stageFade < kMissionFadeEnd) return;
@@ -173,7 +173,7 @@ void EnterStagePlay() {
   const bool firstTwo = game.character <= 1;
   if ((firstTwo && (a == 1 || (a == 8 && s == 5))) || (game.character == 2 && ((m >= 1 && m <= 3) || m == 24))) {
     game.skyLayerX[0] = 0;
-    game.skyLayerX[1] = kW;
+    game.skyLayerX[1] = kScreenWidth;
     game.skyLayerTick = 0;
   }
   if (game.character == 2 && game.gameMode == kModeThirdStory) {
@@ -207,7 +207,7 @@ void DrawBackgroundLayers() {
   } else if (third ? m <= 12 : a == 4) {
     if (third ? m == 10 : s <= 1) {
       Layer(0, 0, 0, false);
-      Layer(0, 0, sy / 4 + kH, false);
+      Layer(0, 0, sy / 4 + kScreenHeight, false);
       Layer(1, sx, sy / 2, true);
       Layer(1, sx, sy / 2 + 573, true);
     } else {
@@ -255,7 +255,7 @@ void UpdateStagePlay(int pad) {
   if (game.stageFlags[2] != 0) player.isLit = 1;
   if (game.stageFlags[2] == 0 && game.graphicsLevel != kLowGraphics) {
     SetDrawBlendMode(kBlendSubtract, 128);
-    DrawBox(0, 0, kW, kH, GetColor(80, 80, 80), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(80, 80, 80), 1);
     SetDrawBlendMode(kBlendNone, 0);
   }
 
@@ -269,11 +269,11 @@ void UpdateStagePlay(int pad) {
   DrawStageOverlay();
   if (goggles) {
     SetDrawBlendMode(kBlendAdd, 64);
-    DrawBox(0, 0, kW, kH, GetColor(128, 255, 128), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(128, 255, 128), 1);
     SetDrawBlendMode(kBlendNone, 0);
     if (GetRandom(4) == 0) {
       SetDrawBlendMode(kBlendAdd, 8);
-      DrawBox(0, 0, kW, kH, GetColor(128, 255, 128), 1);
+      DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(128, 255, 128), 1);
       SetDrawBlendMode(kBlendNone, 0);
     }
   }
@@ -291,7 +291,7 @@ void UpdateStagePlay(int pad) {
   }
   if (game.paused != 0) {
     SetDrawBlendMode(kBlendAlpha, 128);
-    DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
     SetDrawBlendMode(kBlendNone, 0);
     UpdatePauseMenu(pad);
   }

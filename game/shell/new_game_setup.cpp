@@ -243,7 +243,9 @@ void NewGameSetup::Input(int pad) {
         if (!left && game.character < 2) ++game.character;
         break;
       case kCostumeRow: game.costume ^= 1; break;
-      case kDifficultyRow: game.difficulty ^= 1; break;
+      case kDifficultyRow:
+        game.difficulty = game.difficulty == difficulty::kNormal ? difficulty::kHard : difficulty::kNormal;
+        break;
       case kConfirmation: confirmChoice_ ^= 1; break;
       default: break;
     }

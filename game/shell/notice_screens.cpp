@@ -93,7 +93,7 @@ bool AllMissionsWellDone() {
 // the later rows wait until that row has been granted.
 const Unlock* NextUnlock() {
   const int character = game.character;
-  const bool normal = game.difficulty == 0;
+  const bool normal = game.difficulty == difficulty::kNormal;
   const int targetsNeeded = character == 0 ? kTargetsForFirstCharacter : kTargetsForOtherCharacters;
   if (normal && character == 0 && !Unlocked(kUnlockHardMode)) return &kHardMode;
   if (normal && character == 0 && !Unlocked(kUnlockSecondStory)) return &kSecondStory;
@@ -102,7 +102,7 @@ const Unlock* NextUnlock() {
   if (game.incapacitations < kIncapacitationLimit) return ForFirstTwo(kOptical);
   if (character == 2 && !Unlocked(kUnlockRibbonThird)) return AllMissionsWellDone() ? &kRibbonThird : nullptr;
   if (character == 2 && !Unlocked(kUnlockOpticalThird)) return AllMissionsWellDone() ? &kOpticalThird : nullptr;
-  if (character == 2 && game.difficulty == 1 && !Unlocked(kUnlockStealthThird)) return &kStealthThird;
+  if (character == 2 && game.difficulty == difficulty::kHard && !Unlocked(kUnlockStealthThird)) return &kStealthThird;
   return nullptr;
 }
 

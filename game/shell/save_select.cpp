@@ -213,7 +213,7 @@ void SaveSelect::DrawSlot(int index) const {
     if (area < kAreaNameCount) DrawFormatString(x0 + 210, y0 + 65, White(), "%s", kAreaNames[area]);
   }
   DrawFormatString(x0 + 150, y0 + 90, MenuText(), "難易度　：");
-  DrawFormatString(x0 + 150, y0 + 90, White(), "%s", slot.difficulty == 0 ? " 　　　　　ノーマル" : " 　　　　　ハード");
+  DrawFormatString(x0 + 150, y0 + 90, White(), "%s", slot.difficulty == difficulty::kNormal ? " 　　　　　ノーマル" : " 　　　　　ハード");
 
   const char* const labels[3] = {"発覚回数　　：", "戦闘不能回数：", "標的破壊数　："};
   const int values[3] = {slot.detections, slot.incapacitations, slot.targetsDestroyed};

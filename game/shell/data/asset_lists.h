@@ -31,6 +31,8 @@ constexpr int kBalloons = 103;  // the enemies' alert balloons, on the item shee
 constexpr int kSoundConfirm = 17;
 constexpr int kSoundCursor = 18;
 constexpr int kSoundCancel = 19;
+// The weapon being raised; the editor plays it as a skin turns on the mouse wheel.
+constexpr int kSoundGunSet = 7;
 // Sound effects more than one part of mission play names.
 constexpr int kSoundElectric = 6;
 constexpr int kSoundDoor = 12;

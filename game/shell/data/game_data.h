@@ -24,7 +24,6 @@ enum GameStateId : int32_t {
   STATE_STILL_PICTURE = 14,
   STATE_TRIAL_BONUS = 15,
   STATE_EVENT_ONLY = 20,
-  STATE_IDLE_21 = 21,
   STATE_OPTIONS = 30,
   STATE_KEY_CONFIG = 31,
   STATE_ENDING_PICTURE = 38,
@@ -38,7 +37,6 @@ enum GameStateId : int32_t {
   STATE_UNLOCK_NOTICE = 61,
   STATE_VR_MENU = 70,
   STATE_VR_DATA_RESET = 71,
-  STATE_IDLE_90 = 90,
   STATE_FILE_ERROR = 98,
   STATE_VERSION_ERROR = 99,
 };
@@ -48,6 +46,13 @@ constexpr uint8_t kModeStory = 0;
 constexpr uint8_t kModeEditorTestPlay = 1;
 constexpr uint8_t kModeVr = 2;
 constexpr uint8_t kModeThirdStory = 3;
+
+// The campaign's difficulty (`game.difficulty`, save byte 12): hard takes 1.3 times the
+// damage and keeps the life a mission ended with.
+namespace difficulty {
+constexpr uint8_t kNormal = 0;
+constexpr uint8_t kHard = 1;
+}  // namespace difficulty
 
 constexpr int kSettingsBytes = 50;
 constexpr int kSaveRecordBytes = 512;

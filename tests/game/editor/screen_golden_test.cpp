@@ -11,6 +11,7 @@
 #include "runtime/api.h"
 #include "runtime/core/random.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/screen_golden_fixture.h"
 
 namespace editor_test {
@@ -47,7 +48,7 @@ TEST_F(VrScreenGoldenTest, ResultAndBestTimes) {
   // its labels, and under it the best times on a panel of their own, the new first place lit.
   LoadAsset(10, "patch/result.png");
   LoadAsset(7, "gsx/num.png");
-  game.gameState = STATE_IDLE_21;
+  game.gameState = mission_test::kStateWithoutHandler;
   Frame();
   game.gameMode = kModeVr;
   game.vrCategory = 1;

@@ -265,7 +265,7 @@ TEST_F(SilentSound, TheVrClearMusicEndsAndTheRecordScreenComes) {
 TEST_F(SilentSound, TheGameOverMusicEndsAndTheMenuComes) {
   MissionHarness h;
   WithoutADevice(h, "bzx/gameover.ogg", 2.0);
-  game.gameState = STATE_IDLE_21;
+  game.gameState = mission_test::kStateWithoutHandler;
   game.gameOverFade = 0;
   player.action = player_action::kDown;
   player.actionTimer = 0;

@@ -17,6 +17,10 @@
 
 namespace mission_test {
 
+// A game state that no handler runs (the state table leaves it empty): a test parks the
+// state machine there so that a frame runs only what the frame loop does beside the state.
+constexpr int kStateWithoutHandler = 21;
+
 // The row the tests' one-screen rooms lay their floor along.
 constexpr int kFloorRow = 10;
 

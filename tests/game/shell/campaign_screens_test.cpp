@@ -15,6 +15,7 @@
 #include "game/shell/new_game_setup.h"
 #include "game/shell/save_select.h"
 #include "runtime/api.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST_F(CampaignScreenTest, GameOverTimings) {
   // Without music the sequence moves to the fade at once; the fade runs 127 frames to the
   // menu, or 31 with confirm held (it ignores confirm below 61).
   for (const Case& c : {Case{false, 128}, Case{true, 32}}) {
-    game.gameState = STATE_IDLE_21;
+    game.gameState = mission_test::kStateWithoutHandler;
     game.gameOverFade = 0;
     game.incapacitations = 0;
     player.action = player_action::kDown;

@@ -15,6 +15,7 @@
 #include "runtime/core/random.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/image_loader.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/screen_golden_fixture.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
@@ -74,7 +75,7 @@ TEST_F(ScreenGoldenTest, GameOverPicture) {
   // Mid-fade over a stage picture: the words on their own plate, no grade marks beside them,
   // and nothing of the stage across the letters.
   LoadAsset(10, "patch/result.png");
-  game.gameState = STATE_IDLE_21;
+  game.gameState = mission_test::kStateWithoutHandler;
   game.gameOverFade = 0;
   player.action = player_action::kGameOverFade;
   for (int i = 0; i < 40; ++i) Frame();

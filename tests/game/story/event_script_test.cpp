@@ -335,6 +335,28 @@ TEST_F(EventScriptTest, UnknownWordsAndWaitHold) {
   game.eventPlayer.Delete();
 }
 
+TEST_F(EventScriptTest, WordsMatchOnlyWhole) {
+  // Every word that acts at once moves on in its first frame; a word that is not exactly one
+  // of the script's words (another case, a suffix too many, a prefix alone) holds its line.
+  const char* const atOnce[] = {
+      "fade", "load_back", "set_back", "window_load", "set_bgm\tbzx/a.ogg", "stop_bgm", "set_se\tefx/a.wav",
+      "load_char_1\tevx/a.png", "load_char_4\tevx/a.png", "dot_face_oruha\t通常", "dot_face_pirel\t笑顔",
+      "face_1\t笑顔", "face_2\t驚き", "gra_change\t1", "char_forcus_on\t1", "char_forcus_off\t2",
+      "set_target_st\t1", "set_target_num\t1", "get_item\t3", "del_item\t3", "get_bullet\t1", "del_bullet\t1",
+      "get_ammo\t1", "del_ammo\t1", "get_gadget\t1", "del_gadget\t1"};
+  const char* const holding[] = {"Fade", "fade_", "load_char_5\tevx/a.png", "load_char_\tevx/a.png", "dot_face_\t通常",
+                                 "dot_face_nobody\t通常", "face_3\t笑顔", "wait", "End", ""};
+  std::vector<std::pair<const char*, int>> cases;
+  for (const char* line : atOnce) cases.emplace_back(line, 1);
+  for (const char* line : holding) cases.emplace_back(line, 0);
+  for (const auto& [line, advanced] : cases) {
+    EventScript& s = Start(50, ScriptText({line, "wait"}));
+    Step(3);
+    EXPECT_EQ(s.currentLine(), advanced) << line;
+    game.eventPlayer.Delete();
+  }
+}
+
 TEST_F(EventScriptTest, ConnectOffWithoutAConnectionEnds) {
   Start(71, ScriptText({"connect_off", "end"}));
   EXPECT_EQ(RunScriptToEnd(), 2);

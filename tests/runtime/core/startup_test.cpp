@@ -6,6 +6,7 @@
 
 #include "platform/system/instance_lock.h"
 #include "runtime/api.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/image/display_state.h"
 #include "tests/support/headless_runtime.h"
@@ -31,6 +32,10 @@ TEST_F(StartupTest, StartsAndEndsInOrderWithTheirLogLines) {
   EXPECT_FALSE(windows().screenSaverEnabled);
   EXPECT_TRUE(rt::GetWindowState().messageThread.joinable());
   EXPECT_EQ(ProcessMessage(), 0);
+  // The system's description is kept as the log wrote it.
+  const std::string os = rt::GetOsDescription();
+  EXPECT_FALSE(os.empty());
+  EXPECT_NE(rt_.Log().find(os), std::string::npos) << rt_.Log();
 
   EXPECT_EQ(EndLibrary(), 0);
   EXPECT_EQ(windows().window(), nullptr);
