@@ -34,6 +34,12 @@ class FileSystemTest : public ::testing::Test {
     std::filesystem::create_symlink(dir_.File("fifo"), dir_.File("link-to-fifo"));
   }
 
+  // "0123456789" as the file "file", opened on the file system in force: its handle.
+  int OpenTenBytes() {
+    WriteFileBytes(dir_.File("file"), "0123456789");
+    return platform::GetFileSystem().OpenForReading(dir_.File("file"), nullptr);
+  }
+
   ScopedTempDir dir_;
 };
 
@@ -74,9 +80,8 @@ TEST_F(FileSystemTest, OnlyRegularFilesOpenAndNothingWaits) {
 }
 
 TEST_F(FileSystemTest, ReadsAtAPositionStopAtTheEnd) {
-  WriteFileBytes(dir_.File("file"), "0123456789");
   platform::FileSystem& files = platform::GetFileSystem();
-  const int handle = files.OpenForReading(dir_.File("file"), nullptr);
+  const int handle = OpenTenBytes();
   ASSERT_GE(handle, 0);
   const struct {
     uint64_t position;
@@ -126,12 +131,11 @@ TEST_F(FileSystemTest, TemporaryFilesAreNewAndInTheTemporaryFolder) {
 
 // The double fails reads where they reach the bad byte, however the reads are cut.
 TEST_F(FileSystemTest, TheDoubleFailsReadsFromTheBadByteOn) {
-  WriteFileBytes(dir_.File("file"), "0123456789");
   FailingFileSystem failing;
   platform::SetFileSystem(&failing);
   failing.FailAt(FailingFileSystem::Call::kRead, EIO, 6);
   platform::FileSystem& files = platform::GetFileSystem();
-  const int handle = files.OpenForReading(dir_.File("file"), nullptr);
+  const int handle = OpenTenBytes();
   ASSERT_GE(handle, 0);
   const struct {
     uint64_t position;
