@@ -12,6 +12,7 @@
 
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
+#include "game/shell/game_main.h"
 #include "runtime/api.h"
 #include "tests/support/headless_runtime.h"
 
@@ -38,6 +39,7 @@ inline void Start() {
     // No target looks at the frames shown: keeping none saves a copy of each.
     Runtime()->presenter().historyLimit = 0;
     ChangeWindowMode(1);
+    InstallGameUpwardCalls();
     if (InitLibrary() != 0) __builtin_trap();
     // The library's threads are joined before the process ends, or their objects' exit
     // handlers abort it.

@@ -10,20 +10,11 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
-#include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 Enemy enemies[kEnemyCount];
 
 namespace {
-
-// The asset lists load the sheets of the mission screens by these kinds.
-int StageEnemyKinds(int* kinds, int max) {
-  const int n = max < kEnemyCount ? max : kEnemyCount;
-  for (int i = 0; i < n; ++i) kinds[i] = enemies[i].state != 0 ? enemies[i].kind : 0;
-  return n;
-}
-[[maybe_unused]] const bool kKindsLent = (g_stageEnemyKinds = StageEnemyKinds, true);
 
 // One row per kind 0..21; an all-zero row has no box.
 constexpr EnemyHitBox kHitBoxes[] = {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/editor/vr_digits.h"
+#include "game/mission/lent_calls.h"
 #include "game/mission/mission_pools.h"
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/data/action_mapping.h"
@@ -12,6 +13,7 @@
 #include "game/shell/game_over.h"
 #include "game/shell/game_states.h"
 #include "game/shell/startup_tables.h"
+#include "game/story/lent_calls.h"
 #include "runtime/api.h"
 
 namespace {
@@ -38,7 +40,13 @@ constexpr int kClockStopAction = 30;
 
 }  // namespace
 
+void InstallGameUpwardCalls() {
+  LendMissionCalls();  // into the asset lists
+  LendStoryCalls();    // into mission play
+}
+
 int StartGame() {
+  InstallGameUpwardCalls();
   game.quitRequested = 0;
   game.autoSave = 1;
   game.fullScreen = 0;

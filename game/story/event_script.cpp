@@ -12,11 +12,6 @@
 
 namespace {
 
-// Mission play starts the scripts of its map objects and of the third story's start pose
-// through this.
-bool StartInEventSlot(int script, int endMode) { return game.eventPlayer.Create(script, endMode) != nullptr; }
-[[maybe_unused]] const bool kEventScriptLent = (g_startEventScript = StartInEventSlot, true);
-
 constexpr int kTalkFontSize = 15, kTalkFontThickness = 10;
 constexpr int kDefaultFontSize = 12, kDefaultFontThickness = 2;
 constexpr int kWindowY = 380;

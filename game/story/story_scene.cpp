@@ -7,16 +7,11 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/game_log.h"
 #include "game/shell/data/player.h"
-#include "game/shell/data/upward_calls.h"
 #include "game/story/event_script.h"
 #include "game/story/scene_steps.h"
 #include "runtime/api.h"
 
 namespace {
-
-// Mission play starts the scenes of its scene triggers through this.
-void StartInSceneSlot(int scene) { game.storyScene.Create(scene); }
-[[maybe_unused]] const bool kStorySceneLent = (g_startStoryScene = StartInSceneSlot, true);
 
 constexpr int kW = 800, kH = 600;
 constexpr int kFadeDone = 250;

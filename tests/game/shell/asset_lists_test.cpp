@@ -18,6 +18,7 @@ class AssetListsTest : public shell_test::ShellTest {
  protected:
   void SetUp() override {
     ChangeWindowMode(1);
+    InstallGameUpwardCalls();
     ASSERT_EQ(InitLibrary(), 0);
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/system/clock.h"
+#include "game/shell/data/upward_calls.h"
 #include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -17,7 +18,13 @@ namespace key = platform::key;
 
 TEST_F(GameRunTest, StartConfiguresTheRuntimeAndMakesTheUserFiles) {
   WriteBootData();
+  g_startEventScript = nullptr;
+  g_startStoryScene = nullptr;
+  g_stageEnemyKinds = nullptr;
   Start();
+  EXPECT_NE(g_startEventScript, nullptr) << "the calls up the game's floors are lent at start";
+  EXPECT_NE(g_startStoryScene, nullptr);
+  EXPECT_NE(g_stageEnemyKinds, nullptr);
   platform::FakeWindow* window = rt_.windows().window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->title, reinterpret_cast<const char*>(u8"サイレントデッキ CODE:K  ver2.0.6"));
