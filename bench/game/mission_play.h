@@ -160,8 +160,6 @@ inline bool StartHeadless(benchmark::State& state, testing_support::HeadlessRunt
     state.SkipWithError("no data set (build the dataset target)");
     return false;
   }
-  // The frames are not kept: the runtime's own present is what is measured.
-  rt.presenter().historyLimit = 0;
   // The user files stay in the bench's own temporary folder.
   SetUserDataFolder("");
   if (StartGame() != 0) {

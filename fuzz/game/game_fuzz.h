@@ -36,8 +36,6 @@ inline testing_support::HeadlessRuntime*& Runtime() {
 inline void Start() {
   static bool started = [] {
     Runtime() = new testing_support::HeadlessRuntime();
-    // No target looks at the frames shown: keeping none saves a copy of each.
-    Runtime()->presenter().historyLimit = 0;
     ChangeWindowMode(1);
     InstallGameUpwardCalls();
     if (InitLibrary() != 0) __builtin_trap();
