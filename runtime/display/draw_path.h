@@ -103,7 +103,10 @@ class DrawPath {
   virtual int PresentBackScreen() = 0;
   // The flip: the device's chain where the device flips it, else G_DD_FlipScreen.
   virtual int FlipScreen();
+  // A rectangle of the software front screen (clipped to the screen) shown in the window.
   virtual int PresentFrontScreenRect(const RECT& clipped);
+  // The window's content read back into the software front screen when a flip has shown
+  // the back screen over it (FetchFrontScreenFromWindow).
   virtual int FetchFrontScreen();
   // The lines, boxes, circles and pixels (and polygons without texture) go to the 3D device.
   virtual bool ShapesOnDevice() const { return false; }
