@@ -9,6 +9,7 @@
 //   stage_story_roads.cpp        the stories' roads to their endings and what each stage needs
 //   stage_record_roads.cpp       the ways in and the roads through a record
 //   stage_reach.cpp              what a player gets to, and the machines that find a player
+//   stage_hud_view.cpp           what the HUD hides of a stage's first screen
 //   stage_generator*.cpp         the generator (stage_generator.h), one layout step a file
 #pragma once
 #include <array>

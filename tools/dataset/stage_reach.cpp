@@ -1,5 +1,6 @@
 // What a player gets to on a stage: the items, hiding places and targets within reach from
-// the ways in, the blocks its rounds break, and the machines whose beams find a player.
+// the ways in, the blocks its rounds break, the machines whose beams find a player, and the
+// targets that only a watched stand breaks.
 #include "tools/dataset/stage_maps.h"
 
 #include <algorithm>

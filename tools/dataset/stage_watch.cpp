@@ -423,30 +423,25 @@ std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, co
       for (int x : {px - kAimSlack, px, px + kAimSlack}) right &= map.TargetsInLine(x, py, 1);
       steady |= right;
       if (steady == 0) continue;
-      std::vector<Threat> watchers;
-      bool computed = false;
+      std::vector<Threat> watchers = ArrivalThreats(record, c, r);
+      ForEachPlacedEnemy(bytes, [&](int ec, int er, const uint8_t* e) {
+        const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
+        if (kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) return;
+        if (initial == kMusicBehaviour) return;
+        const int ex = ec * kCellSize + kCellSize / 2, ey = er * kCellSize + kCellSize / 2;
+        if (std::hypot(ex - px, ey - py) > kShotHeard) return;
+        if (std::any_of(watchers.begin(), watchers.end(), [&](const Threat& w) { return w.column == ec && w.row == er; })) return;
+        const int later = e[enemy_record::kNormal];
+        const std::vector<int> xs = later == 2 || later == 3 ? WalkReach(map, ex, ey) : std::vector<int>{ex};
+        if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, -1, px, py); })) {
+          Threat w{ec, er, kind, initial == enemy_record::kAsleep ? "a sleeper woken by the shot sees the stand"
+                                                                  : "a guard stirred by the shot sees the stand"};
+          w.byTheShot = true;
+          watchers.push_back(w);
+        }
+      });
       for (size_t t = 0; t < map.Targets().size(); ++t) {
         if ((steady >> map.Targets()[t].bit & 1) == 0) continue;
-        if (!computed) {
-          watchers = ArrivalThreats(record, c, r);
-          ForEachPlacedEnemy(bytes, [&](int ec, int er, const uint8_t* e) {
-            const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
-            if (kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) return;
-            if (initial == kMusicBehaviour) return;
-            const int ex = ec * kCellSize + kCellSize / 2, ey = er * kCellSize + kCellSize / 2;
-            if (std::hypot(ex - px, ey - py) > kShotHeard) return;
-            if (std::any_of(watchers.begin(), watchers.end(), [&](const Threat& w) { return w.column == ec && w.row == er; })) return;
-            const int later = e[enemy_record::kNormal];
-            const std::vector<int> xs = later == 2 || later == 3 ? WalkReach(map, ex, ey) : std::vector<int>{ex};
-            if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, -1, px, py); })) {
-              Threat w{ec, er, kind, initial == enemy_record::kAsleep ? "a sleeper woken by the shot sees the stand"
-                                                                      : "a guard stirred by the shot sees the stand"};
-              w.byTheShot = true;
-              watchers.push_back(w);
-            }
-          });
-          computed = true;
-        }
         out[t].push_back({stand, watchers});
       }
     }
