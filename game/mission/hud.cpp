@@ -9,6 +9,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/hud_layout.h"
 #include "runtime/api.h"
 
 namespace {
@@ -84,7 +85,8 @@ void DrawStageOverlay() {}
 void DrawWeaponPanel() {
   const int w = player.selectedWeapon;
   if (w < 0 || w > 12) return;
-  Ui(710, 535, 0, 92, 83, 61);
+  Ui(hud_layout::kWeaponPanel.x, hud_layout::kWeaponPanel.y, 0, 92, hud_layout::kWeaponPanel.w,
+     hud_layout::kWeaponPanel.h);
   Ui(720, 545, 441, 494 - w * 20, 70, 16);
   DrawRectGraph(723, 563, w * 25, 280, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
   TimesMark(748, 565);
@@ -121,7 +123,7 @@ void DrawLifeBar() {
     const int column = life > 40 ? 157 : life > 20 ? 175 : 193;
     Ui(19, 200 - life, column, 7, 13, life);
   }
-  Ui(4, 93, 101, 0, 44, 141);
+  Ui(hud_layout::kLifeGauge.x, hud_layout::kLifeGauge.y, 101, 0, hud_layout::kLifeGauge.w, hud_layout::kLifeGauge.h);
 }
 
 void DrawRadar() {

@@ -14,6 +14,7 @@
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
+#include "game/shell/data/hud_layout.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
-constexpr int kStartCameraOffset = 300;
+using hud_layout::kStartCameraOffset;
 
 // Save-record places written at a clear.
 constexpr int kStageOpenBase = 71;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/data/hud_layout.h"
+#include "game/shell/data/screen_metrics.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_maps_internal.h"
 
@@ -16,11 +18,12 @@ struct ScreenBox {
 
 // The HUD's panels as the mission frame draws them: the life gauge's frame, the weapon
 // panel, and the VR clock's digits and separators at the top right.
-constexpr ScreenBox kHudPanels[] = {{4, 93, 48, 234}, {710, 535, 793, 596}, {725, 9, 795, 27}};
+constexpr ScreenBox Exclusive(hud_layout::Panel p) { return {p.x, p.y, p.x + p.w, p.y + p.h}; }
+constexpr ScreenBox kPanelsOverPlay[] = {Exclusive(hud_layout::kLifeGauge), Exclusive(hud_layout::kWeaponPanel),
+                                     Exclusive(hud_layout::kVrClock)};
 // The camera puts the start this far from the screen's left and top edges where the stage is
 // wider or taller than a screen.
-constexpr int kStartCameraOffset = 300;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
+using hud_layout::kStartCameraOffset;
 // A thing counts as hidden when a panel covers this share of its cell, in hundredths: the
 // gauge's edge over a cell's rim leaves it plain to see.
 constexpr int kHiddenShare = 25;
@@ -53,7 +56,7 @@ std::vector<Unreached> UnderTheHudAtStart(const std::string& record) {
     for (int column = 0; column < kColumns; ++column) {
       if (!Needed(at(column, row))) continue;
       const int left = column * kCellSize - scrollX, top = row * kCellSize + scrollY;
-      for (const ScreenBox& p : kHudPanels) {
+      for (const ScreenBox& p : kPanelsOverPlay) {
         const int w = std::min(left + kCellSize, p.right) - std::max(left, p.left);
         const int h = std::min(top + kCellSize, p.bottom) - std::max(top, p.top);
         if (w > 0 && h > 0 && w * h * 100 >= kHiddenShare * kCellSize * kCellSize) {
