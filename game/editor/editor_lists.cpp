@@ -47,7 +47,7 @@ const char* const kEnemyRows[9] = {"敵のタイプ", "装備",     "向き",   
                                    "初期行動",   "通常行動", "攻撃行動", "警戒行動"};
 const char* const kStageRows[5] = {"横の広さ", "縦の広さ", "雰囲気", "暗闇", "ステルスミッション"};
 
-bool Unlocked() { return game.prefsFile[kEditorUnlockByte] != 0; }
+bool Unlocked() { return game.files.prefsFile[kEditorUnlockByte] != 0; }
 bool IsInfantry(uint32_t t) { return t == 1 || t == 2; }
 bool IsEnemySubMode(int mode) { return mode >= edit_mode::kEnemyType && mode <= edit_mode::kEnemyAlert; }
 bool IsStageSubMode(int mode) { return mode >= edit_mode::kStageWidth && mode <= edit_mode::kEquipCount; }

@@ -92,7 +92,7 @@ uint8_t StageEditor::SkinCount() const {
     case 35: case 41: case 79: case 83: case 86: return 3;
     case 38: case 44: case 56: case 75: case 190: return 2;
     case 47: return 9;
-    case 95: return game.prefsFile[kEditorUnlockByte] != 0 ? 3 : 1;
+    case 95: return game.files.prefsFile[kEditorUnlockByte] != 0 ? 3 : 1;
     default: return 1;
   }
 }

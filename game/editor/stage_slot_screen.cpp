@@ -34,7 +34,7 @@ StageEditor::StageEditor() {
   player.selectedGadget = gadget::kNone;
   game.costume = 0;
   cursorSound = LoadSound(kCursorSoundPath, kCursorSoundBuffers, kNoStreamOption);
-  SetSoundVolume(game.seVolume, cursorSound);
+  SetSoundVolume(game.files.seVolume, cursorSound);
   pointerGraph = LoadGraph(kPointerPath, 0);
   eraserGraph = LoadGraph(kEraserPath, 0);
   panelGraph = LoadGraph(kPanelPath, 0);
@@ -220,8 +220,8 @@ void StageEditor::StartTestPlay() {
   }
   player.storedGadget = gadget::kNone;
   game.missionRules[kRuleKeyItem] = 0;
-  std::memset(game.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
-  std::memset(game.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  std::memset(game.files.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  std::memset(game.files.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
 }
 
 void StageEditor::RestoreAfterTestPlay() {

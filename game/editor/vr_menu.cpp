@@ -163,8 +163,8 @@ void SetUpVrMissionLoadout() {
   for (uint16_t& count : player.gadgets) count = kNotOwned;
   player.gadgets[0] = 0;
   for (int i = kCollectionFirst; i <= kCollectionLast; ++i) {
-    game.saveRecord[i] = 0;
-    game.checkpoint[i] = 0;
+    game.files.saveRecord[i] = 0;
+    game.files.checkpoint[i] = 0;
   }
   game.missionRules[kRuleKeyItem] = 0;
   const loadout::VrLoadout given = loadout::VrLoadoutOf(category, mission);

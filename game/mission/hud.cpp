@@ -168,8 +168,8 @@ const char* StageBgmPath() {
   if (game.gameMode == kModeVr) {
     return game.vrCategory >= 1 && game.vrCategory <= 4 ? kVr[game.vrCategory - 1] : nullptr;
   }
-  if (game.fixedStageBgm >= 1 && game.fixedStageBgm <= 9) return kFixed[game.fixedStageBgm - 1];
-  if (game.fixedStageBgm == 10) return nullptr;
+  if (game.files.fixedStageBgm >= 1 && game.files.fixedStageBgm <= 9) return kFixed[game.files.fixedStageBgm - 1];
+  if (game.files.fixedStageBgm == 10) return nullptr;
   if (game.character == 1) return "bzx/stage_m.ogg";
   if (game.character == 0) {
     if (game.area == 1 && game.subStage == 10) return "bzx/stage_06.ogg";

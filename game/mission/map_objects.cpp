@@ -63,7 +63,7 @@ void DrawKind(int kind, int x, int y, int frame = 0, int mirror = 0) {
 void DrawGlow(MapObject& o, int x, int y, int alpha, bool paused) {
   const ChipCut c = ChipFor(o.kind);
   const int src = (o.kind - c.firstKind) * c.width;
-  if (game.graphicsLevel == 0) {
+  if (game.files.graphicsLevel == 0) {
     const int step = o.timers[3];
     const int layers = step < 20 ? step + 1 : 39 - step;
     Chip(c.slot, src, c.height, c.width, c.height, x, y);
@@ -94,14 +94,14 @@ void CutAlert() {
 
 void EventTrigger(int kind, int left, int top) {
   const int e = game.eventTable[game.area][game.subStage][kind == 15 ? 0 : 1];
-  if (game.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
+  if (game.files.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
-  if (e == kEventGatedScript && game.checkpoint[kEventGateByte] != 0) {
-    game.checkpoint[kEventSeenBase + e] = 1;
+  if (e == kEventGatedScript && game.files.checkpoint[kEventGateByte] != 0) {
+    game.files.checkpoint[kEventSeenBase + e] = 1;
     return;
   }
   CutAlert();
-  game.checkpoint[kEventSeenBase + e] = 1;
+  game.files.checkpoint[kEventSeenBase + e] = 1;
   game.paused = 1;
   game.pauseMode = 4;
   game.pauseMenuPage = kScenePausePage;
@@ -112,17 +112,17 @@ void SceneTrigger(int kind, int left, int top) {
   const int s = game.cinemaTable[game.area][game.subStage][kind == 17 ? 0 : 1];
   // A scene whose seen-flag would lie past the save record comes from a damaged table.
   if (kSceneSeenBase + s >= kSaveRecordBytes) return;
-  if (game.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
+  if (game.files.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   CutAlert();
-  game.checkpoint[kSceneSeenBase + s] = 1;
+  game.files.checkpoint[kSceneSeenBase + s] = 1;
   StartStoryScene(s);
 }
 
 void ScriptedTrigger(int left, int top) {
   if (game.stageEventTriggered != 0) return;
   const int gate = game.eventTable[game.area][game.subStage][0] + 4;
-  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.checkpoint[kEventSeenBase + gate] != 0) return;
+  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0) return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
   game.stageEventTriggered = 1;
@@ -144,7 +144,7 @@ void TargetHit(MapObject& o) {
   ++game.stageTargetsDestroyed;
   o.active = 0;
   if (game.stageTargetsDestroyed != game.targetCount) return;
-  if (game.character != 2 && game.area < kAreaCount) game.checkpoint[kStageStatusBase[game.area] + game.subStage] = kStageCleared;
+  if (game.character != 2 && game.area < kAreaCount) game.files.checkpoint[kStageStatusBase[game.area] + game.subStage] = kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.gameMode != kModeVr && game.character != 2) return;
   for (int i = 0; i < game.mapObjectCount; ++i) {
@@ -411,7 +411,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == 58) {
     Shutter(o, left, top, game.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= 66 && kind <= 74) {
-    Shutter(o, left, top, game.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
+    Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
   } else if (kind == 59 || kind == 60) {
     ++o.stepCounter;
     Crumbling(o, slot);
@@ -523,7 +523,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     if ((kind >= 30 && kind <= 34) || kind == tile::kNoisyFloor || kind == tile::kGoal) {
       DrawKind(kind, left, top);
       const int alpha = kind == tile::kNoisyFloor ? 24 : (kind == tile::kGoal ? 16 : 20);
-      if (kind != tile::kNoisyFloor || game.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
+      if (kind != tile::kNoisyFloor || game.files.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
     } else {
       DrawObject(o, left, top);
     }
@@ -616,7 +616,7 @@ void PickUpItem(int kind, int slot) {
   } else if (kind == tile::kShutterKey) {
     game.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
-    ++game.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
+    ++game.files.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
   }
   o.active = 0;
 }

@@ -30,7 +30,7 @@ int Cell(int column, int row) { return column * kMapRows + row; }
 // A scene whose seen-flag would lie past the save record (a damaged table) counts as seen.
 bool SceneSeen(int area, int subStage, int which) {
   const int flag = kSceneSeenBase + game.cinemaTable[area][subStage][which];
-  return flag >= kSaveRecordBytes || game.checkpoint[flag] != 0;
+  return flag >= kSaveRecordBytes || game.files.checkpoint[flag] != 0;
 }
 
 bool AtStage(int area, int subStage) { return game.area == area && game.subStage == subStage; }
@@ -72,12 +72,12 @@ void SpawnFromCell(int code, int column, int row) {
   }
   if (code == tile::kTarget) ++game.targetCount;
   if (code >= tile::kOneTimePickupFirst && code <= tile::kOneTimePickupLast) {
-    if (game.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickup) {
-    if (game.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickupAlt) {
     if (SceneSeen(5, 0, 1)) return;
-    const bool asFirst = game.character == 1 && game.checkpoint[kSecondCharacterPickup] != 0;
+    const bool asFirst = game.character == 1 && game.files.checkpoint[kSecondCharacterPickup] != 0;
     SpawnMapObject(asFirst ? tile::kStoryPickup : tile::kStoryPickupAlt, column, row, 0);
   } else if (code >= tile::kStoryObjectFirst && code <= tile::kStoryObjectLast) {
     if (StoryObjectWanted(code)) SpawnMapObject(code, column, row, 0);

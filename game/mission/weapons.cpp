@@ -195,10 +195,10 @@ void GiveMissionStartLoadout(uint8_t grant) {
   }
   p.life = 100;
   game.missionRules[kRuleKeyItem] = 0;
-  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.saveRecord[i] = game.checkpoint[i] = 0;
+  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.saveRecord[i] = game.files.checkpoint[i] = 0;
   if (grant == 0) return;
   const int character = game.character <= 2 ? game.character : 2;
   for (int i = 0; i < 3; ++i) {
-    if (game.prefsFile[kUnlockBytes[character][i]] != 0) p.gadgets[kUnlockGadgets[i]] = 1;
+    if (game.files.prefsFile[kUnlockBytes[character][i]] != 0) p.gadgets[kUnlockGadgets[i]] = 1;
   }
 }

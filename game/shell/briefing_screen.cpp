@@ -159,8 +159,8 @@ bool ChooseRoute(int nodeArea, int nodeIndex, RouteKey key, int column, int row,
 // ---- Map marker --------------------------------------------------------------------------
 
 void BriefingScreen::MapMarker::SetFromSave() {
-  const int area = game.saveRecord[kMarkerArea];
-  const int stage = game.saveRecord[kMarkerStage];
+  const int area = game.files.saveRecord[kMarkerArea];
+  const int stage = game.files.saveRecord[kMarkerStage];
   if (area >= kMapAreas || stage >= kStagesPerArea[area]) {
     x = y = 0;
     return;
@@ -193,7 +193,7 @@ void BriefingScreen::Enter() {
   char path[32];
   SavePath(path, sizeof path);
   if (game.difficulty == 0) player.life = player.lifeMax;
-  if (game.autoSave != 0) WriteSaveRecord(path, 1);
+  if (game.files.autoSave != 0) WriteSaveRecord(path, 1);
   marker_.SetFromSave();
   LoadScreenGraphics();
   game.screenEntered = phase::kOpening;
@@ -207,7 +207,7 @@ void BriefingScreen::Enter() {
   ClearOrder();
   PlayBgm("bzx/briefing.ogg", kPlayLoop);
   int sum = 0;
-  for (int i = kTargetFlagsFirst; i <= kTargetFlagsLast; ++i) sum += game.saveRecord[i];
+  for (int i = kTargetFlagsFirst; i <= kTargetFlagsLast; ++i) sum += game.files.saveRecord[i];
   game.targetsDestroyed = static_cast<uint16_t>(sum);
   const RouteNode* node = RouteNodeAt(game.nextArea, game.nextSubStage);
   const int nodeX = node != nullptr ? node->x : 0;
@@ -268,7 +268,7 @@ void BriefingScreen::DrawMap() const {
   DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
   DrawGraph(game.scrollX, game.scrollY, Graph(kMapLeft), 1);
   DrawGraph(game.scrollX + kScreenWidth, game.scrollY, Graph(kMapRight), 1);
-  const uint8_t* r = game.saveRecord;
+  const uint8_t* r = game.files.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
     for (int n = 0; n < kNodesPerArea[a]; ++n) {
@@ -321,8 +321,8 @@ void BriefingScreen::DrawRoutePlate() {
   if (game.character != 0) return;
   // The objective may be a stage not visited yet, which the map does not draw: the marker
   // stands on its icon all the same.
-  const int area = game.saveRecord[kMarkerArea], stage = game.saveRecord[kMarkerStage];
-  if (area < kMapAreas && stage < kStagesPerArea[area] && game.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
+  const int area = game.files.saveRecord[kMarkerArea], stage = game.files.saveRecord[kMarkerStage];
+  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
     Piece(icon.x + game.scrollX, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
@@ -396,7 +396,7 @@ void BriefingScreen::DrawDialog(int p, bool flash) const {
       Blend(kBlendNone, 0);
     }
   }
-  if (p == page::kTitleDialog && game.menuCursor == 1 && game.autoSave == 0) {
+  if (p == page::kTitleDialog && game.menuCursor == 1 && game.files.autoSave == 0) {
     DrawFormatString(115, 558, GetColor(255, 176, 176), "%s", kAutoSaveOffWarning);
   }
 }
@@ -477,7 +477,7 @@ void BriefingScreen::DrawAmmunition() const {
 void BriefingScreen::DrawCollection() const {
   Piece(270, 155, 0, 0, 240, 197, kEquipmentPanels);
   for (int i = 0; i < 8; ++i) {
-    if (game.saveRecord[kCollectionFlags + i] != 0) Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
+    if (game.files.saveRecord[kCollectionFlags + i] != 0) Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
   }
 }
 

@@ -77,7 +77,7 @@ void UpdateClearResultPanel() {
       p.actionTimer = 0;
       p.action = player_action::kResultFade;
       const int at = kMissionResultBase + game.missionNumber;
-      if (at < kSaveRecordBytes && grade > game.saveRecord[at]) game.checkpoint[at] = static_cast<uint8_t>(grade);
+      if (at < kSaveRecordBytes && grade > game.files.saveRecord[at]) game.files.checkpoint[at] = static_cast<uint8_t>(grade);
     }
     return;
   }

@@ -40,25 +40,25 @@ constexpr int kClockStopAction = 30;
 
 int StartGame() {
   game.quitRequested = 0;
-  game.autoSave = 1;
-  game.fullScreen = 0;
-  for (int i = 1; i <= kActionCount; ++i) game.keyAssign[i] = i;
-  game.bgmVolume = 100;
-  game.seVolume = 100;
-  game.graphicsLevel = 0;
+  game.files.autoSave = 1;
+  game.files.fullScreen = 0;
+  for (int i = 1; i <= kActionCount; ++i) game.files.keyAssign[i] = i;
+  game.files.bgmVolume = 100;
+  game.files.seVolume = 100;
+  game.files.graphicsLevel = 0;
 
   OpenUserDataFolder();
   ReadSettingsFile();
   EnsureUserDirectories();
-  if (game.fullScreen == 0) ChangeWindowMode(1);
+  if (game.files.fullScreen == 0) ChangeWindowMode(1);
   SetMainWindowText(kWindowTitle);
   for (int i = 0; i < 3; ++i) game.timeFileMarks[i] = kTimeFileMarks[i];
   SetLogOutput(0);
   SetScreenMode(kScreenModeWidth, kScreenModeHeight, kScreenModeBits, kRefreshRate);
   SetWindowIcon(kWindowIconId);
-  if (game.windowScale == 1) {
+  if (game.files.windowScale == 1) {
     SetWindowScale(kWindowScaleSmall);
-  } else if (game.windowScale != 0) {
+  } else if (game.files.windowScale != 0) {
     SetWindowScale(kWindowScaleSmaller);
   }
   if (InitLibrary() == -1) return -1;

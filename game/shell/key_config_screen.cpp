@@ -64,7 +64,7 @@ int HeldButton(int pad) {
 void UpdateKeyConfig(int pad) {
   DrawBackground();
   if (game.screenEntered == 0) {
-    for (int b = 1; b <= kActionCount; ++b) game.keyAssignWork[b] = game.keyAssign[b];
+    for (int b = 1; b <= kActionCount; ++b) game.keyAssignWork[b] = game.files.keyAssign[b];
     game.screenEntered = 1;
     WaitTime(kEntryWaitMs);
   }
@@ -89,7 +89,7 @@ void UpdateKeyConfig(int pad) {
       PlaySoundEffect(kSoundConfirm);
       game.menuCursor = 0;
       game.gameState = STATE_OPTIONS;
-      for (int b = 1; b <= kActionCount; ++b) game.keyAssign[b] = game.keyAssignWork[b];
+      for (int b = 1; b <= kActionCount; ++b) game.files.keyAssign[b] = game.keyAssignWork[b];
       WriteSettingsFile();
       game.keyLatch = 1;
     }

@@ -89,7 +89,7 @@ void DrawSky() {
 }
 
 void RecordClear() {
-  uint8_t* c = game.checkpoint;
+  uint8_t* c = game.files.checkpoint;
   const int area = game.area < 8 ? game.area : 7;
   uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.subStage];
   const uint8_t destroyed = static_cast<uint8_t>(game.stageTargetsDestroyed & 0xFF);
@@ -163,8 +163,8 @@ void EnterStagePlay() {
       player.x = 200;
       player.y = 0;
     }
-    game.saveRecord[kBriefingTargetArea] = game.checkpoint[kBriefingTargetArea] = 1;
-    game.saveRecord[kBriefingTargetNumber] = game.checkpoint[kBriefingTargetNumber] = 0;
+    game.files.saveRecord[kBriefingTargetArea] = game.files.checkpoint[kBriefingTargetArea] = 1;
+    game.files.saveRecord[kBriefingTargetNumber] = game.files.checkpoint[kBriefingTargetNumber] = 0;
   } else {
     PlayStageBgm();
   }
@@ -178,7 +178,7 @@ void EnterStagePlay() {
   }
   if (game.character == 2 && game.gameMode == kModeThirdStory) {
     player.action = player_action::kStartPose;
-    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.checkpoint[i] = 0;
+    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.checkpoint[i] = 0;
   }
 }
 
@@ -253,7 +253,7 @@ void UpdateStagePlay(int pad) {
   player.isLit = 0;
   UpdateDecorObjects();
   if (game.stageFlags[2] != 0) player.isLit = 1;
-  if (game.stageFlags[2] == 0 && game.graphicsLevel != kLowGraphics) {
+  if (game.stageFlags[2] == 0 && game.files.graphicsLevel != kLowGraphics) {
     SetDrawBlendMode(kBlendSubtract, 128);
     DrawBox(0, 0, kW, kH, GetColor(80, 80, 80), 1);
     SetDrawBlendMode(kBlendNone, 0);

@@ -290,7 +290,7 @@ void NewGameSetup::StartGame() {
   if (game.character == 2) game.gameMode = kModeThirdStory;
   ResetNewGame();
   game.storyScene.Create(OpeningSceneOf(game.character));
-  const uint8_t* prefs = game.prefsFile;
+  const uint8_t* prefs = game.files.prefsFile;
   if (game.character <= 1) {
     for (int i = 0; i < 3; ++i) {
       if (prefs[kBonusGadgetBytes[game.character][i]] != 0) player.gadgets[kBonusGadgets[i]] = 1;

@@ -74,7 +74,7 @@ constexpr Unlock kStealthThird = {kUnlockStealthThird, "スヴェル編にて、
 
 const char* shownNotice = nullptr;
 
-bool Unlocked(int byte) { return game.prefsFile[byte] != 0; }
+bool Unlocked(int byte) { return game.files.prefsFile[byte] != 0; }
 
 // A row of the first two characters: only the character's own byte can be granted.
 const Unlock* ForFirstTwo(const Unlock (&pair)[2]) {
@@ -84,7 +84,7 @@ const Unlock* ForFirstTwo(const Unlock (&pair)[2]) {
 
 bool AllMissionsWellDone() {
   for (int i = 0; i < kMissionCount; ++i) {
-    if (game.saveRecord[kMissionResultsFirst + i] < kMissionResultNeeded) return false;
+    if (game.files.saveRecord[kMissionResultsFirst + i] < kMissionResultNeeded) return false;
   }
   return true;
 }
@@ -113,7 +113,7 @@ void StartUnlockNotice() {
   game.screenFade = 0;
   shownNotice = nullptr;
   if (const Unlock* unlock = NextUnlock()) {
-    game.prefsFile[unlock->byte] = 1;
+    game.files.prefsFile[unlock->byte] = 1;
     shownNotice = unlock->line;
   } else {
     game.screenEntered = 0;
@@ -209,7 +209,7 @@ void DrawErrorScreen(const ErrorLine (&lines)[N]) {
 void UpdateStageLoad(int) {
   DrawLoadingScreen();
   ResetStageState();
-  std::memcpy(game.checkpoint, game.saveRecord, sizeof game.checkpoint);
+  std::memcpy(game.files.checkpoint, game.files.saveRecord, sizeof game.files.checkpoint);
   if (LoadStage(game.missionNumber) != 0) {
     game.gameState = STATE_FILE_ERROR;
     game.screenEntered = 0;

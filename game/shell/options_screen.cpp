@@ -85,11 +85,11 @@ void DrawHalf(const OptionPiece& p, int graph) {
 void DrawLeftArrow(int x, int y, int graph) { DrawRectGraph(x, y, 9, 558, 23, 33, graph, 1, 0); }
 void DrawRightArrow(int x, int y, int graph) { DrawRectGraph(x, y, 67, 558, 23, 33, graph, 1, 0); }
 
-bool StageMusicUnlocked() { return game.prefsFile[settings_byte::kSecondStoryUnlocked] != 0; }
+bool StageMusicUnlocked() { return game.files.prefsFile[settings_byte::kSecondStoryUnlocked] != 0; }
 
 bool StageMusicCanStepUp() {
-  return game.fixedStageBgm < kLastStageMusic ||
-         (StageMusicUnlocked() && game.fixedStageBgm < kLastUnlockedStageMusic);
+  return game.files.fixedStageBgm < kLastStageMusic ||
+         (StageMusicUnlocked() && game.files.fixedStageBgm < kLastUnlockedStageMusic);
 }
 
 void DrawOptions() {
@@ -106,8 +106,8 @@ void DrawOptions() {
     DrawRectGraph(kRowX, r.y, 0, r.sourceY, kOptionRowWidth, r.height, pieces, 1, 0);
   }
 
-  for (int i = 0; i < game.bgmVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
-  for (int i = 0; i < game.seVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.bgmVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.seVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
   if (row == kRowBgmVolume || row == kRowSeVolume) {
     const int y = row == kRowBgmVolume ? kBgmBarsY : kSeBarsY;
     DrawLeftArrow(395, y + 3, pieces);
@@ -115,30 +115,30 @@ void DrawOptions() {
   }
 
   for (const OptionPiece& choice : kGraphicsChoices) DrawHalf(choice, pieces);
-  if (game.graphicsLevel <= kMaxGraphicsLevel) DrawPiece(kGraphicsChoices[game.graphicsLevel], pieces);
+  if (game.files.graphicsLevel <= kMaxGraphicsLevel) DrawPiece(kGraphicsChoices[game.files.graphicsLevel], pieces);
 
   DrawHalf(kAutoSaveOn, pieces);
   DrawHalf(kAutoSaveOff, pieces);
-  DrawPiece(game.autoSave ? kAutoSaveOn : kAutoSaveOff, pieces);
+  DrawPiece(game.files.autoSave ? kAutoSaveOn : kAutoSaveOff, pieces);
 
   DrawHalf(kFullScreenChoice, pieces);
   DrawHalf(kWindowChoice, pieces);
-  DrawPiece(game.fullScreen == 1 ? kFullScreenChoice : kWindowChoice, pieces);
+  DrawPiece(game.files.fullScreen == 1 ? kFullScreenChoice : kWindowChoice, pieces);
   if (row == kRowScreenMode) DrawPiece(kScreenModeNote, pieces);
 
   for (const OptionPiece& choice : kWindowScaleChoices) DrawHalf(choice, pieces);
-  if (game.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.windowScale], pieces);
+  if (game.files.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.files.windowScale], pieces);
   if (row == kRowWindowScale) DrawPiece(kWindowScaleNote, pieces);
 
-  DrawRectGraph(405, 375, 0, 50 * game.fixedStageBgm, 300, 50, game.graphs[graph_slot::kOptionMusicNames], 1, 0);
-  if (game.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
+  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.graphs[graph_slot::kOptionMusicNames], 1, 0);
+  if (game.files.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
   if (StageMusicCanStepUp()) DrawRightArrow(662, 385, pieces);
 
   const int bar = game.graphs[graph_slot::kBottomBar];
   DrawRectGraph(120, 541, 0, 186, 414, 34, bar, 1, 0);
   DrawRectGraph(360, 541, 0, 223, 335, 34, bar, 1, 0);
   if (row >= 0 && row < kOptionRowCount) {
-    const char* help = row == kRowGraphics ? kGraphicsHelp[game.graphicsLevel <= kMaxGraphicsLevel ? game.graphicsLevel : 0]
+    const char* help = row == kRowGraphics ? kGraphicsHelp[game.files.graphicsLevel <= kMaxGraphicsLevel ? game.files.graphicsLevel : 0]
                                            : kHelpLines[row];
     DrawFormatString(127, 552, GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue), "%s", help);
   }
@@ -149,57 +149,57 @@ void SetMenuSoundVolume(int volume) {
 }
 
 void SetAllSoundVolumes() {
-  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.seVolume, game.sounds[i]);
+  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.sounds[i]);
 }
 
 void StepLeft() {
   switch (game.menuCursor) {
     case kRowBgmVolume:
-      if (game.bgmVolume <= 0) {
-        game.bgmVolume = kMaxVolume;
+      if (game.files.bgmVolume <= 0) {
+        game.files.bgmVolume = kMaxVolume;
         SetMusicVolume(kWrappedMusicVolume);
       } else {
-        game.bgmVolume -= kVolumeStep;
-        SetMusicVolume(game.bgmVolume);
+        game.files.bgmVolume -= kVolumeStep;
+        SetMusicVolume(game.files.bgmVolume);
       }
       break;
     case kRowSeVolume:
-      if (game.seVolume <= 0) {
-        game.seVolume = kMaxVolume;
+      if (game.files.seVolume <= 0) {
+        game.files.seVolume = kMaxVolume;
         SetMenuSoundVolume(kWrappedSoundVolume);
       } else {
-        game.seVolume -= kVolumeStep;
-        SetMenuSoundVolume(game.seVolume);
+        game.files.seVolume -= kVolumeStep;
+        SetMenuSoundVolume(game.files.seVolume);
       }
       PlaySoundEffect(kSoundCursor);
       break;
     case kRowGraphics:
-      if (game.graphicsLevel > 0) {
-        --game.graphicsLevel;
+      if (game.files.graphicsLevel > 0) {
+        --game.files.graphicsLevel;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowAutoSave:
-      if (game.autoSave == 0) {
-        game.autoSave = 1;
+      if (game.files.autoSave == 0) {
+        game.files.autoSave = 1;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowScreenMode:
-      if (game.fullScreen != 1) {
-        game.fullScreen = 1;
+      if (game.files.fullScreen != 1) {
+        game.files.fullScreen = 1;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowWindowScale:
-      if (game.windowScale > 0) {
-        --game.windowScale;
+      if (game.files.windowScale > 0) {
+        --game.files.windowScale;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowStageMusic:
-      if (game.fixedStageBgm > 0) {
-        --game.fixedStageBgm;
+      if (game.files.fixedStageBgm > 0) {
+        --game.files.fixedStageBgm;
         PlaySoundEffect(kSoundCursor);
       }
       break;
@@ -211,41 +211,41 @@ void StepLeft() {
 void StepRight() {
   switch (game.menuCursor) {
     case kRowBgmVolume:
-      game.bgmVolume = game.bgmVolume >= kMaxVolume ? 0 : game.bgmVolume + kVolumeStep;
-      SetMusicVolume(game.bgmVolume);
+      game.files.bgmVolume = game.files.bgmVolume >= kMaxVolume ? 0 : game.files.bgmVolume + kVolumeStep;
+      SetMusicVolume(game.files.bgmVolume);
       break;
     case kRowSeVolume:
-      game.seVolume = game.seVolume >= kMaxVolume ? 0 : game.seVolume + kVolumeStep;
-      SetMenuSoundVolume(game.seVolume);
+      game.files.seVolume = game.files.seVolume >= kMaxVolume ? 0 : game.files.seVolume + kVolumeStep;
+      SetMenuSoundVolume(game.files.seVolume);
       PlaySoundEffect(kSoundCursor);
       break;
     case kRowGraphics:
-      if (game.graphicsLevel < kMaxGraphicsLevel) {
-        ++game.graphicsLevel;
+      if (game.files.graphicsLevel < kMaxGraphicsLevel) {
+        ++game.files.graphicsLevel;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowAutoSave:
-      if (game.autoSave != 0) {
-        game.autoSave = 0;
+      if (game.files.autoSave != 0) {
+        game.files.autoSave = 0;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowScreenMode:
-      if (game.fullScreen == 1) {
-        game.fullScreen = 0;
+      if (game.files.fullScreen == 1) {
+        game.files.fullScreen = 0;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowWindowScale:
-      if (game.windowScale < kMaxWindowScale) {
-        ++game.windowScale;
+      if (game.files.windowScale < kMaxWindowScale) {
+        ++game.files.windowScale;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowStageMusic:
       if (StageMusicCanStepUp()) {
-        ++game.fixedStageBgm;
+        ++game.files.fixedStageBgm;
         PlaySoundEffect(kSoundCursor);
       }
       break;

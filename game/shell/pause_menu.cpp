@@ -89,7 +89,7 @@ void Restart() {
       PlaySoundEffect(kSoundConfirm);
       game.gameState = STATE_STAGE_LOAD;
       game.screenEntered = 0;
-      for (int i = 0; i < kSaveRecordBytes; ++i) game.checkpoint[i] = game.saveRecord[i];
+      for (int i = 0; i < kSaveRecordBytes; ++i) game.files.checkpoint[i] = game.files.saveRecord[i];
       ++game.incapacitations;
       break;
     case kModeVr:

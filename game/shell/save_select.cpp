@@ -433,7 +433,7 @@ void SaveSelect::StartChosenSlot() {
       game.gameState = STATE_BRIEFING_MAP;
       game.briefing.Create();
     }
-  } else if (game.prefsFile[settings_byte::kSecondStoryUnlocked] != 0) {
+  } else if (game.files.prefsFile[settings_byte::kSecondStoryUnlocked] != 0) {
     game.saveSlot = static_cast<uint8_t>(n);
     game.gameState = STATE_NEW_GAME_SETUP;
     game.newGameSetup.Create();

@@ -149,7 +149,7 @@ void ConfirmTitleEntry() {
 void UpdateBootLoading(int) {
   LoadCommonGraphicsLeavingPlayerSprites();
   LoadSoundEffects();
-  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.seVolume, game.sounds[i]);
+  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.sounds[i]);
   game.gameState = STATE_LOGO;
 }
 

@@ -447,10 +447,10 @@ bool EventScript::Execute() {
       if (textAlpha_[0] <= 20) NextLine();
     }
   } else if (is("set_target_st")) {
-    game.checkpoint[kCheckpointTargetArea] = static_cast<uint8_t>(n - 1);
+    game.files.checkpoint[kCheckpointTargetArea] = static_cast<uint8_t>(n - 1);
     NextLine();
   } else if (is("set_target_num")) {
-    game.checkpoint[kCheckpointTargetNumber] = static_cast<uint8_t>(n - 1);
+    game.files.checkpoint[kCheckpointTargetNumber] = static_cast<uint8_t>(n - 1);
     NextLine();
   } else if (is("get_bullet")) {
     AddOwned(player.weapons[Clamp(n, kWeaponCount)]);
@@ -479,10 +479,10 @@ bool EventScript::Execute() {
     }
     NextLine();
   } else if (is("get_item")) {
-    ++game.checkpoint[Clamp(n, kSaveRecordBytes)];
+    ++game.files.checkpoint[Clamp(n, kSaveRecordBytes)];
     NextLine();
   } else if (is("del_item")) {
-    --game.checkpoint[Clamp(n, kSaveRecordBytes)];
+    --game.files.checkpoint[Clamp(n, kSaveRecordBytes)];
     NextLine();
   } else if (is("connect_sound")) {
     if (lineStart_ != 0) {

@@ -89,7 +89,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;
           SpawnMapObject(kOpenBarrierKind, o.x / 40, o.y / 40, 0);
-          ++game.checkpoint[kCheckpointBarrierCount];
+          ++game.files.checkpoint[kCheckpointBarrierCount];
         }
       }),
       DipBack(),

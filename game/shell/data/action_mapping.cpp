@@ -6,7 +6,7 @@ void MapPadToActions(int pad) {
   for (int a = 1; a <= kActionCount; ++a) game.action[a] = 0;
   for (int b = 1; b <= kActionCount; ++b) {
     if ((pad & PadButtonBit(b)) == 0) continue;
-    const int a = game.keyAssign[b];
+    const int a = game.files.keyAssign[b];
     if (a >= 1 && a <= kActionCount) game.action[a] = 1;
   }
 }

@@ -385,5 +385,5 @@ void PlaySoundEffect(int index) { PlaySoundHandle(game.sounds[index], kPlayBackg
 
 void PlayBgm(const char* path, int playType) {
   PlayMusicFile(path, playType);
-  SetMusicVolume(game.bgmVolume);
+  SetMusicVolume(game.files.bgmVolume);
 }

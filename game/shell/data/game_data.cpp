@@ -72,7 +72,7 @@ void GiveStartingLoadout() {
       player.weapons[1] = 4;
       player.weapons[2] = 12;
       player.weapons[8] = 8;
-      game.saveRecord[kSecondCharacterMark] = 1;
+      game.files.saveRecord[kSecondCharacterMark] = 1;
       break;
     case 2:
       player.selectedWeapon = 12;
@@ -90,8 +90,8 @@ void ResetNewGame() {
   player.lifeMax = kStartingLife;
   player.life = kStartingLife;
   ClearRunProgress();
-  std::memset(game.saveRecord, 0, sizeof game.saveRecord);
-  std::memset(game.checkpoint, 0, sizeof game.checkpoint);
+  std::memset(game.files.saveRecord, 0, sizeof game.files.saveRecord);
+  std::memset(game.files.checkpoint, 0, sizeof game.files.checkpoint);
   player.selectedGadget = gadget::kNone;
   game.missionRules[kRuleKeyItem] = 0;
   ClearInventory();

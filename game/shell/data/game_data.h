@@ -88,7 +88,24 @@ class NewGameSetup;
 class SaveSelect;
 class VrMenu;
 
+// The images of the settings file and the save records, and the settings read from them;
+// their byte layouts are the user files', not this record's.
+struct SettingsAndSaves {
+  uint8_t prefsFile[kSettingsBytes] = {};
+  uint8_t saveRecord[kSaveRecordBytes] = {};
+  uint8_t checkpoint[kSaveRecordBytes] = {};
+  int32_t keyAssign[kActionCount + 1] = {};
+  int32_t bgmVolume = 0, seVolume = 0;
+  uint8_t graphicsLevel = 0;
+  uint8_t autoSave = 0;
+  int32_t fullScreen = 0;
+  uint8_t windowScale = 0;
+  uint8_t fixedStageBgm = 0;
+};
+
 struct GameData {
+  SettingsAndSaves files;
+
   // Run and identity.
   uint8_t timeFileMarks[3] = {};
   uint8_t character = 0;
@@ -113,20 +130,9 @@ struct GameData {
   uint8_t vrResultMark = 0x40;
   uint8_t nextMissionNumber = 0;
 
-  // Files and settings.
-  uint8_t prefsFile[kSettingsBytes] = {};
-  uint8_t saveRecord[kSaveRecordBytes] = {};
-  uint8_t checkpoint[kSaveRecordBytes] = {};
-  int32_t keyAssign[kActionCount + 1] = {};
   int32_t keyAssignWork[kActionCount + 1] = {};
   uint8_t action[kActionCount + 1] = {};
   uint8_t keyLatch = 0;
-  int32_t bgmVolume = 0, seVolume = 0;
-  uint8_t graphicsLevel = 0;
-  uint8_t autoSave = 0;
-  int32_t fullScreen = 0;
-  uint8_t windowScale = 0;
-  uint8_t fixedStageBgm = 0;
 
   // Screen state.
   int32_t gameState = STATE_BOOT;

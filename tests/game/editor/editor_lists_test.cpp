@@ -100,7 +100,7 @@ TEST_F(EditorListsTest, TheItemListOffersEightBulletsWithoutTheUnlockAndThirteen
   EXPECT_EQ(game.editBlockCode, 167);
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
 
-  game.prefsFile[15] = 1;
+  game.files.prefsFile[15] = 1;
   RightClick();
   Click(MenuEntry(6));
   Frame();

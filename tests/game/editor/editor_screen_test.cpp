@@ -116,7 +116,7 @@ TEST_F(EditorScreenTest, HeldArrowKeysMoveOnceThenRepeatEverySecondFrame) {
 TEST_F(EditorScreenTest, TheStartTheGoalAndEachEnemyExistOnce) {
   game.editBlockCode = 95;
   game.editSkin = 2;  // third character's start
-  game.prefsFile[15] = 1;
+  game.files.prefsFile[15] = 1;
   game.mapGrid[10 * kMapRows + 3] = 95;
   game.mapGrid[11 * kMapRows + 3] = 96;
   Click({20, 20});

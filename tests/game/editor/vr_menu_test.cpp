@@ -226,7 +226,7 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   player.gadgets[5] = 1;
   player.life = 20;
   player.selectedWeapon = 11;
-  game.saveRecord[63] = game.checkpoint[66] = 1;
+  game.files.saveRecord[63] = game.files.checkpoint[66] = 1;
   game.vrHitsTaken = game.vrDiscoveries = 4;
   game.vrCategory = static_cast<uint16_t>(k.category);
   game.vrMission = static_cast<uint16_t>(k.mission);
@@ -240,8 +240,8 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   EXPECT_EQ(player.gadgets[0], 0);
   EXPECT_EQ(player.gadgets[5], kNotOwned);
   EXPECT_EQ(player.life, 100);
-  EXPECT_EQ(game.saveRecord[63], 0);
-  EXPECT_EQ(game.checkpoint[66], 0);
+  EXPECT_EQ(game.files.saveRecord[63], 0);
+  EXPECT_EQ(game.files.checkpoint[66], 0);
   EXPECT_EQ(game.vrHitsTaken + game.vrDiscoveries, 0);
   EXPECT_EQ(game.missionRules[1], k.category == 1 ? 1 : 0);
 }

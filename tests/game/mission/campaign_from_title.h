@@ -44,7 +44,7 @@ class CampaignFromTitle : public ::testing::Test {
   // A new game of the character from a new installation (the first story) or one with the
   // second story unlocked (the others), up to its opening talk.
   void NewGameOf(int character) {
-    game.prefsFile[settings_byte::kSecondStoryUnlocked] = character == 0 ? 0 : 1;
+    game.files.prefsFile[settings_byte::kSecondStoryUnlocked] = character == 0 ? 0 : 1;
     const int started = StartNewGame(0);
     if (character == 0) {
       ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";

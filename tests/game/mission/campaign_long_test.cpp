@@ -53,7 +53,7 @@ class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, publi
     ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
     EXPECT_TRUE(staffRoll);
     EXPECT_TRUE(notice);
-    EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
+    EXPECT_NE(game.files.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
     std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
     const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));

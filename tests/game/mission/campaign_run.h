@@ -98,7 +98,7 @@ class CampaignRunTest : public ::testing::Test {
     h_.Hold(1);  // the briefing's entry: autosave, music, scroll
     *saved = testing_support::ReadFileBytes(h_.File("data/save1.dat"));
     ASSERT_EQ(saved->size(), 512u);
-    EXPECT_EQ(*saved, std::string(reinterpret_cast<const char*>(game.saveRecord), 512));
+    EXPECT_EQ(*saved, std::string(reinterpret_cast<const char*>(game.files.saveRecord), 512));
     EXPECT_EQ((*saved)[230], 1) << "the door left by is marked";
     EXPECT_EQ((*saved)[71], 1) << "clearing room 0 of area 0 opens stages 1-1 and 1-2";
     EXPECT_EQ((*saved)[72], 1);

@@ -65,13 +65,13 @@ TEST_F(CampaignRunTest, ClearBookkeepingMatchesTheSaveRecord) {
   };
   for (const ClearCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::fill(std::begin(game.saveRecord), std::end(game.saveRecord), 0);
+    std::fill(std::begin(game.files.saveRecord), std::end(game.files.saveRecord), 0);
     ASSERT_TRUE(h_.LoadStage(ExitRoom(c.nodeArea, c.nodeIndex)));
     h_.Hold(10);
     WalkToDoorAndLeave();
     ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP);
     h_.Hold(1);
-    const uint8_t* r = game.saveRecord;
+    const uint8_t* r = game.files.saveRecord;
     EXPECT_EQ(r[c.doorFlag], 1);
     int set = 0;
     for (int i = 71; i <= 131; ++i) set += r[i] != 0;

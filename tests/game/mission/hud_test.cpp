@@ -151,7 +151,7 @@ TEST_F(HudTest, TheAlertGaugeCountsDownUnpausedFrames) {
 // music is not to be cut.
 TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
   game.gameMode = 0;
-  game.fixedStageBgm = 1;
+  game.files.fixedStageBgm = 1;
   h_.WriteData("bzx/stage_01.ogg", testing_support::PcmWav(testing_support::SineTone(1, 22050, 2.0, 330.0), 1, 22050));
   for (const bool down : {true, false}) {
     SCOPED_TRACE(down ? "down" : "standing");
@@ -163,7 +163,7 @@ TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
     EXPECT_EQ(CheckMusicPlaying(), down ? 0 : 1);
   }
   StopMusic();
-  game.fixedStageBgm = 0;
+  game.files.fixedStageBgm = 0;
   player.action = 0;
 }
 
@@ -193,7 +193,7 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
   for (const Case& c : cases) {
     game.gameMode = static_cast<uint8_t>(c.mode);
     game.vrCategory = static_cast<uint16_t>(c.vr);
-    game.fixedStageBgm = static_cast<uint8_t>(c.fixed);
+    game.files.fixedStageBgm = static_cast<uint8_t>(c.fixed);
     game.character = static_cast<uint8_t>(c.character);
     game.area = static_cast<uint8_t>(c.area);
     game.subStage = static_cast<uint8_t>(c.subStage);
@@ -208,7 +208,7 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
     }
   }
   game.gameMode = 0;
-  game.fixedStageBgm = 0;
+  game.files.fixedStageBgm = 0;
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
       {"shutter without its key", 58, kFloorRow - 2, nullptr, 0, 0, false, false},
       {"shutter with the key", 58, kFloorRow - 2, [] { game.missionRules[7] = 1; }, 0, 0, false, true},
       {"item shutter without its item", 66, kFloorRow - 2, nullptr, 0, 0, false, false},
-      {"item shutter with its item", 66, kFloorRow - 2, [] { game.checkpoint[61] = 1; }, 0, 0, false, true},
+      {"item shutter with its item", 66, kFloorRow - 2, [] { game.files.checkpoint[61] = 1; }, 0, 0, false, true},
   };
   for (const HazardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
     b.Tile(kHazardColumn, c.row, c.code);
     Load(b);
     game.missionRules[7] = 0;
-    game.checkpoint[61] = 0;
+    game.files.checkpoint[61] = 0;
     if (c.key) c.key();
     player.life = 300;  // so that the spikes' hit can be measured
     int action = 0;

@@ -257,8 +257,8 @@ TEST_F(MapObjectsTest, AnEventTriggerLeavesARunningAlertOneFrame) {
   h_.Hold(10);
   game.alertCountdown = 1000;
   // The event's seen flag marks the frame of the trigger.
-  for (int f = 0; f < 60 && game.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
-  ASSERT_NE(game.checkpoint[140 + 7], 0);
+  for (int f = 0; f < 60 && game.files.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
+  ASSERT_NE(game.files.checkpoint[140 + 7], 0);
   EXPECT_EQ(game.alertCountdown, 1);
 }
 
@@ -277,16 +277,16 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
     game.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
     // What the save record is followed by in the game's data.
     int32_t keys[kActionCount + 1], work[kActionCount + 1];
-    std::memcpy(keys, game.keyAssign, sizeof keys);
+    std::memcpy(keys, game.files.keyAssign, sizeof keys);
     std::memcpy(work, game.keyAssignWork, sizeof work);
     h_.Hold(10);
-    const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.checkpoint[flag] != 0); };
+    const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.files.checkpoint[flag] != 0); };
     for (int f = 0; f < 60 && !played(); ++f) h_.Hold(1, {key::kRight});
     EXPECT_EQ(played(), c.plays) << c.scene;
     if (!c.plays) {
       EXPECT_GT(player.x, 6 * 40) << "the player walked past the trigger";
     }
-    EXPECT_EQ(0, std::memcmp(keys, game.keyAssign, sizeof keys)) << c.scene;
+    EXPECT_EQ(0, std::memcmp(keys, game.files.keyAssign, sizeof keys)) << c.scene;
     EXPECT_EQ(0, std::memcmp(work, game.keyAssignWork, sizeof work)) << c.scene;
     game.storyScene.Delete();
     game.paused = 0;

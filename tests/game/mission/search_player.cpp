@@ -813,7 +813,7 @@ class Searcher {
     sr::RouteState held;
     if (game.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
     for (int i = 0; i < 9; ++i) {
-      if (game.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
+      if (game.files.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
     }
     return held;
   }

@@ -144,7 +144,7 @@ TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
     char path[64];
     StageFilePath(path, sizeof path);
     h_.WriteData(path, b.bytes());
-    for (int s : {7, 13, 21, 22}) game.checkpoint[370 + s] = s == c.seen ? 1 : 0;
+    for (int s : {7, 13, 21, 22}) game.files.checkpoint[370 + s] = s == c.seen ? 1 : 0;
     ResetStageState();
     ASSERT_EQ(LoadStage(0), 0);
     std::vector<int> made;
@@ -155,7 +155,7 @@ TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
 }
 
 TEST_F(StageLoaderTest, CollectedPickupsAreSkipped) {
-  game.saveRecord[181 - 120] = 1;
+  game.files.saveRecord[181 - 120] = 1;
   StageRecordBuilder b;
   b.Tile(0, 0, 181).Tile(1, 0, 182);
   h_.WriteData("bin/1-1", b.bytes());

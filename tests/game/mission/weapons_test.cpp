@@ -314,7 +314,7 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     player.selectedGadget = 3;
     game.missionNumber = static_cast<uint8_t>(c.mission);
     game.detections = 4;
-    game.saveRecord[61] = game.checkpoint[66] = 9;
+    game.files.saveRecord[61] = game.files.checkpoint[66] = 9;
     player.life = 3;
     GiveMissionStartLoadout(0);
     int owned = 0;
@@ -327,17 +327,17 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     EXPECT_EQ(player.selectedWeapon, c.selected) << c.mission;
     EXPECT_EQ(player.life, 100);
     EXPECT_EQ(game.detections, 0);
-    EXPECT_EQ(game.saveRecord[61], 0);
-    EXPECT_EQ(game.checkpoint[66], 0);
+    EXPECT_EQ(game.files.saveRecord[61], 0);
+    EXPECT_EQ(game.files.checkpoint[66], 0);
   }
 }
 
 TEST_F(WeaponsTest, TheGrantReadsTheThirdCharactersUnlockBytes) {
   game.character = 2;
   game.missionNumber = 3;
-  game.prefsFile[36] = 1;  // invisibility
-  game.prefsFile[38] = 1;  // light reversal
-  game.prefsFile[28] = 1;  // the first character's endless rounds: not this character's
+  game.files.prefsFile[36] = 1;  // invisibility
+  game.files.prefsFile[38] = 1;  // light reversal
+  game.files.prefsFile[28] = 1;  // the first character's endless rounds: not this character's
   GiveMissionStartLoadout(0);
   EXPECT_EQ(player.gadgets[6], kNotOwned) << "no grant without the flag";
   GiveMissionStartLoadout(1);

@@ -12,7 +12,7 @@ namespace {
 
 using ActionMappingTest = shell_test::ShellTest;
 
-void Assign(std::array<int, 9> keys) { std::copy(keys.begin(), keys.end(), game.keyAssign); }
+void Assign(std::array<int, 9> keys) { std::copy(keys.begin(), keys.end(), game.files.keyAssign); }
 
 std::string Actions() {
   std::string held;
@@ -47,7 +47,7 @@ TEST_F(ActionMappingTest, ButtonsBecomeTheirAssignedActions) {
 
 TEST_F(ActionMappingTest, SwapGivesTheCursorActionToTheButton) {
   Assign({0, 1, 2, 3, 4, 5, 6, 7, 8});
-  std::copy(game.keyAssign, game.keyAssign + 9, game.keyAssignWork);
+  std::copy(game.files.keyAssign, game.files.keyAssign + 9, game.keyAssignWork);
   game.menuCursor = 0;  // action 1
   SwapKeyAssign(3);
   EXPECT_EQ(game.keyAssignWork[3], 1);

@@ -210,8 +210,8 @@ TEST_F(CampaignScreenTest, TheMissionListStepsOnOnlyPastAMissionWithAResult) {
   game.gameMode = kModeThirdStory;
   game.character = 2;
   game.missionNumber = 5;
-  for (int m = 1; m <= 24; ++m) game.saveRecord[kResults + m] = 0;
-  game.saveRecord[kResults + 5] = 60;
+  for (int m = 1; m <= 24; ++m) game.files.saveRecord[kResults + m] = 0;
+  game.files.saveRecord[kResults + 5] = 60;
   game.gameState = STATE_MISSION_BRIEFING;
   game.screenEntered = 0;
   Frame();
@@ -223,7 +223,7 @@ TEST_F(CampaignScreenTest, TheMissionListStepsOnOnlyPastAMissionWithAResult) {
   Press(key::kLeft);
   EXPECT_EQ(game.missionNumber, 5);
   game.missionNumber = 24;
-  game.saveRecord[kResults + 24] = 100;
+  game.files.saveRecord[kResults + 24] = 100;
   Press(key::kRight);
   EXPECT_EQ(game.missionNumber, 24) << "the last mission";
   game.missionNumber = 1;
@@ -245,7 +245,7 @@ TEST_F(CampaignScreenTest, SetupAndSaveSelectHandOverWithoutDeletingTheCaller) {
   ASSERT_NE(game.saveSelect.get(), nullptr);
 
   // And back: an empty slot after the second story's unlock opens the setup again.
-  game.prefsFile[15] = 1;
+  game.files.prefsFile[15] = 1;
   for (int f = 0; f < 60 && game.saveSelect->phase() != SaveSelect::kChooseSlot; ++f) Frame();
   Press(key::kZ);
   Press(key::kZ);
@@ -311,7 +311,7 @@ TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensThe
     game.gameMode = kModeStory;
     game.gameState = STATE_NEW_GAME_SETUP;
     game.newGameSetup.Create();
-    game.prefsFile[31] = 1;  // the second character's invisibility
+    game.files.prefsFile[31] = 1;  // the second character's invisibility
     for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
     game.character = static_cast<uint8_t>(c.character);
     game.difficulty = 1;
@@ -322,9 +322,9 @@ TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensThe
     for (int f = 0; f < 40 && game.gameState == STATE_NEW_GAME_SETUP; ++f) Frame();
     EXPECT_EQ(game.gameState, STATE_EVENT_ONLY);
     EXPECT_EQ(game.gameMode, c.mode);
-    EXPECT_EQ(game.saveRecord[0], 1);
-    EXPECT_EQ(game.saveRecord[10], c.character);
-    EXPECT_EQ(game.saveRecord[12], 1);
+    EXPECT_EQ(game.files.saveRecord[0], 1);
+    EXPECT_EQ(game.files.saveRecord[10], c.character);
+    EXPECT_EQ(game.files.saveRecord[12], 1);
     EXPECT_EQ(game.missionNumber, 1);
     if (c.character == 1) {
       EXPECT_EQ(player.gadgets[6], 1) << "an unlocked bonus gadget";
@@ -369,7 +369,7 @@ TEST_F(CampaignScreenTest, GameOverTimings) {
 class BriefingTest : public CampaignScreenTest {
  protected:
   void Open(int autoSave, int difficulty) {
-    game.autoSave = static_cast<uint8_t>(autoSave);
+    game.files.autoSave = static_cast<uint8_t>(autoSave);
     game.difficulty = static_cast<uint8_t>(difficulty);
     game.character = 0;
     player.lifeMax = 100;
@@ -399,7 +399,7 @@ TEST_F(BriefingTest, EntryAutosavesOnlyWhenOnAndRefillsLifeOnNormal) {
   Open(1, 0);
   EXPECT_EQ(player.life, 100);
   const std::string saved = testing_support::ReadFileBytes(File("data/save1.dat"));
-  EXPECT_EQ(saved, std::string(reinterpret_cast<const char*>(game.saveRecord), 512));
+  EXPECT_EQ(saved, std::string(reinterpret_cast<const char*>(game.files.saveRecord), 512));
   for (const auto& entry : std::filesystem::directory_iterator(File("data"))) {
     EXPECT_TRUE(entry.path().filename().string().starts_with("save")) << "left behind: " << entry.path();
   }

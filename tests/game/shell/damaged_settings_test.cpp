@@ -68,7 +68,7 @@ TEST_P(DamagedSettingsTest, GameReachesTheTitleAndConfirmWorks) {
   ASSERT_EQ(game.gameState, STATE_TITLE);
   int confirmButton = 0;
   for (int button = 1; button <= 8; ++button) {
-    if (game.keyAssign[button] == kActionConfirm) confirmButton = button;
+    if (game.files.keyAssign[button] == kActionConfirm) confirmButton = button;
   }
   ASSERT_NE(confirmButton, 0) << "a button confirms";
   Frame();

@@ -30,8 +30,8 @@ TEST_F(GameRunTest, StartConfiguresTheRuntimeAndMakesTheUserFiles) {
   EXPECT_EQ(game.gameState, STATE_BOOT);
   EXPECT_EQ(game.timeFileMarks[0], 2);
   EXPECT_EQ(game.timeFileMarks[2], 6);
-  EXPECT_EQ(game.autoSave, 1);
-  EXPECT_EQ(game.keyAssign[8], 8);
+  EXPECT_EQ(game.files.autoSave, 1);
+  EXPECT_EQ(game.files.keyAssign[8], 8);
   EXPECT_EQ(game.missionRules[0], 2) << "the run is reset";
   EXPECT_EQ(player.standOn, kNoObject) << "the stage is reset";
 }

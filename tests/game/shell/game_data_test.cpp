@@ -120,13 +120,13 @@ TEST_F(GameDataTest, StartingLoadoutByCharacter) {
     for (uint16_t w : player.weapons) owned += w != kNotOwned;
     EXPECT_EQ(owned, static_cast<int>(c.weapons.size())) << c.character;
     for (auto [weapon, count] : c.weapons) EXPECT_EQ(player.weapons[weapon], count) << c.character;
-    EXPECT_EQ(game.saveRecord[67], c.mark67) << c.character;
+    EXPECT_EQ(game.files.saveRecord[67], c.mark67) << c.character;
   }
 }
 
 TEST_F(GameDataTest, NewGameClearsTheRecordsThenMarksTheSecondCharacter) {
-  for (uint8_t& b : game.saveRecord) b = 7;
-  for (uint8_t& b : game.checkpoint) b = 7;
+  for (uint8_t& b : game.files.saveRecord) b = 7;
+  for (uint8_t& b : game.files.checkpoint) b = 7;
   game.character = 1;
   game.area = 4;
   game.incapacitations = 3;
@@ -139,8 +139,8 @@ TEST_F(GameDataTest, NewGameClearsTheRecordsThenMarksTheSecondCharacter) {
   EXPECT_EQ(player.gadgets[1], 1);
   EXPECT_EQ(player.weapons[8], 8);
   for (int i = 0; i < 512; ++i) {
-    EXPECT_EQ(game.checkpoint[i], 0) << i;
-    EXPECT_EQ(game.saveRecord[i], i == 67 ? 1 : 0) << i;
+    EXPECT_EQ(game.files.checkpoint[i], 0) << i;
+    EXPECT_EQ(game.files.saveRecord[i], i == 67 ? 1 : 0) << i;
   }
 }
 

@@ -20,7 +20,7 @@ std::array<int, 9> Work() {
 }
 std::array<int, 9> Assigned() {
   std::array<int, 9> keys;
-  std::copy(game.keyAssign, game.keyAssign + 9, keys.begin());
+  std::copy(game.files.keyAssign, game.files.keyAssign + 9, keys.begin());
   return keys;
 }
 
@@ -51,7 +51,7 @@ TEST_F(KeyConfigTest, EntryCopiesTheAssignmentOnce) {
   Enter();
   EXPECT_EQ(game.screenEntered, 1);
   EXPECT_EQ(Work(), Assigned());
-  game.keyAssign[1] = 5;
+  game.files.keyAssign[1] = 5;
   Frame();
   EXPECT_EQ(game.keyAssignWork[1], 1);
 }

@@ -36,10 +36,10 @@ class UnlockNoticeTest : public NoticeTest, public ::testing::WithParamInterface
     std::vector<int> granted;
     uint8_t before[kSettingsBytes];
     for (int frame = 0; frame < 3000 && game.gameState == STATE_UNLOCK_NOTICE; ++frame) {
-      std::memcpy(before, game.prefsFile, sizeof before);
+      std::memcpy(before, game.files.prefsFile, sizeof before);
       Frame({key::kZ});
       for (int i = 0; i < kSettingsBytes; ++i) {
-        if (before[i] == 0 && game.prefsFile[i] != 0) granted.push_back(i);
+        if (before[i] == 0 && game.files.prefsFile[i] != 0) granted.push_back(i);
       }
     }
     return granted;
@@ -53,8 +53,8 @@ TEST_P(UnlockNoticeTest, NoticesFollowTheChainAndASecondClearShowsNothing) {
   game.targetsDestroyed = static_cast<uint16_t>(c.targets);
   game.detections = static_cast<uint16_t>(c.detections);
   game.incapacitations = static_cast<uint16_t>(c.incapacitations);
-  for (int byte : c.alreadySet) game.prefsFile[byte] = 1;
-  for (int i = 0; i < 24; ++i) game.saveRecord[400 + i] = c.missionsWellDone ? 100 : (i == 5 ? 99 : 100);
+  for (int byte : c.alreadySet) game.files.prefsFile[byte] = 1;
+  for (int i = 0; i < 24; ++i) game.files.saveRecord[400 + i] = c.missionsWellDone ? 100 : (i == 5 ? 99 : 100);
 
   EXPECT_EQ(RunNotices(), c.granted);
   EXPECT_EQ(game.gameState, STATE_TITLE);
@@ -141,13 +141,13 @@ TEST_F(NoticeTest, StageLoadCopiesTheSaveIntoTheCheckpointAndGoesToPlayByMode) {
   WriteData("bin/vr_1-1", testing_support::StageRecordBuilder().bytes());
   for (uint8_t mode : {kModeStory, kModeEditorTestPlay, kModeVr, kModeThirdStory}) {
     game.gameMode = mode;
-    game.saveRecord[229] = static_cast<uint8_t>(mode + 1);
-    game.checkpoint[229] = 0;
+    game.files.saveRecord[229] = static_cast<uint8_t>(mode + 1);
+    game.files.checkpoint[229] = 0;
     game.paused = 1;
     Enter(STATE_STAGE_LOAD);
     Frame();
     EXPECT_EQ(game.gameState, mode == kModeStory ? STATE_STAGE_PLAY : STATE_STAGE_PLAY_MODE);
-    EXPECT_EQ(game.checkpoint[229], mode + 1);
+    EXPECT_EQ(game.files.checkpoint[229], mode + 1);
     EXPECT_EQ(game.paused, 0) << "the stage state was reset";
     EXPECT_EQ(game.screenEntered, 0);
   }

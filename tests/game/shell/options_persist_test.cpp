@@ -30,13 +30,13 @@ TEST_F(GameRunTest, OptionsSurviveARestartOfTheGame) {
   EndGame();
   shell_test::ResetGameGlobals();
   Start();
-  EXPECT_EQ(game.bgmVolume, 90);
-  EXPECT_EQ(game.seVolume, 80);
-  EXPECT_EQ(game.graphicsLevel, 1);
-  EXPECT_EQ(game.autoSave, 0);
-  EXPECT_EQ(game.fullScreen, 1);
-  EXPECT_EQ(game.windowScale, 1);
-  EXPECT_EQ(game.fixedStageBgm, 2);
+  EXPECT_EQ(game.files.bgmVolume, 90);
+  EXPECT_EQ(game.files.seVolume, 80);
+  EXPECT_EQ(game.files.graphicsLevel, 1);
+  EXPECT_EQ(game.files.autoSave, 0);
+  EXPECT_EQ(game.files.fullScreen, 1);
+  EXPECT_EQ(game.files.windowScale, 1);
+  EXPECT_EQ(game.files.fixedStageBgm, 2);
 }
 
 }  // namespace

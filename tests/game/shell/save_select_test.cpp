@@ -164,7 +164,7 @@ TEST_P(SaveSelectStartTest, StartRoutesBySlotAndUnlocks) {
     trial[13] = static_cast<char>(c.trial13);
     WriteData("trial.dat", trial);
   }
-  game.prefsFile[15] = c.secondStoryUnlocked ? 1 : 0;
+  game.files.prefsFile[15] = c.secondStoryUnlocked ? 1 : 0;
   Enter();
   ChooseAction(1, 0);
   EXPECT_EQ(screen().phase(), SaveSelect::kFadeToStart);
@@ -175,7 +175,7 @@ TEST_P(SaveSelectStartTest, StartRoutesBySlotAndUnlocks) {
   EXPECT_EQ(game.screenEntered, 0);
   if (c.state == STATE_EVENT_ONLY || c.state == STATE_TRIAL_BONUS) {
     EXPECT_EQ(game.character, 0);
-    EXPECT_EQ(game.saveRecord[0], 1) << "the record image is filled";
+    EXPECT_EQ(game.files.saveRecord[0], 1) << "the record image is filled";
     EXPECT_EQ(testing_support::ReadFileBytes(File("data/save2.dat")), stored) << "the file is not written yet";
     EXPECT_EQ(CheckMusicPlaying(), 0);
   }

@@ -122,12 +122,12 @@ class BriefingGoldenTest : public ScreenGoldenTest {
              p == "gsx/cursor.png";
     });
     game.saveSlot = 1;
-    for (int s : visitedStagesOfArea1) game.saveRecord[kVisitedFlagBase[0] + s] = 1;
-    for (const Door& d : doors) game.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
-    game.saveRecord[498] = 1;
-    game.saveRecord[499] = 0;
+    for (int s : visitedStagesOfArea1) game.files.saveRecord[kVisitedFlagBase[0] + s] = 1;
+    for (const Door& d : doors) game.files.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
+    game.files.saveRecord[498] = 1;
+    game.files.saveRecord[499] = 0;
     game.character = 0;
-    game.autoSave = 0;
+    game.files.autoSave = 0;
     for (uint16_t& w : player.weapons) w = 0xFFFF;
     for (uint16_t& g : player.gadgets) g = 0xFFFF;
     player.weapons[0] = 8;
@@ -175,7 +175,7 @@ TEST_F(BriefingGoldenTest, RouteMapAlongTheFirstStages) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    std::fill(std::begin(game.saveRecord), std::end(game.saveRecord), 0);
+    std::fill(std::begin(game.files.saveRecord), std::end(game.files.saveRecord), 0);
     OpenBriefing(step.visited, step.doors);
     OpenRoutePage();
     Still();
@@ -249,7 +249,7 @@ TEST_F(BriefingMarksTest, StoredGradesAndTheBonusMark) {
   };
   for (const Case c : {Case{85, 353}, Case{65, 382}, Case{45, 412}, Case{25, 442}, Case{15, 472}}) {
     game.missionNumber = 1;
-    game.saveRecord[399 + 1] = static_cast<uint8_t>(c.result);
+    game.files.saveRecord[399 + 1] = static_cast<uint8_t>(c.result);
     game.gameState = STATE_MISSION_BRIEFING;
     game.screenEntered = 0;
     for (int i = 0; i < 40; ++i) Frame();

@@ -48,8 +48,8 @@ void Answer(int action) {
 class UnreadableSettingsTest : public shell_test::ShellTest {
  protected:
   UnreadableSettingsTest() {
-    game.bgmVolume = 100;
-    for (int i = 1; i <= 8; ++i) game.keyAssign[i] = i;
+    game.files.bgmVolume = 100;
+    for (int i = 1; i <= 8; ++i) game.files.keyAssign[i] = i;
   }
   // Reads the settings as start-up does; what was written on the standard error.
   static std::string ReadSettings() {
@@ -65,8 +65,8 @@ TEST_F(UnreadableSettingsTest, DefaultsInMemoryFileLeftAndTheNoticeShownOnce) {
   EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_TRUE(UserFileHeld("pre.dat"));
-  EXPECT_EQ(game.bgmVolume, 100);
-  EXPECT_EQ(game.keyAssign[3], 3);
+  EXPECT_EQ(game.files.bgmVolume, 100);
+  EXPECT_EQ(game.files.keyAssign[3], 3);
   ASSERT_NE(UserFileNotice(), nullptr);
   EXPECT_STREQ(UserFileNotice(), "設定を読み込めませんでした。");
   EXPECT_FALSE(UserFileQuestionOpen()) << "reading asks nothing";
@@ -80,7 +80,7 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
   const UnreadableFile file(File("pre.dat"));
   ReadSettings();
 
-  game.bgmVolume = 30;
+  game.files.bgmVolume = 30;
   WriteSettingsFile();
   ASSERT_TRUE(UserFileQuestionOpen());
   EXPECT_TRUE(file.LeftAlone());
@@ -93,7 +93,7 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_TRUE(UserFileHeld("pre.dat"));
 
-  game.bgmVolume = 50;
+  game.files.bgmVolume = 50;
   WriteSettingsFile();
   ASSERT_TRUE(UserFileQuestionOpen()) << "every change asks again";
   file.Mend();

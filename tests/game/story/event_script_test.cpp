@@ -134,18 +134,18 @@ TEST_F(EventScriptTest, CommandsChangeThePlayersState) {
          EXPECT_EQ(player.gadgets[4], 1);
          EXPECT_EQ(player.selectedGadget, 3);
        }},
-      {"get_item", {"get_item\t200"}, [] { game.checkpoint[200] = 7; }, [] { EXPECT_EQ(game.checkpoint[200], 8); }},
-      {"del_item wraps in 8 bits", {"del_item\t0"}, [] { game.checkpoint[0] = 0; }, [] { EXPECT_EQ(game.checkpoint[0], 255); }},
-      {"set_target_st", {"set_target_st\t3"}, [] {}, [] { EXPECT_EQ(game.checkpoint[498], 2); }},
-      {"set_target_num", {"set_target_num\t1"}, [] {}, [] { EXPECT_EQ(game.checkpoint[499], 0); }},
+      {"get_item", {"get_item\t200"}, [] { game.files.checkpoint[200] = 7; }, [] { EXPECT_EQ(game.files.checkpoint[200], 8); }},
+      {"del_item wraps in 8 bits", {"del_item\t0"}, [] { game.files.checkpoint[0] = 0; }, [] { EXPECT_EQ(game.files.checkpoint[0], 255); }},
+      {"set_target_st", {"set_target_st\t3"}, [] {}, [] { EXPECT_EQ(game.files.checkpoint[498], 2); }},
+      {"set_target_num", {"set_target_num\t1"}, [] {}, [] { EXPECT_EQ(game.files.checkpoint[499], 0); }},
       {"weapon count past the table is clamped", {"get_bullet\t99"}, [] { player.weapons[19] = 2; },
        [] { EXPECT_EQ(player.weapons[19], 3); }},
       {"item count past the table is clamped", {"get_ammo\t50"}, [] { player.items[9] = 2; },
        [] { EXPECT_EQ(player.items[9], 3); }},
       {"gadget count past the table is clamped", {"del_gadget\t1000"}, [] { player.gadgets[19] = 3; },
        [] { EXPECT_EQ(player.gadgets[19], 2); }},
-      {"checkpoint byte past the record is clamped", {"get_item\t9999"}, [] { game.checkpoint[511] = 1; },
-       [] { EXPECT_EQ(game.checkpoint[511], 2); }},
+      {"checkpoint byte past the record is clamped", {"get_item\t9999"}, [] { game.files.checkpoint[511] = 1; },
+       [] { EXPECT_EQ(game.files.checkpoint[511], 2); }},
       {"several in one script", {"get_ammo\t0", "get_ammo\t0", "get_gadget\t2"},
        [] {
          player.items[0] = 1;

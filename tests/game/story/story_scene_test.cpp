@@ -259,7 +259,7 @@ TEST_F(StorySceneTest, StaffRollShowsElevenPagesAndSaves) {
   const int frames = RunScene(0, 8000);
   // Pages 0, 2 .. 11: each 51 + 51 + 51 + 201 + 51 + 51 + 1 frames, then the music fades.
   EXPECT_EQ(frames, 11 * (51 + 51 + 51 + 201 + 51 + 51 + 1) + 127);
-  EXPECT_EQ(game.saveRecord[1], 1);
+  EXPECT_EQ(game.files.saveRecord[1], 1);
   EXPECT_EQ(game.gameState, STATE_UNLOCK_NOTICE);
 }
 
