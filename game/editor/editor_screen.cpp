@@ -46,8 +46,8 @@ constexpr Strip kStrips[4] = {
 
 
 int ScreensOf(uint8_t screens) { return std::clamp<int>(screens, 1, 3); }
-int MaxScrollX() { return (ScreensOf(game.editScreensX) - 1) * kScreenColumns; }
-int MaxScrollY() { return (ScreensOf(game.editScreensY) - 1) * kScreenRows; }
+int MaxScrollX() { return (ScreensOf(game.edit.editScreensX) - 1) * kScreenColumns; }
+int MaxScrollY() { return (ScreensOf(game.edit.editScreensY) - 1) * kScreenRows; }
 
 unsigned Colour(int r, int g, int b) { return GetColor(r, g, b); }
 
@@ -86,7 +86,7 @@ uint8_t StageEditor::BlockTileCode(int index) {
 }
 
 uint8_t StageEditor::SkinCount() const {
-  switch (game.editBlockCode) {
+  switch (game.edit.editBlockCode) {
     case 21: return 4;
     case 25: return 5;
     case 35: case 41: case 79: case 83: case 86: return 3;
@@ -110,8 +110,8 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
   game.scrollY = 0;
   game.area = atmosphere;
   mode = edit_mode::kMap;
-  game.editBlockCode = 25;
-  game.editSkin = 0;
+  game.edit.editBlockCode = 25;
+  game.edit.editSkin = 0;
   GetMouseWheel();
   LoadMapChips();
   BuildButtons();
@@ -181,8 +181,8 @@ void StageEditor::Update(int pad) {
     default: RunListMouse(m); break;
   }
   if (mode == edit_mode::kMap || mode == edit_mode::kMainMenu || mode == edit_mode::kBlockList) PadPath(pad);
-  game.lastMouseX = m.x;
-  game.lastMouseY = m.y;
+  game.edit.lastMouseX = m.x;
+  game.edit.lastMouseY = m.y;
 }
 
 void StageEditor::DrawMap() {
@@ -222,7 +222,7 @@ void StageEditor::DrawGridAndCursor() {
 }
 
 void StageEditor::DrawEdgeStrips(const Mouse& m) {
-  std::memset(game.editEdgeHover, 0, sizeof game.editEdgeHover);
+  std::memset(game.edit.editEdgeHover, 0, sizeof game.edit.editEdgeHover);
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
   const unsigned yellow = Colour(180, 180, 0);
   for (int i = 0; i < 4; ++i) {
@@ -230,7 +230,7 @@ void StageEditor::DrawEdgeStrips(const Mouse& m) {
     DrawBox(s.x1, s.y1, s.x2, s.y2, yellow, 1);
     if (m.x < s.innerX1 || m.x > s.innerX2 || m.y < s.innerY1 || m.y > s.innerY2) continue;
     DrawBox(s.x1, s.y1, s.x2, s.y2, yellow, 1);
-    game.editEdgeHover[i] = 1;
+    game.edit.editEdgeHover[i] = 1;
     switch (i) {
       case 0: if (game.scrollX < MaxScrollX()) ++game.scrollX; break;
       case 1: if (game.scrollX > 0) --game.scrollX; break;
@@ -242,18 +242,18 @@ void StageEditor::DrawEdgeStrips(const Mouse& m) {
 }
 
 void StageEditor::DrawPreview(const Mouse& m) {
-  const int code = game.editBlockCode;
-  if (game.editSkin == SkinCount()) {
+  const int code = game.edit.editBlockCode;
+  if (game.edit.editSkin == SkinCount()) {
     DrawGraph(m.x - 15, m.y - 15, eraserGraph, 1);
     return;
   }
   const int col = CursorColumn(), row = CursorRow();
   const int mapX = (col + game.scrollX) * kCell, mapY = (row + game.scrollY) * kCell;
-  const int skinned = code + game.editSkin;
+  const int skinned = code + game.edit.editSkin;
   if (code >= tile::kEnemyFirst && code <= tile::kEnemyLast) {
     DrawEnemyMarker(selectedEnemySlot, col * kCell, row * kCell);
   } else if (code == tile::kStartFirst) {
-    DrawRectGraph(col * kCell - 40, row * kCell - 55, game.editSkin * kStartCellWidth, 0, kStartCellWidth,
+    DrawRectGraph(col * kCell - 40, row * kCell - 55, game.edit.editSkin * kStartCellWidth, 0, kStartCellWidth,
                   kStartCellHeight, charGraph, 1, 0);
   } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
     DrawDecorObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
@@ -301,18 +301,18 @@ void StageEditor::PaintCell(int column, int row) {
   // guarded here too: nothing is ever written outside it.
   if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return;
   int16_t& cell = game.mapGrid[GridIndex(column, row)];
-  if (game.editSkin == SkinCount()) {
+  if (game.edit.editSkin == SkinCount()) {
     cell = 0;
     return;
   }
-  const int code = game.editBlockCode;
+  const int code = game.edit.editBlockCode;
   if (code == tile::kStartFirst || code == tile::kGoal || (code >= tile::kEnemyFirst && code <= tile::kEnemyLast)) {
     for (int16_t& c : game.mapGrid) {
       const bool same = code == tile::kStartFirst ? (c >= tile::kStartFirst && c <= tile::kStartLast) : c == code;
       if (same) c = 0;
     }
   }
-  cell = static_cast<int16_t>(code + game.editSkin);
+  cell = static_cast<int16_t>(code + game.edit.editSkin);
 }
 
 void StageEditor::PlaceCursorAt(const Mouse& m) {
@@ -322,39 +322,39 @@ void StageEditor::PlaceCursorAt(const Mouse& m) {
 }
 
 void StageEditor::MapMouse(const Mouse& m) {
-  if (m.x != game.lastMouseX || m.y != game.lastMouseY) PlaceCursorAt(m);
+  if (m.x != game.edit.lastMouseX || m.y != game.edit.lastMouseY) PlaceCursorAt(m);
   const uint8_t skins = SkinCount();
   if (m.left && clickHeld == 0) {
     PaintCell(CursorColumn() + game.scrollX, CursorRow() + game.scrollY);
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kMainMenu;
   } else if (m.wheel != 0) {
-    if (game.editBlockCode <= 99 || game.editBlockCode == tile::kLamp) {
+    if (game.edit.editBlockCode <= 99 || game.edit.editBlockCode == tile::kLamp) {
       PlaySoundEffect(kSoundWheel);
       if (m.wheel > 0) {
-        game.editSkin = game.editSkin == 0 ? skins : static_cast<uint8_t>(game.editSkin - 1);
+        game.edit.editSkin = game.edit.editSkin == 0 ? skins : static_cast<uint8_t>(game.edit.editSkin - 1);
       } else {
-        game.editSkin = game.editSkin >= skins ? 0 : static_cast<uint8_t>(game.editSkin + 1);
+        game.edit.editSkin = game.edit.editSkin >= skins ? 0 : static_cast<uint8_t>(game.edit.editSkin + 1);
       }
     }
   } else {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::MainMenuMouse(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     ActOnMainMenu(hoveredId);
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kMap;
   } else if (!m.left && !m.right && m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
@@ -397,7 +397,7 @@ void StageEditor::CloseSaveDialog() {
 }
 
 void StageEditor::SaveDialogMouse(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
     char typed[kStageNameInputBytes + 1] = {};
     if (GetKeyInputString(typed, keyInput) == 0) {
@@ -405,14 +405,14 @@ void StageEditor::SaveDialogMouse(const Mouse& m) {
       std::memcpy(stageName, typed, kStageNameBytes);
     }
     if (hoveredId == kSaveButton) WriteStageFile();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     CloseSaveDialog();
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     CloseSaveDialog();
   } else if (!m.left && !m.right) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
@@ -462,8 +462,8 @@ void StageEditor::PadPath(int pad) {
   }
   if (a[kActionConfirm] != 0 && game.keyLatch == 0) {
     game.keyLatch = 1;
-    game.editBlockCode = BlockTileCode(std::clamp(game.menuCursor, 0, kBlockCount - 1));
-    game.editSkin = 0;
+    game.edit.editBlockCode = BlockTileCode(std::clamp(game.menuCursor, 0, kBlockCount - 1));
+    game.edit.editSkin = 0;
     game.menuCursor = 0;
     mode = edit_mode::kMap;
   } else if (a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
@@ -493,11 +493,11 @@ void StageEditor::MoveCursorByKeys(int pad) {
     else if (row > 0) --row;
   }
   if ((dirs & kPadDown) != 0) {
-    if (row >= kScrollRowFrom && game.editScreensY != 1 && game.scrollY < MaxScrollY()) ++game.scrollY;
+    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.scrollY < MaxScrollY()) ++game.scrollY;
     else if (row < kScreenRows - 1) ++row;
   }
   if ((dirs & kPadRight) != 0) {
-    if (col >= kScrollColumnFrom && game.editScreensX != 1 && game.scrollX < MaxScrollX()) ++game.scrollX;
+    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.scrollX < MaxScrollX()) ++game.scrollX;
     else if (col < kScreenColumns - 1) ++col;
   }
   if ((dirs & kPadLeft) != 0) {

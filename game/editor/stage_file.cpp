@@ -37,7 +37,7 @@ void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
     }
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& e = game.editEnemies[i];
+    const EditEnemy& e = game.edit.editEnemies[i];
     uint8_t* r = record + stage_record::kEnemyRecords + i * kEnemyRecordBytes;
     r[0] = static_cast<uint8_t>(e.type);
     r[1] = 0;
@@ -50,8 +50,8 @@ void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
     r[8] = e.attackBehaviour;
     r[9] = e.alertBehaviour;
   }
-  record[stage_record::kScreensX] = game.editScreensX;
-  record[stage_record::kScreensY] = game.editScreensY;
+  record[stage_record::kScreensX] = game.edit.editScreensX;
+  record[stage_record::kScreensY] = game.edit.editScreensY;
   record[stage_record::kAtmosphere] = editor.atmosphere;
   record[stage_record::kStealth] = editor.stealthMission;
   record[stage_record::kLightsOn] = editor.darkness == 0 ? 1 : 0;
@@ -72,7 +72,7 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     const uint8_t* r = record + stage_record::kEnemyRecords + i * kEnemyRecordBytes;
-    EditEnemy& e = game.editEnemies[i];
+    EditEnemy& e = game.edit.editEnemies[i];
     e = EditEnemy{};
     // A type the editor cannot name would index past its tables at every later use.
     if (r[0] > kEnemyTypeCount) continue;
@@ -86,8 +86,8 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
     e.attackBehaviour = r[8];
     e.alertBehaviour = r[9];
   }
-  game.editScreensX = record[stage_record::kScreensX];
-  game.editScreensY = record[stage_record::kScreensY];
+  game.edit.editScreensX = record[stage_record::kScreensX];
+  game.edit.editScreensY = record[stage_record::kScreensY];
   editor.atmosphere = record[stage_record::kAtmosphere];
   editor.stealthMission = record[stage_record::kStealth];
   editor.darkness = record[stage_record::kLightsOn] == 0 ? 1 : 0;

@@ -79,38 +79,38 @@ void StageEditor::UpdateSlotSelect(int) {
 }
 
 void StageEditor::RunSlotList(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotChosen;
     slotNumber = hoveredId + 1;
-  } else if ((m.right && game.mouseLatch == 0) || game.action[kActionCancel] != 0) {
+  } else if ((m.right && game.edit.mouseLatch == 0) || game.action[kActionCancel] != 0) {
     PlaySoundEffect(kSoundCancel);
     game.menuCursor = 0;
     game.screenEntered = 0;
     game.gameState = STATE_TITLE;
   } else if (m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::RunSlotChosen(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     switch (hoveredId) {
       case kEditId:
-        game.mouseLatch = 1;
+        game.edit.mouseLatch = 1;
         PlaySoundEffect(kSoundConfirm);
         ReadStageFile();
         break;
       case kNewId:
         PlaySoundEffect(kSoundConfirm);
-        game.mouseLatch = 1;
+        game.edit.mouseLatch = 1;
         StartNewStage();
         break;
       case kPlayId:
         PlaySoundEffect(kSoundConfirm);
         game.playedFromSlotList = 1;
-        game.mouseLatch = 1;
+        game.edit.mouseLatch = 1;
         if (ReadStageFile() == 0 && !TryStartTestPlay()) {
           // The read opened the editor: stay on the slot screen with the notice.
           game.gameState = STATE_EDIT_SLOT_SELECT;
@@ -121,12 +121,12 @@ void StageEditor::RunSlotChosen(const Mouse& m) {
       default:
         break;
     }
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotList;
   } else if (m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
@@ -137,8 +137,8 @@ void StageEditor::StartNewStage() {
   std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
   std::memset(game.mapGrid, 0, sizeof game.mapGrid);
   std::memset(stageName, 0, sizeof stageName);
-  game.editScreensX = 1;
-  game.editScreensY = 1;
+  game.edit.editScreensX = 1;
+  game.edit.editScreensY = 1;
   darkness = 1;
   stealthMission = 0;
   atmosphere = 0;
@@ -182,7 +182,7 @@ void StageEditor::StartTestPlay() {
   game.scrollY = 0;
 
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& e = game.editEnemies[i];
+    const EditEnemy& e = game.edit.editEnemies[i];
     if (e.type == 0) continue;
     uint16_t* r = game.stageEnemyRecords[i];
     r[0] = static_cast<uint16_t>(e.type);

@@ -18,13 +18,13 @@ class EditorScreenTest : public EditorTest {
 };
 
 TEST_F(EditorScreenTest, ANewStageStartsEmptySmallDarkAndNamelessAndTheOpeningClickPaintsNothing) {
-  EXPECT_EQ(game.editScreensX, 1);
-  EXPECT_EQ(game.editScreensY, 1);
+  EXPECT_EQ(game.edit.editScreensX, 1);
+  EXPECT_EQ(game.edit.editScreensY, 1);
   EXPECT_EQ(Editor().darkness, 1);
   EXPECT_EQ(Editor().stealthMission, 0);
   EXPECT_EQ(Editor().atmosphere, 0);
   EXPECT_EQ(Editor().stageName[0], '\0');
-  EXPECT_EQ(game.editBlockCode, 25);
+  EXPECT_EQ(game.edit.editBlockCode, 25);
   for (int16_t c : game.mapGrid) ASSERT_EQ(c, 0);
 }
 
@@ -52,7 +52,7 @@ TEST_F(EditorScreenTest, TheWheelStepsThroughSkinsAndTheEraser) {
   Click({20, 20});
   for (const auto& s : kSteps) {
     Mouse(20, 20, 0, s.wheel);
-    EXPECT_EQ(game.editSkin, s.skin) << s.wheel;
+    EXPECT_EQ(game.edit.editSkin, s.skin) << s.wheel;
     Click({20, 20});
     EXPECT_EQ(Cell(0, 0), s.painted) << s.skin;
   }
@@ -72,8 +72,8 @@ TEST_F(EditorScreenTest, TheCursorCellStaysOnTheScreenWhereverTheMouseIs) {
 }
 
 TEST_F(EditorScreenTest, TheStripsScrollAThreeByThreeStageToItsLastCellAndNoFurther) {
-  game.editScreensX = 3;
-  game.editScreensY = 3;
+  game.edit.editScreensX = 3;
+  game.edit.editScreensY = 3;
   for (int i = 0; i < 60; ++i) Mouse(790, 300);
   EXPECT_EQ(game.scrollX, 40);
   for (int i = 0; i < 40; ++i) Mouse(400, 590);
@@ -100,7 +100,7 @@ TEST_F(EditorScreenTest, AOneScreenStageNeverScrolls) {
 
 TEST_F(EditorScreenTest, HeldArrowKeysMoveOnceThenRepeatEverySecondFrame) {
   Mouse(20, 20);
-  game.editScreensX = 2;
+  game.edit.editScreensX = 2;
   Frame({shell_test::key::kRight});
   EXPECT_EQ(player.x, 1);
   for (int i = 0; i < 19; ++i) Frame({shell_test::key::kRight});
@@ -114,8 +114,8 @@ TEST_F(EditorScreenTest, HeldArrowKeysMoveOnceThenRepeatEverySecondFrame) {
 }
 
 TEST_F(EditorScreenTest, TheStartTheGoalAndEachEnemyExistOnce) {
-  game.editBlockCode = 95;
-  game.editSkin = 2;  // third character's start
+  game.edit.editBlockCode = 95;
+  game.edit.editSkin = 2;  // third character's start
   game.files.prefsFile[15] = 1;
   game.mapGrid[10 * kMapRows + 3] = 95;
   game.mapGrid[11 * kMapRows + 3] = 96;
@@ -124,8 +124,8 @@ TEST_F(EditorScreenTest, TheStartTheGoalAndEachEnemyExistOnce) {
   EXPECT_EQ(Cell(10, 3), 0);
   EXPECT_EQ(Cell(11, 3), 0);
 
-  game.editBlockCode = 99;
-  game.editSkin = 0;
+  game.edit.editBlockCode = 99;
+  game.edit.editSkin = 0;
   Click({60, 20});
   Click({100, 20});
   EXPECT_EQ(Cell(1, 0), 0);

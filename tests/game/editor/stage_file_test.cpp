@@ -42,7 +42,7 @@ class StageFileTest : public EditorTest {
     game.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
     game.mapGrid[3 * kMapRows + 4] = 203;
     for (int i = 0; i < kStageEnemyRecords; ++i) {
-      EditEnemy& s = game.editEnemies[i];
+      EditEnemy& s = game.edit.editEnemies[i];
       s.type = i % 3 == 0 ? 0 : 1 + i % 18;
       s.equipment = static_cast<uint8_t>(i % 4);
       s.facing = i % 2;
@@ -53,8 +53,8 @@ class StageFileTest : public EditorTest {
       s.attackBehaviour = static_cast<uint8_t>(i % 3);
       s.alertBehaviour = static_cast<uint8_t>(i % 4);
     }
-    game.editScreensX = 3;
-    game.editScreensY = 2;
+    game.edit.editScreensX = 3;
+    game.edit.editScreensY = 2;
     e.atmosphere = 6;
     e.darkness = 0;
     e.stealthMission = 1;
@@ -80,7 +80,7 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   EXPECT_EQ(at(44 * 60 + 59), 0xFF);
   EXPECT_EQ(at(4 * 60 + 3), 203);
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& s = game.editEnemies[i];
+    const EditEnemy& s = game.edit.editEnemies[i];
     const int r = 2720 + 10 * i;
     EXPECT_EQ(at(r), s.type) << i;
     EXPECT_EQ(at(r + 1), 0) << i;
@@ -105,12 +105,12 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   int16_t written[kMapColumns * kMapRows];
   std::memcpy(written, game.mapGrid, sizeof written);
   EditEnemy enemies[kStageEnemyRecords];
-  for (int i = 0; i < kStageEnemyRecords; ++i) enemies[i] = game.editEnemies[i];
+  for (int i = 0; i < kStageEnemyRecords; ++i) enemies[i] = game.edit.editEnemies[i];
   game.editor.Create();
   game.editor.DeleteRetired();
   std::memset(game.mapGrid, 0, sizeof game.mapGrid);
-  for (EditEnemy& s : game.editEnemies) s = EditEnemy{};
-  game.editScreensX = game.editScreensY = 1;
+  for (EditEnemy& s : game.edit.editEnemies) s = EditEnemy{};
+  game.edit.editScreensX = game.edit.editScreensY = 1;
   StageEditor& f = Editor();
   f.slotNumber = 9;
   ASSERT_EQ(f.ReadStageFile(), 0);
@@ -118,7 +118,7 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   EXPECT_EQ(f.mode, edit_mode::kMap);
   for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mapGrid[i], written[i] & 0xFF) << i;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& a = game.editEnemies[i];
+    const EditEnemy& a = game.edit.editEnemies[i];
     const EditEnemy& b = enemies[i];
     EXPECT_EQ(a.type, b.type);
     EXPECT_EQ(a.equipment, b.equipment);
@@ -130,8 +130,8 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
     EXPECT_EQ(a.attackBehaviour, b.attackBehaviour);
     EXPECT_EQ(a.alertBehaviour, b.alertBehaviour);
   }
-  EXPECT_EQ(game.editScreensX, 3);
-  EXPECT_EQ(game.editScreensY, 2);
+  EXPECT_EQ(game.edit.editScreensX, 3);
+  EXPECT_EQ(game.edit.editScreensY, 2);
   EXPECT_EQ(f.atmosphere, 6);
   EXPECT_EQ(f.darkness, 0);
   EXPECT_EQ(f.stealthMission, 1);
@@ -268,8 +268,8 @@ TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {
   e.slotNumber = 6;
   ASSERT_EQ(e.ReadStageFile(), 0);
   for (const auto& c : kCases) {
-    EXPECT_EQ(game.editEnemies[c.slot].type, c.expected) << c.type;
-    EXPECT_EQ(game.editEnemies[c.slot].param1, c.expected == 0 ? 0u : 77u) << c.type;
+    EXPECT_EQ(game.edit.editEnemies[c.slot].type, c.expected) << c.type;
+    EXPECT_EQ(game.edit.editEnemies[c.slot].param1, c.expected == 0 ? 0u : 77u) << c.type;
   }
   // The editor draws the stage and its enemy list without reading past its tables.
   Frame();

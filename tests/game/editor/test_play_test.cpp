@@ -23,9 +23,9 @@ class TestPlayTest : public EditorTest {
     for (int col = 0; col < 20; ++col) game.mapGrid[col * kMapRows + 13] = 25;
     game.mapGrid[2 * kMapRows + 12] = 95;
     game.mapGrid[17 * kMapRows + 11] = 99;
-    game.editEnemies[0].type = 1;
-    game.editEnemies[0].facing = 1;
-    game.editEnemies[0].initialBehaviour = 4;
+    game.edit.editEnemies[0].type = 1;
+    game.edit.editEnemies[0].facing = 1;
+    game.edit.editEnemies[0].initialBehaviour = 4;
     game.mapGrid[10 * kMapRows + 12] = 201;
     std::strcpy(Editor().stageName, "試験");
   }
@@ -75,8 +75,8 @@ TEST_F(TestPlayTest, TheStageIsPlayedAndTheEditorComesBackWithItUnchanged) {
   EXPECT_STREQ(Editor().stageName, "試験");
   EXPECT_EQ(Editor().atmosphere, 2);
   EXPECT_EQ(Editor().darkness, 0);
-  EXPECT_EQ(game.editEnemies[0].type, 1u);
-  EXPECT_EQ(game.editEnemies[0].initialBehaviour, 4);
+  EXPECT_EQ(game.edit.editEnemies[0].type, 1u);
+  EXPECT_EQ(game.edit.editEnemies[0].initialBehaviour, 4);
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
 }
 
