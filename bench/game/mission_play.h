@@ -54,15 +54,15 @@ inline bool CopyDataSet(const std::string& dir) {
 // Runs boot (the common graphs and sounds) when it has not run yet, then starts the first
 // character's story stage; false when it did not start.
 inline bool EnterStage(int area, int subStage) {
-  for (int i = 0; i < 10 && game.gameState == STATE_BOOT; ++i) RunFrame();
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = static_cast<uint8_t>(area);
-  game.subStage = static_cast<uint8_t>(subStage);
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
-  for (int i = 0; i < 30 && game.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
-  return game.gameState == STATE_STAGE_PLAY;
+  for (int i = 0; i < 10 && game.shell.gameState == STATE_BOOT; ++i) RunFrame();
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.area = static_cast<uint8_t>(area);
+  game.shell.subStage = static_cast<uint8_t>(subStage);
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
+  for (int i = 0; i < 30 && game.shell.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
+  return game.shell.gameState == STATE_STAGE_PLAY;
 }
 
 // Virtual time for the headless frames. Outside the timed frames it moves on by a fixed
@@ -151,7 +151,7 @@ inline void PlayFrame(testing_support::HeadlessRuntime& rt, Play play, int64_t f
 
 // Whether the stage's play has ended (the game-over sequence runs, or the game left the
 // stage): the frames that follow are not the stage's.
-inline bool PlayEnded() { return GameOverSequenceRuns() || game.gameState != STATE_STAGE_PLAY; }
+inline bool PlayEnded() { return GameOverSequenceRuns() || game.shell.gameState != STATE_STAGE_PLAY; }
 
 // Starts the game headless on the stage and runs its first frames; false (the bench
 // skipped) when the data set is missing or the stage did not start.

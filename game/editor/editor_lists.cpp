@@ -399,10 +399,10 @@ void StageEditor::ActOnStageSubMode(int id) {
 }
 
 void StageEditor::LeaveStageSubMode() {
-  if (mode == edit_mode::kAtmosphere && atmosphere != game.area) {
-    game.area = atmosphere;
+  if (mode == edit_mode::kAtmosphere && atmosphere != game.shell.area) {
+    game.shell.area = atmosphere;
     LoadMapChips();
-    game.missionNumber = static_cast<uint8_t>(MissionOfAtmosphere(game.area));
+    game.shell.missionNumber = static_cast<uint8_t>(MissionOfAtmosphere(game.shell.area));
   }
   mode = edit_mode::kStageSettings;
 }
@@ -599,7 +599,7 @@ void StageEditor::DrawEnemyMarker(int slot, int x, int y) {
   if (slot < 0 || slot >= kStageEnemyRecords) return;
   const EditEnemy& e = game.edit.editEnemies[slot];
   const int mirror = e.facing == 1 ? 1 : 0;
-  const int* g = game.graphs;
+  const int* g = game.shell.graphs;
   auto cameraSource = [&e](int* sx, int* sy) {
     const uint32_t a = e.param1;
     if (a < 45) { *sx = 80; *sy = 0; }

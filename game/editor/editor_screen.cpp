@@ -102,13 +102,13 @@ int& StageEditor::CursorRow() { return player.y; }
 
 void StageEditor::EnterEditingScreen(const Mouse& m) {
   LoadScreenGraphics();
-  game.screenEntered = 1;
+  game.shell.screenEntered = 1;
   // The cursor cell starts under the pointer: back from test play the mouse has not moved,
   // and the preview would otherwise wait at the top-left cell until it does.
   PlaceCursorAt(m);
   game.scrollX = 0;
   game.scrollY = 0;
-  game.area = atmosphere;
+  game.shell.area = atmosphere;
   mode = edit_mode::kMap;
   game.edit.editBlockCode = 25;
   game.edit.editSkin = 0;
@@ -123,7 +123,7 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
 void StageEditor::Update(int pad) {
   Mouse m = ReadMouse();
   leftHeldFrames = m.left ? static_cast<uint8_t>(std::min(leftHeldFrames + 1, kHeldFramesMax)) : 0;
-  if (game.screenEntered == 0) EnterEditingScreen(m);
+  if (game.shell.screenEntered == 0) EnterEditingScreen(m);
   if (lastMode != mode || rebuildButtons != 0) BuildButtons();
   lastMode = mode;
 
@@ -368,9 +368,9 @@ void StageEditor::ActOnMainMenu(int id) {
     case kMainMenuStage: mode = edit_mode::kStageSettings; break;
     case kMainMenuSave: OpenSaveDialog(); break;
     case kMainMenuQuit:
-      game.gameState = STATE_EDIT_SLOT_SELECT;
-      game.screenEntered = 0;
-      game.menuCursor = 0;
+      game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+      game.shell.screenEntered = 0;
+      game.shell.menuCursor = 0;
       break;
     case kMainMenuItems: mode = edit_mode::kItemList; break;
     default: break;
@@ -417,14 +417,14 @@ void StageEditor::SaveDialogMouse(const Mouse& m) {
 }
 
 void StageEditor::PadPath(int pad) {
-  const uint8_t* a = game.action;
+  const uint8_t* a = game.shell.action;
   if (mode == edit_mode::kMap) {
     MoveCursorByKeys(pad);
-    if (a[kThirdAction] != 0 && game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (a[kThirdAction] != 0 && game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       mode = edit_mode::kMainMenu;
     } else if (a[kThirdAction] == 0 && a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
-      game.keyLatch = 0;
+      game.shell.keyLatch = 0;
     }
     return;
   }
@@ -432,17 +432,17 @@ void StageEditor::PadPath(int pad) {
   if (mode == edit_mode::kMainMenu) {
     const bool any = up || down || a[kActionConfirm] != 0 || a[kActionCancel] != 0 || a[kThirdAction] != 0;
     if (!any) {
-      game.keyLatch = 0;
+      game.shell.keyLatch = 0;
       return;
     }
-    if (game.keyLatch != 0) return;
-    game.keyLatch = 1;
-    if (up) game.menuCursor = (game.menuCursor + kMainMenuEntries - 1) % kMainMenuEntries;
-    if (down) game.menuCursor = (game.menuCursor + 1) % kMainMenuEntries;
-    if (up || down) hoveredId = game.menuCursor;
+    if (game.shell.keyLatch != 0) return;
+    game.shell.keyLatch = 1;
+    if (up) game.shell.menuCursor = (game.shell.menuCursor + kMainMenuEntries - 1) % kMainMenuEntries;
+    if (down) game.shell.menuCursor = (game.shell.menuCursor + 1) % kMainMenuEntries;
+    if (up || down) hoveredId = game.shell.menuCursor;
     if (a[kActionConfirm] != 0) {
       PlaySoundEffect(kSoundConfirm);
-      ActOnMainMenu(std::clamp(game.menuCursor, 0, kMainMenuEntries - 1));
+      ActOnMainMenu(std::clamp(game.shell.menuCursor, 0, kMainMenuEntries - 1));
     } else if (a[kThirdAction] != 0) {
       mode = edit_mode::kMap;
     }
@@ -450,40 +450,40 @@ void StageEditor::PadPath(int pad) {
   }
   // Block list: up and down with the repeat of held keys, confirm takes the block.
   if (!up && !down) {
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
   } else {
-    const bool act = game.holdFrames == 0 || game.holdFrames >= kMenuRepeatDelay;
-    if (game.holdFrames < kMenuRepeatDelay) ++game.holdFrames;
+    const bool act = game.shell.holdFrames == 0 || game.shell.holdFrames >= kMenuRepeatDelay;
+    if (game.shell.holdFrames < kMenuRepeatDelay) ++game.shell.holdFrames;
     if (act) {
       const int step = up ? kBlockCount - 1 : 1;
-      game.menuCursor = (std::clamp(game.menuCursor, 0, kBlockCount - 1) + step) % kBlockCount;
+      game.shell.menuCursor = (std::clamp(game.shell.menuCursor, 0, kBlockCount - 1) + step) % kBlockCount;
     }
   }
-  if (a[kActionConfirm] != 0 && game.keyLatch == 0) {
-    game.keyLatch = 1;
-    game.edit.editBlockCode = BlockTileCode(std::clamp(game.menuCursor, 0, kBlockCount - 1));
+  if (a[kActionConfirm] != 0 && game.shell.keyLatch == 0) {
+    game.shell.keyLatch = 1;
+    game.edit.editBlockCode = BlockTileCode(std::clamp(game.shell.menuCursor, 0, kBlockCount - 1));
     game.edit.editSkin = 0;
-    game.menuCursor = 0;
+    game.shell.menuCursor = 0;
     mode = edit_mode::kMap;
   } else if (a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }
 
 void StageEditor::MoveCursorByKeys(int pad) {
   const int dirs = pad & kPadDirections;
   if (dirs == 0) {
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
     return;
   }
-  bool act = game.holdFrames == 0;
-  if (game.holdFrames < kMenuRepeatDelay) {
-    ++game.holdFrames;
+  bool act = game.shell.holdFrames == 0;
+  if (game.shell.holdFrames < kMenuRepeatDelay) {
+    ++game.shell.holdFrames;
   } else {
-    game.holdStep = game.holdStep == 0 ? 1 : 0;
-    act = game.holdStep != 0;
+    game.shell.holdStep = game.shell.holdStep == 0 ? 1 : 0;
+    act = game.shell.holdStep != 0;
   }
   if (!act) return;
   int& col = CursorColumn();

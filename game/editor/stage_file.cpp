@@ -110,8 +110,8 @@ int StageEditor::ReadStageFile() {
   uint8_t record[kStageRecordBytes];
   if (ReadUserRecord(path, record, kStageRecordBytes) != UserFileRead::kRead) return -1;
   mode = edit_mode::kMap;
-  game.gameState = STATE_EDITOR;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_EDITOR;
+  game.shell.screenEntered = 0;
   LoadEditedStage(*this, record);
   return 0;
 }

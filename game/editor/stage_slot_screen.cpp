@@ -32,7 +32,7 @@ constexpr int kEditId = 0, kNewId = 1, kPlayId = 2;
 StageEditor::StageEditor() {
   buttons.reserve(64);
   player.selectedGadget = gadget::kNone;
-  game.costume = 0;
+  game.shell.costume = 0;
   cursorSound = LoadSound(kCursorSoundPath, kCursorSoundBuffers, kNoStreamOption);
   SetSoundVolume(game.files.seVolume, cursorSound);
   pointerGraph = LoadGraph(kPointerPath, 0);
@@ -54,10 +54,10 @@ StageEditor::~StageEditor() {
 void StageEditor::ClearButtons() { buttons.clear(); }
 
 void StageEditor::UpdateSlotSelect(int) {
-  if (game.screenEntered == 0) {
+  if (game.shell.screenEntered == 0) {
     LoadScreenGraphics();
     mode = edit_mode::kSlotList;
-    game.screenEntered = 1;
+    game.shell.screenEntered = 1;
     lastMode = 99;
     clickHeld = 0;
   }
@@ -84,11 +84,11 @@ void StageEditor::RunSlotList(const Mouse& m) {
     game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotChosen;
     slotNumber = hoveredId + 1;
-  } else if ((m.right && game.edit.mouseLatch == 0) || game.action[kActionCancel] != 0) {
+  } else if ((m.right && game.edit.mouseLatch == 0) || game.shell.action[kActionCancel] != 0) {
     PlaySoundEffect(kSoundCancel);
-    game.menuCursor = 0;
-    game.screenEntered = 0;
-    game.gameState = STATE_TITLE;
+    game.shell.menuCursor = 0;
+    game.shell.screenEntered = 0;
+    game.shell.gameState = STATE_TITLE;
   } else if (m.wheel == 0) {
     game.edit.mouseLatch = 0;
   }
@@ -109,12 +109,12 @@ void StageEditor::RunSlotChosen(const Mouse& m) {
         break;
       case kPlayId:
         PlaySoundEffect(kSoundConfirm);
-        game.playedFromSlotList = 1;
+        game.shell.playedFromSlotList = 1;
         game.edit.mouseLatch = 1;
         if (ReadStageFile() == 0 && !TryStartTestPlay()) {
           // The read opened the editor: stay on the slot screen with the notice.
-          game.gameState = STATE_EDIT_SLOT_SELECT;
-          game.screenEntered = 1;
+          game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+          game.shell.screenEntered = 1;
           mode = edit_mode::kSlotChosen;
         }
         break;
@@ -132,8 +132,8 @@ void StageEditor::RunSlotChosen(const Mouse& m) {
 
 void StageEditor::StartNewStage() {
   mode = edit_mode::kMap;
-  game.screenEntered = 0;
-  game.gameState = STATE_EDITOR;
+  game.shell.screenEntered = 0;
+  game.shell.gameState = STATE_EDITOR;
   std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
   std::memset(game.mapGrid, 0, sizeof game.mapGrid);
   std::memset(stageName, 0, sizeof stageName);
@@ -171,11 +171,11 @@ void StageEditor::DrawNotice() {
 }
 
 void StageEditor::StartTestPlay() {
-  game.screenEntered = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.gameMode = kModeEditorTestPlay;
+  game.shell.screenEntered = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.gameMode = kModeEditorTestPlay;
   player.life = 100;
-  game.detections = 0;
+  game.shell.detections = 0;
   player.x = 0;
   player.y = 0;
   game.scrollX = 0;
@@ -198,12 +198,12 @@ void StageEditor::StartTestPlay() {
   }
   StoreEditedStage(*this, game.stageBuffer);
 
-  game.area = atmosphere;
-  if (atmosphere == 3) game.subStage = 4;
+  game.shell.area = atmosphere;
+  if (atmosphere == 3) game.shell.subStage = 4;
   int mission = atmosphere * 3 + 1;
   if (mission >= 7 && mission <= 9) mission = 9;
   if (mission == 10 || mission == 11) mission = 12;
-  game.missionNumber = static_cast<uint8_t>(mission);
+  game.shell.missionNumber = static_cast<uint8_t>(mission);
 
   for (int k = 0; k < kEquipCounts; ++k) {
     player.weapons[k] = equipCounts[k];
@@ -219,14 +219,14 @@ void StageEditor::StartTestPlay() {
     }
   }
   player.storedGadget = gadget::kNone;
-  game.missionRules[kRuleKeyItem] = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
   std::memset(game.files.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
   std::memset(game.files.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
 }
 
 void StageEditor::RestoreAfterTestPlay() {
   LoadEditedStage(*this, game.stageBuffer);
-  game.gameState = STATE_EDITOR;
+  game.shell.gameState = STATE_EDITOR;
 }
 
 void StageEditor::RestartTestPlay() {
@@ -236,15 +236,15 @@ void StageEditor::RestartTestPlay() {
 
 void StageEditor::LoadSlotAndEdit() {
   ReadStageFile();
-  game.gameState = STATE_EDITOR;
+  game.shell.gameState = STATE_EDITOR;
 }
 
 void ReturnFromTestPlay(bool restart) {
   game.editor.Create();
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   if (restart) {
-    game.gameState = STATE_EDIT_RETEST;
+    game.shell.gameState = STATE_EDIT_RETEST;
   } else {
-    game.gameState = game.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
+    game.shell.gameState = game.shell.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
   }
 }

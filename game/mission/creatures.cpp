@@ -60,7 +60,7 @@ void TouchPlayer(const Enemy& e) {
 
 void Explode(const Enemy& e, int dx, int dy) {
   SpawnShot(31, e.x + dx, e.y + dy, e.facing, 0, 0, 0);
-  PlaySoundHandle(game.sounds[kSoundBombExplosion], 1, 1);
+  PlaySoundHandle(game.shell.sounds[kSoundBombExplosion], 1, 1);
   SpawnShot(27, e.x + dx, e.y + dy, e.facing, 400.0f, 0, 0);
 }
 
@@ -151,7 +151,7 @@ void Flower(int index) {
     return;
   }
   // Emitted by a spawner: it materialises, then falls and rides conveyors.
-  const int graph = game.graphs[30 + enemy_sheet::kEmergingFlower];
+  const int graph = game.shell.graphs[30 + enemy_sheet::kEmergingFlower];
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
   if (e.timer2 < 40) {
     SetDrawBlendMode(kBlendAlpha, e.timer2 * 6);

@@ -56,17 +56,17 @@ int EnemyScreenX(const Enemy& e) { return e.x - game.scrollX; }
 int EnemyScreenY(const Enemy& e) { return e.y + game.scrollY; }
 
 void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY, int w, int h, int mirror) {
-  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.graphs[30 + sheet], 1, mirror);
+  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.shell.graphs[30 + sheet], 1, mirror);
 }
 
 void DrawJammingSparks(const Enemy& e, int counter) {
   constexpr int kEffectsSheet = 9;
   SetDrawBlendMode(kBlendAdd, 128);
   if (counter % 4 == 0) {
-    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1, 0);
   }
   if (counter % 6 == 0) {
-    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1, 0);
   }
   SetDrawBlendMode(kBlendNone, 0);
 }

@@ -65,7 +65,7 @@ bool Lit() {
 bool AlertRunning() { return static_cast<int16_t>(game.alertCountdown) > 0; }
 
 void StartAlert(int index) {
-  ++game.detections;
+  ++game.shell.detections;
   PlayBgm(kAlertMusic, kPlayLoop);
   SpawnReinforcements();
   AlertAllInfantry(index);
@@ -104,7 +104,7 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
   if (!Lit() && !AlertRunning() && darkSight == 0) return false;
 
   if (e.kind < enemy_kind::kSlime) {
-    if (game.missionRules[kStealthRule] != 0 && e.subState != 10) {
+    if (game.shell.missionRules[kStealthRule] != 0 && e.subState != 10) {
       CatchPlayer();
     } else {
       if (game.alertCountdown == 0) StartAlert(index);
@@ -192,7 +192,7 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
                        Crosses({right, sideTop}, {right, bottom}, s, end);
   if (!crossed || !Lit()) return 0;
   if (player.life <= 0 || e.beamCooldown != 0 || player.action >= player_action::kDoorExit) return 0;
-  if (game.missionRules[kStealthRule] != 0 && e.subState != 10 && quiet == 0) {
+  if (game.shell.missionRules[kStealthRule] != 0 && e.subState != 10 && quiet == 0) {
     CatchPlayer();
   } else if (quiet == 0) {
     if (game.alertCountdown == 0) StartAlert(index);

@@ -69,7 +69,7 @@ void DrawTime(int hours, int minutes, int seconds, int x, int y, int blink, int 
       DrawNumber(values[i], at, y, 0, 0, digitStyle);
     }
   }
-  if (blink != 0 && game.clockFrames >= 31) SetDrawBlendMode(kBlendAlpha, 128);
+  if (blink != 0 && game.shell.clockFrames >= 31) SetDrawBlendMode(kBlendAlpha, 128);
   const int sy = style == 1 ? y + 3 : y;
   DrawFormatString(x + 43, sy, GetColor(0, 0, 0), "：");
   DrawFormatString(x + 18, sy, GetColor(0, 0, 0), "：");
@@ -165,19 +165,19 @@ const char* StageBgmPath() {
   static const char* const kByArea[8] = {"bzx/stage_01.ogg",   "bzx/stage_02.ogg", "bzx/stage_0304.ogg",
                                          "bzx/stage_0304.ogg", "bzx/stage_05.ogg", "bzx/stage_06.ogg",
                                          "bzx/stage_07.ogg",   "bzx/stage_08.ogg"};
-  if (game.gameMode == kModeVr) {
-    return game.vrCategory >= 1 && game.vrCategory <= 4 ? kVr[game.vrCategory - 1] : nullptr;
+  if (game.shell.gameMode == kModeVr) {
+    return game.shell.vrCategory >= 1 && game.shell.vrCategory <= 4 ? kVr[game.shell.vrCategory - 1] : nullptr;
   }
   if (game.files.fixedStageBgm >= 1 && game.files.fixedStageBgm <= 9) return kFixed[game.files.fixedStageBgm - 1];
   if (game.files.fixedStageBgm == 10) return nullptr;
-  if (game.character == 1) return "bzx/stage_m.ogg";
-  if (game.character == 0) {
-    if (game.area == 1 && game.subStage == 10) return "bzx/stage_06.ogg";
-    return game.area < 8 ? kByArea[game.area] : nullptr;
+  if (game.shell.character == 1) return "bzx/stage_m.ogg";
+  if (game.shell.character == 0) {
+    if (game.shell.area == 1 && game.shell.subStage == 10) return "bzx/stage_06.ogg";
+    return game.shell.area < 8 ? kByArea[game.shell.area] : nullptr;
   }
-  if (game.character != 2) return nullptr;
-  if (game.gameMode == kModeEditorTestPlay || game.costume != 0) return "patch/stage_k.ogg";
-  const int m = game.missionNumber;
+  if (game.shell.character != 2) return nullptr;
+  if (game.shell.gameMode == kModeEditorTestPlay || game.shell.costume != 0) return "patch/stage_k.ogg";
+  const int m = game.shell.missionNumber;
   if (m < 4) return "bzx/stage_01.ogg";
   if (m < 7) return "bzx/stage_02.ogg";
   if (m < 13) return "bzx/stage_0304.ogg";

@@ -64,7 +64,7 @@ void Draw(const Enemy& e, int sheet, int sx, int sy, int dx = 0, int dy = -74) {
 void DrawStance(const Enemy& e, int sheetA) { Draw(e, sheetA, 0, 324); }
 
 void DrawExclamation(const Enemy& e) {
-  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.graphs[graph_slot::kBalloons], 1, 0);
+  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.shell.graphs[graph_slot::kBalloons], 1, 0);
 }
 
 int LookAroundCell(int t) {
@@ -446,8 +446,8 @@ void InfantryNoticed(int index, int sheetA, int) {
   DrawStance(e, sheetA);
   if (GamePaused()) return;
   if (e.modeTimer == 0) {
-    PlaySoundHandle(game.sounds[kSoundNotice], 1, 1);
-    if (game.gameMode == kModeVr) ++game.vrDiscoveries;
+    PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
+    if (game.shell.gameMode == kModeVr) ++game.vrDiscoveries;
   }
   ++e.modeTimer;
   ++e.timer;
@@ -466,7 +466,7 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
       Draw(e, sheetA, FireCell(t), 324);
       if (GamePaused()) return;
       if (e.timer == 31) {
-        PlaySoundHandle(game.sounds[kSoundRifle], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundRifle], 1, 1);
         FireBullet(e, 15);
       }
       if (e.timer == 100) {
@@ -486,22 +486,22 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
       const bool left = e.facing == 1;
       if (e.timer == 31) {
         if (e.equipment == 1) {
-          PlaySoundHandle(game.sounds[kSoundShotgun], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundShotgun], 1, 1);
           static const float kAngles[5] = {0.0f, -0.3490658f, -0.6981316f, 0.3490658f, 0.6981316f};
           for (float a : kAngles) {
             SpawnShot(33, left ? e.x - 60 : e.x + 60, e.y - 40, e.facing, std::cos(a) * 20.0f, std::sin(a) * 20.0f, 0);
           }
           SpawnShot(21, e.x - 62, e.y - 57, e.facing == 1 ? 0 : 1, 0, 0, 0);
         } else if (e.equipment == 2) {
-          PlaySoundHandle(game.sounds[kSoundSmg], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundSmg], 1, 1);
           FireBullet(e, 10);
         } else if (e.equipment == 3) {
-          PlaySoundHandle(game.sounds[kSoundMachineGun], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundMachineGun], 1, 1);
           FireBullet(e, 30);
         }
       }
       if (e.equipment == 2 && (e.timer == 36 || e.timer == 41)) {
-        PlaySoundHandle(game.sounds[kSoundSmg], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundSmg], 1, 1);
         FireBullet(e, 10);
       }
       if (e.timer >= e.timer2) {
@@ -544,9 +544,9 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
       }
       if (Sees(index)) {
         SetMode(e, 3);
-        PlaySoundHandle(game.sounds[kSoundNotice], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
         DrawExclamation(e);
-        if (game.gameMode == kModeVr) ++game.vrDiscoveries;
+        if (game.shell.gameMode == kModeVr) ++game.vrDiscoveries;
       }
       break;
     }
@@ -567,7 +567,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
         if (e.timer > 40 && EnemySightTest(index, 0, -30, 1000, 3, 0)) {
           e.subState = 1;
           e.timer = 0;
-          PlaySoundHandle(game.sounds[kSoundSnipe], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundSnipe], 1, 1);
           DamagePlayer(15, 9);
           SpawnEffect(0, 1, player.x + game.scrollX, player.y - game.scrollY, 0, 0);
         }
@@ -584,9 +584,9 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
 void InfantrySuspicious(int index, int sheetA, int) {
   Enemy& e = enemies[index];
   if (e.modeTimer < 150) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.shell.graphs[graph_slot::kBalloons], 1, 0);
   } else if (e.modeTimer < 220) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.shell.graphs[graph_slot::kBalloons], 1, 0);
   }
   DrawStance(e, sheetA);
   if (GamePaused()) return;

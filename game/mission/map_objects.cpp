@@ -49,7 +49,7 @@ bool StandardTest(int left, int top, int height = kCell) {
 }
 
 void Chip(int slot, int srcX, int srcY, int w, int h, int x, int y, int mirror = 0) {
-  DrawRectGraph(x, y, srcX, srcY, w, h, game.graphs[slot], 1, mirror);
+  DrawRectGraph(x, y, srcX, srcY, w, h, game.shell.graphs[slot], 1, mirror);
 }
 
 // Draws the kind's cell: skin column by kind, frame row as given.
@@ -93,7 +93,7 @@ void CutAlert() {
 }
 
 void EventTrigger(int kind, int left, int top) {
-  const int e = game.eventTable[game.area][game.subStage][kind == 15 ? 0 : 1];
+  const int e = game.shell.eventTable[game.shell.area][game.shell.subStage][kind == 15 ? 0 : 1];
   if (game.files.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   if (e == kEventGatedScript && game.files.checkpoint[kEventGateByte] != 0) {
@@ -109,7 +109,7 @@ void EventTrigger(int kind, int left, int top) {
 }
 
 void SceneTrigger(int kind, int left, int top) {
-  const int s = game.cinemaTable[game.area][game.subStage][kind == 17 ? 0 : 1];
+  const int s = game.shell.cinemaTable[game.shell.area][game.shell.subStage][kind == 17 ? 0 : 1];
   // A scene whose seen-flag would lie past the save record comes from a damaged table.
   if (kSceneSeenBase + s >= kSaveRecordBytes) return;
   if (game.files.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
@@ -121,7 +121,7 @@ void SceneTrigger(int kind, int left, int top) {
 
 void ScriptedTrigger(int left, int top) {
   if (game.stageEventTriggered != 0) return;
-  const int gate = game.eventTable[game.area][game.subStage][0] + 4;
+  const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
   if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0) return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
@@ -129,7 +129,7 @@ void ScriptedTrigger(int left, int top) {
   CutAlert();
   static constexpr int kFixedScripts[][2] = {{1, 111}, {8, 118}, {10, 120}, {20, 130}, {21, 131}, {24, 134}};
   for (const auto& f : kFixedScripts) {
-    if (f[0] != game.missionNumber) continue;
+    if (f[0] != game.shell.missionNumber) continue;
     // Only a mission that has a script pauses: a pause with no script to end it would hold.
     game.paused = 1;
     game.pauseMode = 4;
@@ -144,9 +144,9 @@ void TargetHit(MapObject& o) {
   ++game.stageTargetsDestroyed;
   o.active = 0;
   if (game.stageTargetsDestroyed != game.targetCount) return;
-  if (game.character != 2 && game.area < kAreaCount) game.files.checkpoint[kStageStatusBase[game.area] + game.subStage] = kStageCleared;
+  if (game.shell.character != 2 && game.shell.area < kAreaCount) game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
-  if (game.gameMode != kModeVr && game.character != 2) return;
+  if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
   for (int i = 0; i < game.mapObjectCount; ++i) {
     MapObject& goal = pools.mapObjects[i];
     if (goal.active != 0 && goal.kind == tile::kWaitingGoal) {
@@ -159,7 +159,7 @@ void TargetHit(MapObject& o) {
 void Spikes(const MapObject& o, int left, int top) {
   static constexpr int kZones[4][4] = {{0, 40, -20, 0}, {0, 40, 40, 60}, {40, 60, 5, 35}, {-20, 0, 5, 35}};
   const int* z = kZones[o.kind - 21];
-  const bool playing = game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE;
+  const bool playing = game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
   if (!playing || player.action >= kActionFreeLimit || player.invulnTimer != 0) return;
   if (Overlaps(player.x - 12, player.x + 12, player.y - 30, player.y + 40, left + z[0], left + z[1], top + z[2], top + z[3])) {
     DamagePlayer(200, 9);
@@ -409,7 +409,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == 38) {
     if (++o.timers[0] > 8) o.timers[0] = 0;
   } else if (kind == 58) {
-    Shutter(o, left, top, game.missionRules[kRuleKeyItem] != 0, 100);
+    Shutter(o, left, top, game.shell.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= 66 && kind <= 74) {
     Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
   } else if (kind == 59 || kind == 60) {
@@ -490,7 +490,7 @@ void UpdateMapObjects() {
   if (goggles) SetDrawBright(32, 255, 32);
   for (int i = 0; i < game.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
-    if (o.active >= 1) UpdateMapObject(game.gameState, o.kind, o.x, o.y, i, 0);
+    if (o.active >= 1) UpdateMapObject(game.shell.gameState, o.kind, o.x, o.y, i, 0);
   }
   if (goggles) SetDrawBright(255, 255, 255);
 }
@@ -582,7 +582,7 @@ void AddCount(uint16_t& count, int amount) {
 }  // namespace
 
 void PickUpItem(int kind, int slot) {
-  if (game.character == 1 && kind == tile::kStoryPickup) return;
+  if (game.shell.character == 1 && kind == tile::kStoryPickup) return;
   MapObject& o = pools.mapObjects[slot];
   const int sx = o.x - game.scrollX, sy = o.y + game.scrollY;
   if (!Overlaps(player.bodyBox[0], player.bodyBox[1], player.bodyBox[2], player.bodyBox[3], sx + 6, sx + 33, sy + 10, sy + 40)) {
@@ -603,7 +603,7 @@ void PickUpItem(int kind, int slot) {
     uint16_t& rations = player.gadgets[gadget::kRation];
     if (kind == tile::GadgetPickup(gadget::kRation)) {
       if (g > 5) g = 5;
-    } else if (game.character == 1 && kind == tile::GadgetPickup(gadget::kLightReversal)) {
+    } else if (game.shell.character == 1 && kind == tile::GadgetPickup(gadget::kLightReversal)) {
       if (rations != kNotOwned && rations > 2) rations = 2;
     } else if (g > 1) {
       g = 1;
@@ -614,7 +614,7 @@ void PickUpItem(int kind, int slot) {
   } else if (kind == tile::kAlertJammer) {
     if (game.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
   } else if (kind == tile::kShutterKey) {
-    game.missionRules[kRuleKeyItem] = 1;
+    game.shell.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
     ++game.files.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
   }
@@ -624,7 +624,7 @@ void PickUpItem(int kind, int slot) {
 void UpdateDecorObjects() {
   for (int i = 0; i < kDecorSlots; ++i) {
     const MapObject& o = pools.decorObjects[i];
-    if (o.active >= 1) DrawDecorObject(game.gameState, o.kind, o.x, o.y, i, 0);
+    if (o.active >= 1) DrawDecorObject(game.shell.gameState, o.kind, o.x, o.y, i, 0);
   }
 }
 
@@ -652,9 +652,9 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
       SetDrawBlendMode(kBlendAdd, GetRandom(8) == 0 ? (lamp ? 120 : 130) : 100);
       if (!lamp) SetDrawBright(196, 255, 196);
       if (lamp) {
-        DrawRectGraphStretched(sx - 185, sy - 180, sx + 199, sy + 204, 0, 0, 80, 80, game.graphs[light], 1);
+        DrawRectGraphStretched(sx - 185, sy - 180, sx + 199, sy + 204, 0, 0, 80, 80, game.shell.graphs[light], 1);
       } else {
-        DrawRectGraphStretched(sx - 90, sy - 90, sx + 95, sy + 95, 0, 0, 80, 80, game.graphs[light], 1);
+        DrawRectGraphStretched(sx - 90, sy - 90, sx + 95, sy + 95, 0, 0, 80, 80, game.shell.graphs[light], 1);
       }
       SetDrawBright(255, 255, 255);
       if (lamp) {
@@ -675,7 +675,7 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   int16_t& repair = o->timers[0];
   if (repair % 4 == 0 || repair % 6 == 0) {
     SetDrawBlendMode(kBlendAdd, 255);
-    DrawRectGraph(sx - 30, sy - 20, 0, 0, 80, 80, game.graphs[3], 1, 0);
+    DrawRectGraph(sx - 30, sy - 20, 0, 0, 80, 80, game.shell.graphs[3], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
   }
   if (repair % 10 == 0) SpawnEffect(12, 0, o->x + 18, o->y + 15, GetRandom(6) - 3, GetRandom(6) + 3);

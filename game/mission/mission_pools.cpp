@@ -22,8 +22,8 @@ void ResetStageState() {
   game.alertCountdown = 0;
   game.alertHold = 0;
   game.mapObjectCount = 0;
-  game.gameOverFade = 0;
-  game.missionRules[kRuleKeyItem] = 0;
+  game.shell.gameOverFade = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
   game.reinforcementsCalled = 0;
 
   // Only the inventory, the life, the door the stage is entered by and the control lock

@@ -58,11 +58,11 @@ void SnapToLadder() {
 }
 
 void OpenPauseMenu(int page) {
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   game.paused = 1;
   game.pauseMenuPage = static_cast<uint8_t>(page);
-  game.screenTimer = 0;
+  game.shell.screenTimer = 0;
 }
 
 void GrabOrBrace(int pad) {
@@ -134,8 +134,8 @@ void GoThroughDoor(int pad) {
   game.stageFade = 0;
   PlaySoundEffect(kSoundDoor);
   const uint8_t* pair = game.doorDestinations[p.touchingDoor - 1];
-  game.nextArea = static_cast<uint8_t>(pair[0] - 1);
-  game.nextSubStage = static_cast<uint8_t>(pair[1] - 1);
+  game.shell.nextArea = static_cast<uint8_t>(pair[0] - 1);
+  game.shell.nextSubStage = static_cast<uint8_t>(pair[1] - 1);
 }
 
 void UseTerminal(int pad) {
@@ -320,7 +320,7 @@ void HandlePauseAndGadgetKeys() {
   Player& p = player;
   // The shared one-press latch: a frame with none of the menu keys held frees it, so that a
   // pause closed with the pause key can be opened again by the next press.
-  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0) game.keyLatch = 0;
+  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0) game.shell.keyLatch = 0;
   if (ActionHeld(kInputPause)) OpenPauseMenu(0);
   if (ActionHeld(kInputWeapon)) {
     if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !InAir() && p.crouching == 0) {
@@ -350,5 +350,5 @@ void HandlePauseAndGadgetKeys() {
   }
   PlaySoundEffect(kSoundGadgetChange);
   p.gadgetKeyFrames = 0;
-  game.keyLatch = 0;
+  game.shell.keyLatch = 0;
 }

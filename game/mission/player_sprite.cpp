@@ -64,7 +64,7 @@ PlayerCell NotMirrored(PlayerCell c) {
 
 PlayerCell IdleCell() {
   const int t = player.idleTimer, pose = player.idlePose;
-  if (game.character <= 1) {
+  if (game.shell.character <= 1) {
     if (pose == 1 || pose == 3) return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 5, 6, 5), true);
     if (pose == 4) return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 3, 4, 3), true);
     return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 1, 2, 1), true);
@@ -103,7 +103,7 @@ PlayerCell GroundCell() {
         c.column = w < 10 ? 0 : w < 20 ? 1 : w < 30 ? 2 : w < 40 ? 1 : 0;
       }
     }
-    if (game.character == 2) {
+    if (game.shell.character == 2) {
       c.y -= 4;
       c.x += p.facing == 1 ? -1 : 1;
     }
@@ -115,11 +115,11 @@ PlayerCell GroundCell() {
   }
   if (p.action == player_action::kAiming) return Cell(2, 5, AimCell(p.aimAngle), true);
   if (p.action == player_action::kWeaponChange) {
-    const int base = game.character == 2 ? 4 : 0;
-    return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.character == 2 ? 6 : 0)), true);
+    const int base = game.shell.character == 2 ? 4 : 0;
+    return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.shell.character == 2 ? 6 : 0)), true);
   }
   if (p.fireCounter != 0) return Cell(2, 5, AimCell(p.aimAngle), true);
-  if (p.action == player_action::kResultFade && game.character == 2 && game.gameMode == kModeThirdStory) {
+  if (p.action == player_action::kResultFade && game.shell.character == 2 && game.shell.gameMode == kModeThirdStory) {
     if (t >= 90) return {};
     static constexpr int kCells[] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
     return Cell(3, 7, Steps(t, 10, kCells), false);
@@ -166,7 +166,7 @@ void TintForLightAndGadget() {
 
 void DrawCell(const PlayerCell& c, int pass) {
   const int slot = kSheetSlot + c.sheet - 1 + (pass == 1 && c.variant ? kGogglesOffset : 0);
-  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.graphs[slot], 1, c.mirrored ? 1 : 0);
+  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.shell.graphs[slot], 1, c.mirrored ? 1 : 0);
 }
 
 void EndAction() {
@@ -177,7 +177,7 @@ void EndAction() {
 void AdvanceIdle() {
   Player& p = player;
   int length = 40;
-  if (game.character == 2) length = (p.idlePose == 1 || p.idlePose == 3) ? 60 : (p.idlePose == 4 ? 50 : 40);
+  if (game.shell.character == 2) length = (p.idlePose == 1 || p.idlePose == 3) ? 60 : (p.idlePose == 4 ? 50 : 40);
   if (++p.idleTimer >= length) {
     p.idleTimer = 0;
     p.idlePose = static_cast<int16_t>(p.idlePose >= 4 ? 0 : p.idlePose + 1);
@@ -199,7 +199,7 @@ void AdvanceByAction() {
       if (t == 20) PlaySoundEffect(39);
       if (t > 80) {
         EndAction();
-        if (game.character == 2 && game.openingScenePending != 0) {
+        if (game.shell.character == 2 && game.openingScenePending != 0) {
           game.paused = 1;
           game.pauseMode = 4;
           game.pauseMenuPage = kScenePausePage;
@@ -383,7 +383,7 @@ void DrawPlayer() {
   SetDrawBright(255, 255, 255);
   SetDrawBlendMode(kBlendNone, 0);
   if (p.action == player_action::kKnockedBack) {
-    const int sheet2 = game.graphs[kSheetSlot + 1];
+    const int sheet2 = game.shell.graphs[kSheetSlot + 1];
     DrawRectGraph(p.x - 80, p.y - 80, p.actionTimer % 2 == 0 ? 0 : kFlashSize, kFlashY, kFlashSize, kFlashSize, sheet2, 1, 0);
     DrawRectGraph(p.x - 60, p.y - 54, p.actionTimer % 10 < 5 ? 0 : kCellW, 4 * kCellH, kCellW, kCellH, sheet2, 1,
                   p.facing == 1 ? 1 : 0);

@@ -766,14 +766,14 @@ int TryAutoRevive() {
 
 void DamagePlayer(int damage, int newAction) {
   Player& p = player;
-  if (game.difficulty == kHard) damage = static_cast<int>(damage * 1.3);
+  if (game.shell.difficulty == kHard) damage = static_cast<int>(damage * 1.3);
   p.actionTimer = 0;
   p.fireCounter = 0;
   p.life -= damage;
   p.climbing = p.hanging = p.straddling = p.crawling = 0;
   p.wirePhase = 0;
   RemoveShotsOfKind(shot_kind::kWire);
-  if (game.gameMode == kModeVr) ++game.vrHitsTaken;
+  if (game.shell.gameMode == kModeVr) ++game.vrHitsTaken;
   if (newAction != act::kKnockedBack) {
     PlaySoundEffect(kSoundHurt);
     if (p.life > 0 || TryAutoRevive() != 0) {

@@ -29,17 +29,17 @@ int Cell(int column, int row) { return column * kMapRows + row; }
 
 // A scene whose seen-flag would lie past the save record (a damaged table) counts as seen.
 bool SceneSeen(int area, int subStage, int which) {
-  const int flag = kSceneSeenBase + game.cinemaTable[area][subStage][which];
+  const int flag = kSceneSeenBase + game.shell.cinemaTable[area][subStage][which];
   return flag >= kSaveRecordBytes || game.files.checkpoint[flag] != 0;
 }
 
-bool AtStage(int area, int subStage) { return game.area == area && game.subStage == subStage; }
+bool AtStage(int area, int subStage) { return game.shell.area == area && game.shell.subStage == subStage; }
 
 // Story objects 130..139 stand only until their scene has been seen, and some only in the
 // stage whose scene they belong to.
 bool StoryObjectWanted(int code) {
   for (const story_people::StoryPerson& p : story_people::kStoryPeople) {
-    if (p.character != game.character || code < p.firstKind || code > p.lastKind) continue;
+    if (p.character != game.shell.character || code < p.firstKind || code > p.lastKind) continue;
     if (SceneSeen(p.area, p.subStage, p.which)) continue;
     if (!p.onlyThere || AtStage(p.area, p.subStage)) return true;
   }
@@ -50,8 +50,8 @@ void SpawnFromCell(int code, int column, int row) {
   if (code >= tile::kStartFirst && code <= tile::kStartLast) {
     player.x = column * kCellSize + kCellSize / 2;
     player.y = row * kCellSize;
-    if (game.gameMode == kModeEditorTestPlay) game.character = static_cast<uint8_t>(code - tile::kStartFirst);
-    if (game.gameMode != kModeStory) LoadPlayerSprites();
+    if (game.shell.gameMode == kModeEditorTestPlay) game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
+    if (game.shell.gameMode != kModeStory) LoadPlayerSprites();
     return;
   }
   if (code >= tile::kEnemyFirst) {
@@ -77,7 +77,7 @@ void SpawnFromCell(int code, int column, int row) {
     if (game.files.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickupAlt) {
     if (SceneSeen(5, 0, 1)) return;
-    const bool asFirst = game.character == 1 && game.files.checkpoint[kSecondCharacterPickup] != 0;
+    const bool asFirst = game.shell.character == 1 && game.files.checkpoint[kSecondCharacterPickup] != 0;
     SpawnMapObject(asFirst ? tile::kStoryPickup : tile::kStoryPickupAlt, column, row, 0);
   } else if (code >= tile::kStoryObjectFirst && code <= tile::kStoryObjectLast) {
     if (StoryObjectWanted(code)) SpawnMapObject(code, column, row, 0);
@@ -116,7 +116,7 @@ void CopyGridAndEnemyRecords() {
 }
 
 void PlaceAtEntryDoor() {
-  if (game.gameMode != kModeStory || player.entryDoor == 0) return;
+  if (game.shell.gameMode != kModeStory || player.entryDoor == 0) return;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
       if (game.mapGrid[Cell(column, row)] != player.entryDoor) continue;
@@ -134,49 +134,49 @@ void ReadStageSettings() {
   game.stageFlags[1] = game.stageScreensY;
 
   uint8_t stealth = 0;
-  if (game.gameMode == kModeThirdStory) {
-    stealth = game.missionNumber < sizeof kThirdStoryStealth && kThirdStoryStealth[game.missionNumber] == 1;
-  } else if (game.gameMode == kModeVr) {
-    stealth = game.vrCategory == kSneakingVrCategory;
+  if (game.shell.gameMode == kModeThirdStory) {
+    stealth = game.shell.missionNumber < sizeof kThirdStoryStealth && kThirdStoryStealth[game.shell.missionNumber] == 1;
+  } else if (game.shell.gameMode == kModeVr) {
+    stealth = game.shell.vrCategory == kSneakingVrCategory;
   } else {
     stealth = b[stage_record::kStealth] == 1;
   }
-  game.missionRules[kMissionRuleStealth] = stealth;
+  game.shell.missionRules[kMissionRuleStealth] = stealth;
 
   game.stageFlags[2] = b[stage_record::kLightsOn] != 0 ? 1 : 0;
   game.reinforcementType = b[stage_record::kReinforcement];
-  game.missionRules[0] = b[stage_record::kRule0];
+  game.shell.missionRules[0] = b[stage_record::kRule0];
   for (int i = 0; i < 5; ++i) {
     const uint8_t rule = b[stage_record::kRules2To6 + i];
-    game.missionRules[2 + i] = rule == 0 ? kZeroRuleReads : rule;
+    game.shell.missionRules[2 + i] = rule == 0 ? kZeroRuleReads : rule;
   }
 }
 
 }  // namespace
 
 void StageFilePath(char* out, std::size_t size) {
-  const int area = game.area + 1;
-  const int sub = game.subStage + 1;
+  const int area = game.shell.area + 1;
+  const int sub = game.shell.subStage + 1;
   out[0] = '\0';
-  if (game.gameMode == kModeEditorTestPlay) return;
-  if (game.gameMode == kModeVr) {
+  if (game.shell.gameMode == kModeEditorTestPlay) return;
+  if (game.shell.gameMode == kModeVr) {
     std::snprintf(out, size, "bin/vr_%d-%d", area, sub);
     return;
   }
-  if (game.character == 2) {
-    std::snprintf(out, size, "bin/k_1-%d", game.missionNumber);
+  if (game.shell.character == 2) {
+    std::snprintf(out, size, "bin/k_1-%d", game.shell.missionNumber);
     return;
   }
-  const char* format = game.character == 0 ? "bin/%d-%d" : "bin/m_%d-%d";
-  if (game.subStage < kFirstSplitSubStage) {
+  const char* format = game.shell.character == 0 ? "bin/%d-%d" : "bin/m_%d-%d";
+  if (game.shell.subStage < kFirstSplitSubStage) {
     std::snprintf(out, size, format, area, sub);
   } else {
-    std::snprintf(out, size, format, game.subStage / 10, game.subStage % 10 + 1);
+    std::snprintf(out, size, format, game.shell.subStage / 10, game.shell.subStage % 10 + 1);
   }
 }
 
 void BuildStageFromBuffer() {
-  if (game.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
+  if (game.shell.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
   game.targetCount = 0;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
@@ -194,7 +194,7 @@ int LoadStage(int) {
   player.y = 0;
   game.scrollX = 0;
   game.scrollY = 0;
-  if (game.gameMode != kModeEditorTestPlay) {
+  if (game.shell.gameMode != kModeEditorTestPlay) {
     char path[64];
     StageFilePath(path, sizeof path);
     if (ReadStageFile(path) != 0) return -1;

@@ -174,9 +174,9 @@ void GiveMissionStartLoadout(uint8_t grant) {
   p.gadgets[0] = 1;
   p.selectedGadget = gadget::kNone;
   p.storedGadget = gadget::kNone;
-  game.detections = game.incapacitations = game.targetsDestroyed = 0;
+  game.shell.detections = game.shell.incapacitations = game.shell.targetsDestroyed = 0;
   for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
-    if (l.mission != game.missionNumber) continue;
+    if (l.mission != game.shell.missionNumber) continue;
     for (const auto& w : l.weapons) {
       if (w[0] >= 0) p.weapons[w[0]] = static_cast<uint16_t>(w[1]);
     }
@@ -194,10 +194,10 @@ void GiveMissionStartLoadout(uint8_t grant) {
     p.selectedWeapon = 0;
   }
   p.life = 100;
-  game.missionRules[kRuleKeyItem] = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
   for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.saveRecord[i] = game.files.checkpoint[i] = 0;
   if (grant == 0) return;
-  const int character = game.character <= 2 ? game.character : 2;
+  const int character = game.shell.character <= 2 ? game.shell.character : 2;
   for (int i = 0; i < 3; ++i) {
     if (game.files.prefsFile[kUnlockBytes[character][i]] != 0) p.gadgets[kUnlockGadgets[i]] = 1;
   }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// Pages of the screen (game.screenTimer).
+// Pages of the screen (game.shell.screenTimer).
 namespace briefing_page {
 constexpr int kMain = 0;
 constexpr int kRoute = 1;
@@ -17,7 +17,7 @@ constexpr int kSaveDialog = 7;
 constexpr int kTitleDialog = 8;
 }  // namespace briefing_page
 
-// Page phases (game.screenEntered once the entry has run).
+// Page phases (game.shell.screenEntered once the entry has run).
 namespace briefing_phase {
 constexpr int kOpening = 1;
 constexpr int kClosing = 2;

@@ -50,7 +50,7 @@ constexpr int kRoomUnlocks[8][10][4] = {
     {{802}, {803}, {804}, {805}, {806}, {807}, {808}},
 };
 
-int L(int n) { return game.graphs[kLayerSlot + n]; }
+int L(int n) { return game.shell.graphs[kLayerSlot + n]; }
 
 void Layer(int n, int x, int y, bool keyed, int w = kW, int h = kH, int sx = 0, int sy = 0, int mirror = 0) {
   DrawRectGraph(x, y, sx, sy, w, h, L(n), keyed ? 1 : 0, mirror);
@@ -90,8 +90,8 @@ void DrawSky() {
 
 void RecordClear() {
   uint8_t* c = game.files.checkpoint;
-  const int area = game.area < 8 ? game.area : 7;
-  uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.subStage];
+  const int area = game.shell.area < 8 ? game.shell.area : 7;
+  uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.shell.subStage];
   const uint8_t destroyed = static_cast<uint8_t>(game.stageTargetsDestroyed & 0xFF);
   if (destroyed > best) best = destroyed;
   if (game.mapArea < 8 && game.mapRoom < kRoomCounts[game.mapArea]) {
@@ -110,20 +110,20 @@ void StageClearFade() {
   SetDrawBlendMode(kBlendNone, 0);
   game.stageFade += kMissionFadeStep;
   if (game.stageFade < kMissionFadeEnd) return;
-  if (game.character == 2) {
+  if (game.shell.character == 2) {
     StoreCheckpoint();
-    game.gameState = STATE_MISSION_BRIEFING;
+    game.shell.gameState = STATE_MISSION_BRIEFING;
   } else {
     // The door left by is the node the map shows the player at.
-    game.mapArea = game.nextArea;
-    game.mapRoom = game.nextSubStage;
+    game.mapArea = game.shell.nextArea;
+    game.mapRoom = game.shell.nextSubStage;
     RecordClear();
     StoreCheckpoint();
     game.briefing.Create();
-    game.gameState = STATE_BRIEFING_MAP;
+    game.shell.gameState = STATE_BRIEFING_MAP;
   }
   ResetStageState();
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   game.stageFade = 0;
 }
 
@@ -140,14 +140,14 @@ void PlaceCameraAtStart() {
 }
 
 void EnterStagePlay() {
-  game.screenEntered = 1;
+  game.shell.screenEntered = 1;
   player.fireHeld = 1;
   game.briefing.Delete();
   game.editor.Delete();
   game.vrMenu.Delete();
   LoadScreenGraphics();
-  game.clockHours = game.clockMinutes = game.clockSeconds = game.clockHundredths = 0;
-  game.clockFrames = 0;
+  game.shell.clockHours = game.shell.clockMinutes = game.shell.clockSeconds = game.shell.clockHundredths = 0;
+  game.shell.clockFrames = 0;
   game.clockBlink = 0;
   game.stageTargetsDestroyed = 0;
   LoadMapChips();
@@ -156,8 +156,8 @@ void EnterStagePlay() {
   PlaceCameraAtStart();
 
   if (game.openingScenePending != 0) {
-    if (game.character <= 1) game.storyScene.Create(game.character == 0 ? 11 : 12);
-    if (game.character <= 1) {
+    if (game.shell.character <= 1) game.storyScene.Create(game.shell.character == 0 ? 11 : 12);
+    if (game.shell.character <= 1) {
       game.scrollX = 0;
       game.scrollY = 0;
       player.x = 200;
@@ -169,14 +169,14 @@ void EnterStagePlay() {
     PlayStageBgm();
   }
 
-  const int a = game.area + 1, s = game.subStage, m = game.missionNumber;
-  const bool firstTwo = game.character <= 1;
-  if ((firstTwo && (a == 1 || (a == 8 && s == 5))) || (game.character == 2 && ((m >= 1 && m <= 3) || m == 24))) {
+  const int a = game.shell.area + 1, s = game.shell.subStage, m = game.shell.missionNumber;
+  const bool firstTwo = game.shell.character <= 1;
+  if ((firstTwo && (a == 1 || (a == 8 && s == 5))) || (game.shell.character == 2 && ((m >= 1 && m <= 3) || m == 24))) {
     game.skyLayerX[0] = 0;
     game.skyLayerX[1] = kW;
     game.skyLayerTick = 0;
   }
-  if (game.character == 2 && game.gameMode == kModeThirdStory) {
+  if (game.shell.character == 2 && game.shell.gameMode == kModeThirdStory) {
     player.action = player_action::kStartPose;
     for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.checkpoint[i] = 0;
   }
@@ -184,9 +184,9 @@ void EnterStagePlay() {
 
 void DrawBackgroundLayers() {
   const int sx = game.scrollX, sy = game.scrollY;
-  const bool third = game.character == 2;
-  const int a = game.area + 1, s = game.subStage, m = game.missionNumber;
-  if (game.gameMode == kModeVr) {
+  const bool third = game.shell.character == 2;
+  const int a = game.shell.area + 1, s = game.shell.subStage, m = game.shell.missionNumber;
+  if (game.shell.gameMode == kModeVr) {
     Pair(0, -sx / 5, 0, false);
   } else if (third ? m <= 3 : a == 1) {
     DrawSky();
@@ -239,7 +239,7 @@ void DrawBackgroundLayers() {
 }
 
 void UpdateStagePlay(int pad) {
-  if (game.screenEntered == 0) EnterStagePlay();
+  if (game.shell.screenEntered == 0) EnterStagePlay();
   DrawBackgroundLayers();
 
   UpdatePlayer(pad);
@@ -286,8 +286,8 @@ void UpdateStagePlay(int pad) {
   if (player.action == player_action::kDoorExit) StageClearFade();
   const int a = player.action;
   if (a == 52 || a == 54 || a == 55 || a == 56) {
-    if (game.gameMode == kModeVr) UpdateVrClearResult();
-    else if (game.gameMode != kModeStory) UpdateClearResultPanel();
+    if (game.shell.gameMode == kModeVr) UpdateVrClearResult();
+    else if (game.shell.gameMode != kModeStory) UpdateClearResultPanel();
   }
   if (game.paused != 0) {
     SetDrawBlendMode(kBlendAlpha, 128);

@@ -93,9 +93,9 @@ bool StageMusicCanStepUp() {
 }
 
 void DrawOptions() {
-  const int pieces = game.graphs[graph_slot::kOptionPieces];
-  const int row = game.menuCursor;
-  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.graphs[graph_slot::kOptionBack], 1, 0);
+  const int pieces = game.shell.graphs[graph_slot::kOptionPieces];
+  const int row = game.shell.menuCursor;
+  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.shell.graphs[graph_slot::kOptionBack], 1, 0);
   DrawRectGraph(340, 32, 0, 7, 127, 47, pieces, 1, 0);
 
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
@@ -130,11 +130,11 @@ void DrawOptions() {
   if (game.files.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.files.windowScale], pieces);
   if (row == kRowWindowScale) DrawPiece(kWindowScaleNote, pieces);
 
-  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.graphs[graph_slot::kOptionMusicNames], 1, 0);
+  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.shell.graphs[graph_slot::kOptionMusicNames], 1, 0);
   if (game.files.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
   if (StageMusicCanStepUp()) DrawRightArrow(662, 385, pieces);
 
-  const int bar = game.graphs[graph_slot::kBottomBar];
+  const int bar = game.shell.graphs[graph_slot::kBottomBar];
   DrawRectGraph(120, 541, 0, 186, 414, 34, bar, 1, 0);
   DrawRectGraph(360, 541, 0, 223, 335, 34, bar, 1, 0);
   if (row >= 0 && row < kOptionRowCount) {
@@ -145,15 +145,15 @@ void DrawOptions() {
 }
 
 void SetMenuSoundVolume(int volume) {
-  for (int index : kMenuSounds) SetSoundVolume(volume, game.sounds[index]);
+  for (int index : kMenuSounds) SetSoundVolume(volume, game.shell.sounds[index]);
 }
 
 void SetAllSoundVolumes() {
-  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.sounds[i]);
+  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.shell.sounds[i]);
 }
 
 void StepLeft() {
-  switch (game.menuCursor) {
+  switch (game.shell.menuCursor) {
     case kRowBgmVolume:
       if (game.files.bgmVolume <= 0) {
         game.files.bgmVolume = kMaxVolume;
@@ -209,7 +209,7 @@ void StepLeft() {
 }
 
 void StepRight() {
-  switch (game.menuCursor) {
+  switch (game.shell.menuCursor) {
     case kRowBgmVolume:
       game.files.bgmVolume = game.files.bgmVolume >= kMaxVolume ? 0 : game.files.bgmVolume + kVolumeStep;
       SetMusicVolume(game.files.bgmVolume);
@@ -255,21 +255,21 @@ void StepRight() {
 }
 
 void ConfirmRow() {
-  if (game.menuCursor == kRowKeyConfig) {
+  if (game.shell.menuCursor == kRowKeyConfig) {
     PlaySoundEffect(kSoundConfirm);
-    game.gameState = STATE_KEY_CONFIG;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_KEY_CONFIG;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     WriteSettingsFile();
     SetAllSoundVolumes();
-  } else if (game.menuCursor == kRowBack) {
+  } else if (game.shell.menuCursor == kRowBack) {
     PlaySoundEffect(kSoundConfirm);
     WriteSettingsFile();
     SetAllSoundVolumes();
-    game.gameState = STATE_TITLE;
-    game.menuCursor = kTitleOptionsEntry;
-    game.screenCounter = 0;
-    game.screenFade = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.menuCursor = kTitleOptionsEntry;
+    game.shell.screenCounter = 0;
+    game.shell.screenFade = 0;
     game.scrollX = 0;
     game.scrollY = 0;
     // The title keeps its entry done (and its music); its pictures are loaded here.
@@ -280,17 +280,17 @@ void ConfirmRow() {
 // Runs the step once per press.
 template <class Step>
 void Latched(Step step) {
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   step();
 }
 
 }  // namespace
 
 void UpdateOptions(int pad) {
-  if (game.screenEntered == 0) {
-    game.screenEntered = 1;
-    game.menuCursor = 0;
+  if (game.shell.screenEntered == 0) {
+    game.shell.screenEntered = 1;
+    game.shell.menuCursor = 0;
     LoadScreenGraphics();
   }
   DrawOptions();
@@ -298,20 +298,20 @@ void UpdateOptions(int pad) {
   if ((pad & kPadUp) != 0) {
     Latched([] {
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor <= 0 ? kOptionRowCount - 1 : game.menuCursor - 1;
+      game.shell.menuCursor = game.shell.menuCursor <= 0 ? kOptionRowCount - 1 : game.shell.menuCursor - 1;
     });
   } else if ((pad & kPadDown) != 0) {
     Latched([] {
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor >= kOptionRowCount - 1 ? 0 : game.menuCursor + 1;
+      game.shell.menuCursor = game.shell.menuCursor >= kOptionRowCount - 1 ? 0 : game.shell.menuCursor + 1;
     });
   } else if ((pad & kPadLeft) != 0) {
     Latched(StepLeft);
   } else if ((pad & kPadRight) != 0) {
     Latched(StepRight);
-  } else if (game.action[kActionConfirm] != 0) {
+  } else if (game.shell.action[kActionConfirm] != 0) {
     Latched(ConfirmRow);
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }

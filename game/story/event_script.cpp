@@ -165,7 +165,7 @@ void EventScript::Load(int32_t scriptNumber) {
     FileClose(file_);
     file_ = 0;
   }
-  if (game.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
+  if (game.shell.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
 }
 
 void EventScript::NextLine() {
@@ -326,7 +326,7 @@ bool EventScript::End() {
       PlayStageBgm();
     }
   } else {
-    ++game.screenTimer;
+    ++game.shell.screenTimer;
   }
   DeleteEventScript();
   return true;
@@ -441,7 +441,7 @@ bool EventScript::Execute() {
       NextLine();
     }
   } else if (is("key_wait")) {
-    if (game.action[1] != 0) textFadingOut_ = 1;
+    if (game.shell.action[1] != 0) textFadingOut_ = 1;
     if (textFadingOut_ != 0) {
       for (int32_t& t : textAlpha_) t = t - kTextFadeStep < 0 ? 0 : t - kTextFadeStep;
       if (textAlpha_[0] <= 20) NextLine();

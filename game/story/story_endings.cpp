@@ -26,7 +26,7 @@ void StoryScene::EnterStaffRoll() {
   stripY_ = 0;
   game.files.saveRecord[1] = 1;
   char path[32];
-  std::snprintf(path, sizeof path, "data/save%d.dat", game.saveSlot);
+  std::snprintf(path, sizeof path, "data/save%d.dat", game.shell.saveSlot);
   WriteSaveRecord(path, 1);
   PlayBgm("bzx/staff.ogg", 3);
 }
@@ -44,7 +44,7 @@ void StoryScene::DrawStaffRoll() {
   }
   SetDrawBlendMode(kBlendAlpha, fade_);
   DrawRectGraph(100, 100, 280 * (p % 3), 200 * (p / 3), 280, 200, graphs_[1], 1, 0);
-  if (game.character == 2) {
+  if (game.shell.character == 2) {
     if (p >= 2 && p <= 6) {
       DrawRectGraph(45, 314, 0, 135 * (p - 2), 400, 135, graphs_[2], 1, 0);
     } else if (p == 7 || p == 8 || p == 10 || p == 11) {
@@ -78,8 +78,8 @@ void StoryScene::LowerStaffMusic() {
   SetMusicVolume(volume_);
   if (volume_ >= 2) return;
   StopMusic();
-  game.gameState = STATE_UNLOCK_NOTICE;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_UNLOCK_NOTICE;
+  game.shell.screenEntered = 0;
   DeleteStoryScene();
 }
 
@@ -102,7 +102,7 @@ void StoryScene::DrawPickUp() {
     static constexpr int kX[4] = {600, 720, 840, 720};
     const int t = player.actionTimer;
     const int band = t <= 9 ? 0 : t <= 19 ? 1 : t <= 29 ? 2 : 3;
-    DrawRectGraph(player.x - 60, player.y - 54, kX[band], 648, 120, 108, game.graphs[kHangSheetSlot], 1, 0);
+    DrawRectGraph(player.x - 60, player.y - 54, kX[band], 648, 120, 108, game.shell.graphs[kHangSheetSlot], 1, 0);
   }
   if (step_ >= 5) {
     static constexpr int kWave[4] = {207, 277, 347, 277};

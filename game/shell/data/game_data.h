@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/shell/data/campaign_state.h"
 #include "game/shell/data/edit_records.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/screen_slot.h"
@@ -115,10 +116,9 @@ struct EditorRecord {
   int32_t lastMouseX = 0, lastMouseY = 0;
 };
 
-struct GameData {
-  SettingsAndSaves files;
-  EditorRecord edit;
-
+// The run, the screens and what the shell loads: everything the shell owns but the screen
+// objects.
+struct ShellRecord {
   // Run and identity.
   uint8_t timeFileMarks[3] = {};
   uint8_t character = 0;
@@ -143,6 +143,7 @@ struct GameData {
   uint8_t vrResultMark = 0x40;
   uint8_t nextMissionNumber = 0;
 
+  // The key-configuration screen's copy of the assignment, and this frame's actions.
   int32_t keyAssignWork[kActionCount + 1] = {};
   uint8_t action[kActionCount + 1] = {};
   uint8_t keyLatch = 0;
@@ -160,6 +161,20 @@ struct GameData {
   uint8_t playedFromSlotList = 0;
   int32_t graphs[kGraphSlots] = {};
   int32_t sounds[kSoundSlots] = {};
+
+  // Start-up tables.
+  uint8_t doorTable[kAreaCount][kSubStageSlots][kDoorRecordBytes] = {};
+  uint8_t eventTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
+  uint8_t cinemaTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
+
+  // The campaign screens' state between missions.
+  CampaignState campaign;
+};
+
+struct GameData {
+  SettingsAndSaves files;
+  ShellRecord shell;
+  EditorRecord edit;
 
   // Owned by mission play; reset by the shell.
   int32_t scrollX = 0, scrollY = 0;
@@ -188,11 +203,6 @@ struct GameData {
   uint8_t pauseMode = 0;
   uint8_t pauseMenuPage = 0;
 
-  // Start-up tables.
-  uint8_t doorTable[kAreaCount][kSubStageSlots][kDoorRecordBytes] = {};
-  uint8_t eventTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
-  uint8_t cinemaTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
-
   // Screen objects.
   ScreenSlot<StageEditor> editor;
   ScreenSlot<BriefingScreen> briefing;
@@ -205,8 +215,11 @@ struct GameData {
 
 extern GameData game;
 
+// The campaign screens' state under its own name.
+inline CampaignState& campaign = game.shell.campaign;
+
 // The picture a graph slot holds.
-inline int Graph(int slot) { return game.graphs[slot]; }
+inline int Graph(int slot) { return game.shell.graphs[slot]; }
 
 // Mission play stands still while the pause menu is open.
 inline bool GamePaused() { return game.paused != 0; }

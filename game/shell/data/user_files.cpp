@@ -296,8 +296,8 @@ void UpdateUserFileQuestion() {
   DrawFormatString(110, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
   DrawFormatString(110, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
 
-  const bool confirm = game.action[kActionConfirm] != 0;
-  const bool cancel = game.action[kActionCancel] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
+  const bool cancel = game.shell.action[kActionCancel] != 0;
   if (!questionArmed) {
     questionArmed = !confirm && !cancel;
     return;
@@ -453,16 +453,16 @@ void WriteSaveRecord(const char* path, int writeFlag) {
   GetDateTime(now);
   uint8_t* r = game.files.saveRecord;
   r[save_byte::kInUse] = 1;
-  r[save_byte::kDifficulty] = game.difficulty;
+  r[save_byte::kDifficulty] = game.shell.difficulty;
   r[save_byte::kLife] = static_cast<uint8_t>(player.life);
-  r[save_byte::kNextArea] = game.nextArea;
-  r[save_byte::kNextSubStage] = game.nextSubStage;
-  r[save_byte::kArea] = game.area;
-  r[save_byte::kSubStage] = game.subStage;
-  if (game.character <= 2) r[save_byte::kCharacter] = game.character;
-  PutBigEndian16(r, save_byte::kDetections, game.detections);
-  PutBigEndian16(r, save_byte::kIncapacitations, game.incapacitations);
-  if (game.costume <= 1) r[save_byte::kCostume] = game.costume;
+  r[save_byte::kNextArea] = game.shell.nextArea;
+  r[save_byte::kNextSubStage] = game.shell.nextSubStage;
+  r[save_byte::kArea] = game.shell.area;
+  r[save_byte::kSubStage] = game.shell.subStage;
+  if (game.shell.character <= 2) r[save_byte::kCharacter] = game.shell.character;
+  PutBigEndian16(r, save_byte::kDetections, game.shell.detections);
+  PutBigEndian16(r, save_byte::kIncapacitations, game.shell.incapacitations);
+  if (game.shell.costume <= 1) r[save_byte::kCostume] = game.shell.costume;
   r[save_byte::kSelectedWeapon] = static_cast<uint8_t>(player.selectedWeapon);
   r[save_byte::kSelectedGadget] = player.selectedGadget;
 
@@ -522,17 +522,17 @@ bool ReadSaveRecord(const char* path) {
   if (state != SaveFileState::kUsed) return false;
   std::memcpy(game.files.saveRecord, record, kSaveRecordBytes);
   const uint8_t* r = game.files.saveRecord;
-  game.difficulty = r[save_byte::kDifficulty];
+  game.shell.difficulty = r[save_byte::kDifficulty];
   player.life = r[save_byte::kLife];
-  game.nextArea = r[save_byte::kNextArea];
-  game.nextSubStage = r[save_byte::kNextSubStage];
-  game.area = r[save_byte::kArea];
-  game.subStage = r[save_byte::kSubStage];
+  game.shell.nextArea = r[save_byte::kNextArea];
+  game.shell.nextSubStage = r[save_byte::kNextSubStage];
+  game.shell.area = r[save_byte::kArea];
+  game.shell.subStage = r[save_byte::kSubStage];
   const uint8_t character = r[save_byte::kCharacter];
-  game.character = character <= 1 ? character : 2;
-  game.detections = GetBigEndian16(r, save_byte::kDetections);
-  game.incapacitations = GetBigEndian16(r, save_byte::kIncapacitations);
-  game.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
+  game.shell.character = character <= 1 ? character : 2;
+  game.shell.detections = GetBigEndian16(r, save_byte::kDetections);
+  game.shell.incapacitations = GetBigEndian16(r, save_byte::kIncapacitations);
+  game.shell.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
   player.selectedWeapon = r[save_byte::kSelectedWeapon];
   player.selectedGadget = r[save_byte::kSelectedGadget];
   player.storedGadget = gadget::kNone;
@@ -545,8 +545,8 @@ bool ReadSaveRecord(const char* path) {
 }
 
 void StoreCheckpoint() {
-  PutBigEndian16(game.files.checkpoint, save_byte::kDetections, game.detections);
-  PutBigEndian16(game.files.checkpoint, save_byte::kIncapacitations, game.incapacitations);
+  PutBigEndian16(game.files.checkpoint, save_byte::kDetections, game.shell.detections);
+  PutBigEndian16(game.files.checkpoint, save_byte::kIncapacitations, game.shell.incapacitations);
   CarryInventoryInto(game.files.checkpoint);
   std::memcpy(game.files.saveRecord, game.files.checkpoint, kSaveRecordBytes);
 }

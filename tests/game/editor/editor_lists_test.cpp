@@ -73,16 +73,16 @@ TEST_F(EditorListsTest, TheBlockListPlacesTheChosenBlockWithoutPaintingOnTheChoo
 
 TEST_F(EditorListsTest, TheBlockListFollowsTheKeysWithWrapping) {
   Click(MenuEntry(1));
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   Frame({shell_test::key::kUp});
   Frame();
-  EXPECT_EQ(game.menuCursor, 28);
+  EXPECT_EQ(game.shell.menuCursor, 28);
   Frame({shell_test::key::kDown});
   Frame({shell_test::key::kDown});  // held: waits for the repeat
   Frame();
   Frame({shell_test::key::kDown});
   Frame();
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   Frame({shell_test::key::kZ});
   Frame();
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
@@ -225,8 +225,8 @@ TEST_F(EditorListsTest, StageSettingsRowsEndUpInTheSavedRecord) {
   Click(row(2));  // atmosphere 0 wraps down to 7
   Click(StepDown(85));
   RightClick();
-  EXPECT_EQ(game.area, 7);
-  EXPECT_EQ(game.missionNumber, 22);
+  EXPECT_EQ(game.shell.area, 7);
+  EXPECT_EQ(game.shell.missionNumber, 22);
   Click(row(3));  // darkness off
   Click(StepUp(115));
   RightClick();

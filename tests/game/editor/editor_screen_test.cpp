@@ -224,14 +224,14 @@ TEST_F(EditorScreenTest, QuitGoesBackToTheSlotScreenWhichListsTheSavedStage) {
   Type(u8"一番");
   Click(kSaveButton);
   Click(MenuEntry(5));
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   Frame();
   EXPECT_STREQ(Editor().buttons[0].label, "一番");
   // And it opens again for editing.
   std::memset(game.mapGrid, 0, sizeof game.mapGrid);
   Click(SlotButton(0));
   Click(kEditButton);
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   Frame();
   EXPECT_EQ(Cell(0, 0), 25);
   EXPECT_STREQ(Editor().stageName, "一番");
@@ -250,11 +250,11 @@ TEST_F(EditorScreenTest, HoldingTheButtonOverASlotActsOnce) {
   Mouse(kEditButton, 0);
   // A slot without a file stays chosen; the right button goes back to the list.
   Click(kEditButton);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   RightClick();
   EXPECT_EQ(Editor().mode, edit_mode::kSlotList);
   RightClick();
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   StageEditor& f = Editor();
   f.slotNumber = 9;
   ASSERT_EQ(f.ReadStageFile(), 0);
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   EXPECT_EQ(f.mode, edit_mode::kMap);
   for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mapGrid[i], written[i] & 0xFF) << i;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
@@ -222,7 +222,7 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(e.ReadStageFile(), -1);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   EXPECT_EQ(game.mapGrid[0], 77);
   EXPECT_STREQ(UserFileNotice(), "ステージが壊れているため、読み込めませんでした。");
 
@@ -243,11 +243,11 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
 
 TEST_F(StageFileTest, AMissingFileChangesNothing) {
   StageEditor& e = Editor();
-  game.gameState = STATE_EDIT_SLOT_SELECT;
+  game.shell.gameState = STATE_EDIT_SLOT_SELECT;
   game.mapGrid[0] = 77;
   e.slotNumber = 5;
   EXPECT_EQ(e.ReadStageFile(), -1);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   EXPECT_EQ(game.mapGrid[0], 77);
 }
 
@@ -276,7 +276,7 @@ TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {
   e.mode = edit_mode::kEnemyList;
   Frame();
   EXPECT_STREQ(e.buttons[1].label, "No Enemy ");
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
 }
 
 }  // namespace

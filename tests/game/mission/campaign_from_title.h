@@ -35,9 +35,9 @@ class CampaignFromTitle : public ::testing::Test {
 
   // The title shown at once, its menu on the first entry.
   int StartNewGame(int slot) {
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     return d_.StartFromTitle(slot);
   }
 
@@ -51,9 +51,9 @@ class CampaignFromTitle : public ::testing::Test {
     } else {
       ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
       d_.ChooseCharacter(character);
-      ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
+      ASSERT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
     }
-    ASSERT_EQ(game.character, character);
+    ASSERT_EQ(game.shell.character, character);
   }
 
   MissionHarness h_;

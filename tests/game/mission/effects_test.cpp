@@ -124,14 +124,14 @@ TEST_F(EffectsTest, ExplosionAndShockWaveSoundOnceEvenWhilePaused) {
     game.paused = 1;
     SpawnEffect(kind, 0, 400, 300, 0, 0);
     UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 1) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 1) << kind;
     DrainSounds();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << kind;
     for (int f = 0; f < 5; ++f) UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << "not replayed on paused frames, kind " << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << "not replayed on paused frames, kind " << kind;
     game.paused = 0;
     UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << kind;
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(GuardedRun, PassingInTheDarkPhaseGoesUnseenInAStealthMission) {
   RunFromCount(80);
   EXPECT_GE(WorldX(), kEndX);
   EXPECT_NE(player.action, 58);
-  EXPECT_EQ(game.detections, 0);
+  EXPECT_EQ(game.shell.detections, 0);
   EXPECT_EQ(game.alertCountdown, 0);
   EXPECT_EQ(Guard().mode, 0) << "the sleeper slept through it";
 }
@@ -86,7 +86,7 @@ TEST_F(GuardedRun, RunningIntoTheLitBeamStartsTheAlertAndItsMusic) {
   Start(false);
   EXPECT_EQ(CheckMusicPlaying(), 0);
   RunFromCount(1);
-  EXPECT_EQ(game.detections, 1);
+  EXPECT_EQ(game.shell.detections, 1);
   EXPECT_GT(game.alertCountdown, 0);
   EXPECT_LE(game.alertCountdown, 2000);
   EXPECT_EQ(CheckMusicPlaying(), 1) << "the alert music";
@@ -100,7 +100,7 @@ TEST_F(GuardedRun, RunningIntoTheLitBeamInAStealthMissionIsCaught) {
   EXPECT_EQ(player.action, 58);
   EXPECT_EQ(player.wasCaught, 1);
   EXPECT_LT(WorldX(), kEndX) << "caught under the camera";
-  EXPECT_EQ(game.detections, 0);
+  EXPECT_EQ(game.shell.detections, 0);
 }
 
 }  // namespace

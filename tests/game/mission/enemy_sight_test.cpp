@@ -62,7 +62,7 @@ class SightTest : public EnemyTest {
     player.action = c.action;
     player.life = c.life;
     game.alertCountdown = c.alert ? 500 : 0;
-    game.missionRules[1] = 0;
+    game.shell.missionRules[1] = 0;
     return EnemySightTest(IndexOf(e), 0, -50, 350, 25, static_cast<uint8_t>(c.darkSight));
   }
 };
@@ -140,7 +140,7 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
 
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 1);
+  EXPECT_EQ(game.shell.detections, 1);
   EXPECT_EQ(game.alertCountdown, 2000);
   EXPECT_EQ(game.reinforcementsCalled, 1);
   EXPECT_EQ(Count(2), 2) << "one reinforced soldier under each door";
@@ -160,7 +160,7 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
   game.alertCountdown = 700;
   StopMusic();
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 1) << "a running alert is only renewed";
+  EXPECT_EQ(game.shell.detections, 1) << "a running alert is only renewed";
   EXPECT_EQ(game.alertCountdown, 2000);
   EXPECT_EQ(Count(2), 2);
   EXPECT_EQ(CheckMusicPlaying(), 0) << "the music is not restarted";
@@ -168,7 +168,7 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
   // A second alert in the same stage sends no one; a new stage can send them again.
   game.alertCountdown = 0;
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 2);
+  EXPECT_EQ(game.shell.detections, 2);
   EXPECT_EQ(Count(2), 2) << "reinforcements come once per stage";
   ResetStageState();
   EXPECT_EQ(game.reinforcementsCalled, 0);
@@ -177,7 +177,7 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
 }
 
 TEST_F(AlertTest, AStealthMissionCatchesThePlayerUnlessTheEnemyIsExempt) {
-  game.missionRules[1] = 1;
+  game.shell.missionRules[1] = 1;
   Enemy& seer = Put(1, kSoldierX, kStandY, 0);
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
   player.actionTimer = 12;
@@ -188,7 +188,7 @@ TEST_F(AlertTest, AStealthMissionCatchesThePlayerUnlessTheEnemyIsExempt) {
   EXPECT_EQ(player.actionTimer, 0);
   EXPECT_EQ(player.climbing, 0);
   EXPECT_EQ(game.alertCountdown, 0) << "no alert";
-  EXPECT_EQ(game.detections, 0);
+  EXPECT_EQ(game.shell.detections, 0);
 
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
   player.wasCaught = 0;
@@ -254,9 +254,9 @@ class BeamTestCases : public EnemyTest {
     player.selectedGadget = static_cast<uint8_t>(c.gadget);
     player.hiding = c.hiding ? 1 : 0;
     game.alertCountdown = c.alert ? 300 : 0;
-    game.detections = 0;
+    game.shell.detections = 0;
     const int r = BeamTest(IndexOf(cam), 380, 300, 380, 900, 90, c.quiet ? 1 : 0);
-    EXPECT_EQ(game.detections == 1, c.raisesAlert && !c.alert) << c.name;
+    EXPECT_EQ(game.shell.detections == 1, c.raisesAlert && !c.alert) << c.name;
     if (c.raisesAlert) {
       EXPECT_EQ(game.alertCountdown, 2000) << c.name;
     }
@@ -333,7 +333,7 @@ TEST_F(BeamTestCases, ABeamAimedAtItsOwnStartEndsThere) {
 }
 
 TEST_F(BeamTestCases, TheQuietBeamNeitherCatchesNorCounts) {
-  game.missionRules[1] = 1;
+  game.shell.missionRules[1] = 1;
   Enemy& turret = Put(11, 380, 300, 0);
   PlacePlayer(380, 360);
   EXPECT_EQ(BeamTest(IndexOf(turret), 380, 300, 380, 900, 90, 1), 1);

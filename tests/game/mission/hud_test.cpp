@@ -150,7 +150,7 @@ TEST_F(HudTest, TheAlertGaugeCountsDownUnpausedFrames) {
 // The alert's end brings the stage music back, unless the player is down: the game-over
 // music is not to be cut.
 TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
-  game.gameMode = 0;
+  game.shell.gameMode = 0;
   game.files.fixedStageBgm = 1;
   h_.WriteData("bzx/stage_01.ogg", testing_support::PcmWav(testing_support::SineTone(1, 22050, 2.0, 330.0), 1, 22050));
   for (const bool down : {true, false}) {
@@ -191,14 +191,14 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
       {1, 0, 0, 2, 0, 0, 0, 3, "patch/stage_k.ogg"},
   };
   for (const Case& c : cases) {
-    game.gameMode = static_cast<uint8_t>(c.mode);
-    game.vrCategory = static_cast<uint16_t>(c.vr);
+    game.shell.gameMode = static_cast<uint8_t>(c.mode);
+    game.shell.vrCategory = static_cast<uint16_t>(c.vr);
     game.files.fixedStageBgm = static_cast<uint8_t>(c.fixed);
-    game.character = static_cast<uint8_t>(c.character);
-    game.area = static_cast<uint8_t>(c.area);
-    game.subStage = static_cast<uint8_t>(c.subStage);
-    game.costume = static_cast<uint8_t>(c.costume);
-    game.missionNumber = static_cast<uint8_t>(c.mission);
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.area = static_cast<uint8_t>(c.area);
+    game.shell.subStage = static_cast<uint8_t>(c.subStage);
+    game.shell.costume = static_cast<uint8_t>(c.costume);
+    game.shell.missionNumber = static_cast<uint8_t>(c.mission);
     const char* path = StageBgmPath();
     if (c.path == nullptr) {
       EXPECT_EQ(path, nullptr);
@@ -207,7 +207,7 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
       EXPECT_STREQ(path, c.path);
     }
   }
-  game.gameMode = 0;
+  game.shell.gameMode = 0;
   game.files.fixedStageBgm = 0;
 }
 

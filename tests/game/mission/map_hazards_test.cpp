@@ -69,7 +69,7 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
       {"spikes", 21, kFloorRow, nullptr, 200, act::kFlinch, false, false},
       {"electric block", 77, kFloorRow, nullptr, 20, act::kKnockedBack, true, false},
       {"shutter without its key", 58, kFloorRow - 2, nullptr, 0, 0, false, false},
-      {"shutter with the key", 58, kFloorRow - 2, [] { game.missionRules[7] = 1; }, 0, 0, false, true},
+      {"shutter with the key", 58, kFloorRow - 2, [] { game.shell.missionRules[7] = 1; }, 0, 0, false, true},
       {"item shutter without its item", 66, kFloorRow - 2, nullptr, 0, 0, false, false},
       {"item shutter with its item", 66, kFloorRow - 2, [] { game.files.checkpoint[61] = 1; }, 0, 0, false, true},
   };
@@ -78,7 +78,7 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
     StageRecordBuilder b = enemy_test::Room();
     b.Tile(kHazardColumn, c.row, c.code);
     Load(b);
-    game.missionRules[7] = 0;
+    game.shell.missionRules[7] = 0;
     game.files.checkpoint[61] = 0;
     if (c.key) c.key();
     player.life = 300;  // so that the spikes' hit can be measured
@@ -165,7 +165,7 @@ TEST_F(MapHazardsTest, TheElectricShockHoldsThePlayerFor51FramesAndTheShutterOpe
   b = enemy_test::Room();
   b.Tile(kHazardColumn, kFloorRow - 2, 58);
   Load(b);
-  game.missionRules[7] = 1;
+  game.shell.missionRules[7] = 1;
   const MapObject& shutter = pools.mapObjects[SlotOfKind(58)];
   int frames = 0;
   while (shutter.stepCounter == 0 && frames < 150) {
@@ -173,7 +173,7 @@ TEST_F(MapHazardsTest, TheElectricShockHoldsThePlayerFor51FramesAndTheShutterOpe
     ++frames;
   }
   ASSERT_EQ(shutter.stepCounter, 10) << "rises 10 pixels on the frame it starts";
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[12]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[12]), 1);
   h_.Hold(10);
   EXPECT_EQ(shutter.solid, 1);
   h_.Hold(1);
@@ -224,7 +224,7 @@ TEST_F(MapHazardsTest, AControlTerminalSwitchesOffEveryCameraDroneAndTurret) {
   ASSERT_EQ(player.life, 100);
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, act::kTerminal);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[29]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[29]), 1);
   for (const Enemy* e : {&camera, &gunCamera, &drone, &turret}) {
     EXPECT_EQ(e->state, kEnemyDefeated) << "kind " << e->kind;
     EXPECT_EQ(e->timer, 0) << "kind " << e->kind;

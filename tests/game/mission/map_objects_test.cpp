@@ -22,7 +22,7 @@ namespace key = platform::key;
 class MapObjectsTest : public ::testing::Test {
  protected:
   MapObjectsTest() {
-    game.gameState = STATE_STAGE_PLAY;
+    game.shell.gameState = STATE_STAGE_PLAY;
     ResetStageState();
   }
   MapObject& Spawn(int kind, int cellX, int cellY) {
@@ -193,7 +193,7 @@ TEST_F(MapObjectsTest, AnItemOutOfReachStaysAndBobs) {
 }
 
 TEST_F(MapObjectsTest, TheLastTargetTurnsVrGoalsOn) {
-  game.gameMode = kModeVr;
+  game.shell.gameMode = kModeVr;
   game.targetCount = 2;
   MapObject& a = Spawn(20, 1, 1);
   MapObject& b = Spawn(20, 3, 1);
@@ -253,7 +253,7 @@ TEST_F(MapObjectsTest, AnEventTriggerLeavesARunningAlertOneFrame) {
   StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 15);
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
-  game.eventTable[0][0][0] = 7;
+  game.shell.eventTable[0][0][0] = 7;
   h_.Hold(10);
   game.alertCountdown = 1000;
   // The event's seen flag marks the frame of the trigger.
@@ -274,11 +274,11 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
     StageRecordBuilder b;
     b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 17);
     ASSERT_TRUE(h_.LoadStage(b.bytes()));
-    game.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
+    game.shell.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
     // What the save record is followed by in the game's data.
     int32_t keys[kActionCount + 1], work[kActionCount + 1];
     std::memcpy(keys, game.files.keyAssign, sizeof keys);
-    std::memcpy(work, game.keyAssignWork, sizeof work);
+    std::memcpy(work, game.shell.keyAssignWork, sizeof work);
     h_.Hold(10);
     const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.files.checkpoint[flag] != 0); };
     for (int f = 0; f < 60 && !played(); ++f) h_.Hold(1, {key::kRight});
@@ -287,7 +287,7 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
       EXPECT_GT(player.x, 6 * 40) << "the player walked past the trigger";
     }
     EXPECT_EQ(0, std::memcmp(keys, game.files.keyAssign, sizeof keys)) << c.scene;
-    EXPECT_EQ(0, std::memcmp(work, game.keyAssignWork, sizeof work)) << c.scene;
+    EXPECT_EQ(0, std::memcmp(work, game.shell.keyAssignWork, sizeof work)) << c.scene;
     game.storyScene.Delete();
     game.paused = 0;
   }

@@ -129,19 +129,19 @@ void MissionHarness::WriteData(const std::string& path, const std::string& bytes
 }
 
 bool MissionHarness::LoadStage(const std::string& record, int area, int subStage) {
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = static_cast<uint8_t>(area);
-  game.subStage = static_cast<uint8_t>(subStage);
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.area = static_cast<uint8_t>(area);
+  game.shell.subStage = static_cast<uint8_t>(subStage);
   WriteData("bin/" + std::to_string(area + 1) + "-" + std::to_string(subStage + 1), record);
   return LoadCurrentStage();
 }
 
 bool MissionHarness::LoadCurrentStage() {
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
   Frame({});
-  return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE;
+  return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
 }
 
 void MissionHarness::Frame(const std::vector<int>& keys) {
@@ -168,7 +168,7 @@ PlayResult MissionHarness::Snapshot() {
   r.mapObjects.assign(pools.mapObjects, pools.mapObjects + game.mapObjectCount);
   r.scrollX = game.scrollX;
   r.scrollY = game.scrollY;
-  r.gameState = game.gameState;
+  r.gameState = game.shell.gameState;
   return r;
 }
 

@@ -124,7 +124,7 @@ TEST_F(MovementTest, FallingOutOfTheStageIsTheEnd) {
   // Down (51); without game-over music the game-over sequence goes on to its fade (57).
   EXPECT_EQ(player.action, 57);
   EXPECT_EQ(player.life, 0);
-  EXPECT_EQ(game.incapacitations, 1);
+  EXPECT_EQ(game.shell.incapacitations, 1);
 }
 
 TEST_F(MovementTest, CrouchingUnderALowCeilingStaysCrouched) {

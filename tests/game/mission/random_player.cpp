@@ -38,7 +38,7 @@ constexpr int kRestartFrames = 10;
 // After the random keys, frames to come to a place where the pause menu opens.
 constexpr int kClosingFrames = 1500;
 
-bool InPlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
+bool InPlay() { return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE; }
 bool EndingRuns() {
   return game.storyScene && (game.storyScene->scene() == 15 || game.storyScene->scene() == 16 || game.storyScene->scene() == 140);
 }
@@ -47,7 +47,7 @@ bool EndingRuns() {
 // shared one-press latch free.
 bool PauseAllowed() {
   return InPlay() && game.paused == 0 && player.locked == 0 && player.action < act::kDoorExit && !game.eventPlayer &&
-         !game.storyScene && game.keyLatch == 0 && player.gadgetKeyFrames == 0;
+         !game.storyScene && game.shell.keyLatch == 0 && player.gadgetKeyFrames == 0;
 }
 
 // What a player sees move on. Timers that run by themselves whatever happens (the idle
@@ -61,7 +61,7 @@ struct Progress {
     const Player& p = player;
     const EventScript* talk = game.eventPlayer.get();
     const StoryScene* scene = game.storyScene.get();
-    return {game.gameState,
+    return {game.shell.gameState,
             p.x + game.scrollX,
             p.y - game.scrollY,
             p.action,
@@ -79,9 +79,9 @@ struct Progress {
             p.life,
             game.paused,
             game.pauseMenuPage,
-            game.menuCursor,
+            game.shell.menuCursor,
             game.stageFade,
-            game.gameOverFade,
+            game.shell.gameOverFade,
             game.alertCountdown,
             talk ? talk->currentLine() : -1,
             talk ? talk->windowAlpha() : -1,
@@ -97,13 +97,13 @@ struct Progress {
 
 std::string Describe() {
   std::ostringstream out;
-  out << "state " << game.gameState << ", player at world (" << player.x + game.scrollX << ", " << player.y - game.scrollY
+  out << "state " << game.shell.gameState << ", player at world (" << player.x + game.scrollX << ", " << player.y - game.scrollY
       << "), action " << player.action << ", locked " << int(player.locked) << ", paused " << int(game.paused) << " (page "
       << int(game.pauseMenuPage) << ")";
   const Player& p = player;
   out << ", crouching " << int(p.crouching) << ", climbing " << int(p.climbing) << ", hanging " << int(p.hanging)
       << ", crawling " << int(p.crawling) << ", in a hiding place " << int(p.inHideSpot) << ", key latch "
-      << int(game.keyLatch) << ", gadget key " << int(p.gadgetKeyFrames);
+      << int(game.shell.keyLatch) << ", gadget key " << int(p.gadgetKeyFrames);
   if (game.storyScene) out << ", scene " << game.storyScene->scene() << " step " << game.storyScene->step();
   if (game.eventPlayer) out << ", talk " << game.eventPlayer->scriptNumber() << " line " << game.eventPlayer->currentLine();
   if (game.alertCountdown != 0) out << ", alert " << game.alertCountdown;
@@ -112,7 +112,7 @@ std::string Describe() {
 
 // The screens the way back of the pause or game-over menu leads to, by mode.
 bool BackScreen(int state) {
-  switch (game.gameMode) {
+  switch (game.shell.gameMode) {
     case kModeVr: return state == STATE_VR_MENU;
     case kModeEditorTestPlay: return state == STATE_EDIT_RETURN || state == STATE_EDIT_SLOT_SELECT;
     default: return state == STATE_TITLE;
@@ -132,17 +132,17 @@ class Checker {
   void Before(uint16_t keys) {
     pauseDue_ = (keys & kKeyPause) != 0 && PauseAllowed();
     menuRow_ = -1;
-    if (InPlay() && game.paused != 0 && game.pauseMenuPage == 0 && game.keyLatch == 0 && (keys & kKeyFire) != 0) {
-      menuRow_ = game.menuCursor;
+    if (InPlay() && game.paused != 0 && game.pauseMenuPage == 0 && game.shell.keyLatch == 0 && (keys & kKeyFire) != 0) {
+      menuRow_ = game.shell.menuCursor;
     }
     actionBefore_ = player.action;
-    stateBefore_ = game.gameState;
+    stateBefore_ = game.shell.gameState;
     if (InPlay() && player.action >= act::kGoal && player.action <= act::kResultLast) goal_ = true;
   }
 
   // After the frame: the first broken invariant, or empty.
   std::string After() {
-    const int state = game.gameState;
+    const int state = game.shell.gameState;
     if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
 
     if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.paused == 0) {
@@ -310,7 +310,7 @@ class KeyHand {
       left_ = Uniform(1, 12);
       return;
     }
-    if (game.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.paused != 0 && game.pauseMenuPage == 0)) {
+    if (game.shell.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.paused != 0 && game.pauseMenuPage == 0)) {
       Menu();
     } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
       // Talks, result panels and the screens between: confirm mostly, now and then another key.
@@ -325,7 +325,7 @@ class KeyHand {
   // The pause and game-over menus: the cursor moved, the menu closed or a row taken. The rows
   // that leave the stage are taken seldom, so that a play lasts.
   void Menu() {
-    const bool gameOver = game.gameState == STATE_GAME_OVER_MENU;
+    const bool gameOver = game.shell.gameState == STATE_GAME_OVER_MENU;
     const int roll = Uniform(0, 99);
     left_ = Uniform(1, 4);
     if (!gameOver && roll < 45) {
@@ -333,7 +333,7 @@ class KeyHand {
     } else if (roll < 75) {
       keys_ = Chance(50) ? kKeyUp : kKeyDown;
     } else {
-      const int row = game.menuCursor;
+      const int row = game.shell.menuCursor;
       const bool leaves = gameOver ? row == 1 : row == 2;
       const bool restarts = gameOver ? row == 0 : row == 1;
       keys_ = (leaves && !Chance(5)) || (restarts && !Chance(30)) ? kKeyUp : kKeyFire;
@@ -384,18 +384,18 @@ class Closing {
   std::optional<uint16_t> Next(int still) {
     ++frames_;
     if (step_ == kDone || frames_ > kClosingFrames) return std::nullopt;
-    if (!InPlay() && game.gameState != STATE_GAME_OVER_MENU) return uint16_t{0};
-    if (game.eventPlayer || (InPlay() && player.action >= act::kGoal) || game.gameState == STATE_GAME_OVER_MENU) {
+    if (!InPlay() && game.shell.gameState != STATE_GAME_OVER_MENU) return uint16_t{0};
+    if (game.eventPlayer || (InPlay() && player.action >= act::kGoal) || game.shell.gameState == STATE_GAME_OVER_MENU) {
       // Talks and result panels are read through; the game-over menu restarts.
       if (held_ != 0) return Press(0);
-      if (game.gameState == STATE_GAME_OVER_MENU && game.menuCursor != 0) return Press(kKeyUp);
+      if (game.shell.gameState == STATE_GAME_OVER_MENU && game.shell.menuCursor != 0) return Press(kKeyUp);
       return Press(kKeyFire);
     }
     if (game.paused != 0 && game.pauseMenuPage == 0) {
       // Every press is let go for a frame before the next: the menu takes one key a press.
       if (held_ != 0) return Press(0);
       const int want = step_ == kRestart ? 1 : 2;
-      if (game.menuCursor != want) return Press(kKeyDown);
+      if (game.shell.menuCursor != want) return Press(kKeyDown);
       step_ = static_cast<Step>(step_ + 1);
       return Press(kKeyFire);
     }
@@ -429,8 +429,8 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
     std::memcpy(game.stageBuffer, record.data(), std::min(record.size(), sizeof game.stageBuffer));
     LoadEditedStage(*game.editor.get(), game.stageBuffer);
     game.editor->StartTestPlay();
-    for (int f = 0; f < 5 && game.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
-    return game.gameState == STATE_STAGE_PLAY_MODE;
+    for (int f = 0; f < 5 && game.shell.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
+    return game.shell.gameState == STATE_STAGE_PLAY_MODE;
   }
   SetUpStageMode(h, way.stage);
   // What the briefing keeps before a stage: a restart starts from it.

@@ -276,27 +276,27 @@ void SetUpStageMode(MissionHarness& h, const dataset::StageInfo& s) {
   switch (s.family) {
     case dataset::StageFamily::kFirstStory:
     case dataset::StageFamily::kSecondStory:
-      game.gameMode = kModeStory;
-      game.character = s.family == dataset::StageFamily::kFirstStory ? 0 : 1;
-      game.area = static_cast<uint8_t>(s.area);
-      game.subStage = static_cast<uint8_t>(s.index);
+      game.shell.gameMode = kModeStory;
+      game.shell.character = s.family == dataset::StageFamily::kFirstStory ? 0 : 1;
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
       break;
     case dataset::StageFamily::kThirdStory:
-      game.gameMode = kModeThirdStory;
-      game.character = 2;
-      game.area = static_cast<uint8_t>(s.area);
-      game.missionNumber = static_cast<uint8_t>(s.index + 1);
+      game.shell.gameMode = kModeThirdStory;
+      game.shell.character = 2;
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.missionNumber = static_cast<uint8_t>(s.index + 1);
       // Each mission hands out its own weapons, as its briefing does.
       GiveMissionStartLoadout(1);
       break;
     case dataset::StageFamily::kVr:
-      game.gameMode = kModeVr;
-      game.character = 0;
-      game.vrCategory = static_cast<uint16_t>(s.area + 1);
-      game.vrMission = static_cast<uint16_t>(s.index);
-      game.area = static_cast<uint8_t>(s.area);
-      game.subStage = static_cast<uint8_t>(s.index);
+      game.shell.gameMode = kModeVr;
+      game.shell.character = 0;
+      game.shell.vrCategory = static_cast<uint16_t>(s.area + 1);
+      game.shell.vrMission = static_cast<uint16_t>(s.index);
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.subStage = static_cast<uint8_t>(s.index);
       SetUpVrMissionLoadout();
       break;
   }
@@ -343,7 +343,7 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
 
 void PlayWatch::Start() {
   life_ = player.life;
-  detections_ = game.detections;
+  detections_ = game.shell.detections;
   vrDiscoveries_ = game.vrDiscoveries;
   vrHits_ = game.vrHitsTaken;
   why_.clear();
@@ -359,11 +359,11 @@ PlayWatch::Outcome PlayWatch::Check() {
     return kFailed;
   }
   if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
-  else if (game.alertCountdown != 0 || game.detections != detections_ || game.vrDiscoveries != vrDiscoveries_) why_ = "seen";
+  else if (game.alertCountdown != 0 || game.shell.detections != detections_ || game.vrDiscoveries != vrDiscoveries_) why_ = "seen";
   else if (player.life < life_ || game.vrHitsTaken != vrHits_) why_ = "hit";
   else if (player.action == player_action::kDown || GameOverSequenceRuns()) why_ = "down";
   else if (game.storyScene || game.eventPlayer) why_ = "a scene started";
-  else if (game.gameState != STATE_STAGE_PLAY && game.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
+  else if (game.shell.gameState != STATE_STAGE_PLAY && game.shell.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
   else return kGoing;
   return kFailed;
 }
@@ -811,7 +811,7 @@ class Searcher {
   // and with its key held the route model opens it again on the way.)
   static sr::RouteState Held() {
     sr::RouteState held;
-    if (game.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
+    if (game.shell.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
     for (int i = 0; i < 9; ++i) {
       if (game.files.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
     }

@@ -190,7 +190,7 @@ TEST_F(ShotsTest, DamageRules) {
       {0, 20, 10, 1, 2, 10, 50, 10, 1},
   };
   for (const Case& c : cases) {
-    game.difficulty = static_cast<uint8_t>(c.difficulty);
+    game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
     player.life = c.life;
     player.selectedGadget = static_cast<uint8_t>(c.gadget);
     player.gadgets[1] = static_cast<uint16_t>(c.rations);
@@ -206,8 +206,8 @@ TEST_F(ShotsTest, DamageRules) {
     EXPECT_EQ(player.hanging, 0);
     EXPECT_EQ(CountShots(11), 0) << "a hit ends the wire";
   }
-  game.difficulty = 0;
-  game.gameMode = kModeVr;
+  game.shell.difficulty = 0;
+  game.shell.gameMode = kModeVr;
   player.life = 100;
   DamagePlayer(20, 9);
   EXPECT_EQ(game.vrHitsTaken, 1);

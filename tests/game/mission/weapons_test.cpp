@@ -44,7 +44,7 @@ class WeaponsTest : public ::testing::Test {
     h_.Hold(2, {key::kZ});
     h_.Hold(1);
   }
-  bool Playing(int sound) { return CheckSoundPlaying(game.sounds[sound]) == 1; }
+  bool Playing(int sound) { return CheckSoundPlaying(game.shell.sounds[sound]) == 1; }
 
   MissionHarness h_;
 };
@@ -312,8 +312,8 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
   for (const Case& c : cases) {
     player.weapons[5] = 7;
     player.selectedGadget = 3;
-    game.missionNumber = static_cast<uint8_t>(c.mission);
-    game.detections = 4;
+    game.shell.missionNumber = static_cast<uint8_t>(c.mission);
+    game.shell.detections = 4;
     game.files.saveRecord[61] = game.files.checkpoint[66] = 9;
     player.life = 3;
     GiveMissionStartLoadout(0);
@@ -326,15 +326,15 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     EXPECT_EQ(player.selectedGadget, 0);
     EXPECT_EQ(player.selectedWeapon, c.selected) << c.mission;
     EXPECT_EQ(player.life, 100);
-    EXPECT_EQ(game.detections, 0);
+    EXPECT_EQ(game.shell.detections, 0);
     EXPECT_EQ(game.files.saveRecord[61], 0);
     EXPECT_EQ(game.files.checkpoint[66], 0);
   }
 }
 
 TEST_F(WeaponsTest, TheGrantReadsTheThirdCharactersUnlockBytes) {
-  game.character = 2;
-  game.missionNumber = 3;
+  game.shell.character = 2;
+  game.shell.missionNumber = 3;
   game.files.prefsFile[36] = 1;  // invisibility
   game.files.prefsFile[38] = 1;  // light reversal
   game.files.prefsFile[28] = 1;  // the first character's endless rounds: not this character's

@@ -87,12 +87,12 @@ TEST_F(MissionFrameTest, PauseFreezesTheFrameAndTheSky) {
 
 TEST_F(MissionFrameTest, TheSceneOnlyStateStartsTheOpeningSceneWhenNoneRuns) {
   // A caller that set state 20 without creating its scene: the character's opening plays.
-  game.gameState = STATE_EVENT_ONLY;
-  game.character = 1;
+  game.shell.gameState = STATE_EVENT_ONLY;
+  game.shell.character = 1;
   h_.Hold(1);
   ASSERT_TRUE(game.storyScene);
   EXPECT_EQ(game.storyScene->scene(), 5);
-  EXPECT_EQ(game.gameState, STATE_EVENT_ONLY);
+  EXPECT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
   game.storyScene.Delete();
 }
 

@@ -15,21 +15,21 @@ class OptionsTest : public GameRunTest {
  protected:
   void SetUp() override {
     StartToTitle();
-    while (game.menuCursor != 3) Press(key::kDown);
+    while (game.shell.menuCursor != 3) Press(key::kDown);
     Press(key::kZ);
-    ASSERT_EQ(game.gameState, STATE_OPTIONS);
-    ASSERT_EQ(game.menuCursor, 0);
+    ASSERT_EQ(game.shell.gameState, STATE_OPTIONS);
+    ASSERT_EQ(game.shell.menuCursor, 0);
   }
 
   void MoveTo(int row) {
-    while (game.menuCursor != row) Press(key::kDown);
+    while (game.shell.menuCursor != row) Press(key::kDown);
   }
 };
 
 TEST_F(OptionsTest, EntryLoadsTheOptionsSetInPlaceOfTheTitles) {
-  EXPECT_EQ(game.screenEntered, 1);
-  EXPECT_EQ(game.graphs[graph_slot::kLogo], 0) << "the title's pictures are freed";
-  EXPECT_EQ(game.graphs[graph_slot::kOptionBack], -1) << "the options set was tried";
+  EXPECT_EQ(game.shell.screenEntered, 1);
+  EXPECT_EQ(game.shell.graphs[graph_slot::kLogo], 0) << "the title's pictures are freed";
+  EXPECT_EQ(game.shell.graphs[graph_slot::kOptionBack], -1) << "the options set was tried";
 }
 
 TEST_F(OptionsTest, VolumesStepByTenAndWrap) {
@@ -91,7 +91,7 @@ TEST_F(OptionsTest, ConfirmOnASettingRowDoesNothing) {
   for (int row = 0; row <= 6; ++row) {
     MoveTo(row);
     Press(key::kZ);
-    EXPECT_EQ(game.gameState, STATE_OPTIONS) << row;
+    EXPECT_EQ(game.shell.gameState, STATE_OPTIONS) << row;
   }
 }
 
@@ -99,9 +99,9 @@ TEST_F(OptionsTest, KeyConfigurationRowOpensItAndWritesTheSettings) {
   game.files.bgmVolume = 30;
   MoveTo(7);
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_KEY_CONFIG);
-  EXPECT_EQ(game.screenEntered, 0);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_KEY_CONFIG);
+  EXPECT_EQ(game.shell.screenEntered, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
   EXPECT_EQ(testing_support::ReadFileBytes(File("pre.dat"))[9], 30);
 }
 
@@ -109,16 +109,16 @@ TEST_F(OptionsTest, BackRowReturnsToTheTitleOnItsCustomiseEntry) {
   game.files.seVolume = 60;
   MoveTo(8);
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_TITLE);
-  EXPECT_EQ(game.menuCursor, 3);
-  EXPECT_EQ(game.screenEntered, 1) << "the title keeps its entry done and its music";
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.menuCursor, 3);
+  EXPECT_EQ(game.shell.screenEntered, 1) << "the title keeps its entry done and its music";
   EXPECT_EQ(CheckMusicPlaying(), 1);
-  EXPECT_EQ(game.graphs[graph_slot::kOptionBack], 0) << "the options set is freed";
-  EXPECT_EQ(game.graphs[graph_slot::kLogo] > 0, true) << "the title set is loaded";
+  EXPECT_EQ(game.shell.graphs[graph_slot::kOptionBack], 0) << "the options set is freed";
+  EXPECT_EQ(game.shell.graphs[graph_slot::kLogo] > 0, true) << "the title set is loaded";
   EXPECT_EQ(testing_support::ReadFileBytes(File("pre.dat"))[10], 60);
   Frame();
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_OPTIONS) << "the title's cursor is on its options entry";
+  EXPECT_EQ(game.shell.gameState, STATE_OPTIONS) << "the title's cursor is on its options entry";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(PauseMenuTest, PauseRowsMoveAndWrapOncePerPress) {
     } else {
       h_.Hold(s.frames);
     }
-    EXPECT_EQ(game.menuCursor, s.cursor);
+    EXPECT_EQ(game.shell.menuCursor, s.cursor);
   }
   EXPECT_EQ(game.paused, 1);
   h_.Hold(1);
@@ -63,8 +63,8 @@ TEST_F(PauseMenuTest, PauseRowsMoveAndWrapOncePerPress) {
   h_.Hold(1);
   h_.Hold(1, {key::kZ});  // confirm on "Cancel"
   EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.menuCursor, 0);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[19]), 1);
+  EXPECT_EQ(game.shell.menuCursor, 0);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[19]), 1);
   h_.Hold(1);
   h_.Hold(1, {key::kS});
   EXPECT_EQ(game.paused, 1) << "the pause opens again on the next press";
@@ -136,12 +136,12 @@ TEST_F(PauseMenuTest, RestartInTheStoryReloadsTheStageAndCountsAnIncapacitation)
   h_.Hold(1);
   h_.Hold(1, {key::kDown});
   h_.Hold(1);
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   h_.Hold(1, {key::kZ});
-  EXPECT_EQ(game.incapacitations, 1);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.incapacitations, 1);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
   h_.Hold(2);
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
   EXPECT_EQ(game.paused, 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(PauseMenuTest, BackToTitle) {
   h_.Hold(1, {key::kUp});
   h_.Hold(1);
   h_.Hold(1, {key::kZ});
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 TEST_F(PauseMenuTest, TheWeaponListPicksOnRelease) {
@@ -160,19 +160,19 @@ TEST_F(PauseMenuTest, TheWeaponListPicksOnRelease) {
   ASSERT_EQ(game.paused, 1);
   ASSERT_EQ(game.pauseMenuPage, 1);
   h_.Hold(1, {key::kD});
-  EXPECT_EQ(game.menuCursor, 1) << "on the selected weapon's row";
+  EXPECT_EQ(game.shell.menuCursor, 1) << "on the selected weapon's row";
   h_.Hold(1, {key::kD, key::kUp});
-  EXPECT_EQ(game.menuCursor, 2);
+  EXPECT_EQ(game.shell.menuCursor, 2);
   h_.Hold(1, {key::kD});
   h_.Hold(1, {key::kD, key::kUp});
-  EXPECT_EQ(game.menuCursor, 0) << "wraps after the last row";
+  EXPECT_EQ(game.shell.menuCursor, 0) << "wraps after the last row";
   h_.Hold(1, {key::kD});
   h_.Hold(1, {key::kD, key::kDown});
-  EXPECT_EQ(game.menuCursor, 2) << "down wraps to the last row";
+  EXPECT_EQ(game.shell.menuCursor, 2) << "down wraps to the last row";
   h_.Hold(1);
   EXPECT_EQ(player.selectedWeapon, 12);
   EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
 }
 
 TEST_F(PauseMenuTest, ListCursorMovesAndRepeats) {
@@ -196,7 +196,7 @@ TEST_F(PauseMenuTest, ListCursorMovesAndRepeats) {
     h_.Hold(1, {key::kD});
     ASSERT_EQ(game.pauseMenuPage, 1);
     h_.Hold(c.frames, {key::kD, c.key});
-    EXPECT_EQ(game.menuCursor, c.cursor) << c.weapons.size() << " rows, " << c.frames << " frames";
+    EXPECT_EQ(game.shell.menuCursor, c.cursor) << c.weapons.size() << " rows, " << c.frames << " frames";
     h_.Hold(1);
     h_.Hold(40);
   }
@@ -209,15 +209,15 @@ TEST_F(PauseMenuTest, AnEmptyListDoesNotMove) {
   ASSERT_EQ(game.pauseMenuPage, 1);
   h_.Hold(3, {key::kD, key::kUp});
   h_.Hold(3, {key::kD, key::kDown});
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
   h_.Hold(1);
   EXPECT_EQ(game.paused, 0);
   EXPECT_EQ(player.selectedWeapon, 0);
-  game.menuCursor = 0;
-  game.holdFrames = 0;
+  game.shell.menuCursor = 0;
+  game.shell.holdFrames = 0;
   ListCursorStep(true, 0);
   ListCursorStep(false, 0);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
 }
 
 TEST_F(PauseMenuTest, LeavingTheWireEndsIt) {
@@ -251,7 +251,7 @@ TEST_F(PauseMenuTest, TheGadgetListEatsRationsAndPicksOnRelease) {
   ASSERT_EQ(game.paused, 1);
   ASSERT_EQ(game.pauseMenuPage, 2);
   h_.Hold(1, {key::kQ});
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   h_.Hold(1, {key::kQ, key::kZ});
   EXPECT_EQ(player.gadgets[1], 2) << "no ration eaten at full life";
   h_.Hold(1, {key::kQ});
@@ -261,7 +261,7 @@ TEST_F(PauseMenuTest, TheGadgetListEatsRationsAndPicksOnRelease) {
   EXPECT_EQ(player.gadgets[1], 1) << "one ration per press";
   h_.Hold(1, {key::kQ});
   h_.Hold(1, {key::kQ, key::kUp});
-  EXPECT_EQ(game.menuCursor, 2);
+  EXPECT_EQ(game.shell.menuCursor, 2);
   h_.Hold(1);
   EXPECT_EQ(player.selectedGadget, 8);
   EXPECT_EQ(player.hiding, 1) << "the box hides a player standing free";

@@ -270,16 +270,16 @@ class SaveRecordTest : public shell_test::ShellTest {
   SaveRecordTest() { std::filesystem::create_directory(File("data")); }
 
   void FillRun() {
-    game.difficulty = 1;
+    game.shell.difficulty = 1;
     player.life = 77;
-    game.nextArea = 3;
-    game.nextSubStage = 255;
-    game.area = 2;
-    game.subStage = 6;
-    game.character = 1;
-    game.costume = 1;
-    game.detections = 0x1234;
-    game.incapacitations = 0xFFFF;
+    game.shell.nextArea = 3;
+    game.shell.nextSubStage = 255;
+    game.shell.area = 2;
+    game.shell.subStage = 6;
+    game.shell.character = 1;
+    game.shell.costume = 1;
+    game.shell.detections = 0x1234;
+    game.shell.incapacitations = 0xFFFF;
     player.selectedWeapon = 8;
     player.selectedGadget = 4;
     for (int i = 0; i < 20; ++i) player.weapons[i] = kNotOwned;
@@ -320,8 +320,8 @@ TEST_F(SaveRecordTest, FieldsLandAtTheirBytes) {
 TEST_F(SaveRecordTest, OutOfRangeCharacterAndCostumeKeepTheirBytes) {
   game.files.saveRecord[10] = 2;
   game.files.saveRecord[11] = 1;
-  game.character = 5;
-  game.costume = 2;
+  game.shell.character = 5;
+  game.shell.costume = 2;
   WriteSaveRecord("data/save1.dat", 0);
   EXPECT_EQ(game.files.saveRecord[10], 2);
   EXPECT_EQ(game.files.saveRecord[11], 1);
@@ -336,16 +336,16 @@ TEST_F(SaveRecordTest, RoundTripThroughTheSlotFileDropsWeaponsTenAndEleven) {
   shell_test::ResetGameGlobals();
   player.storedGadget = 3;
   ReadSaveRecord("data/save2.dat");
-  EXPECT_EQ(game.difficulty, 1);
+  EXPECT_EQ(game.shell.difficulty, 1);
   EXPECT_EQ(player.life, 77);
-  EXPECT_EQ(game.nextArea, 3);
-  EXPECT_EQ(game.nextSubStage, 255);
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.subStage, 6);
-  EXPECT_EQ(game.character, 1);
-  EXPECT_EQ(game.costume, 1);
-  EXPECT_EQ(game.detections, 0x1234);
-  EXPECT_EQ(game.incapacitations, 0xFFFF);
+  EXPECT_EQ(game.shell.nextArea, 3);
+  EXPECT_EQ(game.shell.nextSubStage, 255);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.subStage, 6);
+  EXPECT_EQ(game.shell.character, 1);
+  EXPECT_EQ(game.shell.costume, 1);
+  EXPECT_EQ(game.shell.detections, 0x1234);
+  EXPECT_EQ(game.shell.incapacitations, 0xFFFF);
   EXPECT_EQ(player.selectedWeapon, 8);
   EXPECT_EQ(player.selectedGadget, 4);
   EXPECT_EQ(player.storedGadget, 0);
@@ -367,8 +367,8 @@ TEST_F(SaveRecordTest, StoredCharacterAndCostumeAreNarrowedWhenRead) {
   for (const Case c : {Case{0, 0, 0, 0}, Case{1, 7, 1, 1}, Case{2, 1, 2, 1}, Case{200, 0, 2, 0}}) {
     WriteFileBytes(File("data/save3.dat"), Bytes({{0, 1}, {10, c.characterByte}, {11, c.costumeByte}}, 512));
     ReadSaveRecord("data/save3.dat");
-    EXPECT_EQ(game.character, c.character) << c.characterByte;
-    EXPECT_EQ(game.costume, c.costume) << c.costumeByte;
+    EXPECT_EQ(game.shell.character, c.character) << c.characterByte;
+    EXPECT_EQ(game.shell.costume, c.costume) << c.costumeByte;
   }
 }
 
@@ -455,7 +455,7 @@ TEST_F(SaveRecordTest, FailedWriteKeepsThePreviousSave) {
                                      platform::ReplaceStep::kFlush, platform::ReplaceStep::kRename}) {
     SCOPED_TRACE(platform::ReplaceStepName(step));
     failing->FailAt(step, EIO, 256);
-    game.area = 9;
+    game.shell.area = 9;
     testing::internal::CaptureStderr();
     WriteSaveRecord("data/save1.dat", 1);
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -466,7 +466,7 @@ TEST_F(SaveRecordTest, FailedWriteKeepsThePreviousSave) {
         << "no temporary file is left";
   }
   ReadSaveRecord("data/save1.dat");
-  EXPECT_EQ(game.area, 2) << "the slot still loads the previous save";
+  EXPECT_EQ(game.shell.area, 2) << "the slot still loads the previous save";
 }
 
 // As a user's system fails it: a file-size limit of 0 (a full disk fails the same step) in
@@ -482,7 +482,7 @@ TEST_F(SaveRecordTest, FileSizeLimitDuringASaveKeepsThePreviousSave) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(10);
-    game.area = 9;
+    game.shell.area = 9;
     WriteSaveRecord("data/save2.dat", 1);
     _exit(0);
   }

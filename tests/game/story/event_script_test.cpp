@@ -91,7 +91,7 @@ class EventScriptTest : public ::testing::Test {
   }
   void Step(int frames = 1, int confirm = 0) {
     for (int i = 0; i < frames && game.eventPlayer; ++i) {
-      game.action[1] = static_cast<uint8_t>(confirm);
+      game.shell.action[1] = static_cast<uint8_t>(confirm);
       game.eventPlayer.Update(0);
     }
   }
@@ -243,10 +243,10 @@ TEST_F(EventScriptTest, EndModes) {
   EXPECT_EQ(game.paused, 0) << "the mission goes on, its alert still running";
   EXPECT_EQ(game.alertCountdown, 300);
 
-  game.screenTimer = 4;
+  game.shell.screenTimer = 4;
   Start(71, ScriptText({"end"}), kEndModeBriefing);
   EXPECT_EQ(RunScriptToEnd(), 1);
-  EXPECT_EQ(game.screenTimer, 5) << "the briefing moves on";
+  EXPECT_EQ(game.shell.screenTimer, 5) << "the briefing moves on";
 
   game.storyScene.Create(1);
   const int step = game.storyScene->step();
@@ -265,7 +265,7 @@ TEST_F(EventScriptTest, DotFacesAndStorySceneEndWithoutASceneDoNothing) {
 }
 
 TEST_F(EventScriptTest, DotFacesReachTheStoryScene) {
-  game.character = 2;
+  game.shell.character = 2;
   game.storyScene.Create(101);
   Start(102, ScriptText({"dot_face_suvel\t驚き", "dot_face_dunami\t笑顔", "dot_face_pirel\tリュネラ", "dot_face_suvel\tないもの", "wait"}),
         kEndModeStoryScene);
@@ -355,11 +355,11 @@ TEST_F(EventScriptTest, RadioCallFillsItsGaugeIn12Frames) {
 }
 
 TEST_F(EventScriptTest, ThirdCharactersPanelLeavesTheSharedGraphSlotAlone) {
-  game.character = 2;
-  game.graphs[84] = 4321;
+  game.shell.character = 2;
+  game.shell.graphs[84] = 4321;
   Start(71, ScriptText({"end"}));
   game.eventPlayer.Delete();
-  EXPECT_EQ(game.graphs[84], 4321);
+  EXPECT_EQ(game.shell.graphs[84], 4321);
 }
 
 TEST_F(EventScriptTest, PortraitKindsByPath) {
