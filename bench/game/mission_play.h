@@ -117,7 +117,7 @@ enum class Play { kIdle, kWalking, kPoolsFull };
 inline void FillPools() {
   static constexpr int kShotKinds[] = {0, 2, 8, 10, 12, 21, 23, 27, 28, 29, 30, 32, 36, 37};
   static constexpr int kEffectKinds[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15};
-  const int cx = player.x + game.scrollX, cy = player.y + game.scrollY;
+  const int cx = player.x + game.mission.scrollX, cy = player.y + game.mission.scrollY;
   for (int i = 0; i < kShotSlots; ++i) {
     if (shots[i].active != 0) continue;
     const int kind = kShotKinds[i % std::size(kShotKinds)];
@@ -144,7 +144,7 @@ inline void PlayFrame(testing_support::HeadlessRuntime& rt, Play play, int64_t f
     // alert starts the stage's music again, decoding its first four seconds: once a jammer
     // use in play, but with the pool kept full of waves, every few frames and most of the
     // frame's time. The alert's last frames are cleared, so the music plays on.
-    if (game.alertCountdown > 0 && game.alertCountdown <= 2) game.alertCountdown = 0;
+    if (game.mission.alertCountdown > 0 && game.mission.alertCountdown <= 2) game.mission.alertCountdown = 0;
   }
   RunFrame();
 }

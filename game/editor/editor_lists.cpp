@@ -375,8 +375,8 @@ void StageEditor::ActOnStageSubMode(int id) {
       screens = StepWrapped(std::clamp<uint8_t>(screens, 1, 3), step, 1, 3);
       player.x = 0;
       player.y = 0;
-      game.scrollX = 0;
-      game.scrollY = 0;
+      game.mission.scrollX = 0;
+      game.mission.scrollY = 0;
       break;
     }
     case edit_mode::kAtmosphere:

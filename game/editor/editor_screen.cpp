@@ -106,8 +106,8 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
   // The cursor cell starts under the pointer: back from test play the mouse has not moved,
   // and the preview would otherwise wait at the top-left cell until it does.
   PlaceCursorAt(m);
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   game.shell.area = atmosphere;
   mode = edit_mode::kMap;
   game.edit.editBlockCode = 25;
@@ -186,10 +186,10 @@ void StageEditor::Update(int pad) {
 }
 
 void StageEditor::DrawMap() {
-  const int sx = game.scrollX * kCell, sy = game.scrollY * kCell;
+  const int sx = game.mission.scrollX * kCell, sy = game.mission.scrollY * kCell;
   for (int col = 0; col < kMapColumns; ++col) {
     for (int row = 0; row < kMapRows; ++row) {
-      const int code = game.mapGrid[GridIndex(col, row)];
+      const int code = game.mission.mapGrid[GridIndex(col, row)];
       if (code == 0) continue;
       if (code >= tile::kStartFirst && code <= tile::kStartLast) {
         DrawRectGraph(col * kCell - 40 - sx, row * kCell - 55 - sy, (code - tile::kStartFirst) * kStartCellWidth, 0,
@@ -199,7 +199,7 @@ void StageEditor::DrawMap() {
       } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
         DrawDecorObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       } else if (code >= tile::kEnemyFirst) {
-        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.scrollX) * kCell, (row - game.scrollY) * kCell);
+        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.mission.scrollX) * kCell, (row - game.mission.scrollY) * kCell);
       } else {
         UpdateMapObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       }
@@ -208,7 +208,7 @@ void StageEditor::DrawMap() {
 }
 
 void StageEditor::DrawGridAndCursor() {
-  const int sx = game.scrollX * kCell, sy = game.scrollY * kCell;
+  const int sx = game.mission.scrollX * kCell, sy = game.mission.scrollY * kCell;
   const unsigned line = Colour(64, 64, 64);
   for (int col = 0; col < kMapColumns; ++col) DrawLine(col * kCell - sx, -sy, col * kCell - sx, 1800 - sy, line);
   for (int row = 0; row < kMapRows; ++row) DrawLine(-sx, row * kCell - sy, 2400 - sx, row * kCell - sy, line);
@@ -232,10 +232,10 @@ void StageEditor::DrawEdgeStrips(const Mouse& m) {
     DrawBox(s.x1, s.y1, s.x2, s.y2, yellow, 1);
     game.edit.editEdgeHover[i] = 1;
     switch (i) {
-      case 0: if (game.scrollX < MaxScrollX()) ++game.scrollX; break;
-      case 1: if (game.scrollX > 0) --game.scrollX; break;
-      case 2: if (game.scrollY > 0) --game.scrollY; break;
-      default: if (game.scrollY < MaxScrollY()) ++game.scrollY; break;
+      case 0: if (game.mission.scrollX < MaxScrollX()) ++game.mission.scrollX; break;
+      case 1: if (game.mission.scrollX > 0) --game.mission.scrollX; break;
+      case 2: if (game.mission.scrollY > 0) --game.mission.scrollY; break;
+      default: if (game.mission.scrollY < MaxScrollY()) ++game.mission.scrollY; break;
     }
   }
   SetDrawBlendMode(kBlendNone, 0);
@@ -248,7 +248,7 @@ void StageEditor::DrawPreview(const Mouse& m) {
     return;
   }
   const int col = CursorColumn(), row = CursorRow();
-  const int mapX = (col + game.scrollX) * kCell, mapY = (row + game.scrollY) * kCell;
+  const int mapX = (col + game.mission.scrollX) * kCell, mapY = (row + game.mission.scrollY) * kCell;
   const int skinned = code + game.edit.editSkin;
   if (code >= tile::kEnemyFirst && code <= tile::kEnemyLast) {
     DrawEnemyMarker(selectedEnemySlot, col * kCell, row * kCell);
@@ -300,14 +300,14 @@ void StageEditor::PaintCell(int column, int row) {
   // The cursor is kept on the screen and the scroll within the stage, but the grid is
   // guarded here too: nothing is ever written outside it.
   if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return;
-  int16_t& cell = game.mapGrid[GridIndex(column, row)];
+  int16_t& cell = game.mission.mapGrid[GridIndex(column, row)];
   if (game.edit.editSkin == SkinCount()) {
     cell = 0;
     return;
   }
   const int code = game.edit.editBlockCode;
   if (code == tile::kStartFirst || code == tile::kGoal || (code >= tile::kEnemyFirst && code <= tile::kEnemyLast)) {
-    for (int16_t& c : game.mapGrid) {
+    for (int16_t& c : game.mission.mapGrid) {
       const bool same = code == tile::kStartFirst ? (c >= tile::kStartFirst && c <= tile::kStartLast) : c == code;
       if (same) c = 0;
     }
@@ -325,7 +325,7 @@ void StageEditor::MapMouse(const Mouse& m) {
   if (m.x != game.edit.lastMouseX || m.y != game.edit.lastMouseY) PlaceCursorAt(m);
   const uint8_t skins = SkinCount();
   if (m.left && clickHeld == 0) {
-    PaintCell(CursorColumn() + game.scrollX, CursorRow() + game.scrollY);
+    PaintCell(CursorColumn() + game.mission.scrollX, CursorRow() + game.mission.scrollY);
   } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
     game.edit.mouseLatch = 1;
@@ -489,19 +489,19 @@ void StageEditor::MoveCursorByKeys(int pad) {
   int& col = CursorColumn();
   int& row = CursorRow();
   if ((dirs & kPadUp) != 0) {
-    if (game.scrollY > 0 && row < kScrollRowFrom) --game.scrollY;
+    if (game.mission.scrollY > 0 && row < kScrollRowFrom) --game.mission.scrollY;
     else if (row > 0) --row;
   }
   if ((dirs & kPadDown) != 0) {
-    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.scrollY < MaxScrollY()) ++game.scrollY;
+    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.mission.scrollY < MaxScrollY()) ++game.mission.scrollY;
     else if (row < kScreenRows - 1) ++row;
   }
   if ((dirs & kPadRight) != 0) {
-    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.scrollX < MaxScrollX()) ++game.scrollX;
+    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.mission.scrollX < MaxScrollX()) ++game.mission.scrollX;
     else if (col < kScreenColumns - 1) ++col;
   }
   if ((dirs & kPadLeft) != 0) {
-    if (game.scrollX > 0 && col < kScrollLeftBelow) --game.scrollX;
+    if (game.mission.scrollX > 0 && col < kScrollLeftBelow) --game.mission.scrollX;
     else if (col >= 1) --col;
   }
 }

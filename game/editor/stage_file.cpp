@@ -24,7 +24,7 @@ bool IsReadableStageName(const uint8_t* name, int size) {
 
 bool StageHasStart() {
   for (int i = 0; i < kMapColumns * kMapRows; ++i) {
-    if (game.mapGrid[i] >= tile::kStartFirst && game.mapGrid[i] <= tile::kStartLast) return true;
+    if (game.mission.mapGrid[i] >= tile::kStartFirst && game.mission.mapGrid[i] <= tile::kStartLast) return true;
   }
   return false;
 }
@@ -33,7 +33,7 @@ void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
       record[stage_record::kGrid + row * kMapColumns + column] =
-          static_cast<uint8_t>(game.mapGrid[GridIndex(column, row)] & 0xFF);
+          static_cast<uint8_t>(game.mission.mapGrid[GridIndex(column, row)] & 0xFF);
     }
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
@@ -67,7 +67,7 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
   for (int k = 0; k < kEquipCounts; ++k) editor.equipCounts[k] = record[stage_record::kEquipment + k];
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      game.mapGrid[GridIndex(column, row)] = record[stage_record::kGrid + row * kMapColumns + column];
+      game.mission.mapGrid[GridIndex(column, row)] = record[stage_record::kGrid + row * kMapColumns + column];
     }
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
@@ -94,12 +94,12 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
 }
 
 void StageEditor::WriteStageFile() {
-  StoreEditedStage(*this, game.stageBuffer);
+  StoreEditedStage(*this, game.mission.stageBuffer);
   char path[32];
   UserStageFilePath(slotNumber, path, sizeof path);
   // The writer makes "stage/" when it is missing and replaces the old file only once the
   // new one is complete.
-  if (WriteUserFile(path, game.stageBuffer, kStageRecordBytes)) WaitTime(kUserFileWriteWaitMs);
+  if (WriteUserFile(path, game.mission.stageBuffer, kStageRecordBytes)) WaitTime(kUserFileWriteWaitMs);
 }
 
 int StageEditor::ReadStageFile() {

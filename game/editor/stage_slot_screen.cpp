@@ -134,8 +134,8 @@ void StageEditor::StartNewStage() {
   mode = edit_mode::kMap;
   game.shell.screenEntered = 0;
   game.shell.gameState = STATE_EDITOR;
-  std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
+  std::memset(game.mission.stageBuffer, 0, sizeof game.mission.stageBuffer);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
   std::memset(stageName, 0, sizeof stageName);
   game.edit.editScreensX = 1;
   game.edit.editScreensY = 1;
@@ -178,13 +178,13 @@ void StageEditor::StartTestPlay() {
   game.shell.detections = 0;
   player.x = 0;
   player.y = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
 
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     const EditEnemy& e = game.edit.editEnemies[i];
     if (e.type == 0) continue;
-    uint16_t* r = game.stageEnemyRecords[i];
+    uint16_t* r = game.mission.stageEnemyRecords[i];
     r[0] = static_cast<uint16_t>(e.type);
     r[1] = 0;
     r[2] = e.equipment;
@@ -196,7 +196,7 @@ void StageEditor::StartTestPlay() {
     r[8] = e.attackBehaviour;
     r[9] = e.alertBehaviour;
   }
-  StoreEditedStage(*this, game.stageBuffer);
+  StoreEditedStage(*this, game.mission.stageBuffer);
 
   game.shell.area = atmosphere;
   if (atmosphere == 3) game.shell.subStage = 4;
@@ -225,7 +225,7 @@ void StageEditor::StartTestPlay() {
 }
 
 void StageEditor::RestoreAfterTestPlay() {
-  LoadEditedStage(*this, game.stageBuffer);
+  LoadEditedStage(*this, game.mission.stageBuffer);
   game.shell.gameState = STATE_EDITOR;
 }
 

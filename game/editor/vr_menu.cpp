@@ -151,8 +151,8 @@ const char* VrMissionHelp(int category, int mission) {
 
 void SetUpVrMissionLoadout() {
   const int category = game.shell.vrCategory, mission = game.shell.vrMission;
-  game.vrDiscoveries = 0;
-  game.vrHitsTaken = 0;
+  game.mission.vrDiscoveries = 0;
+  game.mission.vrHitsTaken = 0;
   // In the sneaking missions being seen means being caught.
   game.shell.missionRules[kRuleStealth] = category == 1 ? 1 : 0;
   player.life = 100;
@@ -311,8 +311,8 @@ void VrMenu::StoreResult() {
 void VrMenu::Enter() {
   game.shell.screenEntered = 1;
   campaign.routeColumn = campaign.routeRow = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   if (game.shell.vrCategory > 0) game.shell.menuCursor = game.shell.vrCategory - 1;
   LoadScreenGraphics();
   CheckFileMarker();
@@ -500,7 +500,7 @@ void VrMenu::LeaveToTitle() {
   game.shell.screenEntered = 0;
   campaign.routeColumn = campaign.routeRow = 0;
   game.shell.vrMission = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   game.shell.menuCursor = kTitleCursorVr;
 }

@@ -10,7 +10,6 @@
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
-VrResultPanel vrResultPanel;
 
 namespace {
 
@@ -23,7 +22,7 @@ void DrawGrade() {
   const int grade = VrResultGrade(game.shell.vrCategory - 1, game.shell.vrMission, vrResultPanel.time);
   if (grade < 0) return;
   const int sheet = game.shell.graphs[kResultSlot];
-  const bool clean = game.vrDiscoveries == 0 && game.vrHitsTaken == 0;
+  const bool clean = game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0;
   if (grade == 0) {
     DrawRectGraph(450, 280, 401, 353, kMarkSize, kMarkSize, sheet, 1, 0);
     DrawRectGraph(460, 280, 401, 353, kMarkSize, kMarkSize, sheet, 1, 0);
@@ -41,8 +40,8 @@ void DrawPanel() {
   SetDrawBright(196, 196, 255);
   DrawTime(game.shell.clockMinutes, game.shell.clockSeconds, game.shell.clockHundredths, 415, 210, 0, 0, 0);
   SetDrawBright(255, 255, 255);
-  DrawNumber(game.vrDiscoveries, 415, 234, 0, 2, 1);
-  DrawNumber(game.vrHitsTaken, 415, 259, 0, 2, 1);
+  DrawNumber(game.mission.vrDiscoveries, 415, 234, 0, 2, 1);
+  DrawNumber(game.mission.vrHitsTaken, 415, 259, 0, 2, 1);
   const uint16_t* t = vrResultPanel.time;
   DrawTime(t[0], t[1], t[2], 380, 284, 0, 0, 0);
   DrawGrade();
@@ -68,7 +67,7 @@ void DrawPanel() {
 
 void ComputeVrResult() {
   int minutes = game.shell.clockMinutes, seconds = game.shell.clockSeconds, hundredths = game.shell.clockHundredths;
-  const int penalty = game.vrDiscoveries * kVrDiscoveryPenalty + game.vrHitsTaken * kVrHitPenalty;
+  const int penalty = game.mission.vrDiscoveries * kVrDiscoveryPenalty + game.mission.vrHitsTaken * kVrHitPenalty;
   if (penalty != 0) {
     seconds += penalty;
     minutes += seconds / 60;
@@ -99,7 +98,7 @@ void ComputeVrResult() {
   }
   game.shell.vrResultPending = 1;
   if (vrResultPanel.place == 1) {
-    game.shell.vrResultMark = game.vrDiscoveries == 0 && game.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
+    game.shell.vrResultMark = game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
   }
 }
 
@@ -140,8 +139,8 @@ void UpdateVrClearResult() {
       game.shell.gameState = STATE_VR_MENU;
       game.vrMenu.Create();
       game.shell.screenEntered = 0;
-      game.scrollX = 0;
-      game.scrollY = 0;
+      game.mission.scrollX = 0;
+      game.mission.scrollY = 0;
       player.x = 0;
       player.y = 0;
       game.shell.menuCursor = 0;

@@ -130,31 +130,31 @@ void DrawRadar() {
   const unsigned red = GetColor(255, 128, 128);
   for (const Enemy& e : enemies) {
     if (e.state <= 0) continue;
-    const int rx = kRadarX + (e.x - game.scrollX - player.x) / 10;
-    const int ry = kRadarY + (e.y + game.scrollY - player.y) / 10;
+    const int rx = kRadarX + (e.x - game.mission.scrollX - player.x) / 10;
+    const int ry = kRadarY + (e.y + game.mission.scrollY - player.y) / 10;
     if (!OnRadar(rx, ry)) continue;
     DrawCircle(rx, ry, 2, red, 1);
     if (e.kind == enemy_kind::kSoldier || e.kind == enemy_kind::kReinforcedSoldier) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
   }
   for (const Shot& s : shots) {
     if (s.active == 0 || s.kind != shot_kind::kNoise) continue;
-    const int rx = kRadarX + (s.x - game.scrollX - player.x) / 10;
-    const int ry = kRadarY + (s.y + game.scrollY - player.y) / 10;
+    const int rx = kRadarX + (s.x - game.mission.scrollX - player.x) / 10;
+    const int ry = kRadarY + (s.y + game.mission.scrollY - player.y) / 10;
     if (OnRadar(rx, ry)) DrawCircle(rx, ry, 42, red, 0);
   }
 }
 
 void UpdateAlertGauge() {
-  const int countdown = static_cast<int16_t>(game.alertCountdown);
+  const int countdown = static_cast<int16_t>(game.mission.alertCountdown);
   if (countdown <= 0) return;
   SetDrawBlendMode(kBlendAlpha, 128);
   DrawBox(349, 7, 349 + countdown / 20, 24, GetColor(255, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
   Ui(341, 2, 228, 3, 117, 28);
-  if (game.paused != 0) return;
-  --game.alertCountdown;
+  if (game.mission.paused != 0) return;
+  --game.mission.alertCountdown;
   const int a = player.action;
-  if (game.alertCountdown == 0 && a != player_action::kDown && a != 57 && a != 58) PlayStageBgm();
+  if (game.mission.alertCountdown == 0 && a != player_action::kDown && a != 57 && a != 58) PlayStageBgm();
 }
 
 const char* StageBgmPath() {

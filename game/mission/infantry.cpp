@@ -37,7 +37,7 @@ bool Sees(int index) { return EnemySightTest(index, 0, -50, 350, 25, 0); }
 
 // The first solid, present map object whose world box overlaps the rectangle, or -1.
 int SolidAt(int left, int right, int top, int bottom, int after = -1) {
-  for (int i = after + 1; i < game.mapObjectCount; ++i) {
+  for (int i = after + 1; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     if (Overlaps(o.x + o.boxLeft, o.x + o.boxRight, o.y + o.boxTop, o.y + o.boxBottom, left, right, top, bottom)) {
@@ -53,7 +53,7 @@ int SolidAhead(const Enemy& e, int near, int far, int top, int bottom, int after
   return SolidAt(e.x + near, e.x + far, e.y + top, e.y + bottom, after);
 }
 
-bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.stageScreensX * 800 - 15; }
+bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.mission.stageScreensX * 800 - 15; }
 
 int Ahead(const Enemy& e, int n) { return e.facing == 1 ? -n : n; }
 
@@ -277,7 +277,7 @@ void ApplyPendingTurn(int index) {
 
 void TurnAtLedge(int index) {
   Enemy& e = enemies[index];
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     const int left = o.x + o.boxLeft, right = o.x + o.boxRight, top = o.y + o.boxTop, bottom = o.y + o.boxBottom;
@@ -353,7 +353,7 @@ void InfantryWalkClimb(int index, int sheetA) {
           if (allowed) {
             const int above = e.y - 10 - 40 * (level + 1), below = e.y + 70 - 40 * (level + 1);
             const int columnLeft = e.facing == 1 ? e.x - 25 : e.x + 20;
-            for (int i = 0; i < game.mapObjectCount && allowed; ++i) {
+            for (int i = 0; i < game.mission.mapObjectCount && allowed; ++i) {
               const MapObject& o = pools.mapObjects[i];
               if (!IsSolidActive(o)) continue;
               if (o.x + o.boxLeft < columnLeft + 5 && columnLeft < o.x + o.boxRight && o.y + o.boxTop < above &&
@@ -447,7 +447,7 @@ void InfantryNoticed(int index, int sheetA, int) {
   if (GamePaused()) return;
   if (e.modeTimer == 0) {
     PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
-    if (game.shell.gameMode == kModeVr) ++game.vrDiscoveries;
+    if (game.shell.gameMode == kModeVr) ++game.mission.vrDiscoveries;
   }
   ++e.modeTimer;
   ++e.timer;
@@ -546,7 +546,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
         SetMode(e, 3);
         PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
         DrawExclamation(e);
-        if (game.shell.gameMode == kModeVr) ++game.vrDiscoveries;
+        if (game.shell.gameMode == kModeVr) ++game.mission.vrDiscoveries;
       }
       break;
     }
@@ -569,7 +569,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
           e.timer = 0;
           PlaySoundHandle(game.shell.sounds[kSoundSnipe], 1, 1);
           DamagePlayer(15, 9);
-          SpawnEffect(0, 1, player.x + game.scrollX, player.y - game.scrollY, 0, 0);
+          SpawnEffect(0, 1, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, 0);
         }
       } else if (e.timer > 60) {
         e.subState = 0;
@@ -594,7 +594,7 @@ void InfantrySuspicious(int index, int sheetA, int) {
   e.noGravity = 0;
   if (e.modeTimer >= 220) {
     ClearCounters(e);
-    e.mode = game.alertCountdown != 0 ? 4 : 1;
+    e.mode = game.mission.alertCountdown != 0 ? 4 : 1;
     e.pendingFacing = kNoPendingTurn;
     e.subState = 0;
   }

@@ -16,7 +16,6 @@
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
-MissionPools pools;
 
 namespace {
 
@@ -89,7 +88,7 @@ bool OnScreen(int x, int y, int w, int h) { return x > -50 - w && x < 820 && y >
 // Triggers of talk and story scenes: the scene's seen flag is set; the scene itself runs once
 // the story player exists.
 void CutAlert() {
-  if (game.alertCountdown > 0) game.alertCountdown = 1;
+  if (game.mission.alertCountdown > 0) game.mission.alertCountdown = 1;
 }
 
 void EventTrigger(int kind, int left, int top) {
@@ -102,9 +101,9 @@ void EventTrigger(int kind, int left, int top) {
   }
   CutAlert();
   game.files.checkpoint[kEventSeenBase + e] = 1;
-  game.paused = 1;
-  game.pauseMode = 4;
-  game.pauseMenuPage = kScenePausePage;
+  game.mission.paused = 1;
+  game.mission.pauseMode = 4;
+  game.mission.pauseMenuPage = kScenePausePage;
   StartEventScript(e, kEndModeMission);
 }
 
@@ -120,20 +119,20 @@ void SceneTrigger(int kind, int left, int top) {
 }
 
 void ScriptedTrigger(int left, int top) {
-  if (game.stageEventTriggered != 0) return;
+  if (game.mission.stageEventTriggered != 0) return;
   const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
   if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0) return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
-  game.stageEventTriggered = 1;
+  game.mission.stageEventTriggered = 1;
   CutAlert();
   static constexpr int kFixedScripts[][2] = {{1, 111}, {8, 118}, {10, 120}, {20, 130}, {21, 131}, {24, 134}};
   for (const auto& f : kFixedScripts) {
     if (f[0] != game.shell.missionNumber) continue;
     // Only a mission that has a script pauses: a pause with no script to end it would hold.
-    game.paused = 1;
-    game.pauseMode = 4;
-    game.pauseMenuPage = kScenePausePage;
+    game.mission.paused = 1;
+    game.mission.pauseMode = 4;
+    game.mission.pauseMenuPage = kScenePausePage;
     StartEventScript(f[1], kEndModeMission);
   }
 }
@@ -141,13 +140,13 @@ void ScriptedTrigger(int left, int top) {
 void TargetHit(MapObject& o) {
   SpawnDebris(0, o.x, o.y, 0, o.kind);
   PlaySoundEffect(kSoundTarget);
-  ++game.stageTargetsDestroyed;
+  ++game.mission.stageTargetsDestroyed;
   o.active = 0;
-  if (game.stageTargetsDestroyed != game.targetCount) return;
+  if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
   if (game.shell.character != 2 && game.shell.area < kAreaCount) game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     MapObject& goal = pools.mapObjects[i];
     if (goal.active != 0 && goal.kind == tile::kWaitingGoal) {
       goal.kind = 99;
@@ -249,7 +248,7 @@ void Electric(int left, int top) {
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
   DamagePlayer(20, 10);
   PlaySoundEffect(kSoundElectric);
-  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, kStepNoiseRadius, 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, kStepNoiseRadius, 0.0f, 0);
 }
 
 void Vanishing(MapObject& o, int slot) {
@@ -291,7 +290,7 @@ void Burning(MapObject& o, int slot) {
   ++counter;
   if (counter < 35 && counter % 5 == 0) SpawnEffect(15, 0, o.x + GetRandom(39), o.y + GetRandom(39), 0, 0);
   if (counter == 25) {
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       MapObject& n = pools.mapObjects[i];
       if (i == slot || n.active != 1 || (n.kind != tile::kFragileBlock && n.kind != tile::kBurnableBlock)) continue;
       const int l = n.x + n.boxLeft, r = n.x + n.boxRight, t = n.y + n.boxTop, b = n.y + n.boxBottom;
@@ -303,7 +302,7 @@ void Burning(MapObject& o, int slot) {
 }
 
 void Goal(const MapObject& o, int left, int top) {
-  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() || game.alertCountdown != 0) return;
+  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() || game.mission.alertCountdown != 0) return;
   if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
   player.action = player_action::kGoal;
   player.actionTimer = 0;
@@ -441,15 +440,15 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
 }  // namespace
 
 ScreenBox ObjectScreenBox(const MapObject& o) {
-  const int x = o.x - game.scrollX;
-  const int y = o.y + game.scrollY;
+  const int x = o.x - game.mission.scrollX;
+  const int y = o.y + game.mission.scrollY;
   return {x + o.boxLeft, x + o.boxRight, y + o.boxTop, y + o.boxBottom};
 }
 
 void ResetMapObjectPools() {
   for (MapObject& o : pools.mapObjects) o = MapObject{};
   for (MapObject& o : pools.decorObjects) o = MapObject{};
-  game.mapObjectCount = 0;
+  game.mission.mapObjectCount = 0;
 }
 
 void SpawnMapObject(int kind, int cellX, int cellY, int) {
@@ -468,7 +467,7 @@ void SpawnMapObject(int kind, int cellX, int cellY, int) {
     o.boxRight = box.right;
     o.boxBottom = box.bottom;
     if (kind == 38) o.timers[0] = static_cast<int16_t>(GetRandom(8));
-    if (i >= game.mapObjectCount) game.mapObjectCount = i + 1;
+    if (i >= game.mission.mapObjectCount) game.mission.mapObjectCount = i + 1;
     return;
   }
 }
@@ -488,7 +487,7 @@ void SpawnDecorObject(int kind, int cellX, int cellY, int) {
 void UpdateMapObjects() {
   const bool goggles = player.selectedGadget == gadget::kGoggles;
   if (goggles) SetDrawBright(32, 255, 32);
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (o.active >= 1) UpdateMapObject(game.shell.gameState, o.kind, o.x, o.y, i, 0);
   }
@@ -501,7 +500,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     preview.kind = kind;
     preview.active = 1;
     preview.solid = 1;
-    const int sx = x - game.scrollX * kCell, sy = y - game.scrollY * kCell;
+    const int sx = x - game.mission.scrollX * kCell, sy = y - game.mission.scrollY * kCell;
     if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
       DrawItem(state, kind, sx, sy, slot, 0);
     } else {
@@ -510,9 +509,9 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     return;
   }
   MapObject& o = pools.mapObjects[slot];
-  const int left = x - game.scrollX;
-  const int top = y + game.scrollY;
-  const bool frozen = game.paused != 0;
+  const int left = x - game.mission.scrollX;
+  const int top = y + game.mission.scrollY;
+  const bool frozen = game.mission.paused != 0;
   if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
     DrawItem(state, kind, x, y, slot, 0);
     return;
@@ -533,8 +532,8 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
 
 void DrawItem(int state, int kind, int x, int y, int slot, int) {
   const bool editor = state == kStateEditor;
-  const int sx = editor ? x : x - game.scrollX;
-  const int sy = editor ? y : y + game.scrollY;
+  const int sx = editor ? x : x - game.mission.scrollX;
+  const int sy = editor ? y : y + game.mission.scrollY;
   MapObject* o = editor ? nullptr : &pools.mapObjects[slot];
   if (OnScreen(sx, sy, kCell, kCell)) {
     SetDrawBlendMode(kBlendAlpha, 128);
@@ -554,7 +553,7 @@ void DrawItem(int state, int kind, int x, int y, int slot, int) {
     else { row = 6; column = kind - 181; }
     Chip(graph_slot::kItemSheet, column * kCell, row * kCell, kCell, kCell, sx, sy);
   }
-  if (o == nullptr || game.paused != 0 || state == kStateEditor) return;
+  if (o == nullptr || game.mission.paused != 0 || state == kStateEditor) return;
   PickUpItem(kind, slot);
   o->timers[3] = o->timers[3] == 0 ? 1 : 0;
   if (++o->timers[0] >= 11) {
@@ -584,7 +583,7 @@ void AddCount(uint16_t& count, int amount) {
 void PickUpItem(int kind, int slot) {
   if (game.shell.character == 1 && kind == tile::kStoryPickup) return;
   MapObject& o = pools.mapObjects[slot];
-  const int sx = o.x - game.scrollX, sy = o.y + game.scrollY;
+  const int sx = o.x - game.mission.scrollX, sy = o.y + game.mission.scrollY;
   if (!Overlaps(player.bodyBox[0], player.bodyBox[1], player.bodyBox[2], player.bodyBox[3], sx + 6, sx + 33, sy + 10, sy + 40)) {
     return;
   }
@@ -612,7 +611,7 @@ void PickUpItem(int kind, int slot) {
     player.life = player.lifeMax;
     PlaySoundEffect(kSoundRation);
   } else if (kind == tile::kAlertJammer) {
-    if (game.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
+    if (game.mission.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
   } else if (kind == tile::kShutterKey) {
     game.shell.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
@@ -630,16 +629,16 @@ void UpdateDecorObjects() {
 
 void LightProbe(int slot, int radius) {
   const MapObject& o = pools.decorObjects[slot];
-  const int dx = o.x - game.scrollX - player.x;
-  const int dy = o.y + game.scrollY - player.y;
+  const int dx = o.x - game.mission.scrollX - player.x;
+  const int dy = o.y + game.mission.scrollY - player.y;
   const int reach = radius + 30;
   if (dx * dx + dy * dy <= reach * reach) ++player.isLit;
 }
 
 void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   const bool editor = state == kStateEditor;
-  const int sx = editor ? x - game.scrollX * kCell : x - game.scrollX;
-  const int sy = editor ? y - game.scrollY * kCell : y + game.scrollY;
+  const int sx = editor ? x - game.mission.scrollX * kCell : x - game.mission.scrollX;
+  const int sy = editor ? y - game.mission.scrollY * kCell : y + game.mission.scrollY;
   MapObject* o = editor ? nullptr : &pools.decorObjects[slot];
   const bool lamp = kind == tile::kLamp;
   const bool lit = o == nullptr || o->active == 1;
@@ -671,7 +670,7 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   }
   // Shot out: the lamp keeps its cell, sparks fly until the repair timer brings it back.
   if (lamp) Chip(chip_slot::kLamps, 0, 0, kCell, kCell, sx, sy);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   int16_t& repair = o->timers[0];
   if (repair % 4 == 0 || repair % 6 == 0) {
     SetDrawBlendMode(kBlendAdd, 255);

@@ -199,13 +199,13 @@ void AdvanceByAction() {
       if (t == 20) PlaySoundEffect(39);
       if (t > 80) {
         EndAction();
-        if (game.shell.character == 2 && game.openingScenePending != 0) {
-          game.paused = 1;
-          game.pauseMode = 4;
-          game.pauseMenuPage = kScenePausePage;
+        if (game.shell.character == 2 && game.mission.openingScenePending != 0) {
+          game.mission.paused = 1;
+          game.mission.pauseMode = 4;
+          game.mission.pauseMenuPage = kScenePausePage;
           // Script 110 ends the pause; without it the pause would hold for good.
-          if (!StartEventScript(110, kEndModeMission)) game.paused = 0;
-          game.openingScenePending = 0;
+          if (!StartEventScript(110, kEndModeMission)) game.mission.paused = 0;
+          game.mission.openingScenePending = 0;
         }
       }
       return;
@@ -230,7 +230,7 @@ void AdvanceByAction() {
       if (t == 30) PlaySoundEffect(7);
       if (t == 60 || t == 67 || t == 74) {
         PlaySoundEffect(0);
-        SpawnEffect(0, p.facing, p.x + game.scrollX - 10, p.y - game.scrollY - 14, 0, 0);
+        SpawnEffect(0, p.facing, p.x + game.mission.scrollX - 10, p.y - game.mission.scrollY - 14, 0, 0);
       }
       if (t > 200) {
         p.action = player_action::kResultFade;
@@ -278,7 +278,7 @@ void AdvanceTimedMoves() {
       p.hanging = 0;
       p.x += p.facing == 1 ? -36 : 36;
       p.y -= 60;
-      if (game.stageFlags[1] > 1) UpdateVerticalScroll(60);
+      if (game.mission.stageFlags[1] > 1) UpdateVerticalScroll(60);
     }
   } else if (p.crawling != 0) {
     if (++t > 40) t = 0;
@@ -390,7 +390,7 @@ void DrawPlayer() {
   }
   if (p.action == player_action::kAiming && !goggles) DrawLaserSight();
 
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   AdvanceIdle();
   AdvanceByAction();
   AdvanceTimedMoves();

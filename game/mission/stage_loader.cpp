@@ -57,7 +57,7 @@ void SpawnFromCell(int code, int column, int row) {
   if (code >= tile::kEnemyFirst) {
     // Codes past the twentieth record name no record: such cells are left empty.
     if (code > tile::kEnemyLast) return;
-    const uint16_t* r = game.stageEnemyRecords[code - tile::kEnemyFirst];
+    const uint16_t* r = game.mission.stageEnemyRecords[code - tile::kEnemyFirst];
     SpawnEnemy(r[0], column, row, r[1], r[2], static_cast<int16_t>(r[3]), static_cast<int16_t>(r[4]),
                static_cast<int16_t>(r[5]), r[6], r[7], r[8], r[9]);
     return;
@@ -70,7 +70,7 @@ void SpawnFromCell(int code, int column, int row) {
     SpawnDecorObject(code, column, row, 0);
     return;
   }
-  if (code == tile::kTarget) ++game.targetCount;
+  if (code == tile::kTarget) ++game.mission.targetCount;
   if (code >= tile::kOneTimePickupFirst && code <= tile::kOneTimePickupLast) {
     if (game.files.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickup) {
@@ -98,19 +98,19 @@ int ReadStageFile(const char* path) {
   const size_t got = FileRead(record, sizeof record, file);
   FileClose(file);
   if (got == 0) return -1;
-  std::memcpy(game.stageBuffer, record, sizeof record);
+  std::memcpy(game.mission.stageBuffer, record, sizeof record);
   return 0;
 }
 
 void CopyGridAndEnemyRecords() {
-  const uint8_t* b = game.stageBuffer;
+  const uint8_t* b = game.mission.stageBuffer;
   for (int row = 0; row < kMapRows; ++row) {
-    for (int column = 0; column < kMapColumns; ++column) game.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
+    for (int column = 0; column < kMapColumns; ++column) game.mission.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
   }
-  for (auto& record : game.stageEnemyRecords) record[0] = 0;
+  for (auto& record : game.mission.stageEnemyRecords) record[0] = 0;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     for (int j = 0; j < kEnemyRecordBytes; ++j) {
-      game.stageEnemyRecords[i][j] = b[stage_record::kEnemyRecords + i * kEnemyRecordBytes + j];
+      game.mission.stageEnemyRecords[i][j] = b[stage_record::kEnemyRecords + i * kEnemyRecordBytes + j];
     }
   }
 }
@@ -119,7 +119,7 @@ void PlaceAtEntryDoor() {
   if (game.shell.gameMode != kModeStory || player.entryDoor == 0) return;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      if (game.mapGrid[Cell(column, row)] != player.entryDoor) continue;
+      if (game.mission.mapGrid[Cell(column, row)] != player.entryDoor) continue;
       player.x = column * kCellSize + kCellSize / 2;
       player.y = row * kCellSize + kCellSize;
     }
@@ -127,11 +127,11 @@ void PlaceAtEntryDoor() {
 }
 
 void ReadStageSettings() {
-  const uint8_t* b = game.stageBuffer;
-  game.stageScreensX = b[stage_record::kScreensX];
-  game.stageScreensY = b[stage_record::kScreensY];
-  game.stageFlags[0] = game.stageScreensX;
-  game.stageFlags[1] = game.stageScreensY;
+  const uint8_t* b = game.mission.stageBuffer;
+  game.mission.stageScreensX = b[stage_record::kScreensX];
+  game.mission.stageScreensY = b[stage_record::kScreensY];
+  game.mission.stageFlags[0] = game.mission.stageScreensX;
+  game.mission.stageFlags[1] = game.mission.stageScreensY;
 
   uint8_t stealth = 0;
   if (game.shell.gameMode == kModeThirdStory) {
@@ -143,8 +143,8 @@ void ReadStageSettings() {
   }
   game.shell.missionRules[kMissionRuleStealth] = stealth;
 
-  game.stageFlags[2] = b[stage_record::kLightsOn] != 0 ? 1 : 0;
-  game.reinforcementType = b[stage_record::kReinforcement];
+  game.mission.stageFlags[2] = b[stage_record::kLightsOn] != 0 ? 1 : 0;
+  game.mission.reinforcementType = b[stage_record::kReinforcement];
   game.shell.missionRules[0] = b[stage_record::kRule0];
   for (int i = 0; i < 5; ++i) {
     const uint8_t rule = b[stage_record::kRules2To6 + i];
@@ -177,14 +177,14 @@ void StageFilePath(char* out, std::size_t size) {
 
 void BuildStageFromBuffer() {
   if (game.shell.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
-  game.targetCount = 0;
+  game.mission.targetCount = 0;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      const int code = game.mapGrid[Cell(column, row)];
+      const int code = game.mission.mapGrid[Cell(column, row)];
       if (code != 0) SpawnFromCell(code, column, row);
     }
   }
-  std::memcpy(game.doorDestinations, game.stageBuffer + stage_record::kDoorPairs, sizeof game.doorDestinations);
+  std::memcpy(game.mission.doorDestinations, game.mission.stageBuffer + stage_record::kDoorPairs, sizeof game.mission.doorDestinations);
   PlaceAtEntryDoor();
   ReadStageSettings();
 }
@@ -192,8 +192,8 @@ void BuildStageFromBuffer() {
 int LoadStage(int) {
   player.x = 0;
   player.y = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   if (game.shell.gameMode != kModeEditorTestPlay) {
     char path[64];
     StageFilePath(path, sizeof path);

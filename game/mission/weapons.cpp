@@ -93,7 +93,7 @@ void FireSelectedWeapon() {
 
 void LaunchPendingShot() {
   Player& p = player;
-  const int wx = p.x + game.scrollX, wy = p.y - game.scrollY;
+  const int wx = p.x + game.mission.scrollX, wy = p.y - game.mission.scrollY;
   if (p.wirePhase == 1 && p.selectedWeapon == loadout::kWireWeapon) {
     if (p.fireCounter == kWireLaunchFrame && p.straddling == 0) {
       SpawnShot(loadout::kWireWeapon, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
@@ -139,17 +139,17 @@ void StartAimTrace() {
 }
 
 void TraceAimLine() {
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   AimProbe& a = aimProbe;
   // A trace straight down over an open shaft meets no object: it ends below the stage's
   // bottom edge (and above its top) as it ends beyond the screen's sides.
-  const int stageBottom = game.stageScreensY * 600 + game.scrollY;
-  const int stageTop = game.scrollY;
+  const int stageBottom = game.mission.stageScreensY * 600 + game.mission.scrollY;
+  const int stageTop = game.mission.scrollY;
   for (int step = 0; step < kMaxTraceSteps; ++step) {
     a.x += a.facing == 1 ? -a.speedX : a.speedX;
     a.y += a.speedY;
     bool stop = a.x < -50 || a.x > 850 || a.y > stageBottom + 50 || a.y < stageTop - 50;
-    for (int i = 0; i < game.mapObjectCount && !stop; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && !stop; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
       if (Overlaps(ObjectScreenBox(o), a.x - 5, a.x + 5, a.y - 5, a.y + 5)) stop = true;

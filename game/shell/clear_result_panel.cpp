@@ -66,7 +66,7 @@ void UpdateClearResultPanel() {
     if (p.actionTimer < kResultPanelDelay) ++p.actionTimer;
     if (p.actionTimer < kResultPanelDelay) return;
     DrawRectGraph(315, 200, 342, 0, 170, 142, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
-    const int destroyed = game.stageTargetsDestroyed, total = game.targetCount;
+    const int destroyed = game.mission.stageTargetsDestroyed, total = game.mission.targetCount;
     DrawFormatString(360, 220, White(), "発覚回数　：%d", game.shell.detections);
     DrawFormatString(360, 242, White(), "標的破壊数：%d/%d", destroyed, total);
     DrawFormatString(360, 264, White(), "残りライフ：%d %%", p.life);
@@ -112,7 +112,7 @@ void UpdateClearResultPanel() {
       break;
   }
   game.shell.screenEntered = 0;
-  game.scrollX = game.scrollY = 0;
+  game.mission.scrollX = game.mission.scrollY = 0;
   p.x = p.y = 0;
   game.shell.menuCursor = 0;
 }

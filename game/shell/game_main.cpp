@@ -115,7 +115,7 @@ bool RunFrame() {
 }
 
 void StepVrClock() {
-  if (game.shell.gameMode != kModeVr || player.action >= kClockStopAction || game.paused != 0) return;
+  if (game.shell.gameMode != kModeVr || player.action >= kClockStopAction || game.mission.paused != 0) return;
   game.shell.clockHundredths = static_cast<uint16_t>(game.shell.clockFrames * 100 / kFramesPerSecond);
   if (++game.shell.clockFrames < kFramesPerSecond) return;
   game.shell.clockFrames = 0;

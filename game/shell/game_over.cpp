@@ -119,7 +119,7 @@ void UpdateGameOverMenu(int pad) {
         game.editor.Create();
         player.action = player_action::kFree;
         game.shell.gameState = STATE_EDIT_RETEST;
-        game.scrollX = game.scrollY = 0;
+        game.mission.scrollX = game.mission.scrollY = 0;
         player.x = player.y = 0;
         break;
     }
@@ -138,7 +138,7 @@ void UpdateGameOverMenu(int pad) {
           player.action = player_action::kFree;
           game.shell.gameState = STATE_EDIT_RETURN;
         }
-        game.scrollX = game.scrollY = 0;
+        game.mission.scrollX = game.mission.scrollY = 0;
         player.x = player.y = 0;
         StopMusic();
         break;

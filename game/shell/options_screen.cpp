@@ -270,8 +270,8 @@ void ConfirmRow() {
     game.shell.menuCursor = kTitleOptionsEntry;
     game.shell.screenCounter = 0;
     game.shell.screenFade = 0;
-    game.scrollX = 0;
-    game.scrollY = 0;
+    game.mission.scrollX = 0;
+    game.mission.scrollY = 0;
     // The title keeps its entry done (and its music); its pictures are loaded here.
     LoadScreenGraphics();
   }

@@ -65,7 +65,7 @@ void Label(int x, int y, const char* text, bool selected) {
 }
 
 void ResetPlayerPlace() {
-  game.scrollX = game.scrollY = 0;
+  game.mission.scrollX = game.mission.scrollY = 0;
   player.x = player.y = 0;
 }
 
@@ -165,7 +165,7 @@ void PauseMenuPage(int pad) {
     game.shell.menuCursor = 0;
     if (row == 0) {
       PlaySoundEffect(kSoundCancel);
-      game.paused = 0;
+      game.mission.paused = 0;
       player.fireHeld = 1;  // the confirm that closed the menu is no shot
     } else if (row == 1) {
       Restart();
@@ -176,7 +176,7 @@ void PauseMenuPage(int pad) {
   }
   if (pause) {
     game.shell.menuCursor = 0;
-    game.paused = 0;
+    game.mission.paused = 0;
     return;
   }
   game.shell.menuCursor = up ? (game.shell.menuCursor + 2) % 3 : (game.shell.menuCursor + 1) % 3;
@@ -268,7 +268,7 @@ void DrawGadgetList(const OwnedList& l) {
 }
 
 void CloseList() {
-  game.paused = 0;
+  game.mission.paused = 0;
   player.fireHeld = 1;  // a confirm still held from eating a ration is no shot
   game.shell.menuCursor = 0;
   game.shell.screenTimer = kListSetUp;
@@ -368,7 +368,7 @@ void ListCursorStep(bool up, int rows) {
 }
 
 void UpdatePauseMenu(int pad) {
-  switch (game.pauseMenuPage) {
+  switch (game.mission.pauseMenuPage) {
     case 0: PauseMenuPage(pad); break;
     case 1: ListPage(pad, true); break;
     case 2: ListPage(pad, false); break;

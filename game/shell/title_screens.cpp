@@ -51,8 +51,8 @@ void StartTitle() {
   game.shell.screenEntered = 1;
   game.shell.screenCounter = 0;
   game.shell.screenFade = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   player.life = 100;
   game.shell.costume = 0;
   game.shell.missionNumber = 1;
@@ -64,8 +64,8 @@ void StartTitle() {
   game.vrMenu.Delete();
   LoadScreenGraphics();
   PlayBgm(kTitleMusic, kPlayLoop);
-  std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
+  std::memset(game.mission.stageBuffer, 0, sizeof game.mission.stageBuffer);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
   game.shell.playedFromSlotList = 0;
   game.shell.gameMode = kModeStory;
   game.shell.missionRules[kRuleStealth] = 0;

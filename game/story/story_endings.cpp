@@ -200,13 +200,13 @@ void LowerToNone(StoryScene& scene, int32_t& alpha) {
 // The view moves down 5 a frame and sideways by dx, the player kept in place on the
 // screen, until it reaches untilY.
 void LowerView(StoryScene& scene, int untilY, int dx) {
-  if (game.scrollY >= untilY) {
+  if (game.mission.scrollY >= untilY) {
     scene.NextStep();
     return;
   }
-  game.scrollX += dx;
+  game.mission.scrollX += dx;
   player.x -= dx;
-  game.scrollY += 5;
+  game.mission.scrollY += 5;
   player.y += 5;
 }
 
@@ -266,12 +266,12 @@ std::span<const scene_steps::Timeline> StoryScene::Endings() {
       Run([](S& s) { WalkToDoor(s, 4, s.helicopter_[0] + 105); }),
       Wait(51),
       Run([](S& s) {
-        ++game.scrollY;
-        if (game.scrollY > 100 && game.scrollY % 3 == 0) {
+        ++game.mission.scrollY;
+        if (game.mission.scrollY > 100 && game.mission.scrollY % 3 == 0) {
           ++s.helicopter_[1];
           ++player.y;
         }
-        if (game.scrollY > 200) s.NextStep();
+        if (game.mission.scrollY > 200) s.NextStep();
       }),
       Script(30),
       Hold(),
@@ -310,12 +310,12 @@ std::span<const scene_steps::Timeline> StoryScene::Endings() {
       Run([](S& s) { WalkToDoor(s, -4, s.helicopter_[0] + 155); }),
       Wait(51),
       Run([](S& s) {
-        ++game.scrollY;
-        if (game.scrollY > 0 && game.scrollY % 3 == 0) {
+        ++game.mission.scrollY;
+        if (game.mission.scrollY > 0 && game.mission.scrollY % 3 == 0) {
           --s.helicopter_[1];
           ++s.helicopter_[0];
         }
-        if (game.scrollY > 200) s.NextStep();
+        if (game.mission.scrollY > 200) s.NextStep();
       }),
       Script(47),
       Hold(),

@@ -55,7 +55,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   static constexpr Action kMeetingsLeave = [](S& s) {
     for (const story_people::SceneMeeting& m : story_people::kSceneMeetings) {
       if (m.scene != s.scene_) continue;
-      for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
         MapObject& o = pools.mapObjects[i];
         if (o.kind >= m.firstKind && o.kind <= m.lastKind) o.active = 0;
       }
@@ -84,7 +84,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
       Script(63),
       Hold(),
       Dip().Then([](S&) {
-        for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+        for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
           MapObject& o = pools.mapObjects[i];
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;

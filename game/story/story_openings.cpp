@@ -223,7 +223,7 @@ std::span<const scene_steps::Timeline> StoryScene::Openings() {
       Script(1),
       Hold(),
       FadeOut(5).Then([](S& s) {
-        game.openingScenePending = 1;
+        game.mission.openingScenePending = 1;
         s.HandOver(2);
       }),
   };

@@ -230,7 +230,7 @@ void StoryScene::ReturnToPlay() {
   PlayStageBgm();
   player.locked = 0;
   player.fireHeld = 1;  // the confirm that closed the last talk is no shot
-  game.openingScenePending = 0;
+  game.mission.openingScenePending = 0;
 }
 
 void StoryScene::HandOver(int nextScene) {
@@ -243,7 +243,7 @@ void StoryScene::HandOver(int nextScene) {
     game.storyScene.Create(nextScene);
   } else {
     game.shell.gameState = STATE_STAGE_LOAD;
-    game.openingScenePending = 1;
+    game.mission.openingScenePending = 1;
   }
 }
 

@@ -6,7 +6,6 @@
 #include "game/shell/data/gadgets.h"
 
 GameData game;
-Player player;
 
 namespace {
 
@@ -84,8 +83,8 @@ void GiveStartingLoadout() {
 
 void ResetNewGame() {
   game.shell.playedFromSlotList = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   player.lifeMax = kStartingLife;
   player.life = kStartingLife;
   ClearRunProgress();

@@ -1,12 +1,12 @@
-// The game's one global object: settings and save images, the game state and the screen
-// counters, the graph and sound tables, the start-up tables, the mission-play fields that
-// the shell resets, and the seven screen-object slots.
+// The game's one global object, in parts by owner: the settings and save images; the shell's
+// run, screen state, graph and sound tables, start-up tables and campaign screens; the
+// mission's world; the stage editor's fields; and the seven screen-object slots.
 #pragma once
 #include <cstdint>
 
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/edit_records.h"
-#include "game/shell/data/player.h"
+#include "game/shell/data/mission_world.h"
 #include "game/shell/data/screen_slot.h"
 #include "game/shell/data/stage_format.h"
 
@@ -59,12 +59,6 @@ constexpr int kAreaCount = 8;
 constexpr int kSubStageSlots = 11;
 constexpr int kDoorRecordBytes = 5;
 constexpr int kEventRecordBytes = 2;
-constexpr int kMapColumns = stage_record::kColumns;
-constexpr int kMapRows = stage_record::kRows;
-constexpr int kStageRecordBytes = stage_record::kBytes;
-constexpr int kDoorPairs = 10;
-constexpr int kStageEnemyRecords = stage_record::kEnemyRecordCount;
-constexpr int kEnemyRecordBytes = stage_record::kEnemyRecordBytes;
 constexpr int kStageSlots = 100;
 constexpr int kMissionRuleCount = 10;
 // The mission rule that holds the shutter key (item 177), and the save-record and checkpoint
@@ -171,38 +165,16 @@ struct ShellRecord {
   CampaignState campaign;
 };
 
-struct GameData {
+// The game record by owner: everything in `game` but the screen objects, so that it can be
+// copied as a whole.
+struct GameRecord {
   SettingsAndSaves files;
   ShellRecord shell;
+  MissionWorld mission;
   EditorRecord edit;
+};
 
-  // Owned by mission play; reset by the shell.
-  int32_t scrollX = 0, scrollY = 0;
-  uint8_t paused = 0;
-  int32_t mapObjectCount = 0;
-  uint16_t alertCountdown = 0;
-  uint16_t alertHold = 0;
-  uint8_t reinforcementsCalled = 0;
-  int16_t mapGrid[kMapColumns * kMapRows] = {};  // column-major: column * 45 + row
-  uint8_t stageBuffer[kStageRecordBytes] = {};
-  uint8_t doorDestinations[kDoorPairs][2] = {};
-  uint16_t stageEnemyRecords[kStageEnemyRecords][kEnemyRecordBytes] = {};
-  uint8_t stageScreensX = 1, stageScreensY = 1;
-  uint8_t stageFlags[3] = {1, 1, 0};  // width, height, lights on
-  uint16_t targetCount = 0;
-  uint16_t stageTargetsDestroyed = 0;
-  uint8_t reinforcementType = 0;
-  uint8_t stageEventTriggered = 0;
-  uint8_t openingScenePending = 0;
-  int32_t skyLayerX[2] = {};
-  int32_t skyLayerTick = 0;
-  int32_t stageFade = 0;
-  uint16_t vrDiscoveries = 0, vrHitsTaken = 0;
-  uint16_t clockBlink = 0;
-  uint8_t mapArea = 0, mapRoom = 0;
-  uint8_t pauseMode = 0;
-  uint8_t pauseMenuPage = 0;
-
+struct GameData : GameRecord {
   // Screen objects.
   ScreenSlot<StageEditor> editor;
   ScreenSlot<BriefingScreen> briefing;
@@ -215,14 +187,15 @@ struct GameData {
 
 extern GameData game;
 
-// The campaign screens' state under its own name.
+// The campaign screens' state and the player record under their own names.
 inline CampaignState& campaign = game.shell.campaign;
+inline Player& player = game.mission.player;
 
 // The picture a graph slot holds.
 inline int Graph(int slot) { return game.shell.graphs[slot]; }
 
 // Mission play stands still while the pause menu is open.
-inline bool GamePaused() { return game.paused != 0; }
+inline bool GamePaused() { return game.mission.paused != 0; }
 
 // Start-of-run reset, before the first frame.
 void ResetGameData();

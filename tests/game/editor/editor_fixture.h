@@ -90,7 +90,7 @@ class EditorTest : public shell_test::GameRunTest {
     Frame();
   }
 
-  static int16_t Cell(int column, int row) { return game.mapGrid[column * kMapRows + row]; }
+  static int16_t Cell(int column, int row) { return game.mission.mapGrid[column * kMapRows + row]; }
 
   std::string StageFile(const char* name) const { return File(std::string("stage/") + name); }
 };

@@ -37,10 +37,10 @@ class StageFileTest : public EditorTest {
   // A stage that sets every field the editor owns.
   void FillStage(StageEditor& e) {
     for (int col = 0; col < kMapColumns; ++col) {
-      for (int row = 0; row < kMapRows; ++row) game.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
+      for (int row = 0; row < kMapRows; ++row) game.mission.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
     }
-    game.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
-    game.mapGrid[3 * kMapRows + 4] = 203;
+    game.mission.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
+    game.mission.mapGrid[3 * kMapRows + 4] = 203;
     for (int i = 0; i < kStageEnemyRecords; ++i) {
       EditEnemy& s = game.edit.editEnemies[i];
       s.type = i % 3 == 0 ? 0 : 1 + i % 18;
@@ -69,7 +69,7 @@ class StageFileTest : public EditorTest {
 TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   StageEditor& e = Editor();
   FillStage(e);
-  std::memset(game.stageBuffer, 0xAB, sizeof game.stageBuffer);  // bytes the editor does not own
+  std::memset(game.mission.stageBuffer, 0xAB, sizeof game.mission.stageBuffer);  // bytes the editor does not own
   e.slotNumber = 9;
   e.WriteStageFile();
 
@@ -103,12 +103,12 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
 
   // Read back into a cleared editor.
   int16_t written[kMapColumns * kMapRows];
-  std::memcpy(written, game.mapGrid, sizeof written);
+  std::memcpy(written, game.mission.mapGrid, sizeof written);
   EditEnemy enemies[kStageEnemyRecords];
   for (int i = 0; i < kStageEnemyRecords; ++i) enemies[i] = game.edit.editEnemies[i];
   game.editor.Create();
   game.editor.DeleteRetired();
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
   for (EditEnemy& s : game.edit.editEnemies) s = EditEnemy{};
   game.edit.editScreensX = game.edit.editScreensY = 1;
   StageEditor& f = Editor();
@@ -116,7 +116,7 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   ASSERT_EQ(f.ReadStageFile(), 0);
   EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   EXPECT_EQ(f.mode, edit_mode::kMap);
-  for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mapGrid[i], written[i] & 0xFF) << i;
+  for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mission.mapGrid[i], written[i] & 0xFF) << i;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     const EditEnemy& a = game.edit.editEnemies[i];
     const EditEnemy& b = enemies[i];
@@ -217,13 +217,13 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
   StageEditor& e = Editor();
   const std::string shortFile(60, '\x19');
   WriteData("stage/04.stg", shortFile);
-  game.mapGrid[0] = 77;
+  game.mission.mapGrid[0] = 77;
   e.slotNumber = 4;
   testing::internal::CaptureStderr();
   EXPECT_EQ(e.ReadStageFile(), -1);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
-  EXPECT_EQ(game.mapGrid[0], 77);
+  EXPECT_EQ(game.mission.mapGrid[0], 77);
   EXPECT_STREQ(UserFileNotice(), "ステージが壊れているため、読み込めませんでした。");
 
   FillStage(e);
@@ -244,11 +244,11 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
 TEST_F(StageFileTest, AMissingFileChangesNothing) {
   StageEditor& e = Editor();
   game.shell.gameState = STATE_EDIT_SLOT_SELECT;
-  game.mapGrid[0] = 77;
+  game.mission.mapGrid[0] = 77;
   e.slotNumber = 5;
   EXPECT_EQ(e.ReadStageFile(), -1);
   EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
-  EXPECT_EQ(game.mapGrid[0], 77);
+  EXPECT_EQ(game.mission.mapGrid[0], 77);
 }
 
 TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {

@@ -20,13 +20,13 @@ class TestPlayTest : public EditorTest {
 
   // A small stage: a floor, the start, the goal and one enemy.
   void PaintSmallStage() {
-    for (int col = 0; col < 20; ++col) game.mapGrid[col * kMapRows + 13] = 25;
-    game.mapGrid[2 * kMapRows + 12] = 95;
-    game.mapGrid[17 * kMapRows + 11] = 99;
+    for (int col = 0; col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
+    game.mission.mapGrid[2 * kMapRows + 12] = 95;
+    game.mission.mapGrid[17 * kMapRows + 11] = 99;
     game.edit.editEnemies[0].type = 1;
     game.edit.editEnemies[0].facing = 1;
     game.edit.editEnemies[0].initialBehaviour = 4;
-    game.mapGrid[10 * kMapRows + 12] = 201;
+    game.mission.mapGrid[10 * kMapRows + 12] = 201;
     std::strcpy(Editor().stageName, "試験");
   }
 
@@ -46,24 +46,24 @@ TEST_F(TestPlayTest, TheStageIsPlayedAndTheEditorComesBackWithItUnchanged) {
   Editor().atmosphere = 2;
   Editor().darkness = 0;
   int16_t grid[kMapColumns * kMapRows];
-  std::memcpy(grid, game.mapGrid, sizeof grid);
+  std::memcpy(grid, game.mission.mapGrid, sizeof grid);
   PlayFromTheMenu();
 
   EXPECT_EQ(game.shell.gameMode, kModeEditorTestPlay);
   EXPECT_EQ(game.editor.get(), nullptr);  // mission play let the editor go
   EXPECT_EQ(game.shell.area, 2);
   EXPECT_EQ(game.shell.missionNumber, 9);
-  EXPECT_EQ(game.stageFlags[2], 1);
+  EXPECT_EQ(game.mission.stageFlags[2], 1);
   EXPECT_EQ(game.shell.character, 0);
-  EXPECT_GT(game.mapObjectCount, 20);
+  EXPECT_GT(game.mission.mapObjectCount, 20);
   // The loader spawns the enemy from the records the editor filled.
-  EXPECT_EQ(game.stageEnemyRecords[0][0], 1);
-  EXPECT_EQ(game.stageEnemyRecords[0][3], 1);
-  EXPECT_EQ(game.stageEnemyRecords[0][6], 4);
-  EXPECT_EQ(game.stageBuffer[stage_record::kEnemyRecords], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][0], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][3], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][6], 4);
+  EXPECT_EQ(game.mission.stageBuffer[stage_record::kEnemyRecords], 1);
 
   // What the pause menu's "Back to Edit" does.
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);  // mission play may use the grid
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);  // mission play may use the grid
   for (int i = 0; i < 60; ++i) Frame({shell_test::key::kRight});
   ReturnFromTestPlay(false);
   EXPECT_EQ(game.shell.gameState, STATE_EDIT_RETURN);
@@ -71,7 +71,7 @@ TEST_F(TestPlayTest, TheStageIsPlayedAndTheEditorComesBackWithItUnchanged) {
   ASSERT_NE(game.editor.get(), nullptr);
   EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   Frame();
-  EXPECT_EQ(std::memcmp(grid, game.mapGrid, sizeof grid), 0);
+  EXPECT_EQ(std::memcmp(grid, game.mission.mapGrid, sizeof grid), 0);
   EXPECT_STREQ(Editor().stageName, "試験");
   EXPECT_EQ(Editor().atmosphere, 2);
   EXPECT_EQ(Editor().darkness, 0);
@@ -93,20 +93,20 @@ TEST_F(TestPlayTest, BackFromTestPlayTheCursorCellIsUnderThePointer) {
   Frame();
   ASSERT_EQ(game.shell.gameState, STATE_EDITOR);
   ASSERT_EQ(Editor().mode, edit_mode::kMap);
-  game.mapGrid[4 * kMapRows + 1] = 0;
-  game.mapGrid[0] = 0;
+  game.mission.mapGrid[4 * kMapRows + 1] = 0;
+  game.mission.mapGrid[0] = 0;
   Mouse(at, kLeft);
   Mouse(at, 0);
-  EXPECT_EQ(game.mapGrid[4 * kMapRows + 1], 25);
-  EXPECT_EQ(game.mapGrid[0], 0);
+  EXPECT_EQ(game.mission.mapGrid[4 * kMapRows + 1], 25);
+  EXPECT_EQ(game.mission.mapGrid[0], 0);
 }
 
 TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
   PaintSmallStage();
-  game.mapGrid[17 * kMapRows + 11] = 0;
-  game.mapGrid[4 * kMapRows + 11] = 99;
+  game.mission.mapGrid[17 * kMapRows + 11] = 0;
+  game.mission.mapGrid[4 * kMapRows + 11] = 99;
   int16_t grid[kMapColumns * kMapRows];
-  std::memcpy(grid, game.mapGrid, sizeof grid);
+  std::memcpy(grid, game.mission.mapGrid, sizeof grid);
   PlayFromTheMenu();
   // Walk to the goal, then confirm the result panel.
   for (int i = 0; i < 900 && game.shell.gameState == STATE_STAGE_PLAY_MODE; ++i) {
@@ -122,7 +122,7 @@ TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
   Frame();
   Frame();
   EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
-  EXPECT_EQ(std::memcmp(grid, game.mapGrid, sizeof grid), 0);
+  EXPECT_EQ(std::memcmp(grid, game.mission.mapGrid, sizeof grid), 0);
 }
 
 TEST_F(TestPlayTest, RestartPlaysTheSameStageAgain) {
@@ -135,7 +135,7 @@ TEST_F(TestPlayTest, RestartPlaysTheSameStageAgain) {
   Frame();
   Frame();
   EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
-  EXPECT_EQ(game.mapGrid[17 * kMapRows + 11], 99);
+  EXPECT_EQ(game.mission.mapGrid[17 * kMapRows + 11], 99);
 }
 
 TEST_F(TestPlayTest, AStagePlayedFromTheSlotListReturnsToTheSlotList) {
@@ -160,7 +160,7 @@ TEST_F(TestPlayTest, AStagePlayedFromTheSlotListReturnsToTheSlotList) {
 
 TEST_F(TestPlayTest, AStageWithoutAStartRefusesTestPlayWithANotice) {
   // From the editor's menu: the editor stays, on its map.
-  for (int col = 0; col < 20; ++col) game.mapGrid[col * kMapRows + 13] = 25;
+  for (int col = 0; col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
   RightClick();
   Click(MenuEntry(0));
   EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
@@ -210,7 +210,7 @@ TEST_F(TestPlayTest, TheLoadoutComesFromTheCounts) {
     EXPECT_EQ(player.selectedWeapon, c.selected);
     EXPECT_EQ(player.gadgets[0], 0);
     EXPECT_EQ(player.gadgets[1], kNotOwned);
-    EXPECT_EQ(game.stageBuffer[2980 + 2], c.counts[2]);
+    EXPECT_EQ(game.mission.stageBuffer[2980 + 2], c.counts[2]);
     game.shell.gameState = STATE_EDITOR;
   }
 }

@@ -227,7 +227,7 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   player.life = 20;
   player.selectedWeapon = 11;
   game.files.saveRecord[63] = game.files.checkpoint[66] = 1;
-  game.vrHitsTaken = game.vrDiscoveries = 4;
+  game.mission.vrHitsTaken = game.mission.vrDiscoveries = 4;
   game.shell.vrCategory = static_cast<uint16_t>(k.category);
   game.shell.vrMission = static_cast<uint16_t>(k.mission);
   SetUpVrMissionLoadout();
@@ -242,7 +242,7 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   EXPECT_EQ(player.life, 100);
   EXPECT_EQ(game.files.saveRecord[63], 0);
   EXPECT_EQ(game.files.checkpoint[66], 0);
-  EXPECT_EQ(game.vrHitsTaken + game.vrDiscoveries, 0);
+  EXPECT_EQ(game.mission.vrHitsTaken + game.mission.vrDiscoveries, 0);
   EXPECT_EQ(game.shell.missionRules[1], k.category == 1 ? 1 : 0);
 }
 
@@ -277,8 +277,8 @@ TEST_P(VrResult, RankedIntoTheThreePlaces) {
   game.shell.clockSeconds = static_cast<uint16_t>(k.seconds);
   game.shell.clockHundredths = static_cast<uint16_t>(k.hundredths);
   game.shell.clockHours = static_cast<uint16_t>(k.hours);
-  game.vrDiscoveries = static_cast<uint16_t>(k.discoveries);
-  game.vrHitsTaken = static_cast<uint16_t>(k.hits);
+  game.mission.vrDiscoveries = static_cast<uint16_t>(k.discoveries);
+  game.mission.vrHitsTaken = static_cast<uint16_t>(k.hits);
   for (int p = 0; p < 3; ++p) {
     for (int f = 0; f < 3; ++f) game.shell.vrResultTimes[p][f] = k.best[p][f];
   }

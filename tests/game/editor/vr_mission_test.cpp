@@ -27,7 +27,7 @@ using mission_test::MissionHarness;
 namespace key = platform::key;
 namespace sr = stage_route;
 
-int WorldX() { return player.x + game.scrollX; }
+int WorldX() { return player.x + game.mission.scrollX; }
 bool Standing() { return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.climbing == 0; }
 // The goal reached: without clear music the result panel (55) follows the goal (52) at once.
 bool Cleared() { return player.action >= player_action::kGoal && player.action <= player_action::kResultLast; }
@@ -136,9 +136,9 @@ void PlayToGoal(MissionHarness& h, const GuardlessStage& stage) {
 
   for (int f = 0; f < 30 && !Standing(); ++f) h.Frame({});
   for (const sr::Move& m : stage.plan) {
-    ASSERT_TRUE(PlayMove(h, m)) << sr::Describe(m) << " (world " << WorldX() << ", " << player.y - game.scrollY
+    ASSERT_TRUE(PlayMove(h, m)) << sr::Describe(m) << " (world " << WorldX() << ", " << player.y - game.mission.scrollY
                                 << ", action " << player.action << ", airborne " << int(player.airborne)
-                                << ", alert " << game.alertCountdown << ", state " << game.shell.gameState << ")";
+                                << ", alert " << game.mission.alertCountdown << ", state " << game.shell.gameState << ")";
     if (Cleared()) break;
   }
   ASSERT_TRUE(Cleared());

@@ -158,7 +158,7 @@ class MechanicsSeen {
     path_ = path;
     inStage_.clear();
     met_.clear();
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.active != 0 && MechanicName(o.kind) != nullptr) inStage_.insert(MechanicName(o.kind));
     }
@@ -168,11 +168,11 @@ class MechanicsSeen {
   void Note(const int before[4], int beforeScrollX, int beforeScrollY) {
     constexpr int kReach = 40;
     // The stretch in world pixels: from the box before the move to the box after it.
-    const int left = std::min(before[0] + beforeScrollX, player.bodyBox[0] + game.scrollX) - kReach;
-    const int right = std::max(before[1] + beforeScrollX, player.bodyBox[1] + game.scrollX) + kReach;
-    const int top = std::min(before[2] - beforeScrollY, player.bodyBox[2] - game.scrollY) - kReach;
-    const int bottom = std::max(before[3] - beforeScrollY, player.bodyBox[3] - game.scrollY) + kReach;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    const int left = std::min(before[0] + beforeScrollX, player.bodyBox[0] + game.mission.scrollX) - kReach;
+    const int right = std::max(before[1] + beforeScrollX, player.bodyBox[1] + game.mission.scrollX) + kReach;
+    const int top = std::min(before[2] - beforeScrollY, player.bodyBox[2] - game.mission.scrollY) - kReach;
+    const int bottom = std::max(before[3] - beforeScrollY, player.bodyBox[3] - game.mission.scrollY) + kReach;
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       const char* name = MechanicName(o.kind);
       if (name == nullptr || o.active == 0) continue;
@@ -398,7 +398,7 @@ class Driver {
     for (int attempt = 0; attempt < 12; ++attempt) {
       if (!ThroughTalks(interrupted)) break;
       if (EndingRuns() || !InStagePlay()) return;
-      const sr::Spot from{WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1};
+      const sr::Spot from{WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1};
       const std::vector<sr::Move> plan = sr::Routes(graph, from).PlanTo(target);
       ASSERT_FALSE(plan.empty()) << stage.path << ": no road from column " << from.column << ", row " << from.row << " to door "
                                  << target.door << " (climbing " << int(player.climbing) << ", standing " << Standing()
@@ -407,7 +407,7 @@ class Driver {
       for (const sr::Move& m : plan) {
         int before[4];
         std::copy(player.bodyBox, player.bodyBox + 4, before);
-        const int scrollX = game.scrollX, scrollY = game.scrollY;
+        const int scrollX = game.mission.scrollX, scrollY = game.mission.scrollY;
         std::string why;
         const bool played = walker.Play(m, why);
         mechanics_.Note(before, scrollX, scrollY);
@@ -418,15 +418,15 @@ class Driver {
           break;
         }
         ASSERT_TRUE(played) << stage.path << ": " << sr::Describe(m) << ": " << why << " (world " << WorldX() << ", "
-                            << player.y - game.scrollY << "; y " << player.y << ", scroll " << game.scrollX << ", "
-                            << game.scrollY << ", action " << int(player.action) << ", life " << player.life << ", paused "
-                            << int(game.paused) << ", alert " << game.alertCountdown << ", door " << int(player.touchingDoor)
+                            << player.y - game.mission.scrollY << "; y " << player.y << ", scroll " << game.mission.scrollX << ", "
+                            << game.mission.scrollY << ", action " << int(player.action) << ", life " << player.life << ", paused "
+                            << int(game.mission.paused) << ", alert " << game.mission.alertCountdown << ", door " << int(player.touchingDoor)
                             << ")";
         if (m.kind == sr::MoveKind::kEnterDoor || m.kind == sr::MoveKind::kTouchGoal) return;
       }
       if (!interrupted) break;
     }
-    FAIL() << stage.path << ": the stage was not left (world " << WorldX() << ", " << player.y - game.scrollY << ")";
+    FAIL() << stage.path << ": the stage was not left (world " << WorldX() << ", " << player.y - game.mission.scrollY << ")";
   }
 
   // A stage just loaded: no enemies, targets broken; then the walk to the way out. With the
@@ -446,7 +446,7 @@ class Driver {
     Frame({});
     Frame({});
     if (onStage_) onStage_(*stage);
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       if (pools.mapObjects[i].kind == kTargetKind && pools.mapObjects[i].active == 1) pools.mapObjects[i].active = 2;
     }
     mechanics_.Start(path);
@@ -464,7 +464,7 @@ class Driver {
     }
     // Frame by frame, so that what a move passes on its way (a pipe crawled above the floors
     // it starts and ends on) counts as well.
-    h_.AfterEachFrame([this] { mechanics_.Note(player.bodyBox, game.scrollX, game.scrollY); });
+    h_.AfterEachFrame([this] { mechanics_.Note(player.bodyBox, game.mission.scrollX, game.mission.scrollY); });
     CrossStage(*stage, target, toEnding);
     h_.AfterEachFrame(nullptr);
     mechanicsLines_.push_back(mechanics_.Line());

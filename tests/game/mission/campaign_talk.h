@@ -43,13 +43,13 @@ inline void ExpectTheTalkHoldsThePauseAndEnds(const TalkCase& c) {
   game.shell.menuCursor = c.menuRow;  // as a screen before the mission may leave it
   bool heldPaused = true;
   for (int f = 0; f < 600 && game.eventPlayer; ++f) {
-    heldPaused = heldPaused && game.paused != 0;
+    heldPaused = heldPaused && game.mission.paused != 0;
     h.Frame(f % 2 == 0 ? std::vector<int>{key::kZ} : std::vector<int>{});
   }
   EXPECT_FALSE(game.eventPlayer) << "the talk ended";
   EXPECT_TRUE(heldPaused) << "the mission stayed paused for the whole talk";
   EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
   h.Hold(2);
   EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
 }

@@ -31,7 +31,7 @@ TEST_F(CampaignRunTest, TitleNewGameFirstStageClearBriefingAutosaveAndNextStage)
   ASSERT_NO_FATAL_FAILURE(NewGameFromTheTitle());
   // The opening scenes, then the first stage with its landing and talk; confirm moves the
   // talk on.
-  for (int f = 0; f < 6000 && !(game.shell.gameState == STATE_STAGE_PLAY && game.openingScenePending == 0 && !game.storyScene &&
+  for (int f = 0; f < 6000 && !(game.shell.gameState == STATE_STAGE_PLAY && game.mission.openingScenePending == 0 && !game.storyScene &&
                                   !game.eventPlayer && player.locked == 0);
        ++f) {
     if (f % 2 == 0) {

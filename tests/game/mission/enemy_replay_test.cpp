@@ -32,7 +32,7 @@ std::string GuardedCorridor(bool stealth) {
   return b.bytes();
 }
 
-int WorldX() { return player.x + game.scrollX; }
+int WorldX() { return player.x + game.mission.scrollX; }
 
 const Enemy& Camera() {
   for (const Enemy& e : enemies) {
@@ -78,7 +78,7 @@ TEST_F(GuardedRun, PassingInTheDarkPhaseGoesUnseenInAStealthMission) {
   EXPECT_GE(WorldX(), kEndX);
   EXPECT_NE(player.action, 58);
   EXPECT_EQ(game.shell.detections, 0);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   EXPECT_EQ(Guard().mode, 0) << "the sleeper slept through it";
 }
 
@@ -87,8 +87,8 @@ TEST_F(GuardedRun, RunningIntoTheLitBeamStartsTheAlertAndItsMusic) {
   EXPECT_EQ(CheckMusicPlaying(), 0);
   RunFromCount(1);
   EXPECT_EQ(game.shell.detections, 1);
-  EXPECT_GT(game.alertCountdown, 0);
-  EXPECT_LE(game.alertCountdown, 2000);
+  EXPECT_GT(game.mission.alertCountdown, 0);
+  EXPECT_LE(game.mission.alertCountdown, 2000);
   EXPECT_EQ(CheckMusicPlaying(), 1) << "the alert music";
   EXPECT_EQ(Guard().mode, 4) << "the guard searches once it wakes";
   EXPECT_NE(player.action, 58);

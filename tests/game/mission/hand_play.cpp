@@ -133,9 +133,9 @@ HandPlayOutcome ReplayKeyLog(const platform::KeyLog& log, const std::string& dat
   out.subStage = game.shell.subStage;
   out.life = player.life;
   out.detections = game.shell.detections;
-  out.alertCountdown = game.alertCountdown;
-  out.worldX = player.x + game.scrollX;
-  out.worldY = player.y - game.scrollY;
+  out.alertCountdown = game.mission.alertCountdown;
+  out.worldX = player.x + game.mission.scrollX;
+  out.worldY = player.y - game.mission.scrollY;
   if (lastFramePng) {
     const platform::RecordingPresenter::Frame& shown = rt.presenter().Last();
     testing_support::Picture picture;

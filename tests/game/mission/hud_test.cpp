@@ -105,8 +105,8 @@ TEST_F(HudTest, DrawTimePadsEachPartToTwoDigits) {
 TEST_F(HudTest, TheRadarShowsEnemiesWithinItsWindow) {
   player.x = 300;
   player.y = 300;
-  game.scrollX = 800;
-  game.scrollY = 0;
+  game.mission.scrollX = 800;
+  game.mission.scrollY = 0;
   ResetEnemies();
   enemies[0] = Enemy{};
   enemies[0].kind = 1;
@@ -130,21 +130,21 @@ TEST_F(HudTest, TheRadarShowsEnemiesWithinItsWindow) {
 }
 
 TEST_F(HudTest, TheAlertGaugeCountsDownUnpausedFrames) {
-  game.alertCountdown = 2000;
+  game.mission.alertCountdown = 2000;
   UpdateAlertGauge();
   const auto& f = Show();
   EXPECT_NE((f.Pixel(447, 15) >> 16) & 0xFF, 0u) << "100 pixels at the full alert";
   EXPECT_EQ(f.Pixel(452, 15) & 0xFFFFFF, 0u);
-  EXPECT_EQ(game.alertCountdown, 1999);
-  game.paused = 1;
+  EXPECT_EQ(game.mission.alertCountdown, 1999);
+  game.mission.paused = 1;
   for (int i = 0; i < 10; ++i) UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 1999);
-  game.paused = 0;
+  EXPECT_EQ(game.mission.alertCountdown, 1999);
+  game.mission.paused = 0;
   player.action = player_action::kDown;
   for (int i = 0; i < 1999; ++i) UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 0) << "no count below zero";
+  EXPECT_EQ(game.mission.alertCountdown, 0) << "no count below zero";
 }
 
 // The alert's end brings the stage music back, unless the player is down: the game-over
@@ -157,9 +157,9 @@ TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
     SCOPED_TRACE(down ? "down" : "standing");
     StopMusic();
     player.action = down ? player_action::kDown : 0;
-    game.alertCountdown = 1;
+    game.mission.alertCountdown = 1;
     UpdateAlertGauge();
-    EXPECT_EQ(game.alertCountdown, 0);
+    EXPECT_EQ(game.mission.alertCountdown, 0);
     EXPECT_EQ(CheckMusicPlaying(), down ? 0 : 1);
   }
   StopMusic();

@@ -24,7 +24,7 @@ namespace act = player_action;
 constexpr int kHazardColumn = 5;
 
 int SlotOfKind(int kind) {
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     if (pools.mapObjects[i].kind == kind) return i;
   }
   return -1;
@@ -56,7 +56,7 @@ class MapHazardsTest : public EnemyTest {
       h_.Hold(1, {key::kRight});
       if (player.life != before) {
         *action = player.action;
-        *noise = NoiseAt(player.x + game.scrollX, player.y - game.scrollY);
+        *noise = NoiseAt(player.x + game.mission.scrollX, player.y - game.mission.scrollY);
         return before - player.life;
       }
     }
@@ -238,7 +238,7 @@ TEST_F(MapHazardsTest, AControlTerminalSwitchesOffEveryCameraDroneAndTurret) {
   ResetShots();
   PlacePlayer(600, kStandY);
   Update(200);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   for (const Shot& s : shots) EXPECT_FALSE(s.active != 0 && (s.kind == 22 || s.kind == 26)) << "shot " << s.kind;
   EXPECT_EQ(drone.x, droneX);
   EXPECT_GE(camera.timer2, 10) << "the wreck's timer runs";

@@ -27,7 +27,7 @@ class MapObjectsTest : public ::testing::Test {
   }
   MapObject& Spawn(int kind, int cellX, int cellY) {
     SpawnMapObject(kind, cellX, cellY, 0);
-    return pools.mapObjects[game.mapObjectCount - 1];
+    return pools.mapObjects[game.mission.mapObjectCount - 1];
   }
   MissionHarness h_;
 };
@@ -63,7 +63,7 @@ TEST_F(MapObjectsTest, BoxesAndSolidityByKind) {
 
 TEST_F(MapObjectsTest, AFullPoolDropsTheRequest) {
   for (int i = 0; i < kMapObjectSlots; ++i) SpawnMapObject(25, i % 60, i / 60, 0);
-  EXPECT_EQ(game.mapObjectCount, kMapObjectSlots);
+  EXPECT_EQ(game.mission.mapObjectCount, kMapObjectSlots);
   SpawnMapObject(26, 0, 0, 0);
   EXPECT_EQ(pools.mapObjects[0].kind, 25);
   for (int i = 0; i < kDecorSlots + 3; ++i) SpawnDecorObject(190, i, 0, 0);
@@ -126,7 +126,7 @@ TEST_F(MapObjectsTest, AnIdleCrumblingBlockBlinksWithoutVanishing) {
   std::set<int> shades;
   for (int f = 0; f < 20; ++f) {
     h_.Hold(1);
-    const uint32_t p = h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.scrollX, 5 * 40 + 20 + game.scrollY);
+    const uint32_t p = h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.mission.scrollX, 5 * 40 + 20 + game.mission.scrollY);
     const int green = (p >> 8) & 0xFF;
     EXPECT_GT(green, 120) << "frame " << f << ": the block is not in sight";
     shades.insert(green);
@@ -194,17 +194,17 @@ TEST_F(MapObjectsTest, AnItemOutOfReachStaysAndBobs) {
 
 TEST_F(MapObjectsTest, TheLastTargetTurnsVrGoalsOn) {
   game.shell.gameMode = kModeVr;
-  game.targetCount = 2;
+  game.mission.targetCount = 2;
   MapObject& a = Spawn(20, 1, 1);
   MapObject& b = Spawn(20, 3, 1);
   MapObject& goal = Spawn(98, 6, 1);
   a.active = 2;
   UpdateMapObjects();
-  EXPECT_EQ(game.stageTargetsDestroyed, 1);
+  EXPECT_EQ(game.mission.stageTargetsDestroyed, 1);
   EXPECT_EQ(goal.kind, 98);
   b.active = 2;
   UpdateMapObjects();
-  EXPECT_EQ(game.stageTargetsDestroyed, 2);
+  EXPECT_EQ(game.mission.stageTargetsDestroyed, 2);
   EXPECT_EQ(goal.kind, 99);
 }
 
@@ -239,10 +239,10 @@ TEST_F(MapObjectsTest, AnInactiveGoalOrARunningAlertDoesNotEndTheStage) {
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   h_.Hold(20, {key::kRight});
   EXPECT_EQ(player.action, 0) << "goal 98 is not active";
-  game.alertCountdown = 500;
+  game.mission.alertCountdown = 500;
   h_.Hold(20, {key::kRight});
   EXPECT_EQ(player.action, 0);
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   h_.Hold(1);
   EXPECT_EQ(player.action, 52);
 }
@@ -255,11 +255,11 @@ TEST_F(MapObjectsTest, AnEventTriggerLeavesARunningAlertOneFrame) {
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   game.shell.eventTable[0][0][0] = 7;
   h_.Hold(10);
-  game.alertCountdown = 1000;
+  game.mission.alertCountdown = 1000;
   // The event's seen flag marks the frame of the trigger.
   for (int f = 0; f < 60 && game.files.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
   ASSERT_NE(game.files.checkpoint[140 + 7], 0);
-  EXPECT_EQ(game.alertCountdown, 1);
+  EXPECT_EQ(game.mission.alertCountdown, 1);
 }
 
 // A scene trigger plays the scene the cinema table names once and marks it seen; a number whose
@@ -289,7 +289,7 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
     EXPECT_EQ(0, std::memcmp(keys, game.files.keyAssign, sizeof keys)) << c.scene;
     EXPECT_EQ(0, std::memcmp(work, game.shell.keyAssignWork, sizeof work)) << c.scene;
     game.storyScene.Delete();
-    game.paused = 0;
+    game.mission.paused = 0;
   }
 }
 

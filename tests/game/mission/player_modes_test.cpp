@@ -54,10 +54,10 @@ TEST_F(ModesTest, TheDoorIsTouchedOnlyInFrontOfIt) {
 TEST_F(ModesTest, UpAtADoorLeavesThroughItUnlessAnAlertRuns) {
   Start(DoorRoom());
   WalkToColumn(6);
-  game.alertCountdown = 100;
+  game.mission.alertCountdown = 100;
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, 0) << "no exit during an alert";
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, 40);
   EXPECT_EQ(player.locked, 1);
@@ -116,9 +116,9 @@ TEST(UpFeaturesTest, OnePressOfUpStartsOneFeatureAndNoneHangs) {
     for (int f = 0; f < 100 && player.x < c.x; ++f) h.Hold(1, {key::kRight});
     h.Hold(2);
     ASSERT_EQ(player.x, c.x);
-    if (c.alert) game.alertCountdown = 100;
+    if (c.alert) game.mission.alertCountdown = 100;
     h.Hold(1, {key::kUp});
-    game.alertCountdown = 0;
+    game.mission.alertCountdown = 0;
     if (c.door) {
       EXPECT_EQ(player.action, player_action::kDoorExit);
       bool fading = true;
@@ -190,7 +190,7 @@ TEST_F(ModesTest, UpHeldAtATerminalBesideAHidingPlaceUsesOnlyTheTerminal) {
   h_.Hold(40);
   EXPECT_EQ(player.action, 0);
   h_.Hold(1, {key::kD});
-  EXPECT_EQ(game.paused, 1) << "the weapon page opens";
+  EXPECT_EQ(game.mission.paused, 1) << "the weapon page opens";
 }
 
 TEST_F(ModesTest, HidingPlaceEntersAndLeavesWithDown) {
@@ -243,10 +243,10 @@ TEST_F(ModesTest, GadgetKeyShortPressTogglesLongPressPauses) {
   h_.Hold(8, {key::kQ});
   h_.Hold(1);
   EXPECT_EQ(player.selectedGadget, 3) << "8 frames is still a short press";
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
   h_.Hold(9, {key::kQ});
-  EXPECT_EQ(game.paused, 1);
-  EXPECT_EQ(game.pauseMenuPage, 2);
+  EXPECT_EQ(game.mission.paused, 1);
+  EXPECT_EQ(game.mission.pauseMenuPage, 2);
 }
 
 TEST_F(ModesTest, AShortGadgetPressWithNothingToChangeStillSounds) {
@@ -264,13 +264,13 @@ TEST_F(ModesTest, AShortGadgetPressWithNothingToChangeStillSounds) {
 TEST_F(ModesTest, PauseKeyOpensThePauseOncePerPress) {
   Start(DoorRoom());
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 1);
-  EXPECT_EQ(game.pauseMenuPage, 0);
+  EXPECT_EQ(game.mission.paused, 1);
+  EXPECT_EQ(game.mission.pauseMenuPage, 0);
   const int x = player.x;
   h_.Hold(5, {key::kRight});
   EXPECT_EQ(player.x, x) << "frozen while paused";
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 0) << "a new press closes the pause";
+  EXPECT_EQ(game.mission.paused, 0) << "a new press closes the pause";
   h_.Hold(5, {key::kRight});
   EXPECT_EQ(player.x, x + 20);
 }

@@ -46,7 +46,7 @@ bool EndingRuns() {
 // Where the pause key must open the pause menu: in play, unpaused, free to act, and the
 // shared one-press latch free.
 bool PauseAllowed() {
-  return InPlay() && game.paused == 0 && player.locked == 0 && player.action < act::kDoorExit && !game.eventPlayer &&
+  return InPlay() && game.mission.paused == 0 && player.locked == 0 && player.action < act::kDoorExit && !game.eventPlayer &&
          !game.storyScene && game.shell.keyLatch == 0 && player.gadgetKeyFrames == 0;
 }
 
@@ -62,8 +62,8 @@ struct Progress {
     const EventScript* talk = game.eventPlayer.get();
     const StoryScene* scene = game.storyScene.get();
     return {game.shell.gameState,
-            p.x + game.scrollX,
-            p.y - game.scrollY,
+            p.x + game.mission.scrollX,
+            p.y - game.mission.scrollY,
             p.action,
             p.facing,
             p.crouching,
@@ -77,12 +77,12 @@ struct Progress {
             p.selectedGadget,
             p.aimAngle,
             p.life,
-            game.paused,
-            game.pauseMenuPage,
+            game.mission.paused,
+            game.mission.pauseMenuPage,
             game.shell.menuCursor,
-            game.stageFade,
+            game.mission.stageFade,
             game.shell.gameOverFade,
-            game.alertCountdown,
+            game.mission.alertCountdown,
             talk ? talk->currentLine() : -1,
             talk ? talk->windowAlpha() : -1,
             talk ? talk->textAlpha(0) : -1,
@@ -97,16 +97,16 @@ struct Progress {
 
 std::string Describe() {
   std::ostringstream out;
-  out << "state " << game.shell.gameState << ", player at world (" << player.x + game.scrollX << ", " << player.y - game.scrollY
-      << "), action " << player.action << ", locked " << int(player.locked) << ", paused " << int(game.paused) << " (page "
-      << int(game.pauseMenuPage) << ")";
+  out << "state " << game.shell.gameState << ", player at world (" << player.x + game.mission.scrollX << ", " << player.y - game.mission.scrollY
+      << "), action " << player.action << ", locked " << int(player.locked) << ", paused " << int(game.mission.paused) << " (page "
+      << int(game.mission.pauseMenuPage) << ")";
   const Player& p = player;
   out << ", crouching " << int(p.crouching) << ", climbing " << int(p.climbing) << ", hanging " << int(p.hanging)
       << ", crawling " << int(p.crawling) << ", in a hiding place " << int(p.inHideSpot) << ", key latch "
       << int(game.shell.keyLatch) << ", gadget key " << int(p.gadgetKeyFrames);
   if (game.storyScene) out << ", scene " << game.storyScene->scene() << " step " << game.storyScene->step();
   if (game.eventPlayer) out << ", talk " << game.eventPlayer->scriptNumber() << " line " << game.eventPlayer->currentLine();
-  if (game.alertCountdown != 0) out << ", alert " << game.alertCountdown;
+  if (game.mission.alertCountdown != 0) out << ", alert " << game.mission.alertCountdown;
   return out.str();
 }
 
@@ -132,7 +132,7 @@ class Checker {
   void Before(uint16_t keys) {
     pauseDue_ = (keys & kKeyPause) != 0 && PauseAllowed();
     menuRow_ = -1;
-    if (InPlay() && game.paused != 0 && game.pauseMenuPage == 0 && game.shell.keyLatch == 0 && (keys & kKeyFire) != 0) {
+    if (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0 && game.shell.keyLatch == 0 && (keys & kKeyFire) != 0) {
       menuRow_ = game.shell.menuCursor;
     }
     actionBefore_ = player.action;
@@ -145,10 +145,10 @@ class Checker {
     const int state = game.shell.gameState;
     if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
 
-    if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.paused == 0) {
+    if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.mission.paused == 0) {
       return "the pause key did not open the pause menu (" + Describe() + ")";
     }
-    if (menuRow_ == 0 && (game.paused != 0 || !InPlay())) return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
+    if (menuRow_ == 0 && (game.mission.paused != 0 || !InPlay())) return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
     if (menuRow_ == 1) {
       if (state != STATE_STAGE_LOAD && state != STATE_EDIT_RETEST) return "\"ReStart\" did not restart the stage (" + Describe() + ")";
       ++restarts_;
@@ -216,18 +216,18 @@ class Checker {
     if (player.locked != 0 && player.action != act::kDoorExit && !game.eventPlayer && !game.storyScene) {
       return "the player is locked with no door fade, talk or scene under way (" + Describe() + ")";
     }
-    if (game.scrollX < 0 || game.scrollX > MaxScrollX() || game.scrollY > 0 || game.scrollY < MinScrollY()) {
-      return "the camera left the stage (scroll " + std::to_string(game.scrollX) + ", " + std::to_string(game.scrollY) + ")";
+    if (game.mission.scrollX < 0 || game.mission.scrollX > MaxScrollX() || game.mission.scrollY > 0 || game.mission.scrollY < MinScrollY()) {
+      return "the camera left the stage (scroll " + std::to_string(game.mission.scrollX) + ", " + std::to_string(game.mission.scrollY) + ")";
     }
-    const int px = player.x + game.scrollX, py = player.y - game.scrollY;
+    const int px = player.x + game.mission.scrollX, py = player.y - game.mission.scrollY;
     // Scenes carry the player above the stage (a drop) and out of it (a walk-off).
     if (!game.storyScene && (px < -40 || px > width_ + 40 || py > height_ + 200 || py < -600)) {
       return "the player left the stage (" + Describe() + ")";
     }
-    if (game.mapObjectCount < 0 || game.mapObjectCount > kMapObjectSlots) {
-      return "map object count " + std::to_string(game.mapObjectCount);
+    if (game.mission.mapObjectCount < 0 || game.mission.mapObjectCount > kMapObjectSlots) {
+      return "map object count " + std::to_string(game.mission.mapObjectCount);
     }
-    const int n = game.mapObjectCount;
+    const int n = game.mission.mapObjectCount;
     const struct {
       const char* name;
       int value;
@@ -310,7 +310,7 @@ class KeyHand {
       left_ = Uniform(1, 12);
       return;
     }
-    if (game.shell.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.paused != 0 && game.pauseMenuPage == 0)) {
+    if (game.shell.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
       Menu();
     } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
       // Talks, result panels and the screens between: confirm mostly, now and then another key.
@@ -391,7 +391,7 @@ class Closing {
       if (game.shell.gameState == STATE_GAME_OVER_MENU && game.shell.menuCursor != 0) return Press(kKeyUp);
       return Press(kKeyFire);
     }
-    if (game.paused != 0 && game.pauseMenuPage == 0) {
+    if (game.mission.paused != 0 && game.mission.pauseMenuPage == 0) {
       // Every press is let go for a frame before the next: the menu takes one key a press.
       if (held_ != 0) return Press(0);
       const int want = step_ == kRestart ? 1 : 2;
@@ -402,7 +402,7 @@ class Closing {
     if (PauseAllowed()) return Press(kKeyPause);
     // Not free to pause here (in the air, on a ladder, in a duct with the gadget key's count
     // running): play on at random.
-    if (InPlay() && !game.storyScene && game.paused == 0) return Press(hand_.Next(still));
+    if (InPlay() && !game.storyScene && game.mission.paused == 0) return Press(hand_.Next(still));
     return Press(0);
   }
 
@@ -426,8 +426,8 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
   if (way.editor) {
     // As the editor's menu starts a test play: the stage in the editor, the editor's loadout.
     game.editor.Create();
-    std::memcpy(game.stageBuffer, record.data(), std::min(record.size(), sizeof game.stageBuffer));
-    LoadEditedStage(*game.editor.get(), game.stageBuffer);
+    std::memcpy(game.mission.stageBuffer, record.data(), std::min(record.size(), sizeof game.mission.stageBuffer));
+    LoadEditedStage(*game.editor.get(), game.mission.stageBuffer);
     game.editor->StartTestPlay();
     for (int f = 0; f < 5 && game.shell.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
     return game.shell.gameState == STATE_STAGE_PLAY_MODE;
@@ -440,8 +440,8 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
   if (!h.LoadCurrentStage()) return false;
   if (way.arrival.landing >= 0) {
     // The story scene drops the player into the stage and hands it over where it lands.
-    player.x = way.arrival.column * 40 + 20 - game.scrollX;
-    player.y = (way.arrival.row + 1) * 40 - 38 + game.scrollY;
+    player.x = way.arrival.column * 40 + 20 - game.mission.scrollX;
+    player.y = (way.arrival.row + 1) * 40 - 38 + game.mission.scrollY;
   }
   return true;
 }

@@ -333,8 +333,8 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
     // A story scene that drops the player in hands it over where it lands.
     for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
       if (a.landing < 0) continue;
-      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.scrollX;
-      player.y = (a.row + 1) * sr::kCellSize - 38 + game.scrollY;
+      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.mission.scrollX;
+      player.y = (a.row + 1) * sr::kCellSize - 38 + game.mission.scrollY;
       break;
     }
   }
@@ -344,8 +344,8 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
 void PlayWatch::Start() {
   life_ = player.life;
   detections_ = game.shell.detections;
-  vrDiscoveries_ = game.vrDiscoveries;
-  vrHits_ = game.vrHitsTaken;
+  vrDiscoveries_ = game.mission.vrDiscoveries;
+  vrHits_ = game.mission.vrHitsTaken;
   why_.clear();
 }
 
@@ -359,8 +359,8 @@ PlayWatch::Outcome PlayWatch::Check() {
     return kFailed;
   }
   if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
-  else if (game.alertCountdown != 0 || game.shell.detections != detections_ || game.vrDiscoveries != vrDiscoveries_) why_ = "seen";
-  else if (player.life < life_ || game.vrHitsTaken != vrHits_) why_ = "hit";
+  else if (game.mission.alertCountdown != 0 || game.shell.detections != detections_ || game.mission.vrDiscoveries != vrDiscoveries_) why_ = "seen";
+  else if (player.life < life_ || game.mission.vrHitsTaken != vrHits_) why_ = "hit";
   else if (player.action == player_action::kDown || GameOverSequenceRuns()) why_ = "down";
   else if (game.storyScene || game.eventPlayer) why_ = "a scene started";
   else if (game.shell.gameState != STATE_STAGE_PLAY && game.shell.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
@@ -693,7 +693,7 @@ class Searcher {
 
   static uint64_t SpotKey(sr::Spot s) { return static_cast<uint64_t>(s.column) << 32 | static_cast<uint32_t>(s.row); }
 
-  sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1}; }
+  sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1}; }
 
   std::string Where() const {
     const sr::Spot s = Here();
@@ -706,7 +706,7 @@ class Searcher {
   // stops, a target standing in the round's line (with rounds that break it in hand), or a
   // breakable block just in front.
   bool WorthAShot(int direction) const {
-    const int px = WorldX(), py = player.y - game.scrollY;
+    const int px = WorldX(), py = player.y - game.mission.scrollY;
     const int weapon = player.selectedWeapon;
     if (RoundsOf(weapon) <= 0) return false;
     for (int i = 0; i < kEnemyCount; ++i) {
@@ -727,7 +727,7 @@ class Searcher {
     if (loadout::BreaksTargets(player.selectedWeapon) && (map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_)) != 0) {
       return true;
     }
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       const bool breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
       if (o.active != 1 || !breakable) continue;
@@ -739,7 +739,7 @@ class Searcher {
 
   std::string NearestEnemy() const {
     int best = -1, bestDistance = 1 << 30;
-    const int px = WorldX(), py = player.y - game.scrollY;
+    const int px = WorldX(), py = player.y - game.mission.scrollY;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 0 || e.state == 2) continue;
@@ -763,7 +763,7 @@ class Searcher {
 
   int ActiveTargets() const {
     int n = 0;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       if (pools.mapObjects[i].kind == kTargetKind && pools.mapObjects[i].active == 1) ++n;
     }
     return n;
@@ -772,7 +772,7 @@ class Searcher {
   // The targets still standing, as cells of the record, in order.
   std::vector<int> StandingTargets() const {
     std::vector<int> cells;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == kTargetKind && o.active == 1) cells.push_back(o.y / sr::kCellSize * sr::kColumns + o.x / sr::kCellSize);
     }
@@ -860,7 +860,7 @@ class Searcher {
       h *= 1099511628211ull;
     };
     const sr::Spot s = Here();
-    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.alertCountdown != 0);
+    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.mission.alertCountdown != 0);
     // The weapon in hand, and while targets keep the goal shut the rounds that break them.
     mix(player.selectedWeapon);
     if (exitDoor_ == 0 && ActiveTargets() > 0) {
@@ -876,7 +876,7 @@ class Searcher {
       // Where a machine is in its on-off cycle: a wait before a blinking beam is progress.
       if ((e.kind >= 3 && e.kind <= 10) || e.kind == 14) mix(e.cycleCount / 20);
     }
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == kTargetKind) mix(o.active);
     }
@@ -1401,7 +1401,7 @@ uint64_t StandingTargetBits(const sr::StageMap& map) {
   uint64_t bits = 0;
   for (const sr::StageMap::Area& t : map.Targets()) {
     const int column = t.left / sr::kCellSize, row = t.top / sr::kCellSize;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == tile::kTarget && o.active == 1 && o.x / sr::kCellSize == column && o.y / sr::kCellSize == row) {
         bits |= uint64_t{1} << t.bit;

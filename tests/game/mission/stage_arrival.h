@@ -51,8 +51,8 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
   if (a.landing >= 0) {
     // The story scene drops the player into the stage and hands it over where it lands: on
     // the floor under the drop, on the stage's first screen.
-    player.x = a.column * 40 + 20 - game.scrollX;
-    player.y = (a.row + 1) * 40 - 38 + game.scrollY;
+    player.x = a.column * 40 + 20 - game.mission.scrollX;
+    player.y = (a.row + 1) * 40 - 38 + game.mission.scrollY;
   }
   return true;
 }
@@ -68,14 +68,14 @@ inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::
     std::string what;
     if (player.wasCaught != 0) what = "caught";
     if (player.life < life) what = "hit";
-    if (game.shell.detections != 0 || game.alertCountdown != 0 || game.vrDiscoveries != 0) what = "seen, an alert";
+    if (game.shell.detections != 0 || game.mission.alertCountdown != 0 || game.mission.vrDiscoveries != 0) what = "seen, an alert";
     for (const Enemy& e : enemies) {
       if (e.state == kEnemyActive && (e.kind == 1 || e.kind == 2) && (e.mode == 2 || e.mode == 3)) what = "noticed by a soldier";
     }
     if (!what.empty()) {
       // The enemies near enough to have done it, by kind and cell.
       std::string near;
-      const int x = player.x + game.scrollX, y = player.y - game.scrollY;
+      const int x = player.x + game.mission.scrollX, y = player.y - game.mission.scrollY;
       for (const Enemy& e : enemies) {
         if (e.state != kEnemyActive || std::abs(e.x - x) > 800 || std::abs(e.y - y) > 400) continue;
         near += " kind " + std::to_string(e.kind) + " at (" + std::to_string(e.x / 40) + ", " + std::to_string(e.y / 40) + ")";

@@ -51,22 +51,22 @@ TEST_F(StageLoaderTest, GridDoorsEnemyRecordsAndRulesComeFromTheRecord) {
   b.Byte(2928, 0).Byte(2929, 'A').Byte(2930, 0).Byte(2931, 'C').Byte(2932, 'D');
   ASSERT_EQ(Load(b.bytes()), 0);
 
-  EXPECT_EQ(game.mapGrid[0 * kMapRows + 0], 25);
-  EXPECT_EQ(game.mapGrid[59 * kMapRows + 44], 26) << "the grid is column-major";
-  EXPECT_EQ(game.mapGrid[3 * kMapRows + 2], 250) << "codes are widened without sign";
-  EXPECT_EQ(game.doorDestinations[0][0], 3);
-  EXPECT_EQ(game.doorDestinations[0][1], 5);
-  EXPECT_EQ(game.doorDestinations[8][0], 8);
-  EXPECT_EQ(game.stageEnemyRecords[19][0], 200);
-  EXPECT_EQ(game.stageEnemyRecords[19][3], 255) << "bytes are widened without sign";
-  EXPECT_EQ(game.stageEnemyRecords[19][4], 128);
-  EXPECT_EQ(game.stageScreensX, 3);
-  EXPECT_EQ(game.stageScreensY, 2);
-  EXPECT_EQ(game.stageFlags[0], 3);
-  EXPECT_EQ(game.stageFlags[1], 2);
-  EXPECT_EQ(game.stageFlags[2], 0);
+  EXPECT_EQ(game.mission.mapGrid[0 * kMapRows + 0], 25);
+  EXPECT_EQ(game.mission.mapGrid[59 * kMapRows + 44], 26) << "the grid is column-major";
+  EXPECT_EQ(game.mission.mapGrid[3 * kMapRows + 2], 250) << "codes are widened without sign";
+  EXPECT_EQ(game.mission.doorDestinations[0][0], 3);
+  EXPECT_EQ(game.mission.doorDestinations[0][1], 5);
+  EXPECT_EQ(game.mission.doorDestinations[8][0], 8);
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][0], 200);
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][3], 255) << "bytes are widened without sign";
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][4], 128);
+  EXPECT_EQ(game.mission.stageScreensX, 3);
+  EXPECT_EQ(game.mission.stageScreensY, 2);
+  EXPECT_EQ(game.mission.stageFlags[0], 3);
+  EXPECT_EQ(game.mission.stageFlags[1], 2);
+  EXPECT_EQ(game.mission.stageFlags[2], 0);
   EXPECT_EQ(game.shell.missionRules[1], 1) << "stealth byte";
-  EXPECT_EQ(game.reinforcementType, 2);
+  EXPECT_EQ(game.mission.reinforcementType, 2);
   EXPECT_EQ(game.shell.missionRules[0], 5);
   const uint8_t rules[5] = {99, 'A', 99, 'C', 'D'};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(game.shell.missionRules[2 + i], rules[i]) << "rule " << 2 + i;
@@ -98,15 +98,15 @@ TEST_F(StageLoaderTest, EnemyCellsSpawnInScanOrderWithSignedParameters) {
   EXPECT_EQ(camera.param2, 255);
   EXPECT_EQ(camera.viewAngle, 200.0f) << "a camera looks along its first parameter";
   EXPECT_EQ(camera.cycleCount, 1) << "facing left starts the sweep rising";
-  EXPECT_EQ(game.mapObjectCount, 0) << "no map object for enemy cells";
+  EXPECT_EQ(game.mission.mapObjectCount, 0) << "no map object for enemy cells";
 }
 
 TEST_F(StageLoaderTest, CellsBecomeObjectsDecorAndTargets) {
   StageRecordBuilder b;
   b.Tile(0, 0, 3).Tile(1, 0, 20).Tile(2, 0, 20).Tile(3, 0, 190).Tile(4, 0, 130).Tile(5, 0, 65);
   ASSERT_EQ(Load(b.bytes()), 0);
-  EXPECT_EQ(game.targetCount, 2);
-  ASSERT_EQ(game.mapObjectCount, 4) << "door, two targets, ladder; story object 130 is never made";
+  EXPECT_EQ(game.mission.targetCount, 2);
+  ASSERT_EQ(game.mission.mapObjectCount, 4) << "door, two targets, ladder; story object 130 is never made";
   EXPECT_EQ(pools.mapObjects[0].kind, 3);
   EXPECT_EQ(pools.mapObjects[1].kind, 20);
   EXPECT_EQ(pools.mapObjects[3].kind, 65);
@@ -148,7 +148,7 @@ TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
     ResetStageState();
     ASSERT_EQ(LoadStage(0), 0);
     std::vector<int> made;
-    for (int i = 0; i < game.mapObjectCount; ++i) made.push_back(pools.mapObjects[i].kind);
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) made.push_back(pools.mapObjects[i].kind);
     EXPECT_EQ(made, c.made) << "character " << int(c.character) << " at " << int(c.area) << "-" << int(c.subStage)
                             << ", scene " << c.seen << " seen";
   }
@@ -162,7 +162,7 @@ TEST_F(StageLoaderTest, CollectedPickupsAreSkipped) {
   game.shell.gameMode = kModeStory;
   ResetStageState();
   ASSERT_EQ(LoadStage(0), 0);
-  ASSERT_EQ(game.mapObjectCount, 1);
+  ASSERT_EQ(game.mission.mapObjectCount, 1);
   EXPECT_EQ(pools.mapObjects[0].kind, 182);
 }
 
@@ -203,14 +203,14 @@ TEST_F(StageLoaderTest, MissingShortAndLongFiles) {
   // A longer file is read only as far as the record goes.
   std::string longer = StageRecordBuilder().Tile(2, 2, 26).bytes() + std::string(1000, '\x7f');
   ASSERT_EQ(Load(longer), 0);
-  EXPECT_EQ(game.mapGrid[2 * kMapRows + 2], 26);
-  EXPECT_EQ(game.stageBuffer[2999], 0);
+  EXPECT_EQ(game.mission.mapGrid[2 * kMapRows + 2], 26);
+  EXPECT_EQ(game.mission.stageBuffer[2999], 0);
 
   // A short file is refused whole: nothing of it reaches the stage buffer.
   const std::string shorter = StageRecordBuilder().Tile(0, 0, 27).bytes().substr(0, 2999);
   EXPECT_EQ(Load(shorter), -1);
-  EXPECT_EQ(game.stageBuffer[2 * 60 + 2], 26) << "the buffer keeps the last good record";
-  EXPECT_EQ(game.mapObjectCount, 0);
+  EXPECT_EQ(game.mission.stageBuffer[2 * 60 + 2], 26) << "the buffer keeps the last good record";
+  EXPECT_EQ(game.mission.mapObjectCount, 0);
 
   EXPECT_EQ(Load(""), -1);
   game.shell.subStage = 4;
@@ -281,15 +281,15 @@ TEST_F(StageLoaderTest, StealthRuleByMode) {
 TEST_F(StageLoaderTest, TestPlayUsesTheGridInMemoryAndTheLastStartTileChoosesTheCharacter) {
   game.shell.gameMode = kModeEditorTestPlay;
   ResetStageState();
-  game.mapGrid[1 * kMapRows + 1] = 96;
-  game.mapGrid[2 * kMapRows + 3] = 97;
-  game.mapGrid[4 * kMapRows + 4] = 25;
-  game.stageBuffer[2920] = 1;
-  game.stageBuffer[2921] = 1;
+  game.mission.mapGrid[1 * kMapRows + 1] = 96;
+  game.mission.mapGrid[2 * kMapRows + 3] = 97;
+  game.mission.mapGrid[4 * kMapRows + 4] = 25;
+  game.mission.stageBuffer[2920] = 1;
+  game.mission.stageBuffer[2921] = 1;
   ASSERT_EQ(LoadStage(0), 0);
   EXPECT_EQ(game.shell.character, 2);
   EXPECT_EQ(player.x, 2 * 40 + 20);
-  EXPECT_EQ(game.mapObjectCount, 1);
+  EXPECT_EQ(game.mission.mapObjectCount, 1);
 }
 
 }  // namespace

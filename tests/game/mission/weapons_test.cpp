@@ -120,7 +120,7 @@ TEST_F(WeaponsTest, EachWeaponUsesARoundSpawnsItsShotSoundsAndMakesNoise) {
     const Shot* noise = FindShot(27);
     ASSERT_NE(noise, nullptr) << c.weapon;
     EXPECT_EQ(noise->speedX, 400);
-    EXPECT_EQ(noise->x, player.x + game.scrollX);
+    EXPECT_EQ(noise->x, player.x + game.mission.scrollX);
     if (c.caseKind != 0) {
       EXPECT_EQ(CountShots(c.caseKind), 1) << c.weapon;
     } else {
@@ -173,8 +173,8 @@ TEST_F(WeaponsTest, RoundsLeaveTheHandForTheAimBand) {
   h_.Hold(1);
   const Shot* round = FindShot(0);
   ASSERT_NE(round, nullptr);
-  EXPECT_EQ(round->startX, player.x + game.scrollX - 21);
-  EXPECT_EQ(round->startY, player.y - game.scrollY - 43);
+  EXPECT_EQ(round->startX, player.x + game.mission.scrollX - 21);
+  EXPECT_EQ(round->startY, player.y - game.mission.scrollY - 43);
   EXPECT_EQ(round->speedX, 17) << "cos(-30°) × 20 truncated";
   EXPECT_EQ(round->speedY, -9) << "sin(-30°) × 20 truncated";
 }

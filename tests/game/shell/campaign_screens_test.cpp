@@ -394,7 +394,7 @@ TEST_F(BriefingTest, EntryAutosavesOnlyWhenOnAndRefillsLifeOnNormal) {
   Open(0, 1);
   EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\x07'));
   EXPECT_EQ(player.life, 40) << "hard keeps the life left";
-  EXPECT_EQ(game.scrollX, -400) << "400 - the node's x 800";
+  EXPECT_EQ(game.mission.scrollX, -400) << "400 - the node's x 800";
 
   Open(1, 0);
   EXPECT_EQ(player.life, 100);

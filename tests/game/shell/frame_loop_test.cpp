@@ -244,7 +244,7 @@ TEST_F(VrClockTest, StandsStillOutsideVrPausedOrOnceThePlayerIsDone) {
                         {"down", kModeVr, 0, 51, false}};
   for (const Case& c : cases) {
     game.shell.gameMode = c.mode;
-    game.paused = c.paused;
+    game.mission.paused = c.paused;
     player.action = c.action;
     game.shell.clockFrames = 10;
     StepVrClock();

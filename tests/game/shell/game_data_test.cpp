@@ -45,17 +45,17 @@ TEST_F(GameDataTest, ResetGameDataStartsARun) {
 }
 
 TEST_F(GameDataTest, ResetStageStateClearsTheStageButKeepsTheInventory) {
-  game.scrollX = 800;
-  game.scrollY = -600;
-  game.paused = 1;
-  game.alertCountdown = 300;
-  game.alertHold = 2;
-  game.mapObjectCount = 40;
+  game.mission.scrollX = 800;
+  game.mission.scrollY = -600;
+  game.mission.paused = 1;
+  game.mission.alertCountdown = 300;
+  game.mission.alertHold = 2;
+  game.mission.mapObjectCount = 40;
   game.shell.gameOverFade = 9;
   game.shell.missionRules[7] = 1;
   game.shell.missionRules[1] = 1;
-  game.reinforcementsCalled = 1;
-  game.doorDestinations[9][1] = 4;
+  game.mission.reinforcementsCalled = 1;
+  game.mission.doorDestinations[9][1] = 4;
   player.action = 51;
   player.x = 300;
   player.crouching = 1;
@@ -70,17 +70,17 @@ TEST_F(GameDataTest, ResetStageStateClearsTheStageButKeepsTheInventory) {
   player.gadgets[5] = 1;
 
   ResetStageState();
-  EXPECT_EQ(game.scrollX, 0);
-  EXPECT_EQ(game.scrollY, 0);
-  EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.alertCountdown, 0);
-  EXPECT_EQ(game.alertHold, 0);
-  EXPECT_EQ(game.mapObjectCount, 0);
+  EXPECT_EQ(game.mission.scrollX, 0);
+  EXPECT_EQ(game.mission.scrollY, 0);
+  EXPECT_EQ(game.mission.paused, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertHold, 0);
+  EXPECT_EQ(game.mission.mapObjectCount, 0);
   EXPECT_EQ(game.shell.gameOverFade, 0);
   EXPECT_EQ(game.shell.missionRules[7], 0);
   EXPECT_EQ(game.shell.missionRules[1], 1);
-  EXPECT_EQ(game.reinforcementsCalled, 0);
-  EXPECT_EQ(game.doorDestinations[9][1], 0);
+  EXPECT_EQ(game.mission.reinforcementsCalled, 0);
+  EXPECT_EQ(game.mission.doorDestinations[9][1], 0);
   EXPECT_EQ(player.action, 0);
   EXPECT_EQ(player.x, 0);
   EXPECT_EQ(player.crouching, 0);

@@ -143,12 +143,12 @@ TEST_F(NoticeTest, StageLoadCopiesTheSaveIntoTheCheckpointAndGoesToPlayByMode) {
     game.shell.gameMode = mode;
     game.files.saveRecord[229] = static_cast<uint8_t>(mode + 1);
     game.files.checkpoint[229] = 0;
-    game.paused = 1;
+    game.mission.paused = 1;
     Enter(STATE_STAGE_LOAD);
     Frame();
     EXPECT_EQ(game.shell.gameState, mode == kModeStory ? STATE_STAGE_PLAY : STATE_STAGE_PLAY_MODE);
     EXPECT_EQ(game.files.checkpoint[229], mode + 1);
-    EXPECT_EQ(game.paused, 0) << "the stage state was reset";
+    EXPECT_EQ(game.mission.paused, 0) << "the stage state was reset";
     EXPECT_EQ(game.shell.screenEntered, 0);
   }
 }

@@ -134,8 +134,8 @@ TEST_F(GameRunTest, TitleEntryClearsTheRunOnce) {
   Start();
   FramesWhileIn(STATE_BOOT);
   FramesWhileIn(STATE_LOGO);
-  game.stageBuffer[2999] = 1;
-  game.mapGrid[100] = 5;
+  game.mission.stageBuffer[2999] = 1;
+  game.mission.mapGrid[100] = 5;
   game.shell.gameMode = kModeVr;
   game.shell.missionRules[1] = 1;
   game.shell.character = 2;
@@ -143,8 +143,8 @@ TEST_F(GameRunTest, TitleEntryClearsTheRunOnce) {
   player.life = 3;
   Frame();
   EXPECT_EQ(game.shell.screenEntered, 1);
-  EXPECT_EQ(game.stageBuffer[2999], 0);
-  EXPECT_EQ(game.mapGrid[100], 0);
+  EXPECT_EQ(game.mission.stageBuffer[2999], 0);
+  EXPECT_EQ(game.mission.mapGrid[100], 0);
   EXPECT_EQ(game.shell.gameMode, kModeStory);
   EXPECT_EQ(game.shell.missionRules[1], 0);
   EXPECT_EQ(game.shell.character, 0);

@@ -162,11 +162,11 @@ TEST_F(EventScriptTest, CommandsChangeThePlayersState) {
     std::string text;
     for (const char* l : c.lines) text += std::string(l) + "\r\n";
     text += "end\r\n";
-    game.paused = 1;
+    game.mission.paused = 1;
     Start(50, text);
     EXPECT_EQ(RunScriptToEnd(), static_cast<int>(c.lines.size()) + 1) << "every one of them acts at once";
     c.check();
-    EXPECT_EQ(game.paused, 0);
+    EXPECT_EQ(game.mission.paused, 0);
   }
 }
 
@@ -236,12 +236,12 @@ TEST_F(EventScriptTest, WindowAndPortraitSlides) {
 }
 
 TEST_F(EventScriptTest, EndModes) {
-  game.paused = 1;
-  game.alertCountdown = 300;
+  game.mission.paused = 1;
+  game.mission.alertCountdown = 300;
   Start(50, ScriptText({"end"}), kEndModeMission);
   EXPECT_EQ(RunScriptToEnd(), 1);
-  EXPECT_EQ(game.paused, 0) << "the mission goes on, its alert still running";
-  EXPECT_EQ(game.alertCountdown, 300);
+  EXPECT_EQ(game.mission.paused, 0) << "the mission goes on, its alert still running";
+  EXPECT_EQ(game.mission.alertCountdown, 300);
 
   game.shell.screenTimer = 4;
   Start(71, ScriptText({"end"}), kEndModeBriefing);
@@ -279,13 +279,13 @@ TEST_F(EventScriptTest, DotFacesReachTheStoryScene) {
 }
 
 TEST_F(EventScriptTest, AMissingScriptEndsAtOnceAndReleasesThePause) {
-  game.paused = 1;
+  game.mission.paused = 1;
   testing::internal::CaptureStderr();
   game.eventPlayer.Create(77, kEndModeMission);
   EXPECT_EQ(RunScriptToEnd(), 1);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("evx/77.txt"), std::string::npos) << log;
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
 }
 
 TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
@@ -297,7 +297,7 @@ TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
   } cases[] = {{"empty", ""}, {"cut short", ScriptText({"fade", "set_back"})}, {"every line used", full}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    game.paused = 1;
+    game.mission.paused = 1;
     testing::internal::CaptureStderr();
     Start(60, c.text, kEndModeMission);
     EXPECT_GE(RunScriptToEnd(), 1);
@@ -305,7 +305,7 @@ TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
     const size_t at = log.find("evx/60.txt");
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("evx/60.txt", at + 1), std::string::npos) << "one line: " << log;
-    EXPECT_EQ(game.paused, 0) << "the mission goes on";
+    EXPECT_EQ(game.mission.paused, 0) << "the mission goes on";
   }
 }
 

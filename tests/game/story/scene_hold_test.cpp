@@ -250,7 +250,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   ASSERT_LT(player.y, 200) << "still falling from the top";
   StartStoryScene(7);
   story_test::PlayerFrame(0);
-  for (int f = 0; f < 100 && game.paused == 0; ++f) h.Hold(1);
+  for (int f = 0; f < 100 && game.mission.paused == 0; ++f) h.Hold(1);
   ASSERT_TRUE(game.eventPlayer) << "the fall ended on the trigger";
   ASSERT_EQ(game.eventPlayer->scriptNumber(), kMissionTalk);
   h.Hold(100);  // past the frame at which the scene's own talk is due
@@ -263,7 +263,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   }
   EXPECT_TRUE(sceneTalked) << "the scene's talk follows";
   EXPECT_FALSE(game.storyScene);
-  EXPECT_EQ(game.paused, 0) << "the mission's talk lifted its pause";
+  EXPECT_EQ(game.mission.paused, 0) << "the mission's talk lifted its pause";
   EXPECT_EQ(player.locked, 0);
   const int x = player.x;
   h.Hold(5, {key::kRight});

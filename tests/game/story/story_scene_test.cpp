@@ -74,7 +74,7 @@ class StorySceneTest : public ::testing::Test {
   static void Start(const SceneCase& c) {
     game.shell.character = static_cast<uint8_t>(c.character);
     game.shell.gameState = c.state;
-    game.scrollX = game.scrollY = 0;
+    game.mission.scrollX = game.mission.scrollY = 0;
     player.action = 0;
     player.locked = 0;
     game.storyScene.Create(c.scene);
@@ -135,7 +135,7 @@ TEST_F(StorySceneTest, OpeningsEndWhereTheirMissionsStart) {
   RunScene(4, 4000);
   EXPECT_EQ(game.shell.area, 2);
   EXPECT_EQ(game.shell.subStage, 4);
-  EXPECT_EQ(game.openingScenePending, 1);
+  EXPECT_EQ(game.mission.openingScenePending, 1);
 
   game.shell.character = 2;
   game.shell.area = 5;
@@ -237,7 +237,7 @@ TEST_F(StorySceneTest, SetPortraitMapsWhoByCharacter) {
 
 TEST_F(StorySceneTest, BarrierSceneSwitchesOffItsObjects) {
   game.shell.gameState = STATE_STAGE_PLAY;
-  game.mapObjectCount = 3;
+  game.mission.mapObjectCount = 3;
   pools.mapObjects[0].kind = 132;
   pools.mapObjects[0].active = 1;
   pools.mapObjects[1].kind = 25;
@@ -272,7 +272,7 @@ using testing_support::StageRecordBuilder;
 TEST_F(StorySceneTest, FirstMissionOpensWithItsLandingAndTalk) {
   StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Tile(3, 9, 95);
-  game.openingScenePending = 1;
+  game.mission.openingScenePending = 1;
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   h_.Frame({});
   ASSERT_TRUE(game.storyScene);
