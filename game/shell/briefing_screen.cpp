@@ -169,12 +169,12 @@ void BriefingScreen::MapMarker::SetFromSave() {
   y = StageIconAt(area, stage).y;
 }
 
-void BriefingScreen::MapMarker::Draw() {
-  Piece(game.mission.scrollX + x + 10, game.mission.scrollY + y + 10, 412, 381, 96, 37, graph_slot::kButtons);
+void BriefingScreen::MapMarker::Draw(int scrollX, int scrollY) {
+  Piece(scrollX + x + 10, scrollY + y + 10, 412, 381, 96, 37, graph_slot::kButtons);
   const int n = blink >= 20 ? 40 - blink : blink;
   for (int i = 0; i < n; ++i) {
     Blend(kBlendAdd, 48);
-    Piece(game.mission.scrollX + x, game.mission.scrollY + y, 219, 123, 27, 27, graph_slot::kButtons);
+    Piece(scrollX + x, scrollY + y, 219, 123, 27, 27, graph_slot::kButtons);
   }
   Blend(kBlendNone, 0);
   if (++blink >= 40) blink = 0;
@@ -198,7 +198,7 @@ void BriefingScreen::Enter() {
   LoadScreenGraphics();
   game.shell.screenEntered = phase::kOpening;
   game.shell.menuCursor = 0;
-  game.mission.scrollX = game.mission.scrollY = 0;
+  mapScrollX_ = mapScrollY_ = 0;
   campaign.routeChosen = 0;
   campaign.routeColumn = campaign.routeRow = 0;
   std::fill(std::begin(campaign.areaShown), std::end(campaign.areaShown), 1);
@@ -211,7 +211,7 @@ void BriefingScreen::Enter() {
   game.shell.targetsDestroyed = static_cast<uint16_t>(sum);
   const RouteNode* node = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage);
   const int nodeX = node != nullptr ? node->x : 0;
-  game.mission.scrollX = std::clamp(400 - nodeX, -530, 50);
+  mapScrollX_ = std::clamp(400 - nodeX, -530, 50);
 }
 
 void BriefingScreen::Update(int pad) {
@@ -256,9 +256,9 @@ void BriefingScreen::Update(int pad) {
       Input(pad);
       if (game.shell.gameState != STATE_BRIEFING_MAP) return;
       if (CheckKeyDown(kScanPageDown) != 0) {
-        if (game.mission.scrollX > -550) game.mission.scrollX -= kScrollStep;
+        if (mapScrollX_ > -550) mapScrollX_ -= kScrollStep;
       } else if (CheckKeyDown(kScanDelete) != 0) {
-        if (game.mission.scrollX < 20) game.mission.scrollX += kScrollStep;
+        if (mapScrollX_ < 20) mapScrollX_ += kScrollStep;
       }
       break;
   }
@@ -266,8 +266,8 @@ void BriefingScreen::Update(int pad) {
 
 void BriefingScreen::DrawMap() const {
   DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
-  DrawGraph(game.mission.scrollX, game.mission.scrollY, Graph(kMapLeft), 1);
-  DrawGraph(game.mission.scrollX + kScreenWidth, game.mission.scrollY, Graph(kMapRight), 1);
+  DrawGraph(mapScrollX_, mapScrollY_, Graph(kMapLeft), 1);
+  DrawGraph(mapScrollX_ + kScreenWidth, mapScrollY_, Graph(kMapRight), 1);
   const uint8_t* r = game.files.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
@@ -276,14 +276,14 @@ void BriefingScreen::DrawMap() const {
       if (node == nullptr || r[kDoorFlagBase[a] + n] == 0) continue;
       const PieceRect& piece = PanelPiece(node->panel);
       Blend(kBlendAdd, 196);
-      Piece(node->x + game.mission.scrollX, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(node->x + mapScrollX_, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
     }
   }
   if (const RouteNode* here = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage)) {
     const PieceRect& piece = PanelPiece(here->panel);
     for (int i = 0; i < 2; ++i) {
       Blend(kBlendAdd, 255);
-      Piece(here->x + game.mission.scrollX, here->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(here->x + mapScrollX_, here->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
     }
   }
   Blend(kBlendNone, 0);
@@ -294,14 +294,14 @@ void BriefingScreen::DrawMap() const {
       const StageIcon& icon = StageIconAt(a, s);
       const PieceRect& piece = IconPiece(icon.kind);
       if (flag == 3) SetDrawBright(255, 128, 128);
-      Piece(icon.x + game.mission.scrollX, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
       if (flag == 3) SetDrawBright(255, 255, 255);
     }
   }
   if (campaign.routeChosen != 0 && game.shell.area < kMapAreas && game.shell.subStage < kStagesPerArea[game.shell.area]) {
     const StageIcon& icon = StageIconAt(game.shell.area, game.shell.subStage);
     const PieceRect& piece = IconPiece(icon.kind);
-    Piece(icon.x + game.mission.scrollX, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
+    Piece(icon.x + mapScrollX_, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
   }
   DrawGraph(0, 0, Graph(kMapLines), 1);
 }
@@ -325,9 +325,9 @@ void BriefingScreen::DrawRoutePlate() {
   if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
-    Piece(icon.x + game.mission.scrollX, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+    Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
   }
-  marker_.Draw();
+  marker_.Draw(mapScrollX_, mapScrollY_);
 }
 
 void BriefingScreen::DrawStatistics() const {

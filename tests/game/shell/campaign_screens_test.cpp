@@ -394,7 +394,7 @@ TEST_F(BriefingTest, EntryAutosavesOnlyWhenOnAndRefillsLifeOnNormal) {
   Open(0, 1);
   EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\x07'));
   EXPECT_EQ(player.life, 40) << "hard keeps the life left";
-  EXPECT_EQ(game.mission.scrollX, -400) << "400 - the node's x 800";
+  EXPECT_EQ(game.briefing->mapScrollX(), -400) << "400 - the node's x 800";
 
   Open(1, 0);
   EXPECT_EQ(player.life, 100);
@@ -403,6 +403,25 @@ TEST_F(BriefingTest, EntryAutosavesOnlyWhenOnAndRefillsLifeOnNormal) {
   for (const auto& entry : std::filesystem::directory_iterator(File("data"))) {
     EXPECT_TRUE(entry.path().filename().string().starts_with("save")) << "left behind: " << entry.path();
   }
+}
+
+TEST_F(BriefingTest, TheMapScrollsWithinItsBoundsAndLeavesTheMissionCameraAlone) {
+  game.mission.scrollX = 1600;
+  game.mission.scrollY = -600;
+  Open(0, 0);
+  UntilOpen(briefing_page::kMain);
+  ASSERT_EQ(game.briefing->mapScrollX(), -400);
+  struct Case {
+    int scanCode, frames, expected;
+  };
+  // Steps of 8 while the map's edge is not passed: down to -552, up to 24.
+  for (const Case& c : {Case{kScanPageDown, 1, -408}, Case{kScanPageDown, 30, -552}, Case{kScanDelete, 1, -544},
+                        Case{kScanDelete, 100, 24}}) {
+    for (int f = 0; f < c.frames; ++f) Frame({c.scanCode});
+    EXPECT_EQ(game.briefing->mapScrollX(), c.expected) << c.scanCode << " for " << c.frames;
+  }
+  EXPECT_EQ(game.mission.scrollX, 1600);
+  EXPECT_EQ(game.mission.scrollY, -600);
 }
 
 TEST_F(BriefingTest, RouteRowsAndTheEntryDoor) {
