@@ -21,7 +21,6 @@ inline void ResetGame() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetUserFiles();
 }
 

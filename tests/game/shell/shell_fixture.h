@@ -25,7 +25,6 @@ inline void ResetGameGlobals() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetUserFiles();
   // The user's files stay in the test's own working folder, never the user's data folder.
   SetUserDataFolder("");
