@@ -137,7 +137,8 @@ void StageEditor::BuildButtons() {
       return;
     case edit_mode::kEnemyList:
       for (int i = 0; i < kEnemyListSlots; ++i) {
-        AddButton(i, NameOr(EnemyTypeEntry(game.edit.editEnemies[i].type), "No Enemy "), 100, 40 + 34 * i, w, h, kWide, 1);
+        AddButton(i, NameOr(EnemyTypeEntry(game.edit.editEnemies[i].type), "No Enemy "), 100, 40 + 34 * i, w, h, kWide,
+                  1);
       }
       return;
     case edit_mode::kItemList: {

@@ -199,7 +199,8 @@ void StageEditor::DrawMap() {
       } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
         DrawDecorObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       } else if (code >= tile::kEnemyFirst) {
-        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.mission.scrollX) * kCell, (row - game.mission.scrollY) * kCell);
+        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.mission.scrollX) * kCell,
+                        (row - game.mission.scrollY) * kCell);
       } else {
         UpdateMapObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       }
@@ -493,11 +494,13 @@ void StageEditor::MoveCursorByKeys(int pad) {
     else if (row > 0) --row;
   }
   if ((dirs & kPadDown) != 0) {
-    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.mission.scrollY < MaxScrollY()) ++game.mission.scrollY;
+    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.mission.scrollY < MaxScrollY())
+      ++game.mission.scrollY;
     else if (row < kScreenRows - 1) ++row;
   }
   if ((dirs & kPadRight) != 0) {
-    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.mission.scrollX < MaxScrollX()) ++game.mission.scrollX;
+    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.mission.scrollX < MaxScrollX())
+      ++game.mission.scrollX;
     else if (col < kScreenColumns - 1) ++col;
   }
   if ((dirs & kPadLeft) != 0) {

@@ -417,7 +417,8 @@ void VrMenu::DrawScreen() {
 
   DrawRectGraph(60, 540, 13, 257, 428, 43, menuImage, 1, 0);
   DrawRectGraph(479, 544, 13, 302, 312, 43, menuImage, 1, 0);
-  const char* help = category == 0 ? kVrCategoryHelp[game.shell.menuCursor >= 0 && game.shell.menuCursor < kVrCategoryRows ? game.shell.menuCursor : 0]
+  const int cursor = game.shell.menuCursor;
+  const char* help = category == 0 ? kVrCategoryHelp[cursor >= 0 && cursor < kVrCategoryRows ? cursor : 0]
                                    : VrMissionHelp(category, game.shell.vrMission);
   DrawFormatString(95, 560, MenuText(), "%s", help);
 }

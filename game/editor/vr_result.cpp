@@ -10,7 +10,6 @@
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
-
 namespace {
 
 constexpr int kPanelAfter = 50;
@@ -98,7 +97,8 @@ void ComputeVrResult() {
   }
   game.shell.vrResultPending = 1;
   if (vrResultPanel.place == 1) {
-    game.shell.vrResultMark = game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
+    game.shell.vrResultMark =
+        game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
   }
 }
 

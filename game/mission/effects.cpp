@@ -6,7 +6,6 @@
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
-
 namespace {
 
 constexpr int kSoundJammer = 30, kSoundGlass = 31;

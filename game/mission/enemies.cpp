@@ -13,7 +13,6 @@
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
-
 namespace {
 
 // The asset lists load the sheets of the mission screens by these kinds.
@@ -65,7 +64,8 @@ void DrawJammingSparks(const Enemy& e, int counter) {
     DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1, 0);
   }
   if (counter % 6 == 0) {
-    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1,
+                  0);
   }
   SetDrawBlendMode(kBlendNone, 0);
 }

@@ -171,7 +171,8 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
       if (stopped) break;
       if (step == steps) {
         if (visible) {
-          DrawCircle(static_cast<int>(p.x) - game.mission.scrollX, static_cast<int>(p.y) + game.mission.scrollY, 2, colour, 1);
+          DrawCircle(static_cast<int>(p.x) - game.mission.scrollX, static_cast<int>(p.y) + game.mission.scrollY, 2,
+                     colour, 1);
         }
         break;
       }

@@ -64,7 +64,8 @@ void Draw(const Enemy& e, int sheet, int sx, int sy, int dx = 0, int dy = -74) {
 void DrawStance(const Enemy& e, int sheetA) { Draw(e, sheetA, 0, 324); }
 
 void DrawExclamation(const Enemy& e) {
-  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.shell.graphs[graph_slot::kBalloons], 1, 0);
+  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.shell.graphs[graph_slot::kBalloons],
+                1, 0);
 }
 
 int LookAroundCell(int t) {
@@ -584,9 +585,11 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
 void InfantrySuspicious(int index, int sheetA, int) {
   Enemy& e = enemies[index];
   if (e.modeTimer < 150) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.shell.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
   } else if (e.modeTimer < 220) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.shell.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
   }
   DrawStance(e, sheetA);
   if (GamePaused()) return;

@@ -231,7 +231,8 @@ void Turret(int index) {
   } else if (e.subState == 10) {
     if (e.modeTimer == 0) PlaySoundHandle(game.shell.sounds[kSoundSpotted], 1, 1);
     ++e.modeTimer;
-    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29, game.shell.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
     if (e.modeTimer > 1) TurretReaim(index);
   } else if (e.subState == 11) {
     ++e.modeTimer;

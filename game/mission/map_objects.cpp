@@ -16,7 +16,6 @@
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
-
 namespace {
 
 constexpr int kCell = 40;
@@ -121,7 +120,8 @@ void SceneTrigger(int kind, int left, int top) {
 void ScriptedTrigger(int left, int top) {
   if (game.mission.stageEventTriggered != 0) return;
   const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
-  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0) return;
+  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0)
+    return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
   game.mission.stageEventTriggered = 1;
@@ -143,7 +143,8 @@ void TargetHit(MapObject& o) {
   ++game.mission.stageTargetsDestroyed;
   o.active = 0;
   if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
-  if (game.shell.character != 2 && game.shell.area < kAreaCount) game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
+  if (game.shell.character != 2 && game.shell.area < kAreaCount)
+    game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
@@ -248,7 +249,8 @@ void Electric(int left, int top) {
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
   DamagePlayer(20, 10);
   PlaySoundEffect(kSoundElectric);
-  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, kStepNoiseRadius, 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, kStepNoiseRadius,
+            0.0f, 0);
 }
 
 void Vanishing(MapObject& o, int slot) {
@@ -302,7 +304,9 @@ void Burning(MapObject& o, int slot) {
 }
 
 void Goal(const MapObject& o, int left, int top) {
-  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() || game.mission.alertCountdown != 0) return;
+  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() ||
+      game.mission.alertCountdown != 0)
+    return;
   if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
   player.action = player_action::kGoal;
   player.actionTimer = 0;

@@ -320,7 +320,8 @@ void HandlePauseAndGadgetKeys() {
   Player& p = player;
   // The shared one-press latch: a frame with none of the menu keys held frees it, so that a
   // pause closed with the pause key can be opened again by the next press.
-  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0) game.shell.keyLatch = 0;
+  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0)
+    game.shell.keyLatch = 0;
   if (ActionHeld(kInputPause)) OpenPauseMenu(0);
   if (ActionHeld(kInputWeapon)) {
     if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !InAir() && p.crouching == 0) {

@@ -40,7 +40,8 @@ void BuildBoxes() {
 }
 
 void MakeNoise() {
-  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, static_cast<float>(kStepNoiseRadius), 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0,
+            static_cast<float>(kStepNoiseRadius), 0.0f, 0);
 }
 
 bool CarriesPlayer(const MapObject& o) {

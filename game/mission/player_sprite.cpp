@@ -166,7 +166,8 @@ void TintForLightAndGadget() {
 
 void DrawCell(const PlayerCell& c, int pass) {
   const int slot = kSheetSlot + c.sheet - 1 + (pass == 1 && c.variant ? kGogglesOffset : 0);
-  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.shell.graphs[slot], 1, c.mirrored ? 1 : 0);
+  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.shell.graphs[slot], 1,
+                c.mirrored ? 1 : 0);
 }
 
 void EndAction() {

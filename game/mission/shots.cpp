@@ -15,7 +15,6 @@
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
-
 namespace {
 
 namespace act = player_action;

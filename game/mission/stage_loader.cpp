@@ -50,7 +50,8 @@ void SpawnFromCell(int code, int column, int row) {
   if (code >= tile::kStartFirst && code <= tile::kStartLast) {
     player.x = column * kCellSize + kCellSize / 2;
     player.y = row * kCellSize;
-    if (game.shell.gameMode == kModeEditorTestPlay) game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
+    if (game.shell.gameMode == kModeEditorTestPlay)
+      game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
     if (game.shell.gameMode != kModeStory) LoadPlayerSprites();
     return;
   }
@@ -105,7 +106,8 @@ int ReadStageFile(const char* path) {
 void CopyGridAndEnemyRecords() {
   const uint8_t* b = game.mission.stageBuffer;
   for (int row = 0; row < kMapRows; ++row) {
-    for (int column = 0; column < kMapColumns; ++column) game.mission.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
+    for (int column = 0; column < kMapColumns; ++column)
+      game.mission.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
   }
   for (auto& record : game.mission.stageEnemyRecords) record[0] = 0;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
@@ -184,7 +186,8 @@ void BuildStageFromBuffer() {
       if (code != 0) SpawnFromCell(code, column, row);
     }
   }
-  std::memcpy(game.mission.doorDestinations, game.mission.stageBuffer + stage_record::kDoorPairs, sizeof game.mission.doorDestinations);
+  std::memcpy(game.mission.doorDestinations, game.mission.stageBuffer + stage_record::kDoorPairs,
+              sizeof game.mission.doorDestinations);
   PlaceAtEntryDoor();
   ReadStageSettings();
 }

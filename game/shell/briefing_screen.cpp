@@ -298,7 +298,8 @@ void BriefingScreen::DrawMap() const {
       if (flag == 3) SetDrawBright(255, 255, 255);
     }
   }
-  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas && game.shell.subStage < kStagesPerArea[game.shell.area]) {
+  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas &&
+      game.shell.subStage < kStagesPerArea[game.shell.area]) {
     const StageIcon& icon = StageIconAt(game.shell.area, game.shell.subStage);
     const PieceRect& piece = IconPiece(icon.kind);
     Piece(icon.x + mapScrollX_, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
@@ -311,7 +312,8 @@ void BriefingScreen::DrawRoutePlate() {
   Piece(48, 28, 0, 0, 266, 38, graph_slot::kButtons);
   Piece(48, 28, 0, 77, 266, 43, graph_slot::kButtons);
   DrawCursorGlow(49, 27);
-  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas && game.shell.subStage < kStagesPerArea[game.shell.area]) {
+  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas &&
+      game.shell.subStage < kStagesPerArea[game.shell.area]) {
     DrawFormatString(110, 39, GetColor(251, 170, 182), "%s", StageName(game.shell.area, game.shell.subStage));
   } else {
     // Confirm waits for a branch: the plate says how to choose one.
@@ -477,7 +479,8 @@ void BriefingScreen::DrawAmmunition() const {
 void BriefingScreen::DrawCollection() const {
   Piece(270, 155, 0, 0, 240, 197, kEquipmentPanels);
   for (int i = 0; i < 8; ++i) {
-    if (game.files.saveRecord[kCollectionFlags + i] != 0) Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
+    if (game.files.saveRecord[kCollectionFlags + i] != 0)
+      Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
   }
 }
 
@@ -840,7 +843,9 @@ void BriefingScreen::InputRoute(int pad) {
                          : (pad & kPadUp) != 0    ? RouteKey::kUp
                                                   : RouteKey::kDown;
     RouteChoice choice;
-    if (!ChooseRoute(game.shell.nextArea, game.shell.nextSubStage, key, campaign.routeColumn, campaign.routeRow, &choice)) return;
+    if (!ChooseRoute(game.shell.nextArea, game.shell.nextSubStage, key, campaign.routeColumn, campaign.routeRow,
+                     &choice))
+      return;
     campaign.routeColumn = choice.column;
     campaign.routeRow = choice.row;
     game.shell.area = static_cast<uint8_t>(choice.area);

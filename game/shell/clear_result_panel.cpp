@@ -20,7 +20,9 @@ constexpr int kLastMission = 24;
 constexpr int kSoundClear = 39;
 constexpr int kFadeEnd = 253;
 
-void Mark(int x, int y, int sx, int sy) { DrawRectGraph(x, y, sx, sy, 28, 28, game.shell.graphs[graph_slot::kResultSheet], 1, 0); }
+void Mark(int x, int y, int sx, int sy) {
+  DrawRectGraph(x, y, sx, sy, 28, 28, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
+}
 
 // The grade marks of a mode 1 or 3 score at (405, 280).
 void DrawGrade(int grade) {
@@ -77,7 +79,8 @@ void UpdateClearResultPanel() {
       p.actionTimer = 0;
       p.action = player_action::kResultFade;
       const int at = kMissionResultBase + game.shell.missionNumber;
-      if (at < kSaveRecordBytes && grade > game.files.saveRecord[at]) game.files.checkpoint[at] = static_cast<uint8_t>(grade);
+      if (at < kSaveRecordBytes && grade > game.files.saveRecord[at])
+        game.files.checkpoint[at] = static_cast<uint8_t>(grade);
     }
     return;
   }

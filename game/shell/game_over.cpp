@@ -18,7 +18,9 @@ constexpr int kPauseSheet = 15;
 constexpr int kGameOverFadeStep = 2;
 
 // The picture has its own place on the sheet: the grade-mark columns fill the rows below.
-void DrawGameOverPicture() { DrawRectGraph(260, 230, 0, 200, 276, 54, game.shell.graphs[graph_slot::kResultSheet], 1, 0); }
+void DrawGameOverPicture() {
+  DrawRectGraph(260, 230, 0, 200, 276, 54, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
+}
 
 void BlackBox(int alpha) {
   SetDrawBlendMode(kBlendAlpha, alpha);

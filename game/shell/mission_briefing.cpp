@@ -39,7 +39,6 @@ constexpr MissionInfo kMissions[kThirdStoryMissions] = {
 
 int StoredResult(int mission) { return game.files.saveRecord[kMissionResultBase + mission]; }
 
-
 void Enter() {
   game.shell.screenEntered = 1;
   game.shell.screenTimer = ph::kChoose;

@@ -130,8 +130,10 @@ void StageClearFade() {
 }  // namespace
 
 void PlaceCameraAtStart() {
-  if (game.mission.stageFlags[0] == 2 || game.mission.stageFlags[0] == 3) game.mission.scrollX = player.x - kStartCameraOffset;
-  if (game.mission.stageFlags[1] == 2 || game.mission.stageFlags[1] == 3) game.mission.scrollY = kStartCameraOffset - player.y;
+  if (game.mission.stageFlags[0] == 2 || game.mission.stageFlags[0] == 3)
+    game.mission.scrollX = player.x - kStartCameraOffset;
+  if (game.mission.stageFlags[1] == 2 || game.mission.stageFlags[1] == 3)
+    game.mission.scrollY = kStartCameraOffset - player.y;
   player.x -= game.mission.scrollX;
   player.y += game.mission.scrollY;
   game.mission.stageEventTriggered = 0;

@@ -106,8 +106,10 @@ void DrawOptions() {
     DrawRectGraph(kRowX, r.y, 0, r.sourceY, kOptionRowWidth, r.height, pieces, 1, 0);
   }
 
-  for (int i = 0; i < game.files.bgmVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
-  for (int i = 0; i < game.files.seVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.bgmVolume / kVolumeStep; ++i)
+    DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.seVolume / kVolumeStep; ++i)
+    DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
   if (row == kRowBgmVolume || row == kRowSeVolume) {
     const int y = row == kRowBgmVolume ? kBgmBarsY : kSeBarsY;
     DrawLeftArrow(395, y + 3, pieces);
@@ -130,7 +132,8 @@ void DrawOptions() {
   if (game.files.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.files.windowScale], pieces);
   if (row == kRowWindowScale) DrawPiece(kWindowScaleNote, pieces);
 
-  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.shell.graphs[graph_slot::kOptionMusicNames], 1, 0);
+  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.shell.graphs[graph_slot::kOptionMusicNames],
+                1, 0);
   if (game.files.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
   if (StageMusicCanStepUp()) DrawRightArrow(662, 385, pieces);
 
@@ -138,8 +141,8 @@ void DrawOptions() {
   DrawRectGraph(120, 541, 0, 186, 414, 34, bar, 1, 0);
   DrawRectGraph(360, 541, 0, 223, 335, 34, bar, 1, 0);
   if (row >= 0 && row < kOptionRowCount) {
-    const char* help = row == kRowGraphics ? kGraphicsHelp[game.files.graphicsLevel <= kMaxGraphicsLevel ? game.files.graphicsLevel : 0]
-                                           : kHelpLines[row];
+    const int level = game.files.graphicsLevel;
+    const char* help = row == kRowGraphics ? kGraphicsHelp[level <= kMaxGraphicsLevel ? level : 0] : kHelpLines[row];
     DrawFormatString(127, 552, GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue), "%s", help);
   }
 }

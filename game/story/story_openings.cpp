@@ -99,8 +99,7 @@ void StoryScene::DrawGlider() {
 void StoryScene::DrawFallingFigure(int mirror) {
   static constexpr int kX[4] = {480, 600, 720, 600};
   const int band = fadeB_ / 10 > 3 ? 3 : fadeB_ / 10;
-  DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, game.shell.graphs[scene_steps::kPlayerSheetSlot], 1,
-                mirror);
+  DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, Graph(scene_steps::kPlayerSheetSlot), 1, mirror);
 }
 
 void StoryScene::WindStreaks() {
@@ -153,8 +152,7 @@ void StoryScene::DrawHelicopterDrop() {
   if (step_ >= 8) {
     static constexpr int kX[4] = {480, 600, 720, 600};
     const int band = fadeB_ <= 2 ? 0 : fadeB_ <= 5 ? 1 : fadeB_ <= 8 ? 2 : 3;
-    DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, game.shell.graphs[scene_steps::kPlayerSheetSlot], 1,
-                  1);
+    DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, Graph(scene_steps::kPlayerSheetSlot), 1, 1);
   }
   if (++fadeB_ > 12) fadeB_ = 0;
   WindStreaks();

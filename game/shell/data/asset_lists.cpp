@@ -213,10 +213,10 @@ void LoadBackgroundLayers() {
     if (game.shell.area < 4) LoadGraphIntoSlot(kBackdropSlot, kVrBackdrops[game.shell.area]);
     return;
   }
+  const ShellRecord& run = game.shell;
   const bool thirdStory =
-      game.shell.character == 2 && (game.shell.gameMode == kModeEditorTestPlay || game.shell.gameMode == kModeThirdStory);
-  const Backdrop& backdrop =
-      thirdStory ? BackdropForThirdStory(game.shell.missionNumber) : BackdropForArea(game.shell.area, game.shell.subStage);
+      run.character == 2 && (run.gameMode == kModeEditorTestPlay || run.gameMode == kModeThirdStory);
+  const Backdrop& backdrop = thirdStory ? BackdropForThirdStory(run.missionNumber) : BackdropForArea(run.area, run.subStage);
   for (int layer = backdrop.firstLayer; layer < 4; ++layer) {
     const char* path = backdrop.paths[layer - backdrop.firstLayer];
     if (path != nullptr) LoadGraphIntoSlot(kBackdropSlot + layer, path);

@@ -37,7 +37,8 @@ class StageFileTest : public EditorTest {
   // A stage that sets every field the editor owns.
   void FillStage(StageEditor& e) {
     for (int col = 0; col < kMapColumns; ++col) {
-      for (int row = 0; row < kMapRows; ++row) game.mission.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
+      for (int row = 0; row < kMapRows; ++row)
+        game.mission.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
     }
     game.mission.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
     game.mission.mapGrid[3 * kMapRows + 4] = 203;

@@ -232,7 +232,9 @@ class Driver {
 
   static bool EndingRuns() { return EndingSceneRuns(); }
   static bool TalkRuns() { return TalkOrSceneRuns(); }
-  static bool InStagePlay() { return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE; }
+  static bool InStagePlay() {
+    return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
+  }
 
   // Waits on the title for its menu, then confirms its first entry: the save-slot screen
   // with its slots read.

@@ -50,7 +50,8 @@ class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, publi
       notice = notice || game.shell.gameState == STATE_UNLOCK_NOTICE;
       d_.Confirm(f);
     }
-    ASSERT_EQ(game.shell.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.shell.gameState;
+    ASSERT_EQ(game.shell.gameState, STATE_TITLE)
+        << "the ending did not lead back to the title: state " << game.shell.gameState;
     EXPECT_TRUE(staffRoll);
     EXPECT_TRUE(notice);
     EXPECT_NE(game.files.prefsFile[settings_byte::kSecondStoryUnlocked], 0);

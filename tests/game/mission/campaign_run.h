@@ -39,12 +39,14 @@ class CampaignRunTest : public ::testing::Test {
     for (int f = 0; f < 300 && player.x < 6 * 40 + 20; ++f) h_.Hold(1, {key::kRight});
     h_.Hold(2);
     h_.Hold(1, {key::kUp});
-    ASSERT_EQ(player.action, 40) << "x " << player.x << " y " << player.y << " scroll " << game.mission.scrollX << " lock " << int(player.locked) << " door " << player.touchingDoor;
+    ASSERT_EQ(player.action, 40) << "x " << player.x << " y " << player.y << " scroll " << game.mission.scrollX
+                                 << " lock " << int(player.locked) << " door " << player.touchingDoor;
     for (int f = 0; f < 100 && game.shell.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
   }
   // Runs frames until the briefing's page is open for input.
   void UntilOpen(int page) {
-    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen); ++f) {
+    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen);
+         ++f) {
       h_.Hold(1);
     }
     ASSERT_EQ(game.shell.screenTimer, page);

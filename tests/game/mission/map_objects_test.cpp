@@ -126,7 +126,8 @@ TEST_F(MapObjectsTest, AnIdleCrumblingBlockBlinksWithoutVanishing) {
   std::set<int> shades;
   for (int f = 0; f < 20; ++f) {
     h_.Hold(1);
-    const uint32_t p = h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.mission.scrollX, 5 * 40 + 20 + game.mission.scrollY);
+    const uint32_t p =
+        h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.mission.scrollX, 5 * 40 + 20 + game.mission.scrollY);
     const int green = (p >> 8) & 0xFF;
     EXPECT_GT(green, 120) << "frame " << f << ": the block is not in sight";
     shades.insert(green);
@@ -280,7 +281,9 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
     std::memcpy(keys, game.files.keyAssign, sizeof keys);
     std::memcpy(work, game.shell.keyAssignWork, sizeof work);
     h_.Hold(10);
-    const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.files.checkpoint[flag] != 0); };
+    const auto played = [&] {
+      return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.files.checkpoint[flag] != 0);
+    };
     for (int f = 0; f < 60 && !played(); ++f) h_.Hold(1, {key::kRight});
     EXPECT_EQ(played(), c.plays) << c.scene;
     if (!c.plays) {

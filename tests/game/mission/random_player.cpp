@@ -132,7 +132,8 @@ class Checker {
   void Before(uint16_t keys) {
     pauseDue_ = (keys & kKeyPause) != 0 && PauseAllowed();
     menuRow_ = -1;
-    if (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0 && game.shell.keyLatch == 0 && (keys & kKeyFire) != 0) {
+    if (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0 && game.shell.keyLatch == 0 &&
+        (keys & kKeyFire) != 0) {
       menuRow_ = game.shell.menuCursor;
     }
     actionBefore_ = player.action;
@@ -148,7 +149,8 @@ class Checker {
     if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.mission.paused == 0) {
       return "the pause key did not open the pause menu (" + Describe() + ")";
     }
-    if (menuRow_ == 0 && (game.mission.paused != 0 || !InPlay())) return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
+    if (menuRow_ == 0 && (game.mission.paused != 0 || !InPlay()))
+      return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
     if (menuRow_ == 1) {
       if (state != STATE_STAGE_LOAD && state != STATE_EDIT_RETEST) return "\"ReStart\" did not restart the stage (" + Describe() + ")";
       ++restarts_;
@@ -216,8 +218,10 @@ class Checker {
     if (player.locked != 0 && player.action != act::kDoorExit && !game.eventPlayer && !game.storyScene) {
       return "the player is locked with no door fade, talk or scene under way (" + Describe() + ")";
     }
-    if (game.mission.scrollX < 0 || game.mission.scrollX > MaxScrollX() || game.mission.scrollY > 0 || game.mission.scrollY < MinScrollY()) {
-      return "the camera left the stage (scroll " + std::to_string(game.mission.scrollX) + ", " + std::to_string(game.mission.scrollY) + ")";
+    if (game.mission.scrollX < 0 || game.mission.scrollX > MaxScrollX() || game.mission.scrollY > 0 ||
+        game.mission.scrollY < MinScrollY()) {
+      return "the camera left the stage (scroll " + std::to_string(game.mission.scrollX) + ", " +
+             std::to_string(game.mission.scrollY) + ")";
     }
     const int px = player.x + game.mission.scrollX, py = player.y - game.mission.scrollY;
     // Scenes carry the player above the stage (a drop) and out of it (a walk-off).
@@ -310,7 +314,8 @@ class KeyHand {
       left_ = Uniform(1, 12);
       return;
     }
-    if (game.shell.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
+    if (game.shell.gameState == STATE_GAME_OVER_MENU ||
+        (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
       Menu();
     } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
       // Talks, result panels and the screens between: confirm mostly, now and then another key.

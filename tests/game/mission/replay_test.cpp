@@ -246,7 +246,8 @@ Trace Record(const platform::KeyLog& log, Display display) {
     t.lowestWorldY = std::max(t.lowestWorldY, player.y - game.mission.scrollY);
     t.throughTheDoor = t.throughTheDoor || player.action == player_action::kDoorExit;
     if (f % kSampleEvery == 0 || f + 1 == frames.size()) {
-      t.samples.push_back({static_cast<int>(f), player.x, player.y, game.mission.scrollX, game.mission.scrollY, shown.Checksum(h)});
+      t.samples.push_back(
+          {static_cast<int>(f), player.x, player.y, game.mission.scrollX, game.mission.scrollY, shown.Checksum(h)});
     }
   }
   return t;

@@ -359,11 +359,14 @@ PlayWatch::Outcome PlayWatch::Check() {
     return kFailed;
   }
   if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
-  else if (game.mission.alertCountdown != 0 || game.shell.detections != detections_ || game.mission.vrDiscoveries != vrDiscoveries_) why_ = "seen";
+  else if (game.mission.alertCountdown != 0 || game.shell.detections != detections_ ||
+           game.mission.vrDiscoveries != vrDiscoveries_)
+    why_ = "seen";
   else if (player.life < life_ || game.mission.vrHitsTaken != vrHits_) why_ = "hit";
   else if (player.action == player_action::kDown || GameOverSequenceRuns()) why_ = "down";
   else if (game.storyScene || game.eventPlayer) why_ = "a scene started";
-  else if (game.shell.gameState != STATE_STAGE_PLAY && game.shell.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
+  else if (game.shell.gameState != STATE_STAGE_PLAY && game.shell.gameState != STATE_STAGE_PLAY_MODE)
+    why_ = "out of the stage";
   else return kGoing;
   return kFailed;
 }
@@ -693,7 +696,9 @@ class Searcher {
 
   static uint64_t SpotKey(sr::Spot s) { return static_cast<uint64_t>(s.column) << 32 | static_cast<uint32_t>(s.row); }
 
-  sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1}; }
+  sr::Spot Here() const {
+    return {WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1};
+  }
 
   std::string Where() const {
     const sr::Spot s = Here();
@@ -860,7 +865,8 @@ class Searcher {
       h *= 1099511628211ull;
     };
     const sr::Spot s = Here();
-    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.mission.alertCountdown != 0);
+    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching),
+        mix(game.mission.alertCountdown != 0);
     // The weapon in hand, and while targets keep the goal shut the rounds that break them.
     mix(player.selectedWeapon);
     if (exitDoor_ == 0 && ActiveTargets() > 0) {

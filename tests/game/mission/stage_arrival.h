@@ -68,7 +68,8 @@ inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::
     std::string what;
     if (player.wasCaught != 0) what = "caught";
     if (player.life < life) what = "hit";
-    if (game.shell.detections != 0 || game.mission.alertCountdown != 0 || game.mission.vrDiscoveries != 0) what = "seen, an alert";
+    if (game.shell.detections != 0 || game.mission.alertCountdown != 0 || game.mission.vrDiscoveries != 0)
+      what = "seen, an alert";
     for (const Enemy& e : enemies) {
       if (e.state == kEnemyActive && (e.kind == 1 || e.kind == 2) && (e.mode == 2 || e.mode == 3)) what = "noticed by a soldier";
     }

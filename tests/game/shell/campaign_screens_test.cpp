@@ -382,7 +382,9 @@ class BriefingTest : public CampaignScreenTest {
     Frame();
   }
   void UntilOpen(int page) {
-    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen); ++f) Frame();
+    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen);
+         ++f)
+      Frame();
     ASSERT_EQ(game.shell.screenTimer, page);
     // The first open frame without a key clears the press that changed the page.
     Frame();
