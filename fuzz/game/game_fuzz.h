@@ -22,7 +22,6 @@ inline void ResetGame() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetUserFiles();
 }
 

@@ -37,7 +37,8 @@ void BuildBoxes() {
 }
 
 void MakeNoise() {
-  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, static_cast<float>(kStepNoiseRadius), 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0,
+            static_cast<float>(kStepNoiseRadius), 0.0f, 0);
 }
 
 bool CarriesPlayer(const MapObject& o) {
@@ -49,11 +50,11 @@ bool CarriesPlayer(const MapObject& o) {
 void Land() {
   Player& p = player;
   bool examined = false;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     MapObject& o = pools.mapObjects[i];
     const ScreenBox box = ObjectScreenBox(o);
     if (CarriesPlayer(o) && Overlaps(box, p.footBox[0], p.footBox[1], p.footBox[2], p.footBox[3])) {
-      p.y = o.y + game.scrollY - movement::kFeetBelowCentre;
+      p.y = o.y + game.mission.scrollY - movement::kFeetBelowCentre;
       FollowPlacedPlayer();
       p.onGround = 1;
       p.groundObject = static_cast<uint16_t>(i);
@@ -131,7 +132,7 @@ void Crouch(int pad) {
     return;
   }
   if (p.crouching == 0) return;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (IsSolidActive(o) && Overlaps(ObjectScreenBox(o), p.x - 15, p.x + 15, p.y - 25, p.y + 20)) return;
   }
@@ -141,8 +142,8 @@ void Crouch(int pad) {
 // A step to the right or left: the camera moves while the player is past the middle of the
 // screen and the stage goes on, else the player moves up to the screen's edge.
 void StepRight(int speed) {
-  if (player.x >= kCameraEdge && game.scrollX < MaxScrollX()) {
-    game.scrollX += speed;
+  if (player.x >= kCameraEdge && game.mission.scrollX < MaxScrollX()) {
+    game.mission.scrollX += speed;
     ClampScrollX();
   } else if (player.x < kRightLimit) {
     player.x += speed;
@@ -150,8 +151,8 @@ void StepRight(int speed) {
 }
 
 void StepLeft(int speed) {
-  if (game.scrollX >= 1 && player.x < kCameraEdge) {
-    game.scrollX -= speed;
+  if (game.mission.scrollX >= 1 && player.x < kCameraEdge) {
+    game.mission.scrollX -= speed;
     ClampScrollX();
   } else if (player.x > kLeftLimit) {
     player.x -= speed;
@@ -160,11 +161,11 @@ void StepLeft(int speed) {
 
 void PushBackFromWalls(int worldBefore, int speed, int standKind) {
   Player& p = player;
-  const int moved = p.x + game.scrollX - worldBefore;
+  const int moved = p.x + game.mission.scrollX - worldBefore;
   if (moved == 0) return;
   const int bodyTop = p.crouching != 0 ? p.y + 1 : p.y - 25;
   const int left = p.x - 20, right = p.x + 20;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     const ScreenBox b = ObjectScreenBox(o);
@@ -185,7 +186,7 @@ void Walk(int pad) {
   p.movingRight = 0;
   p.movingLeft = 0;
   if (p.straddling != 0 || p.hanging != 0 || p.fireCounter != 0 || p.action == act::kLedgeClimb) return;
-  const int worldBefore = p.x + game.scrollX;
+  const int worldBefore = p.x + game.mission.scrollX;
   const int standKind = StoodOnKind();
   if (standKind == tile::kConveyorRight) StepRight(movement::kConveyorStep);
   if (standKind == tile::kConveyorLeft && p.x >= 1) StepLeft(movement::kConveyorStep);
@@ -330,26 +331,26 @@ bool PlayerAtRest() {
   return p.action == act::kFree;
 }
 
-int MaxScrollX() { return (game.stageScreensX - 1) * kScreenWidth; }
-int MinScrollY() { return -(game.stageScreensY - 1) * kScreenHeight; }
+int MaxScrollX() { return (game.mission.stageScreensX - 1) * kScreenWidth; }
+int MinScrollY() { return -(game.mission.stageScreensY - 1) * kScreenHeight; }
 
 void ClampScrollX() {
-  if (game.scrollX > MaxScrollX()) {
-    player.x += game.scrollX - MaxScrollX();
-    game.scrollX = MaxScrollX();
-  } else if (game.scrollX < 0) {
-    player.x += game.scrollX;
-    game.scrollX = 0;
+  if (game.mission.scrollX > MaxScrollX()) {
+    player.x += game.mission.scrollX - MaxScrollX();
+    game.mission.scrollX = MaxScrollX();
+  } else if (game.mission.scrollX < 0) {
+    player.x += game.mission.scrollX;
+    game.mission.scrollX = 0;
   }
 }
 
 void ClampScrollY() {
-  if (game.scrollY < MinScrollY()) {
-    player.y += MinScrollY() - game.scrollY;
-    game.scrollY = MinScrollY();
-  } else if (game.scrollY > 0) {
-    player.y -= game.scrollY;
-    game.scrollY = 0;
+  if (game.mission.scrollY < MinScrollY()) {
+    player.y += MinScrollY() - game.mission.scrollY;
+    game.mission.scrollY = MinScrollY();
+  } else if (game.mission.scrollY > 0) {
+    player.y -= game.mission.scrollY;
+    game.mission.scrollY = 0;
   }
 }
 
@@ -358,34 +359,34 @@ namespace {
 // While the player is high on the screen and the camera below the stage's top, the camera
 // and the player move together by dy; false when they stay.
 bool FollowNearTop(int dy) {
-  if (player.y > 200 || game.scrollY >= 0) return false;
+  if (player.y > 200 || game.mission.scrollY >= 0) return false;
   player.y += dy;
-  game.scrollY += dy;
+  game.mission.scrollY += dy;
   return true;
 }
 
 }  // namespace
 
 void ScrollWithPlayer(int dy) {
-  if (game.stageScreensY <= 1) return;
+  if (game.mission.stageScreensY <= 1) return;
   Player& p = player;
-  if (!FollowNearTop(dy) && p.y > 450 && game.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
+  if (!FollowNearTop(dy) && p.y > 450 && game.mission.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
     p.y += dy;
-    game.scrollY += dy;
+    game.mission.scrollY += dy;
   }
   // The step may carry the camera past the top or bottom of the stage.
   ClampScrollY();
 }
 
 void UpdateVerticalScroll(int step) {
-  if (game.stageScreensY <= 1) return;
+  if (game.mission.stageScreensY <= 1) return;
   if (FollowNearTop(step)) ClampScrollY();
 }
 
 void UpdatePlayer(int) {
   Player& p = player;
   const int pad = GetPadInput(kPadOneWithKeyboard);
-  if (game.paused == 0) {
+  if (game.mission.paused == 0) {
     if (p.action != act::kNoGravity) {
       p.fallStep += p.fallFrames;
       if (p.fallStep > movement::kMaxFallStep) p.fallStep = movement::kMaxFallStep;

@@ -50,7 +50,7 @@ void RunVrDataReset(int pad) {
 void RunEventOnly(int) {
   if (game.storyScene || game.eventPlayer) return;
   static constexpr int kOpeningScenes[3] = {1, 5, 101};
-  game.storyScene.Create(kOpeningScenes[game.character < 3 ? game.character : 0]);
+  game.storyScene.Create(kOpeningScenes[game.shell.character < 3 ? game.shell.character : 0]);
 }
 
 constexpr std::array<StateHandler, kStateCount> MakeTable() {

@@ -162,7 +162,7 @@ void EventScript::Load(int32_t scriptNumber) {
     FileClose(file_);
     file_ = 0;
   }
-  if (game.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
+  if (game.shell.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
 }
 
 void EventScript::NextLine() {
@@ -499,7 +499,7 @@ void EventScript::Talk(const char* text, int line) {
 }
 
 void EventScript::KeyWait(const char*, int) {
-  if (game.action[1] != 0) textFadingOut_ = 1;
+  if (game.shell.action[1] != 0) textFadingOut_ = 1;
   if (textFadingOut_ != 0) {
     for (int32_t& t : textAlpha_) t = t - kTextFadeStep < 0 ? 0 : t - kTextFadeStep;
     if (textAlpha_[0] <= 20) NextLine();
@@ -509,7 +509,7 @@ void EventScript::KeyWait(const char*, int) {
 void EventScript::Hold(const char*, int) {}
 
 void EventScript::SetTarget(const char* number, int byte) {
-  game.checkpoint[byte] = static_cast<uint8_t>(ScriptNumber(number) - 1);
+  game.files.checkpoint[byte] = static_cast<uint8_t>(ScriptNumber(number) - 1);
   NextLine();
 }
 
@@ -552,12 +552,12 @@ void EventScript::DelGadget(const char* number, int) {
 }
 
 void EventScript::GetItem(const char* number, int) {
-  ++game.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
+  ++game.files.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
   NextLine();
 }
 
 void EventScript::DelItem(const char* number, int) {
-  --game.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
+  --game.files.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
   NextLine();
 }
 
@@ -598,15 +598,15 @@ void EventScript::End(const char*, int) {
   if (endMode_ == kEndModeStoryScene) {
     if (game.storyScene) game.storyScene->NextStep();
   } else if (endMode_ == kEndModeMission) {
-    game.paused = 0;
+    game.mission.paused = 0;
     player.fireHeld = 1;  // the confirm that closed the talk is no shot
-    if (static_cast<int16_t>(game.alertCountdown) > 0) {
+    if (static_cast<int16_t>(game.mission.alertCountdown) > 0) {
       PlayBgm("bzx/warning.ogg", 3);
     } else {
       PlayStageBgm();
     }
   } else {
-    ++game.screenTimer;
+    ++game.shell.screenTimer;
   }
   DeleteEventScript();
 }

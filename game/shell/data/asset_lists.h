@@ -4,7 +4,7 @@
 #pragma once
 #include <span>
 
-// Graph slots (indexes into game.graphs) that screens draw from by number.
+// Graph slots (indexes into game.shell.graphs) that screens draw from by number.
 namespace graph_slot {
 constexpr int kLogo = 2;  // "gsx/ef_01.png": the logo, also the title's effects
 constexpr int kTitlePicture = 60;

@@ -88,10 +88,9 @@ class MissionHarness {
   std::function<void()> afterFrame_;
 };
 
-// The whole state of mission play, taken between two frames and put back later: the game's
-// globals (all of `game` but its screen-object slots, which stay as they are), the player,
-// the pools, enemies, shots, effects, debris and the aim probe, the campaign's fields and
-// the runtime's random generator. A restore followed by the same keys plays the same frames.
+// The whole state of mission play, taken between two frames and put back later: the game
+// record (all of `game` but its screen-object slots, which stay as they are; the mission's
+// world with it) and the runtime's random generator. A restore followed by the same keys plays the same frames.
 // Taken and restored only while no talk or scene runs (the slots hold what they held).
 class MissionSnapshot {
  public:
