@@ -259,10 +259,13 @@ class Checker {
                ", " + std::to_string(e.y) + ")";
       }
     }
+    constexpr int kRoundClimb = 2000;
     for (int i = 0; i < kShotSlots; ++i) {
       const Shot& s = shots[i];
       if (s.active == 0) continue;
-      if (s.x < -1000 || s.x > width_ + 1000 || s.y < -1000 || s.y > height_ + 1000) {
+      // A round goes only when it leaves the screen sideways, so one fired steeply climbs well
+      // above the stage first (about 17 px a frame for up to 90 frames at the steepest aim).
+      if (s.x < -1000 || s.x > width_ + 1000 || s.y < -kRoundClimb || s.y > height_ + kRoundClimb) {
         return "shot " + std::to_string(i) + " (kind " + std::to_string(s.kind) + ") left the stage at (" + std::to_string(s.x) +
                ", " + std::to_string(s.y) + ")";
       }
