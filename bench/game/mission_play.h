@@ -54,15 +54,15 @@ inline bool CopyDataSet(const std::string& dir) {
 // Runs boot (the common graphs and sounds) when it has not run yet, then starts the first
 // character's story stage; false when it did not start.
 inline bool EnterStage(int area, int subStage) {
-  for (int i = 0; i < 10 && game.gameState == STATE_BOOT; ++i) RunFrame();
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = static_cast<uint8_t>(area);
-  game.subStage = static_cast<uint8_t>(subStage);
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
-  for (int i = 0; i < 30 && game.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
-  return game.gameState == STATE_STAGE_PLAY;
+  for (int i = 0; i < 10 && game.shell.gameState == STATE_BOOT; ++i) RunFrame();
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.area = static_cast<uint8_t>(area);
+  game.shell.subStage = static_cast<uint8_t>(subStage);
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
+  for (int i = 0; i < 30 && game.shell.gameState == STATE_STAGE_LOAD; ++i) RunFrame();
+  return game.shell.gameState == STATE_STAGE_PLAY;
 }
 
 // Virtual time for the headless frames. Outside the timed frames it moves on by a fixed
@@ -117,7 +117,7 @@ enum class Play { kIdle, kWalking, kPoolsFull };
 inline void FillPools() {
   static constexpr int kShotKinds[] = {0, 2, 8, 10, 12, 21, 23, 27, 28, 29, 30, 32, 36, 37};
   static constexpr int kEffectKinds[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15};
-  const int cx = player.x + game.scrollX, cy = player.y + game.scrollY;
+  const int cx = player.x + game.mission.scrollX, cy = player.y + game.mission.scrollY;
   for (int i = 0; i < kShotSlots; ++i) {
     if (shots[i].active != 0) continue;
     const int kind = kShotKinds[i % std::size(kShotKinds)];
@@ -144,14 +144,14 @@ inline void PlayFrame(testing_support::HeadlessRuntime& rt, Play play, int64_t f
     // alert starts the stage's music again, decoding its first four seconds: once a jammer
     // use in play, but with the pool kept full of waves, every few frames and most of the
     // frame's time. The alert's last frames are cleared, so the music plays on.
-    if (game.alertCountdown > 0 && game.alertCountdown <= 2) game.alertCountdown = 0;
+    if (game.mission.alertCountdown > 0 && game.mission.alertCountdown <= 2) game.mission.alertCountdown = 0;
   }
   RunFrame();
 }
 
 // Whether the stage's play has ended (the game-over sequence runs, or the game left the
 // stage): the frames that follow are not the stage's.
-inline bool PlayEnded() { return GameOverSequenceRuns() || game.gameState != STATE_STAGE_PLAY; }
+inline bool PlayEnded() { return GameOverSequenceRuns() || game.shell.gameState != STATE_STAGE_PLAY; }
 
 // Starts the game headless on the stage and runs its first frames; false (the bench
 // skipped) when the data set is missing or the stage did not start.
@@ -160,8 +160,6 @@ inline bool StartHeadless(benchmark::State& state, testing_support::HeadlessRunt
     state.SkipWithError("no data set (build the dataset target)");
     return false;
   }
-  // The frames are not kept: the runtime's own present is what is measured.
-  rt.presenter().historyLimit = 0;
   // The user files stay in the bench's own temporary folder.
   SetUserDataFolder("");
   if (StartGame() != 0) {

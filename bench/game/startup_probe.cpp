@@ -117,19 +117,19 @@ class FirstPresentClock final : public bench_support::MarkingClock {
 
 // Runs boot to its end and the first character's first story stage through its opening.
 bool EnterFirstStage() {
-  for (int i = 0; i < 600 && game.gameState == STATE_BOOT; ++i) {
+  for (int i = 0; i < 600 && game.shell.gameState == STATE_BOOT; ++i) {
     if (!RunFrame()) return false;
   }
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = 0;
-  game.subStage = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
-  for (int i = 0; i < 60 && game.gameState == STATE_STAGE_LOAD; ++i) {
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.area = 0;
+  game.shell.subStage = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
+  for (int i = 0; i < 60 && game.shell.gameState == STATE_STAGE_LOAD; ++i) {
     if (!RunFrame()) return false;
   }
-  if (game.gameState != STATE_STAGE_PLAY) return false;
+  if (game.shell.gameState != STATE_STAGE_PLAY) return false;
   // The opening: the stage's pictures are decoded and drawn, the player lands.
   for (int i = 0; i < 60; ++i) {
     if (!RunFrame()) return false;

@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   game_fuzz::Start();
   // The first byte picks the end mode and the character (whose call panel some scripts use).
-  game.character = data[0] % 3;
+  game.shell.character = data[0] % 3;
   game_fuzz::WriteInput("evx/1.txt", data + 1, size - 1);
   game.eventPlayer.Create(1, (data[0] >> 2) % 3);
   for (int frame = 0; frame < kFrames && game.eventPlayer; ++frame) {
-    game.action[1] = static_cast<uint8_t>(frame % 2);
+    game.shell.action[1] = static_cast<uint8_t>(frame % 2);
     game.eventPlayer.Update(0);
     DeleteRetiredScreenObjects();
   }

@@ -12,6 +12,7 @@
 
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
+#include "game/shell/game_main.h"
 #include "runtime/api.h"
 #include "tests/support/headless_runtime.h"
 
@@ -21,7 +22,6 @@ inline void ResetGame() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetUserFiles();
 }
 
@@ -35,9 +35,8 @@ inline testing_support::HeadlessRuntime*& Runtime() {
 inline void Start() {
   static bool started = [] {
     Runtime() = new testing_support::HeadlessRuntime();
-    // No target looks at the frames shown: keeping none saves a copy of each.
-    Runtime()->presenter().historyLimit = 0;
     ChangeWindowMode(1);
+    InstallGameUpwardCalls();
     if (InitLibrary() != 0) __builtin_trap();
     // The library's threads are joined before the process ends, or their objects' exit
     // handlers abort it.

@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t stage[kStageRecordBytes] = {};
     const size_t stageBytes = size - kSaveRecordBytes - kKeyBytes;
     std::memcpy(stage, keys + kKeyBytes, stageBytes < sizeof stage ? stageBytes : sizeof stage);
-    game.gameMode = game.character == 2 ? kModeThirdStory : kModeStory;
+    game.shell.gameMode = game.shell.character == 2 ? kModeThirdStory : kModeStory;
     char path[64];
     StageFilePath(path, sizeof path);
     game_fuzz::WriteInput(path, stage, sizeof stage);
-    game.gameState = STATE_STAGE_LOAD;
-    game.screenEntered = 0;
+    game.shell.gameState = STATE_STAGE_LOAD;
+    game.shell.screenEntered = 0;
     platform::ScriptedInput& input = game_fuzz::Runtime()->input();
-    for (int frame = 0; frame < kFrames && game.gameState != STATE_FILE_ERROR; ++frame) {
+    for (int frame = 0; frame < kFrames && game.shell.gameState != STATE_FILE_ERROR; ++frame) {
       input.ReleaseAllKeys();
       for (int k = 0; k < 8; ++k) {
         if ((keys[frame % kKeyBytes] >> k) & 1) input.SetKey(kKeys[k], true);

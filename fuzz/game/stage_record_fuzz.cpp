@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game_fuzz::RemoveInput("stage/01.stg");
   } else {
     game_fuzz::WriteInput("bin/1-1", data + 1, size - 1);
-    game.gameMode = kModeStory;
-    game.character = 0;
-    game.area = 0;
-    game.subStage = 0;
+    game.shell.gameMode = kModeStory;
+    game.shell.character = 0;
+    game.shell.area = 0;
+    game.shell.subStage = 0;
     ResetStageState();
     LoadStage(0);
   }

@@ -51,7 +51,7 @@ void DrawPiece(int x, int y, int sourceX, int row, int width, int height, int sk
 
 void DrawPieces(int x, int y, int height, int style, int row, bool glow) {
   const SkinPieces p = PiecesOf(style, glow);
-  const int skin = game.graphs[graph_slot::kButtons];
+  const int skin = game.shell.graphs[graph_slot::kButtons];
   DrawPiece(x + p.first.offset, y, p.first.sourceX, row, p.first.width, height, skin);
   if (p.two) DrawPiece(x + p.second.offset, y, p.second.sourceX, row, p.second.width, height, skin);
 }

@@ -47,7 +47,7 @@ const char* const kEnemyRows[9] = {"敵のタイプ", "装備",     "向き",   
                                    "初期行動",   "通常行動", "攻撃行動", "警戒行動"};
 const char* const kStageRows[5] = {"横の広さ", "縦の広さ", "雰囲気", "暗闇", "ステルスミッション"};
 
-bool Unlocked() { return game.prefsFile[kEditorUnlockByte] != 0; }
+bool Unlocked() { return game.files.prefsFile[kEditorUnlockByte] != 0; }
 bool IsInfantry(uint32_t t) { return t == 1 || t == 2; }
 bool IsEnemySubMode(int mode) { return mode >= edit_mode::kEnemyType && mode <= edit_mode::kEnemyAlert; }
 bool IsStageSubMode(int mode) { return mode >= edit_mode::kStageWidth && mode <= edit_mode::kEquipCount; }
@@ -137,7 +137,8 @@ void StageEditor::BuildButtons() {
       return;
     case edit_mode::kEnemyList:
       for (int i = 0; i < kEnemyListSlots; ++i) {
-        AddButton(i, NameOr(EnemyTypeEntry(game.editEnemies[i].type), "No Enemy "), 100, 40 + 34 * i, w, h, kWide, 1);
+        AddButton(i, NameOr(EnemyTypeEntry(game.edit.editEnemies[i].type), "No Enemy "), 100, 40 + 34 * i, w, h, kWide,
+                  1);
       }
       return;
     case edit_mode::kItemList: {
@@ -235,7 +236,7 @@ void StageEditor::BuildButtons() {
 
 void StageEditor::DisableEnemyButtons() {
   for (EditorButton& b : buttons) b.enabled = 1;
-  const uint32_t t = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)].type;
+  const uint32_t t = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)].type;
   auto disable = [this](std::initializer_list<int> ids) {
     for (EditorButton& b : buttons) {
       for (int id : ids) {
@@ -260,20 +261,20 @@ void StageEditor::RunListMouse(const Mouse& m) {
   const bool paramMode = mode == edit_mode::kEnemyParam1 || mode == edit_mode::kEnemyParam2;
   if (m.left && paramMode && hoveredId != kNoButton) {
     StepParameter(m);
-  } else if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  } else if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     const int id = hoveredId;
     switch (mode) {
       case edit_mode::kBlockList:
-        game.editBlockCode = BlockTileCode(id);
-        game.editSkin = 0;
+        game.edit.editBlockCode = BlockTileCode(id);
+        game.edit.editSkin = 0;
         clickHeld = 1;
         mode = edit_mode::kMap;
         break;
       case edit_mode::kItemList:
-        game.editBlockCode = static_cast<uint8_t>(id);
-        game.editSkin = 0;
+        game.edit.editBlockCode = static_cast<uint8_t>(id);
+        game.edit.editSkin = 0;
         clickHeld = 1;
         mode = edit_mode::kMap;
         break;
@@ -296,9 +297,9 @@ void StageEditor::RunListMouse(const Mouse& m) {
         if (IsStageSubMode(mode)) ActOnStageSubMode(id);
         break;
     }
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     if (mode == edit_mode::kEnemySettings) {
       mode = edit_mode::kEnemyList;
     } else if (IsEnemySubMode(mode)) {
@@ -309,7 +310,7 @@ void StageEditor::RunListMouse(const Mouse& m) {
       mode = edit_mode::kMainMenu;
     }
   } else if (!m.left && !m.right && m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
@@ -318,13 +319,13 @@ void StageEditor::ActOnEnemySettings(int id) {
                                            edit_mode::kEnemyParam1,  edit_mode::kEnemyParam2,    edit_mode::kEnemyInitial,
                                            edit_mode::kEnemyNormal,  edit_mode::kEnemyAttack,    edit_mode::kEnemyAlert};
   const int slot = std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1);
-  EditEnemy& e = game.editEnemies[slot];
+  EditEnemy& e = game.edit.editEnemies[slot];
   if (id >= 0 && id < 9) {
     mode = kSubModeOfRow[id];
   } else if (id == kPlaceOnMap) {
     if (e.type == 0) return;
-    game.editBlockCode = static_cast<uint8_t>(tile::kEnemyFirst + slot);
-    game.editSkin = 0;
+    game.edit.editBlockCode = static_cast<uint8_t>(tile::kEnemyFirst + slot);
+    game.edit.editSkin = 0;
     clickHeld = 1;
     mode = edit_mode::kMap;
   } else if (id == kClearSlot) {
@@ -334,7 +335,7 @@ void StageEditor::ActOnEnemySettings(int id) {
 }
 
 void StageEditor::ActOnEnemySubList(int id) {
-  EditEnemy& e = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
+  EditEnemy& e = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
   switch (mode) {
     case edit_mode::kEnemyType: {
       const uint32_t type = static_cast<uint32_t>(id - kTypeIdBase);
@@ -357,7 +358,7 @@ void StageEditor::ActOnEnemySubList(int id) {
 
 void StageEditor::StepParameter(const Mouse&) {
   if (leftHeldFrames != 1 && leftHeldFrames < kHeldFramesMax) return;
-  EditEnemy& e = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
+  EditEnemy& e = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
   uint32_t& value = mode == edit_mode::kEnemyParam1 ? e.param1 : e.param2;
   const bool up = hoveredId == kParam1Up || hoveredId == kParam2Up;
   const bool down = hoveredId == kParam1Down || hoveredId == kParam2Down;
@@ -371,12 +372,12 @@ void StageEditor::ActOnStageSubMode(int id) {
     case edit_mode::kStageWidth:
     case edit_mode::kStageHeight: {
       if (step == 0) return;
-      uint8_t& screens = mode == edit_mode::kStageWidth ? game.editScreensX : game.editScreensY;
+      uint8_t& screens = mode == edit_mode::kStageWidth ? game.edit.editScreensX : game.edit.editScreensY;
       screens = StepWrapped(std::clamp<uint8_t>(screens, 1, 3), step, 1, 3);
       player.x = 0;
       player.y = 0;
-      game.scrollX = 0;
-      game.scrollY = 0;
+      game.mission.scrollX = 0;
+      game.mission.scrollY = 0;
       break;
     }
     case edit_mode::kAtmosphere:
@@ -399,10 +400,10 @@ void StageEditor::ActOnStageSubMode(int id) {
 }
 
 void StageEditor::LeaveStageSubMode() {
-  if (mode == edit_mode::kAtmosphere && atmosphere != game.area) {
-    game.area = atmosphere;
+  if (mode == edit_mode::kAtmosphere && atmosphere != game.shell.area) {
+    game.shell.area = atmosphere;
     LoadMapChips();
-    game.missionNumber = static_cast<uint8_t>(MissionOfAtmosphere(game.area));
+    game.shell.missionNumber = static_cast<uint8_t>(MissionOfAtmosphere(game.shell.area));
   }
   mode = edit_mode::kStageSettings;
 }
@@ -424,7 +425,7 @@ void StageEditor::DrawEnemySettingsValues() {
       SetDrawBlendMode(kBlendNone, 0);
     }
   }
-  const EditEnemy& e = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
+  const EditEnemy& e = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
   const uint32_t t = e.type;
   const NamedEntry* type = EnemyTypeEntry(t);
   if (type == nullptr) return;
@@ -477,8 +478,8 @@ void StageEditor::DrawStageSettingsValues() {
     }
   }
   const unsigned white = GetColor(255, 255, 255);
-  DrawFormatString(330, 36, white, "%d", game.editScreensX);
-  DrawFormatString(330, 66, white, "%d", game.editScreensY);
+  DrawFormatString(330, 36, white, "%d", game.edit.editScreensX);
+  DrawFormatString(330, 66, white, "%d", game.edit.editScreensY);
   DrawFormatString(330, 96, white, "ステージ %d", atmosphere + 1);
   DrawFormatString(330, 126, white, "%s", darkness != 0 ? "暗闇ON" : "暗闇OFF");
   DrawFormatString(330, 156, white, "%s", stealthMission != 0 ? "オン" : "オフ");
@@ -519,7 +520,7 @@ const char* StageEditor::ListHelpLine() const {
     default: break;
   }
   if (none || !IsEnemySubMode(mode)) return nullptr;
-  const EditEnemy& e = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
+  const EditEnemy& e = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
   const uint32_t t = e.type;
   switch (mode) {
     case edit_mode::kEnemyType: return HelpOf(EnemyTypeEntry(static_cast<uint32_t>(id - kTypeIdBase)));
@@ -559,7 +560,7 @@ const char* StageEditor::EnemyHelpLine() const {
   if (id == kNoButton) {
     return "敵キャラのステータスを設定します。まずは敵のタイプから設定します。右クリックで敵キャラ選択へ戻ります。";
   }
-  const uint32_t t = game.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)].type;
+  const uint32_t t = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)].type;
   if (t == 0) return "まずは敵のタイプから設定します。";
   switch (id) {
     case 0: return "敵のタイプを選択します。";
@@ -597,9 +598,9 @@ const char* StageEditor::EnemyHelpLine() const {
 void StageEditor::DrawEnemyMarker(int slot, int x, int y) {
   // Grid codes past the twentieth slot name no enemy.
   if (slot < 0 || slot >= kStageEnemyRecords) return;
-  const EditEnemy& e = game.editEnemies[slot];
+  const EditEnemy& e = game.edit.editEnemies[slot];
   const int mirror = e.facing == 1 ? 1 : 0;
-  const int* g = game.graphs;
+  const int* g = game.shell.graphs;
   auto cameraSource = [&e](int* sx, int* sy) {
     const uint32_t a = e.param1;
     if (a < 45) { *sx = 80; *sy = 0; }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kCell = 40;
 constexpr int kScreenColumns = 20, kScreenRows = 15;
-constexpr int kSoundWheel = 7;
 
 constexpr int kPadDirections = kPadDown | kPadLeft | kPadRight | kPadUp;
 constexpr int kThirdAction = 3;
@@ -46,8 +45,8 @@ constexpr Strip kStrips[4] = {
 
 
 int ScreensOf(uint8_t screens) { return std::clamp<int>(screens, 1, 3); }
-int MaxScrollX() { return (ScreensOf(game.editScreensX) - 1) * kScreenColumns; }
-int MaxScrollY() { return (ScreensOf(game.editScreensY) - 1) * kScreenRows; }
+int MaxScrollX() { return (ScreensOf(game.edit.editScreensX) - 1) * kScreenColumns; }
+int MaxScrollY() { return (ScreensOf(game.edit.editScreensY) - 1) * kScreenRows; }
 
 unsigned Colour(int r, int g, int b) { return GetColor(r, g, b); }
 
@@ -86,13 +85,13 @@ uint8_t StageEditor::BlockTileCode(int index) {
 }
 
 uint8_t StageEditor::SkinCount() const {
-  switch (game.editBlockCode) {
+  switch (game.edit.editBlockCode) {
     case 21: return 4;
     case 25: return 5;
     case 35: case 41: case 79: case 83: case 86: return 3;
     case 38: case 44: case 56: case 75: case 190: return 2;
     case 47: return 9;
-    case 95: return game.prefsFile[kEditorUnlockByte] != 0 ? 3 : 1;
+    case 95: return game.files.prefsFile[kEditorUnlockByte] != 0 ? 3 : 1;
     default: return 1;
   }
 }
@@ -102,16 +101,16 @@ int& StageEditor::CursorRow() { return player.y; }
 
 void StageEditor::EnterEditingScreen(const Mouse& m) {
   LoadScreenGraphics();
-  game.screenEntered = 1;
+  game.shell.screenEntered = 1;
   // The cursor cell starts under the pointer: back from test play the mouse has not moved,
   // and the preview would otherwise wait at the top-left cell until it does.
   PlaceCursorAt(m);
-  game.scrollX = 0;
-  game.scrollY = 0;
-  game.area = atmosphere;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
+  game.shell.area = atmosphere;
   mode = edit_mode::kMap;
-  game.editBlockCode = 25;
-  game.editSkin = 0;
+  game.edit.editBlockCode = 25;
+  game.edit.editSkin = 0;
   GetMouseWheel();
   LoadMapChips();
   BuildButtons();
@@ -123,7 +122,7 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
 void StageEditor::Update(int pad) {
   Mouse m = ReadMouse();
   leftHeldFrames = m.left ? static_cast<uint8_t>(std::min(leftHeldFrames + 1, kHeldFramesMax)) : 0;
-  if (game.screenEntered == 0) EnterEditingScreen(m);
+  if (game.shell.screenEntered == 0) EnterEditingScreen(m);
   if (lastMode != mode || rebuildButtons != 0) BuildButtons();
   lastMode = mode;
 
@@ -181,15 +180,15 @@ void StageEditor::Update(int pad) {
     default: RunListMouse(m); break;
   }
   if (mode == edit_mode::kMap || mode == edit_mode::kMainMenu || mode == edit_mode::kBlockList) PadPath(pad);
-  game.lastMouseX = m.x;
-  game.lastMouseY = m.y;
+  game.edit.lastMouseX = m.x;
+  game.edit.lastMouseY = m.y;
 }
 
 void StageEditor::DrawMap() {
-  const int sx = game.scrollX * kCell, sy = game.scrollY * kCell;
+  const int sx = game.mission.scrollX * kCell, sy = game.mission.scrollY * kCell;
   for (int col = 0; col < kMapColumns; ++col) {
     for (int row = 0; row < kMapRows; ++row) {
-      const int code = game.mapGrid[GridIndex(col, row)];
+      const int code = game.mission.mapGrid[GridIndex(col, row)];
       if (code == 0) continue;
       if (code >= tile::kStartFirst && code <= tile::kStartLast) {
         DrawRectGraph(col * kCell - 40 - sx, row * kCell - 55 - sy, (code - tile::kStartFirst) * kStartCellWidth, 0,
@@ -199,7 +198,8 @@ void StageEditor::DrawMap() {
       } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
         DrawDecorObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       } else if (code >= tile::kEnemyFirst) {
-        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.scrollX) * kCell, (row - game.scrollY) * kCell);
+        DrawEnemyMarker(code - tile::kEnemyFirst, (col - game.mission.scrollX) * kCell,
+                        (row - game.mission.scrollY) * kCell);
       } else {
         UpdateMapObject(STATE_EDITOR, code, col * kCell, row * kCell, row, 0);
       }
@@ -208,7 +208,7 @@ void StageEditor::DrawMap() {
 }
 
 void StageEditor::DrawGridAndCursor() {
-  const int sx = game.scrollX * kCell, sy = game.scrollY * kCell;
+  const int sx = game.mission.scrollX * kCell, sy = game.mission.scrollY * kCell;
   const unsigned line = Colour(64, 64, 64);
   for (int col = 0; col < kMapColumns; ++col) DrawLine(col * kCell - sx, -sy, col * kCell - sx, 1800 - sy, line);
   for (int row = 0; row < kMapRows; ++row) DrawLine(-sx, row * kCell - sy, 2400 - sx, row * kCell - sy, line);
@@ -222,7 +222,7 @@ void StageEditor::DrawGridAndCursor() {
 }
 
 void StageEditor::DrawEdgeStrips(const Mouse& m) {
-  std::memset(game.editEdgeHover, 0, sizeof game.editEdgeHover);
+  std::memset(game.edit.editEdgeHover, 0, sizeof game.edit.editEdgeHover);
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
   const unsigned yellow = Colour(180, 180, 0);
   for (int i = 0; i < 4; ++i) {
@@ -230,30 +230,30 @@ void StageEditor::DrawEdgeStrips(const Mouse& m) {
     DrawBox(s.x1, s.y1, s.x2, s.y2, yellow, 1);
     if (m.x < s.innerX1 || m.x > s.innerX2 || m.y < s.innerY1 || m.y > s.innerY2) continue;
     DrawBox(s.x1, s.y1, s.x2, s.y2, yellow, 1);
-    game.editEdgeHover[i] = 1;
+    game.edit.editEdgeHover[i] = 1;
     switch (i) {
-      case 0: if (game.scrollX < MaxScrollX()) ++game.scrollX; break;
-      case 1: if (game.scrollX > 0) --game.scrollX; break;
-      case 2: if (game.scrollY > 0) --game.scrollY; break;
-      default: if (game.scrollY < MaxScrollY()) ++game.scrollY; break;
+      case 0: if (game.mission.scrollX < MaxScrollX()) ++game.mission.scrollX; break;
+      case 1: if (game.mission.scrollX > 0) --game.mission.scrollX; break;
+      case 2: if (game.mission.scrollY > 0) --game.mission.scrollY; break;
+      default: if (game.mission.scrollY < MaxScrollY()) ++game.mission.scrollY; break;
     }
   }
   SetDrawBlendMode(kBlendNone, 0);
 }
 
 void StageEditor::DrawPreview(const Mouse& m) {
-  const int code = game.editBlockCode;
-  if (game.editSkin == SkinCount()) {
+  const int code = game.edit.editBlockCode;
+  if (game.edit.editSkin == SkinCount()) {
     DrawGraph(m.x - 15, m.y - 15, eraserGraph, 1);
     return;
   }
   const int col = CursorColumn(), row = CursorRow();
-  const int mapX = (col + game.scrollX) * kCell, mapY = (row + game.scrollY) * kCell;
-  const int skinned = code + game.editSkin;
+  const int mapX = (col + game.mission.scrollX) * kCell, mapY = (row + game.mission.scrollY) * kCell;
+  const int skinned = code + game.edit.editSkin;
   if (code >= tile::kEnemyFirst && code <= tile::kEnemyLast) {
     DrawEnemyMarker(selectedEnemySlot, col * kCell, row * kCell);
   } else if (code == tile::kStartFirst) {
-    DrawRectGraph(col * kCell - 40, row * kCell - 55, game.editSkin * kStartCellWidth, 0, kStartCellWidth,
+    DrawRectGraph(col * kCell - 40, row * kCell - 55, game.edit.editSkin * kStartCellWidth, 0, kStartCellWidth,
                   kStartCellHeight, charGraph, 1, 0);
   } else if (code >= tile::kDecorFirst && code <= tile::kDecorLast) {
     DrawDecorObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
@@ -300,19 +300,19 @@ void StageEditor::PaintCell(int column, int row) {
   // The cursor is kept on the screen and the scroll within the stage, but the grid is
   // guarded here too: nothing is ever written outside it.
   if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return;
-  int16_t& cell = game.mapGrid[GridIndex(column, row)];
-  if (game.editSkin == SkinCount()) {
+  int16_t& cell = game.mission.mapGrid[GridIndex(column, row)];
+  if (game.edit.editSkin == SkinCount()) {
     cell = 0;
     return;
   }
-  const int code = game.editBlockCode;
+  const int code = game.edit.editBlockCode;
   if (code == tile::kStartFirst || code == tile::kGoal || (code >= tile::kEnemyFirst && code <= tile::kEnemyLast)) {
-    for (int16_t& c : game.mapGrid) {
+    for (int16_t& c : game.mission.mapGrid) {
       const bool same = code == tile::kStartFirst ? (c >= tile::kStartFirst && c <= tile::kStartLast) : c == code;
       if (same) c = 0;
     }
   }
-  cell = static_cast<int16_t>(code + game.editSkin);
+  cell = static_cast<int16_t>(code + game.edit.editSkin);
 }
 
 void StageEditor::PlaceCursorAt(const Mouse& m) {
@@ -322,39 +322,39 @@ void StageEditor::PlaceCursorAt(const Mouse& m) {
 }
 
 void StageEditor::MapMouse(const Mouse& m) {
-  if (m.x != game.lastMouseX || m.y != game.lastMouseY) PlaceCursorAt(m);
+  if (m.x != game.edit.lastMouseX || m.y != game.edit.lastMouseY) PlaceCursorAt(m);
   const uint8_t skins = SkinCount();
   if (m.left && clickHeld == 0) {
-    PaintCell(CursorColumn() + game.scrollX, CursorRow() + game.scrollY);
-  } else if (m.right && game.mouseLatch == 0) {
+    PaintCell(CursorColumn() + game.mission.scrollX, CursorRow() + game.mission.scrollY);
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kMainMenu;
   } else if (m.wheel != 0) {
-    if (game.editBlockCode <= 99 || game.editBlockCode == tile::kLamp) {
-      PlaySoundEffect(kSoundWheel);
+    if (game.edit.editBlockCode <= 99 || game.edit.editBlockCode == tile::kLamp) {
+      PlaySoundEffect(kSoundGunSet);
       if (m.wheel > 0) {
-        game.editSkin = game.editSkin == 0 ? skins : static_cast<uint8_t>(game.editSkin - 1);
+        game.edit.editSkin = game.edit.editSkin == 0 ? skins : static_cast<uint8_t>(game.edit.editSkin - 1);
       } else {
-        game.editSkin = game.editSkin >= skins ? 0 : static_cast<uint8_t>(game.editSkin + 1);
+        game.edit.editSkin = game.edit.editSkin >= skins ? 0 : static_cast<uint8_t>(game.edit.editSkin + 1);
       }
     }
   } else {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::MainMenuMouse(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     ActOnMainMenu(hoveredId);
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kMap;
   } else if (!m.left && !m.right && m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
@@ -368,9 +368,9 @@ void StageEditor::ActOnMainMenu(int id) {
     case kMainMenuStage: mode = edit_mode::kStageSettings; break;
     case kMainMenuSave: OpenSaveDialog(); break;
     case kMainMenuQuit:
-      game.gameState = STATE_EDIT_SLOT_SELECT;
-      game.screenEntered = 0;
-      game.menuCursor = 0;
+      game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+      game.shell.screenEntered = 0;
+      game.shell.menuCursor = 0;
       break;
     case kMainMenuItems: mode = edit_mode::kItemList; break;
     default: break;
@@ -397,7 +397,7 @@ void StageEditor::CloseSaveDialog() {
 }
 
 void StageEditor::SaveDialogMouse(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
     char typed[kStageNameInputBytes + 1] = {};
     if (GetKeyInputString(typed, keyInput) == 0) {
@@ -405,26 +405,26 @@ void StageEditor::SaveDialogMouse(const Mouse& m) {
       std::memcpy(stageName, typed, kStageNameBytes);
     }
     if (hoveredId == kSaveButton) WriteStageFile();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     CloseSaveDialog();
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     CloseSaveDialog();
   } else if (!m.left && !m.right) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::PadPath(int pad) {
-  const uint8_t* a = game.action;
+  const uint8_t* a = game.shell.action;
   if (mode == edit_mode::kMap) {
     MoveCursorByKeys(pad);
-    if (a[kThirdAction] != 0 && game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (a[kThirdAction] != 0 && game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       mode = edit_mode::kMainMenu;
     } else if (a[kThirdAction] == 0 && a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
-      game.keyLatch = 0;
+      game.shell.keyLatch = 0;
     }
     return;
   }
@@ -432,17 +432,17 @@ void StageEditor::PadPath(int pad) {
   if (mode == edit_mode::kMainMenu) {
     const bool any = up || down || a[kActionConfirm] != 0 || a[kActionCancel] != 0 || a[kThirdAction] != 0;
     if (!any) {
-      game.keyLatch = 0;
+      game.shell.keyLatch = 0;
       return;
     }
-    if (game.keyLatch != 0) return;
-    game.keyLatch = 1;
-    if (up) game.menuCursor = (game.menuCursor + kMainMenuEntries - 1) % kMainMenuEntries;
-    if (down) game.menuCursor = (game.menuCursor + 1) % kMainMenuEntries;
-    if (up || down) hoveredId = game.menuCursor;
+    if (game.shell.keyLatch != 0) return;
+    game.shell.keyLatch = 1;
+    if (up) game.shell.menuCursor = (game.shell.menuCursor + kMainMenuEntries - 1) % kMainMenuEntries;
+    if (down) game.shell.menuCursor = (game.shell.menuCursor + 1) % kMainMenuEntries;
+    if (up || down) hoveredId = game.shell.menuCursor;
     if (a[kActionConfirm] != 0) {
       PlaySoundEffect(kSoundConfirm);
-      ActOnMainMenu(std::clamp(game.menuCursor, 0, kMainMenuEntries - 1));
+      ActOnMainMenu(std::clamp(game.shell.menuCursor, 0, kMainMenuEntries - 1));
     } else if (a[kThirdAction] != 0) {
       mode = edit_mode::kMap;
     }
@@ -450,58 +450,60 @@ void StageEditor::PadPath(int pad) {
   }
   // Block list: up and down with the repeat of held keys, confirm takes the block.
   if (!up && !down) {
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
   } else {
-    const bool act = game.holdFrames == 0 || game.holdFrames >= kMenuRepeatDelay;
-    if (game.holdFrames < kMenuRepeatDelay) ++game.holdFrames;
+    const bool act = game.shell.holdFrames == 0 || game.shell.holdFrames >= kMenuRepeatDelay;
+    if (game.shell.holdFrames < kMenuRepeatDelay) ++game.shell.holdFrames;
     if (act) {
       const int step = up ? kBlockCount - 1 : 1;
-      game.menuCursor = (std::clamp(game.menuCursor, 0, kBlockCount - 1) + step) % kBlockCount;
+      game.shell.menuCursor = (std::clamp(game.shell.menuCursor, 0, kBlockCount - 1) + step) % kBlockCount;
     }
   }
-  if (a[kActionConfirm] != 0 && game.keyLatch == 0) {
-    game.keyLatch = 1;
-    game.editBlockCode = BlockTileCode(std::clamp(game.menuCursor, 0, kBlockCount - 1));
-    game.editSkin = 0;
-    game.menuCursor = 0;
+  if (a[kActionConfirm] != 0 && game.shell.keyLatch == 0) {
+    game.shell.keyLatch = 1;
+    game.edit.editBlockCode = BlockTileCode(std::clamp(game.shell.menuCursor, 0, kBlockCount - 1));
+    game.edit.editSkin = 0;
+    game.shell.menuCursor = 0;
     mode = edit_mode::kMap;
   } else if (a[kActionConfirm] == 0 && a[kActionCancel] == 0) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }
 
 void StageEditor::MoveCursorByKeys(int pad) {
   const int dirs = pad & kPadDirections;
   if (dirs == 0) {
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
     return;
   }
-  bool act = game.holdFrames == 0;
-  if (game.holdFrames < kMenuRepeatDelay) {
-    ++game.holdFrames;
+  bool act = game.shell.holdFrames == 0;
+  if (game.shell.holdFrames < kMenuRepeatDelay) {
+    ++game.shell.holdFrames;
   } else {
-    game.holdStep = game.holdStep == 0 ? 1 : 0;
-    act = game.holdStep != 0;
+    game.shell.holdStep = game.shell.holdStep == 0 ? 1 : 0;
+    act = game.shell.holdStep != 0;
   }
   if (!act) return;
   int& col = CursorColumn();
   int& row = CursorRow();
   if ((dirs & kPadUp) != 0) {
-    if (game.scrollY > 0 && row < kScrollRowFrom) --game.scrollY;
+    if (game.mission.scrollY > 0 && row < kScrollRowFrom) --game.mission.scrollY;
     else if (row > 0) --row;
   }
   if ((dirs & kPadDown) != 0) {
-    if (row >= kScrollRowFrom && game.editScreensY != 1 && game.scrollY < MaxScrollY()) ++game.scrollY;
+    if (row >= kScrollRowFrom && game.edit.editScreensY != 1 && game.mission.scrollY < MaxScrollY())
+      ++game.mission.scrollY;
     else if (row < kScreenRows - 1) ++row;
   }
   if ((dirs & kPadRight) != 0) {
-    if (col >= kScrollColumnFrom && game.editScreensX != 1 && game.scrollX < MaxScrollX()) ++game.scrollX;
+    if (col >= kScrollColumnFrom && game.edit.editScreensX != 1 && game.mission.scrollX < MaxScrollX())
+      ++game.mission.scrollX;
     else if (col < kScreenColumns - 1) ++col;
   }
   if ((dirs & kPadLeft) != 0) {
-    if (game.scrollX > 0 && col < kScrollLeftBelow) --game.scrollX;
+    if (game.mission.scrollX > 0 && col < kScrollLeftBelow) --game.mission.scrollX;
     else if (col >= 1) --col;
   }
 }

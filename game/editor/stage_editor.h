@@ -19,7 +19,7 @@ constexpr int kEquipCounts = 15;
 constexpr int kEditorUnlockByte = 15;
 constexpr int kHeldFramesMax = 25;
 
-// The edited map's cell at a column and row of game.mapGrid.
+// The edited map's cell at a column and row of game.mission.mapGrid.
 inline int GridIndex(int column, int row) { return column * kMapRows + row; }
 
 // Editor modes.

@@ -24,7 +24,7 @@ bool IsReadableStageName(const uint8_t* name, int size) {
 
 bool StageHasStart() {
   for (int i = 0; i < kMapColumns * kMapRows; ++i) {
-    if (game.mapGrid[i] >= tile::kStartFirst && game.mapGrid[i] <= tile::kStartLast) return true;
+    if (game.mission.mapGrid[i] >= tile::kStartFirst && game.mission.mapGrid[i] <= tile::kStartLast) return true;
   }
   return false;
 }
@@ -33,11 +33,11 @@ void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
       record[stage_record::kGrid + row * kMapColumns + column] =
-          static_cast<uint8_t>(game.mapGrid[GridIndex(column, row)] & 0xFF);
+          static_cast<uint8_t>(game.mission.mapGrid[GridIndex(column, row)] & 0xFF);
     }
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& e = game.editEnemies[i];
+    const EditEnemy& e = game.edit.editEnemies[i];
     uint8_t* r = record + stage_record::kEnemyRecords + i * kEnemyRecordBytes;
     r[0] = static_cast<uint8_t>(e.type);
     r[1] = 0;
@@ -50,8 +50,8 @@ void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
     r[8] = e.attackBehaviour;
     r[9] = e.alertBehaviour;
   }
-  record[stage_record::kScreensX] = game.editScreensX;
-  record[stage_record::kScreensY] = game.editScreensY;
+  record[stage_record::kScreensX] = game.edit.editScreensX;
+  record[stage_record::kScreensY] = game.edit.editScreensY;
   record[stage_record::kAtmosphere] = editor.atmosphere;
   record[stage_record::kStealth] = editor.stealthMission;
   record[stage_record::kLightsOn] = editor.darkness == 0 ? 1 : 0;
@@ -67,12 +67,12 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
   for (int k = 0; k < kEquipCounts; ++k) editor.equipCounts[k] = record[stage_record::kEquipment + k];
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      game.mapGrid[GridIndex(column, row)] = record[stage_record::kGrid + row * kMapColumns + column];
+      game.mission.mapGrid[GridIndex(column, row)] = record[stage_record::kGrid + row * kMapColumns + column];
     }
   }
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     const uint8_t* r = record + stage_record::kEnemyRecords + i * kEnemyRecordBytes;
-    EditEnemy& e = game.editEnemies[i];
+    EditEnemy& e = game.edit.editEnemies[i];
     e = EditEnemy{};
     // A type the editor cannot name would index past its tables at every later use.
     if (r[0] > kEnemyTypeCount) continue;
@@ -86,20 +86,20 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
     e.attackBehaviour = r[8];
     e.alertBehaviour = r[9];
   }
-  game.editScreensX = record[stage_record::kScreensX];
-  game.editScreensY = record[stage_record::kScreensY];
+  game.edit.editScreensX = record[stage_record::kScreensX];
+  game.edit.editScreensY = record[stage_record::kScreensY];
   editor.atmosphere = record[stage_record::kAtmosphere];
   editor.stealthMission = record[stage_record::kStealth];
   editor.darkness = record[stage_record::kLightsOn] == 0 ? 1 : 0;
 }
 
 void StageEditor::WriteStageFile() {
-  StoreEditedStage(*this, game.stageBuffer);
+  StoreEditedStage(*this, game.mission.stageBuffer);
   char path[32];
   UserStageFilePath(slotNumber, path, sizeof path);
   // The writer makes "stage/" when it is missing and replaces the old file only once the
   // new one is complete.
-  if (WriteUserFile(path, game.stageBuffer, kStageRecordBytes)) WaitTime(kUserFileWriteWaitMs);
+  if (WriteUserFile(path, game.mission.stageBuffer, kStageRecordBytes)) WaitTime(kUserFileWriteWaitMs);
 }
 
 int StageEditor::ReadStageFile() {
@@ -110,8 +110,8 @@ int StageEditor::ReadStageFile() {
   uint8_t record[kStageRecordBytes];
   if (ReadUserRecord(path, record, kStageRecordBytes) != UserFileRead::kRead) return -1;
   mode = edit_mode::kMap;
-  game.gameState = STATE_EDITOR;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_EDITOR;
+  game.shell.screenEntered = 0;
   LoadEditedStage(*this, record);
   return 0;
 }

@@ -32,9 +32,9 @@ constexpr int kEditId = 0, kNewId = 1, kPlayId = 2;
 StageEditor::StageEditor() {
   buttons.reserve(64);
   player.selectedGadget = gadget::kNone;
-  game.costume = 0;
+  game.shell.costume = 0;
   cursorSound = LoadSound(kCursorSoundPath, kCursorSoundBuffers, kNoStreamOption);
-  SetSoundVolume(game.seVolume, cursorSound);
+  SetSoundVolume(game.files.seVolume, cursorSound);
   pointerGraph = LoadGraph(kPointerPath, 0);
   eraserGraph = LoadGraph(kEraserPath, 0);
   panelGraph = LoadGraph(kPanelPath, 0);
@@ -54,10 +54,10 @@ StageEditor::~StageEditor() {
 void StageEditor::ClearButtons() { buttons.clear(); }
 
 void StageEditor::UpdateSlotSelect(int) {
-  if (game.screenEntered == 0) {
+  if (game.shell.screenEntered == 0) {
     LoadScreenGraphics();
     mode = edit_mode::kSlotList;
-    game.screenEntered = 1;
+    game.shell.screenEntered = 1;
     lastMode = 99;
     clickHeld = 0;
   }
@@ -79,66 +79,66 @@ void StageEditor::UpdateSlotSelect(int) {
 }
 
 void StageEditor::RunSlotList(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     PlaySoundEffect(kSoundConfirm);
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotChosen;
     slotNumber = hoveredId + 1;
-  } else if ((m.right && game.mouseLatch == 0) || game.action[kActionCancel] != 0) {
+  } else if ((m.right && game.edit.mouseLatch == 0) || game.shell.action[kActionCancel] != 0) {
     PlaySoundEffect(kSoundCancel);
-    game.menuCursor = 0;
-    game.screenEntered = 0;
-    game.gameState = STATE_TITLE;
+    game.shell.menuCursor = 0;
+    game.shell.screenEntered = 0;
+    game.shell.gameState = STATE_TITLE;
   } else if (m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::RunSlotChosen(const Mouse& m) {
-  if (m.left && game.mouseLatch == 0 && hoveredId != kNoButton) {
+  if (m.left && game.edit.mouseLatch == 0 && hoveredId != kNoButton) {
     switch (hoveredId) {
       case kEditId:
-        game.mouseLatch = 1;
+        game.edit.mouseLatch = 1;
         PlaySoundEffect(kSoundConfirm);
         ReadStageFile();
         break;
       case kNewId:
         PlaySoundEffect(kSoundConfirm);
-        game.mouseLatch = 1;
+        game.edit.mouseLatch = 1;
         StartNewStage();
         break;
       case kPlayId:
         PlaySoundEffect(kSoundConfirm);
-        game.playedFromSlotList = 1;
-        game.mouseLatch = 1;
+        game.shell.playedFromSlotList = 1;
+        game.edit.mouseLatch = 1;
         if (ReadStageFile() == 0 && !TryStartTestPlay()) {
           // The read opened the editor: stay on the slot screen with the notice.
-          game.gameState = STATE_EDIT_SLOT_SELECT;
-          game.screenEntered = 1;
+          game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+          game.shell.screenEntered = 1;
           mode = edit_mode::kSlotChosen;
         }
         break;
       default:
         break;
     }
-  } else if (m.right && game.mouseLatch == 0) {
+  } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
-    game.mouseLatch = 1;
+    game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotList;
   } else if (m.wheel == 0) {
-    game.mouseLatch = 0;
+    game.edit.mouseLatch = 0;
   }
 }
 
 void StageEditor::StartNewStage() {
   mode = edit_mode::kMap;
-  game.screenEntered = 0;
-  game.gameState = STATE_EDITOR;
-  std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
+  game.shell.screenEntered = 0;
+  game.shell.gameState = STATE_EDITOR;
+  std::memset(game.mission.stageBuffer, 0, sizeof game.mission.stageBuffer);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
   std::memset(stageName, 0, sizeof stageName);
-  game.editScreensX = 1;
-  game.editScreensY = 1;
+  game.edit.editScreensX = 1;
+  game.edit.editScreensY = 1;
   darkness = 1;
   stealthMission = 0;
   atmosphere = 0;
@@ -171,20 +171,20 @@ void StageEditor::DrawNotice() {
 }
 
 void StageEditor::StartTestPlay() {
-  game.screenEntered = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.gameMode = kModeEditorTestPlay;
+  game.shell.screenEntered = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.gameMode = kModeEditorTestPlay;
   player.life = 100;
-  game.detections = 0;
+  game.shell.detections = 0;
   player.x = 0;
   player.y = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
 
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& e = game.editEnemies[i];
+    const EditEnemy& e = game.edit.editEnemies[i];
     if (e.type == 0) continue;
-    uint16_t* r = game.stageEnemyRecords[i];
+    uint16_t* r = game.mission.stageEnemyRecords[i];
     r[0] = static_cast<uint16_t>(e.type);
     r[1] = 0;
     r[2] = e.equipment;
@@ -196,14 +196,14 @@ void StageEditor::StartTestPlay() {
     r[8] = e.attackBehaviour;
     r[9] = e.alertBehaviour;
   }
-  StoreEditedStage(*this, game.stageBuffer);
+  StoreEditedStage(*this, game.mission.stageBuffer);
 
-  game.area = atmosphere;
-  if (atmosphere == 3) game.subStage = 4;
+  game.shell.area = atmosphere;
+  if (atmosphere == 3) game.shell.subStage = 4;
   int mission = atmosphere * 3 + 1;
   if (mission >= 7 && mission <= 9) mission = 9;
   if (mission == 10 || mission == 11) mission = 12;
-  game.missionNumber = static_cast<uint8_t>(mission);
+  game.shell.missionNumber = static_cast<uint8_t>(mission);
 
   for (int k = 0; k < kEquipCounts; ++k) {
     player.weapons[k] = equipCounts[k];
@@ -219,14 +219,14 @@ void StageEditor::StartTestPlay() {
     }
   }
   player.storedGadget = gadget::kNone;
-  game.missionRules[kRuleKeyItem] = 0;
-  std::memset(game.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
-  std::memset(game.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  game.shell.missionRules[kRuleKeyItem] = 0;
+  std::memset(game.files.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  std::memset(game.files.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
 }
 
 void StageEditor::RestoreAfterTestPlay() {
-  LoadEditedStage(*this, game.stageBuffer);
-  game.gameState = STATE_EDITOR;
+  LoadEditedStage(*this, game.mission.stageBuffer);
+  game.shell.gameState = STATE_EDITOR;
 }
 
 void StageEditor::RestartTestPlay() {
@@ -236,15 +236,15 @@ void StageEditor::RestartTestPlay() {
 
 void StageEditor::LoadSlotAndEdit() {
   ReadStageFile();
-  game.gameState = STATE_EDITOR;
+  game.shell.gameState = STATE_EDITOR;
 }
 
 void ReturnFromTestPlay(bool restart) {
   game.editor.Create();
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   if (restart) {
-    game.gameState = STATE_EDIT_RETEST;
+    game.shell.gameState = STATE_EDIT_RETEST;
   } else {
-    game.gameState = game.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
+    game.shell.gameState = game.shell.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
   }
 }

@@ -32,14 +32,14 @@ void DrawTwoDigits(int value, int x, int y) {
 }
 
 void DrawVrTimer() {
-  if (game.gameMode != kModeVr || game.gameState != STATE_STAGE_PLAY_MODE) return;
+  if (game.shell.gameMode != kModeVr || game.shell.gameState != STATE_STAGE_PLAY_MODE) return;
   SetDrawBlendMode(kBlendAlpha, kBackingAlpha);
   DrawBox(kBackingLeft, kBackingTop, kBackingRight, kBackingBottom, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 255);
-  DrawTwoDigits(game.clockMinutes, 725, 10);
-  DrawTwoDigits(game.clockSeconds, 750, 10);
-  DrawTwoDigits(game.clockHundredths, 775, 10);
-  if (game.clockFrames > kHalfSecondFrames) SetDrawBlendMode(kBlendAlpha, kHalfStrength);
+  DrawTwoDigits(game.shell.clockMinutes, 725, 10);
+  DrawTwoDigits(game.shell.clockSeconds, 750, 10);
+  DrawTwoDigits(game.shell.clockHundredths, 775, 10);
+  if (game.shell.clockFrames > kHalfSecondFrames) SetDrawBlendMode(kBlendAlpha, kHalfStrength);
   Colons(743, 768, 10);
   SetDrawBlendMode(kBlendNone, 255);
 }

@@ -150,11 +150,11 @@ const char* VrMissionHelp(int category, int mission) {
 }
 
 void SetUpVrMissionLoadout() {
-  const int category = game.vrCategory, mission = game.vrMission;
-  game.vrDiscoveries = 0;
-  game.vrHitsTaken = 0;
+  const int category = game.shell.vrCategory, mission = game.shell.vrMission;
+  game.mission.vrDiscoveries = 0;
+  game.mission.vrHitsTaken = 0;
   // In the sneaking missions being seen means being caught.
-  game.missionRules[kRuleStealth] = category == 1 ? 1 : 0;
+  game.shell.missionRules[kRuleStealth] = category == 1 ? 1 : 0;
   player.life = 100;
   player.selectedGadget = gadget::kNone;
   player.storedGadget = gadget::kNone;
@@ -163,10 +163,10 @@ void SetUpVrMissionLoadout() {
   for (uint16_t& count : player.gadgets) count = kNotOwned;
   player.gadgets[0] = 0;
   for (int i = kCollectionFirst; i <= kCollectionLast; ++i) {
-    game.saveRecord[i] = 0;
-    game.checkpoint[i] = 0;
+    game.files.saveRecord[i] = 0;
+    game.files.checkpoint[i] = 0;
   }
-  game.missionRules[kRuleKeyItem] = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
   const loadout::VrLoadout given = loadout::VrLoadoutOf(category, mission);
   for (const auto& weapon : given.weapons) {
     if (weapon[0] >= 0) player.weapons[weapon[0]] = static_cast<uint16_t>(weapon[1]);
@@ -177,8 +177,8 @@ void SetUpVrMissionLoadout() {
 VrMenu::VrMenu() {
   std::memset(marks, kVrMarkNone, sizeof marks);
   // VR is always played by the first character in her first costume.
-  game.costume = 0;
-  game.character = 0;
+  game.shell.costume = 0;
+  game.shell.character = 0;
   menuImage = LoadGraph(kMenuImagePath, 0);
   hostImage = LoadGraph(kHostImagePath, 0);
   ReadRecords();
@@ -212,8 +212,8 @@ void VrMenu::ReadRecords() {
     return;
   }
   if (!DecodeVrRecords(fileImage, records, marks)) {
-    game.screenEntered = 0;
-    game.gameState = STATE_VR_DATA_RESET;
+    game.shell.screenEntered = 0;
+    game.shell.gameState = STATE_VR_DATA_RESET;
   }
 }
 
@@ -238,7 +238,7 @@ void VrMenu::CheckFileMarker() {
 
 void VrMenu::WriteTimeFile() {
   for (int i = 0; i < 3; ++i) {
-    fileImage[vr_file::kVersion + i] = static_cast<uint8_t>(game.timeFileMarks[i] * (i + 3) + (i + 3));
+    fileImage[vr_file::kVersion + i] = static_cast<uint8_t>(game.shell.timeFileMarks[i] * (i + 3) + (i + 3));
   }
   WriteImage();
 }
@@ -265,43 +265,43 @@ void VrMenu::DrawCursorGlow(int x, int y) {
   const int passes = 1 + GetRandom(4);
   for (int i = 0; i < passes; ++i) {
     SetDrawBlendMode(kBlendAdd, 96);
-    DrawRectGraph(x, y, 245, 157, 266, 38, game.graphs[graph_slot::kButtons], 1, 0);
+    DrawRectGraph(x, y, 245, 157, 266, 38, game.shell.graphs[graph_slot::kButtons], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
   }
 }
 
 void VrMenu::UpdateCorruptNotice(int) {
-  if (game.screenEntered == 0) {
+  if (game.shell.screenEntered == 0) {
     LoadScreenGraphics();
-    game.screenEntered = 1;
+    game.shell.screenEntered = 1;
     StoreRecords(1);
   }
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(0, 0, game.graphs[kSlotBackground], 1);
+  DrawGraph(0, 0, game.shell.graphs[kSlotBackground], 1);
   DrawHost(-25, 485);
   DrawRectGraph(60, 540, 13, 257, 428, 43, menuImage, 1, 0);
   DrawRectGraph(479, 544, 13, 302, 312, 43, menuImage, 1, 0);
   DrawFormatString(95, 560, MenuText(), "VRミッションデータが破損していたから、初期化しておいたよ。");
-  if (game.action[kActionConfirm] != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+  if (game.shell.action[kActionConfirm] != 0) {
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundConfirm);
-      game.gameState = STATE_VR_MENU;
-      game.screenEntered = 0;
+      game.shell.gameState = STATE_VR_MENU;
+      game.shell.screenEntered = 0;
     }
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }
 
 void VrMenu::StoreResult() {
-  game.vrResultPending = 0;
-  const int c = game.vrCategory - 1, m = game.vrMission;
+  game.shell.vrResultPending = 0;
+  const int c = game.shell.vrCategory - 1, m = game.shell.vrMission;
   if (c < 0 || c >= kVrCategories || m >= kVrMissionSlots) return;
   for (int p = 0; p < kVrPlaces; ++p) {
-    for (int f = 0; f < kVrFields; ++f) records[c][m][p][f] = static_cast<int16_t>(game.vrResultTimes[p][f]);
+    for (int f = 0; f < kVrFields; ++f) records[c][m][p][f] = static_cast<int16_t>(game.shell.vrResultTimes[p][f]);
   }
-  marks[c][m] = game.vrResultMark;
+  marks[c][m] = game.shell.vrResultMark;
   ClampRecords();
   storingResult_ = true;
   StoreRecords(2);
@@ -309,11 +309,11 @@ void VrMenu::StoreResult() {
 }
 
 void VrMenu::Enter() {
-  game.screenEntered = 1;
+  game.shell.screenEntered = 1;
   campaign.routeColumn = campaign.routeRow = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
-  if (game.vrCategory > 0) game.menuCursor = game.vrCategory - 1;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
+  if (game.shell.vrCategory > 0) game.shell.menuCursor = game.shell.vrCategory - 1;
   LoadScreenGraphics();
   CheckFileMarker();
   if (recordsReset != 0) StoreRecords(2);
@@ -323,15 +323,15 @@ void VrMenu::Enter() {
 }
 
 void VrMenu::Update(int pad) {
-  if (game.vrResultPending != 0) StoreResult();
+  if (game.shell.vrResultPending != 0) StoreResult();
   ClampRecords();
-  if (game.screenEntered == 0) Enter();
+  if (game.shell.screenEntered == 0) Enter();
   DrawScreen();
   HandleInput(pad);
 }
 
 void VrMenu::DrawScreen() {
-  const int* g = game.graphs;
+  const int* g = game.shell.graphs;
   const int buttons = g[graph_slot::kButtons];
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   DrawGraph(0, 0, g[kSlotBackground], 1);
@@ -340,12 +340,12 @@ void VrMenu::DrawScreen() {
 
   for (int i = 0; i < kVrCategoryRows; ++i) {
     DrawRectGraph(50, 90 + 40 * i, 0, 0, 266, 43, buttons, 1, 0);
-    if (i == game.menuCursor) {
+    if (i == game.shell.menuCursor) {
       DrawRectGraph(50, 90 + 40 * i, 0, 77, 266, 43, buttons, 1, 0);
       DrawCursorGlow(51, 89 + 40 * i);
     }
     DrawFormatString(110, 100 + 40 * i, MenuText(), "%s", kCategoryLabels[i]);
-    if (i == game.menuCursor) GlowingLabel(110, 100 + 40 * i, "%s", kCategoryLabels[i]);
+    if (i == game.shell.menuCursor) GlowingLabel(110, 100 + 40 * i, "%s", kCategoryLabels[i]);
   }
 
   SetDrawBlendMode(kBlendAlpha, 64);
@@ -353,13 +353,13 @@ void VrMenu::DrawScreen() {
   DrawBox(90, 340, 290, 440, GetColor(128, 128, 168), 1);
   SetDrawBlendMode(kBlendNone, 0);
 
-  const int category = game.vrCategory;
+  const int category = game.shell.vrCategory;
   if (category >= 1 && category <= kVrCategories) {
     const int c = category - 1;
     for (int i = 0; i < kVrMissionCounts[c]; ++i) {
       const int y = 90 + 40 * i;
       DrawRectGraph(420, y, 0, 0, 266, 43, buttons, 1, 0);
-      const bool selected = i == game.vrMission;
+      const bool selected = i == game.shell.vrMission;
       if (selected) {
         DrawRectGraph(420, y, 0, 77, 266, 43, buttons, 1, 0);
         DrawCursorGlow(421, y - 1);
@@ -380,7 +380,7 @@ void VrMenu::DrawScreen() {
       }
     }
 
-    const int m = game.vrMission < kVrMissionSlots ? game.vrMission : 0;
+    const int m = game.shell.vrMission < kVrMissionSlots ? game.shell.vrMission : 0;
     SetDrawBright(255, 255, 168);
     DrawRectGraph(105, 349, 0, 68, 60, 30, menuImage, 1, 0);
     SetDrawBright(255, 255, 255);
@@ -417,58 +417,59 @@ void VrMenu::DrawScreen() {
 
   DrawRectGraph(60, 540, 13, 257, 428, 43, menuImage, 1, 0);
   DrawRectGraph(479, 544, 13, 302, 312, 43, menuImage, 1, 0);
-  const char* help = category == 0 ? kVrCategoryHelp[game.menuCursor >= 0 && game.menuCursor < kVrCategoryRows ? game.menuCursor : 0]
-                                   : VrMissionHelp(category, game.vrMission);
+  const int cursor = game.shell.menuCursor;
+  const char* help = category == 0 ? kVrCategoryHelp[cursor >= 0 && cursor < kVrCategoryRows ? cursor : 0]
+                                   : VrMissionHelp(category, game.shell.vrMission);
   DrawFormatString(95, 560, MenuText(), "%s", help);
 }
 
 void VrMenu::HandleInput(int pad) {
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;
-  const bool confirm = game.action[kActionConfirm] != 0, cancel = game.action[kActionCancel] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0, cancel = game.shell.action[kActionCancel] != 0;
   if (!up && !down && !confirm && !cancel) {
-    game.keyLatch = 0;
-    game.holdFrames = 0;
+    game.shell.keyLatch = 0;
+    game.shell.holdFrames = 0;
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
-  const int category = game.vrCategory;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
+  const int category = game.shell.vrCategory;
   const int lastMission = category >= 1 && category <= kVrCategories ? kVrMissionCounts[category - 1] - 1 : 0;
   if (up) {
     PlaySoundEffect(kSoundCursor);
     if (category == 0) {
-      game.menuCursor = game.menuCursor <= 0 ? kVrCategoryRows - 1 : game.menuCursor - 1;
+      game.shell.menuCursor = game.shell.menuCursor <= 0 ? kVrCategoryRows - 1 : game.shell.menuCursor - 1;
     } else {
-      game.vrMission = static_cast<uint16_t>(game.vrMission == 0 ? lastMission : game.vrMission - 1);
+      game.shell.vrMission = static_cast<uint16_t>(game.shell.vrMission == 0 ? lastMission : game.shell.vrMission - 1);
     }
   } else if (down) {
     PlaySoundEffect(kSoundCursor);
     if (category == 0) {
-      game.menuCursor = game.menuCursor >= kVrCategoryRows - 1 ? 0 : game.menuCursor + 1;
+      game.shell.menuCursor = game.shell.menuCursor >= kVrCategoryRows - 1 ? 0 : game.shell.menuCursor + 1;
     } else {
-      game.vrMission = static_cast<uint16_t>(game.vrMission >= lastMission ? 0 : game.vrMission + 1);
+      game.shell.vrMission = static_cast<uint16_t>(game.shell.vrMission >= lastMission ? 0 : game.shell.vrMission + 1);
     }
   } else if (confirm) {
     if (category != 0) {
       StartMission();
-    } else if (game.menuCursor >= 0 && game.menuCursor < kVrCategories) {
+    } else if (game.shell.menuCursor >= 0 && game.shell.menuCursor < kVrCategories) {
       PlaySoundEffect(kSoundConfirm);
-      game.vrCategory = static_cast<uint16_t>(game.menuCursor + 1);
-    } else if (game.menuCursor == kRowTalk) {
+      game.shell.vrCategory = static_cast<uint16_t>(game.shell.menuCursor + 1);
+    } else if (game.shell.menuCursor == kRowTalk) {
       if (talkShown == 0) {
         PlaySoundEffect(kSoundConfirm);
         talkShown = 1;
         talkLine = static_cast<uint8_t>(GetRandom(kVrHostLines - 1));
       }
-    } else if (game.menuCursor == kRowBack) {
+    } else if (game.shell.menuCursor == kRowBack) {
       PlaySoundEffect(kSoundConfirm);
       LeaveToTitle();
     }
   } else if (cancel) {
     PlaySoundEffect(kSoundCancel);
     if (category != 0) {
-      game.vrCategory = 0;
-      game.vrMission = 0;
+      game.shell.vrCategory = 0;
+      game.shell.vrMission = 0;
     } else {
       LeaveToTitle();
     }
@@ -476,31 +477,31 @@ void VrMenu::HandleInput(int pad) {
 }
 
 void VrMenu::StartMission() {
-  const int c = game.vrCategory - 1;
-  const int m = game.vrMission < kVrMissionSlots ? game.vrMission : 0;
+  const int c = game.shell.vrCategory - 1;
+  const int m = game.shell.vrMission < kVrMissionSlots ? game.shell.vrMission : 0;
   PlaySoundEffect(kSoundConfirm);
-  game.gameMode = kModeVr;
-  game.missionNumber = game.nextMissionNumber;
-  game.gameState = STATE_STAGE_LOAD;
-  game.subStage = static_cast<uint8_t>(game.vrMission);
-  game.area = static_cast<uint8_t>(game.menuCursor);
+  game.shell.gameMode = kModeVr;
+  game.shell.missionNumber = game.shell.nextMissionNumber;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.subStage = static_cast<uint8_t>(game.shell.vrMission);
+  game.shell.area = static_cast<uint8_t>(game.shell.menuCursor);
   StopMusic();
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
+  DrawGraph(520, 420, game.shell.graphs[graph_slot::kLoading], 1);
   for (int p = 0; p < kVrPlaces; ++p) {
-    for (int f = 0; f < kVrFields; ++f) game.vrResultTimes[p][f] = static_cast<uint16_t>(records[c][m][p][f]);
+    for (int f = 0; f < kVrFields; ++f) game.shell.vrResultTimes[p][f] = static_cast<uint16_t>(records[c][m][p][f]);
   }
   SetUpVrMissionLoadout();
-  game.menuCursor = 0;
-  game.vrResultMark = marks[c][m] == kVrMarkClean ? kVrMarkClean : kVrMarkNone;
+  game.shell.menuCursor = 0;
+  game.shell.vrResultMark = marks[c][m] == kVrMarkClean ? kVrMarkClean : kVrMarkNone;
 }
 
 void VrMenu::LeaveToTitle() {
-  game.gameState = STATE_TITLE;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_TITLE;
+  game.shell.screenEntered = 0;
   campaign.routeColumn = campaign.routeRow = 0;
-  game.vrMission = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
-  game.menuCursor = kTitleCursorVr;
+  game.shell.vrMission = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
+  game.shell.menuCursor = kTitleCursorVr;
 }

@@ -10,8 +10,6 @@
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
-VrResultPanel vrResultPanel;
-
 namespace {
 
 constexpr int kPanelAfter = 50;
@@ -20,10 +18,10 @@ constexpr int kResultSlot = 10;  // "patch/result.png"
 constexpr int kMarkSize = 28;
 
 void DrawGrade() {
-  const int grade = VrResultGrade(game.vrCategory - 1, game.vrMission, vrResultPanel.time);
+  const int grade = VrResultGrade(game.shell.vrCategory - 1, game.shell.vrMission, vrResultPanel.time);
   if (grade < 0) return;
-  const int sheet = game.graphs[kResultSlot];
-  const bool clean = game.vrDiscoveries == 0 && game.vrHitsTaken == 0;
+  const int sheet = game.shell.graphs[kResultSlot];
+  const bool clean = game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0;
   if (grade == 0) {
     DrawRectGraph(450, 280, 401, 353, kMarkSize, kMarkSize, sheet, 1, 0);
     DrawRectGraph(460, 280, 401, 353, kMarkSize, kMarkSize, sheet, 1, 0);
@@ -36,13 +34,13 @@ void DrawGrade() {
 }
 
 void DrawPanel() {
-  const int sheet = game.graphs[kResultSlot];
+  const int sheet = game.shell.graphs[kResultSlot];
   DrawRectGraph(295, 180, 301, 201, 212, 145, sheet, 1, 0);
   SetDrawBright(196, 196, 255);
-  DrawTime(game.clockMinutes, game.clockSeconds, game.clockHundredths, 415, 210, 0, 0, 0);
+  DrawTime(game.shell.clockMinutes, game.shell.clockSeconds, game.shell.clockHundredths, 415, 210, 0, 0, 0);
   SetDrawBright(255, 255, 255);
-  DrawNumber(game.vrDiscoveries, 415, 234, 0, 2, 1);
-  DrawNumber(game.vrHitsTaken, 415, 259, 0, 2, 1);
+  DrawNumber(game.mission.vrDiscoveries, 415, 234, 0, 2, 1);
+  DrawNumber(game.mission.vrHitsTaken, 415, 259, 0, 2, 1);
   const uint16_t* t = vrResultPanel.time;
   DrawTime(t[0], t[1], t[2], 380, 284, 0, 0, 0);
   DrawGrade();
@@ -58,7 +56,7 @@ void DrawPanel() {
       SetDrawBlendMode(kBlendNone, 0);
     }
     SetDrawBright(kTint[k][0], kTint[k][1], kTint[k][2]);
-    const uint16_t* best = game.vrResultTimes[k];
+    const uint16_t* best = game.shell.vrResultTimes[k];
     DrawTime(best[0], best[1], best[2], 403, y, 0, 0, 0);
     SetDrawBright(255, 255, 255);
   }
@@ -67,8 +65,8 @@ void DrawPanel() {
 }  // namespace
 
 void ComputeVrResult() {
-  int minutes = game.clockMinutes, seconds = game.clockSeconds, hundredths = game.clockHundredths;
-  const int penalty = game.vrDiscoveries * kVrDiscoveryPenalty + game.vrHitsTaken * kVrHitPenalty;
+  int minutes = game.shell.clockMinutes, seconds = game.shell.clockSeconds, hundredths = game.shell.clockHundredths;
+  const int penalty = game.mission.vrDiscoveries * kVrDiscoveryPenalty + game.mission.vrHitsTaken * kVrHitPenalty;
   if (penalty != 0) {
     seconds += penalty;
     minutes += seconds / 60;
@@ -76,7 +74,7 @@ void ComputeVrResult() {
   }
   // The clock's minutes wrap into its hours: a run of an hour or more is the slowest time
   // there is, not its remainder past the hour.
-  if (minutes > 59 || game.clockHours > 0) {
+  if (minutes > 59 || game.shell.clockHours > 0) {
     minutes = kVrEmptyTime[0];
     seconds = kVrEmptyTime[1];
     hundredths = kVrEmptyTime[2];
@@ -88,18 +86,19 @@ void ComputeVrResult() {
   const int result = VrHundredths(minutes, seconds, hundredths);
   vrResultPanel.place = 0;
   for (int k = 0; k < kVrPlaces; ++k) {
-    const uint16_t* best = game.vrResultTimes[k];
+    const uint16_t* best = game.shell.vrResultTimes[k];
     if (result > VrHundredths(best[0], best[1], best[2])) continue;
     for (int j = kVrPlaces - 1; j > k; --j) {
-      for (int f = 0; f < kVrFields; ++f) game.vrResultTimes[j][f] = game.vrResultTimes[j - 1][f];
+      for (int f = 0; f < kVrFields; ++f) game.shell.vrResultTimes[j][f] = game.shell.vrResultTimes[j - 1][f];
     }
-    for (int f = 0; f < kVrFields; ++f) game.vrResultTimes[k][f] = vrResultPanel.time[f];
+    for (int f = 0; f < kVrFields; ++f) game.shell.vrResultTimes[k][f] = vrResultPanel.time[f];
     vrResultPanel.place = static_cast<uint8_t>(k + 1);
     break;
   }
-  game.vrResultPending = 1;
+  game.shell.vrResultPending = 1;
   if (vrResultPanel.place == 1) {
-    game.vrResultMark = game.vrDiscoveries == 0 && game.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
+    game.shell.vrResultMark =
+        game.mission.vrDiscoveries == 0 && game.mission.vrHitsTaken == 0 ? kVrMarkClean : kVrMarkNone;
   }
 }
 
@@ -120,14 +119,14 @@ void UpdateVrClearResult() {
     if (timer < kPanelAfter && ++timer == kPanelAfter) ComputeVrResult();
     if (timer >= kPanelAfter) {
       DrawPanel();
-      if (game.action[kActionConfirm] != 0) {
-        if (game.keyLatch == 0) {
-          game.keyLatch = 1;
+      if (game.shell.action[kActionConfirm] != 0) {
+        if (game.shell.keyLatch == 0) {
+          game.shell.keyLatch = 1;
           timer = 0;
           player.action = player_action::kResultFade;
         }
       } else {
-        game.keyLatch = 0;
+        game.shell.keyLatch = 0;
       }
     }
   }
@@ -137,14 +136,14 @@ void UpdateVrClearResult() {
     DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
     SetDrawBlendMode(kBlendNone, 0);
     if (timer > kFadeEnd) {
-      game.gameState = STATE_VR_MENU;
+      game.shell.gameState = STATE_VR_MENU;
       game.vrMenu.Create();
-      game.screenEntered = 0;
-      game.scrollX = 0;
-      game.scrollY = 0;
+      game.shell.screenEntered = 0;
+      game.mission.scrollX = 0;
+      game.mission.scrollY = 0;
       player.x = 0;
       player.y = 0;
-      game.menuCursor = 0;
+      game.shell.menuCursor = 0;
     }
   }
 }

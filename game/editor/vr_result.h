@@ -4,15 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "game/shell/data/game_data.h"
+
+inline VrResultPanel& vrResultPanel = game.mission.vrResultPanel;
+
 // Penalty seconds per discovery and per hit taken.
 constexpr int kVrDiscoveryPenalty = 20;
 constexpr int kVrHitPenalty = 15;
-
-struct VrResultPanel {
-  uint16_t time[3] = {};  // minutes, seconds, hundredths, penalties included
-  uint8_t place = 0;      // 1..3, 0 when slower than all three
-};
-extern VrResultPanel vrResultPanel;
 
 // From the clock and the penalty counters: the result time, its place among the handed-over
 // best times (which it enters, ties going to the new time), the mark, and the pending flag.

@@ -12,6 +12,7 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/player_actions.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
@@ -40,7 +41,7 @@ void WallTest(Enemy& e) {
   EnemyHitBox box{};
   if (!GetEnemyHitBox(e.kind, &box)) return;
   const int left = e.x + box.left + 5, right = e.x + box.right - 5, top = e.y + box.top, bottom = e.y + box.bottom - 15;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     if (Overlaps(o.x + o.boxLeft, o.x + o.boxRight, o.y + o.boxTop, o.y + o.boxBottom, left, right, top, bottom)) {
@@ -60,7 +61,7 @@ void TouchPlayer(const Enemy& e) {
 
 void Explode(const Enemy& e, int dx, int dy) {
   SpawnShot(31, e.x + dx, e.y + dy, e.facing, 0, 0, 0);
-  PlaySoundHandle(game.sounds[kSoundBombExplosion], 1, 1);
+  PlaySoundHandle(game.shell.sounds[kSoundBombExplosion], 1, 1);
   SpawnShot(27, e.x + dx, e.y + dy, e.facing, 400.0f, 0, 0);
 }
 
@@ -76,7 +77,7 @@ void BombSoldier(int index) {
     if (GamePaused()) return;
     // Gravity with the wall test, then the stage edges, then the landing.
     WallTest(e);
-    if (e.x < 5 || e.x > game.stageScreensX * 800 - 15) TurnRound(e);
+    if (e.x < 5 || e.x > game.mission.stageScreensX * kScreenWidth - 15) TurnRound(e);
     ApplyEnemyGravity(e, 5, kCreatureFallCap, false);
     if (e.subState == 2) e.x += e.facing == 1 ? -1 : 1;
     ++e.timer;
@@ -151,7 +152,7 @@ void Flower(int index) {
     return;
   }
   // Emitted by a spawner: it materialises, then falls and rides conveyors.
-  const int graph = game.graphs[30 + enemy_sheet::kEmergingFlower];
+  const int graph = game.shell.graphs[30 + enemy_sheet::kEmergingFlower];
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
   if (e.timer2 < 40) {
     SetDrawBlendMode(kBlendAlpha, e.timer2 * 6);
@@ -179,7 +180,7 @@ void Flower(int index) {
       if (pools.mapObjects[landed].kind == tile::kConveyorRight) e.x += 1;
       if (pools.mapObjects[landed].kind == tile::kConveyorLeft) e.x -= 1;
     }
-    if (e.y + game.scrollY > 700) e.state = kEnemyFree;
+    if (e.y + game.mission.scrollY > 700) e.state = kEnemyFree;
   }
 }
 
@@ -230,7 +231,7 @@ void Slime(int index) {
   }
   TouchPlayer(e);
   // One that fell out of the stage will never come back.
-  if (e.y > game.stageScreensY * 600 + 200) e.state = kEnemyFree;
+  if (e.y > game.mission.stageScreensY * kScreenHeight + 200) e.state = kEnemyFree;
 }
 
 void Fairy(int index) {
@@ -342,7 +343,7 @@ void Spawner(int index) {
     e.stunTimer = 1;
     // The new flower takes the cell beside the spawner on its facing side, inside the stage.
     int cellX = e.facing == 1 ? e.x / 40 - 1 : e.x / 40 + 1;
-    cellX = std::clamp(cellX, 0, game.stageScreensX * 20 - 1);
+    cellX = std::clamp(cellX, 0, game.mission.stageScreensX * 20 - 1);
     SpawnEnemy(13, cellX, e.y / 40, 1, 0, static_cast<int16_t>(e.facing != 1 ? 1 : 0), 0, 0, 0, 0, 0, 0);
   }
 }

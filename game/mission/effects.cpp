@@ -6,9 +6,6 @@
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
-Effect effects[kEffectSlots];
-DebrisBurst debrisBursts[kDebrisSlots];
-
 namespace {
 
 constexpr int kSoundJammer = 30, kSoundGlass = 31;
@@ -56,7 +53,7 @@ void UpdateBurst(DebrisBurst& b) {
       DrawRectGraph(ScreenX(p.x), ScreenY(p.y) + f.dy, f.sx, f.sy, f.w, f.h, Graph(set->graph), 1, 0);
       SetDrawBlendMode(kBlendNone, 0);
     }
-    if (game.paused != 0) continue;
+    if (game.mission.paused != 0) continue;
     if (b.stepToggle == 1) {
       ++p.fallSpeed;
       p.y = p.y - p.launchSpeed + p.fallSpeed;
@@ -79,7 +76,7 @@ void Flash(Effect& e) {
   SetDrawBlendMode(kBlendAlpha, e.alpha);
   const int sx = e.counter < 3 ? 297 : e.counter < 6 ? 347 : 397;
   DrawRectGraph(ScreenX(e.x) - 25, ScreenY(e.y) - 25, sx, 402, 50, 50, Graph(kGraphFlash), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (++e.counter > 9) e.active = 0;
 }
 
@@ -88,7 +85,7 @@ void SparkBurst(Effect& e, int offset, bool everyFrame) {
   DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark02), 1, 0);
   SetDrawBlendMode(kBlendAdd, 48);
   for (int i = 0; i < 10; ++i) DrawRectGraph(x, y, 90 * e.counter, 0, 90, 90, Graph(kGraphSpark02), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (everyFrame || Toggle(e)) ++e.counter;
   if (e.counter >= 8) e.active = 0;
 }
@@ -104,7 +101,7 @@ void Explosion(Effect& e) {
   DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(graph_slot::kExplosion), 1, 0);
   SetDrawBlendMode(kBlendAdd, 128);
   DrawRectGraph(ScreenX(e.x) - 32, ScreenY(e.y) - 32, sx, sy, 64, 63, Graph(graph_slot::kExplosion), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (++e.counter % 2 == 0) ++e.frame;
   if (e.frame >= 15) e.active = 0;
 }
@@ -116,7 +113,7 @@ void LargeExplosion(Effect& e) {
   SetDrawBlendMode(kBlendAdd, 128);
   for (int i = 0; i < 2; ++i) DrawRectGraph(ScreenX(e.x) - 80, ScreenY(e.y) - 80, sx, sy, 160, 160, Graph(kGraphLargeExplosion), 1, 0);
   SetDrawBright(255, 255, 255);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (++e.counter % 2 == 0) ++e.frame;
   if (e.frame >= 16) e.active = 0;
 }
@@ -128,13 +125,13 @@ void JammerMark(Effect& e) {
     SetDrawBlendMode(kBlendAdd, 48);
     for (int i = 0; i < 3; ++i) DrawRectGraph(x, y, 29, 119, 43, 58, Graph(kGraphFlash), 1, 0);
   }
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (++e.counter >= 101) e.active = 0;
 }
 
 void FallingSpeck(Effect& e) {
   DrawPixel(ScreenX(e.x), ScreenY(e.y), GetColor(255, 255, 255));
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (Toggle(e)) e.y += 1;
   if (++e.counter > 80) e.active = 0;
 }
@@ -157,12 +154,12 @@ void ShockWave(Effect& e) {
   }
   const int x = ScreenX(e.x), y = ScreenY(e.y);
   DrawGraphStretched(x - 115 - e.growthX, y - 115 - e.growthY, x + 115 + e.growthX, y + 115 + e.growthY, Graph(kGraphShockWave), 1);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   e.growthX += 100;
   e.growthY += 100;
   if (e.growthX > 1000) {
     e.active = 0;
-    game.alertCountdown = kJammedAlert;
+    game.mission.alertCountdown = kJammedAlert;
   }
 }
 
@@ -175,7 +172,7 @@ void GasPuff(Effect& e) {
   }
   if (e.alpha < 0) SetDrawBlendMode(kBlendAlpha, e.alpha + 255);
   DrawGraphRotated(ScreenX(e.x) - 64, ScreenY(e.y) - 64, 1.0, e.frame * kPiDouble / 180.0, Graph(kGraphGas), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   e.frame += e.angle;
   if (e.frame >= 360) e.frame -= 360;
   if (e.frame < 0) e.frame += 360;
@@ -197,7 +194,7 @@ void Specks(Effect& e, int fade, bool glowing) {
     if (odd) DrawCircle(x, y, 1, GetColor(255, 196, 196), 1);
     else DrawPixel(x, y, GetColor(255, 0, 0));
   }
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (Toggle(e)) ++e.growthY;
   e.y -= e.extra2;
   e.y += e.growthY;
@@ -209,7 +206,7 @@ void Specks(Effect& e, int fade, bool glowing) {
 void BlazeTrail(Effect& e) {
   SetDrawBlendMode(kBlendAdd, e.alpha);
   DrawGraphRotated(ScreenX(e.x), ScreenY(e.y), 1.0, e.angle * kPiDouble / 180.0, Graph(kGraphBlazeTrail), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (e.counter == 0) e.frame = GetRandom(1);
   ++e.counter;
   e.x += e.param != 0 ? 1 : -1;
@@ -227,7 +224,7 @@ void Fire(Effect& e) {
   DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphBlazeBlast), 1, 0);
   SetDrawBlendMode(kBlendAdd, 60 - e.alpha / 5);
   DrawRectGraph(x, y, 80 * cell, 0, 80, 80, Graph(kGraphBlazeBlast), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (Toggle(e)) e.y -= 1;
   e.alpha -= 15;
   if (e.alpha < 15) e.active = 0;

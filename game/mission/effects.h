@@ -3,44 +3,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kEffectSlots = 40;
-constexpr int kDebrisSlots = 30;
-constexpr int kDebrisPieceSlots = 30;
+#include "game/shell/data/game_data.h"
 
-struct Effect {
-  int32_t x = 0, y = 0;
-  int32_t growthX = 0;
-  int32_t growthY = 0;  // or the fall speed
-  int32_t param = 0;
-  int32_t kind = 0;
-  uint16_t active = 0;
-  int32_t frame = 0;
-  int32_t counter = 0;
-  int32_t alpha = 0;
-  int32_t angle = 0;  // or the spin
-  int32_t extra1 = 0, extra2 = 0;
-};
-
-struct DebrisPiece {
-  int32_t x = 0, y = 0;
-  int32_t alpha = 0;
-  int32_t fallSpeed = 0;
-  int32_t launchSpeed = 0;
-  int32_t drift = 0;
-};
-
-struct DebrisBurst {
-  int32_t kind = 0;
-  int32_t param = 0;
-  int32_t sourceKind = 0;
-  int32_t active = 0;
-  DebrisPiece pieces[kDebrisPieceSlots];
-  int32_t stepToggle = 0;
-  int32_t soundPlayed = 0;
-};
-
-extern Effect effects[kEffectSlots];
-extern DebrisBurst debrisBursts[kDebrisSlots];
+inline Effect (&effects)[kEffectSlots] = game.mission.effects;
+inline DebrisBurst (&debrisBursts)[kDebrisSlots] = game.mission.debrisBursts;
 
 // Empties the effects; the per-stage reset leaves the bursts to run out.
 void ResetEffects();

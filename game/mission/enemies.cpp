@@ -10,20 +10,9 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
-#include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
-Enemy enemies[kEnemyCount];
-
 namespace {
-
-// The asset lists load the sheets of the mission screens by these kinds.
-int StageEnemyKinds(int* kinds, int max) {
-  const int n = max < kEnemyCount ? max : kEnemyCount;
-  for (int i = 0; i < n; ++i) kinds[i] = enemies[i].state != 0 ? enemies[i].kind : 0;
-  return n;
-}
-[[maybe_unused]] const bool kKindsLent = (g_stageEnemyKinds = StageEnemyKinds, true);
 
 // One row per kind 0..21; an all-zero row has no box.
 constexpr EnemyHitBox kHitBoxes[] = {
@@ -52,21 +41,22 @@ void ResetEnemies() {
   for (Enemy& e : enemies) e = Enemy{};
 }
 
-int EnemyScreenX(const Enemy& e) { return e.x - game.scrollX; }
-int EnemyScreenY(const Enemy& e) { return e.y + game.scrollY; }
+int EnemyScreenX(const Enemy& e) { return e.x - game.mission.scrollX; }
+int EnemyScreenY(const Enemy& e) { return e.y + game.mission.scrollY; }
 
 void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY, int w, int h, int mirror) {
-  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.graphs[30 + sheet], 1, mirror);
+  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.shell.graphs[30 + sheet], 1, mirror);
 }
 
 void DrawJammingSparks(const Enemy& e, int counter) {
   constexpr int kEffectsSheet = 9;
   SetDrawBlendMode(kBlendAdd, 128);
   if (counter % 4 == 0) {
-    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 17, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1, 0);
   }
   if (counter % 6 == 0) {
-    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.graphs[kEffectsSheet], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 50, EnemyScreenY(e) - 50, 124, 137, 100, 95, game.shell.graphs[kEffectsSheet], 1,
+                  0);
   }
   SetDrawBlendMode(kBlendNone, 0);
 }
@@ -80,7 +70,7 @@ int ApplyEnemyGravity(Enemy& e, int narrow, int cap, bool firstLandingOnly) {
   const int left = e.x + box.left + narrow, right = e.x + box.right - narrow;
   const int top = e.y + box.top, bottom = e.y + box.bottom;
   int landed = -1;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     if (!Overlaps(o.x + o.boxLeft, o.x + o.boxRight, o.y + o.boxTop, o.y + o.boxBottom, left, right, top, bottom)) continue;
@@ -145,14 +135,14 @@ void SpawnEnemy(int type, int cellX, int cellY, int byte1, int byte2, int16_t fa
 }
 
 void SpawnReinforcements() {
-  if (game.reinforcementsCalled != 0 || game.reinforcementType == 0) return;
-  game.reinforcementsCalled = 1;
+  if (game.mission.reinforcementsCalled != 0 || game.mission.reinforcementType == 0) return;
+  game.mission.reinforcementsCalled = 1;
   // Only kinds 1 and 2 name a soldier; any other value sends the plain one.
-  const int kind = game.reinforcementType == 2 ? 2 : 1;
-  const int playerWorldX = player.x + game.scrollX;
+  const int kind = game.mission.reinforcementType == 2 ? 2 : 1;
+  const int playerWorldX = player.x + game.mission.scrollX;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      const int code = game.mapGrid[column * kMapRows + row];
+      const int code = game.mission.mapGrid[column * kMapRows + row];
       if (code < 1 || code > 9) continue;
       const int16_t facing = column * 40 > playerWorldX ? 1 : 0;
       SpawnEnemy(kind, column, row + 1, 0, 0, facing, 0, 0, 3, 3, 0, 2);
@@ -203,7 +193,7 @@ void UpdateInfantry(int index) {
     const int t = e.timer;
     const int sx = t < 30 ? 0 : t < 38 ? 120 : t < 46 ? 240 : t < 377 ? 360 : t < 385 ? 240 : t < 393 ? 120 : 0;
     DrawEnemyCell(e, sheetA, -60, -74, sx, 432, 120, 108, e.facing);
-    if (game.paused == 0) {
+    if (game.mission.paused == 0) {
       if (t > 50 && t < 300 && t % 40 == 0) {
         const int r = GetRandom(20);
         if (e.facing == 1) {
@@ -222,7 +212,7 @@ void UpdateInfantry(int index) {
     const int t = e.timer;
     const int sx = t < 30 ? 480 : t < 38 ? 600 : t < 46 ? 720 : 840;
     DrawEnemyCell(e, sheetA, -60, -74, sx, 432, 120, 108, e.facing);
-    if (game.paused == 0) {
+    if (game.mission.paused == 0) {
       if (e.timer < 100) {
         ++e.timer;
       } else {
@@ -233,12 +223,12 @@ void UpdateInfantry(int index) {
   if (e.noGravity == 0) {
     ApplyEnemyGravity(e, 0, kEnemyFallCap, false);
     // One that fell out of the stage will never come back.
-    if (e.y > game.stageScreensY * 600 + 200) {
+    if (e.y > game.mission.stageScreensY * 600 + 200) {
       e.state = kEnemyFree;
       return;
     }
   }
-  if (game.alertCountdown == 1 && e.state != kEnemyKnockedOut) {
+  if (game.mission.alertCountdown == 1 && e.state != kEnemyKnockedOut) {
     e.modeTimer = 0;
     e.timer = 0;
     e.subState = 0;

@@ -4,40 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// One enemy of the stage. Coordinates are world pixels.
-struct Enemy {
-  int32_t kind = 0;  // 1..21
-  int32_t life = 0;  // 100, 0 or -1 (no life) by kind
-  int32_t x = 0, y = 0;
-  int32_t speedX = 0, speedY = 0;  // a climb's target point while climbing
-  int32_t homeX = 0, homeY = 0;
-  uint8_t recordByte1 = 0;  // 1 marks a creature emitted by a spawner
-  uint8_t equipment = 0;    // foot soldier's weapon 0..3
-  uint8_t droneParam = 0;
-  int32_t facing = 0;  // 0 right, 1 left
-  int16_t state = 0;   // 0 free, 1 active, 2 destroyed or defeated, 4 knocked out, 5 asleep
-  uint16_t claimed = 0;
-  int32_t param1 = 0, param2 = 0;
-  uint16_t cycleCount = 0;
-  uint16_t timer = 0, timer2 = 0;
-  uint16_t modeTimer = 0;
-  uint16_t stunTimer = 0;
-  int32_t alpha = 0;
-  uint8_t mode = 0;      // foot soldier's behaviour mode 0..5
-  uint8_t subState = 0;  // 10 exempts the enemy from capture in a stealth mission
-  uint8_t initialBehaviour = 0, normalBehaviour = 0, attackBehaviour = 0, alertBehaviour = 0;
-  int32_t fallSpeed = 0;
-  uint8_t inAir = 0;
-  uint8_t noGravity = 0;
-  float viewAngle = 0;  // degrees: 0 right, 90 down, 180 left, 270 up
-  uint8_t pendingFacing = 0;  // 99: no pending turn
-  uint8_t pendingTurnTimer = 0;
-  uint8_t climbLevel = 0;
-  uint16_t beamCooldown = 0;
-};
+#include "game/shell/data/game_data.h"
 
-constexpr int kEnemyCount = 30;
-extern Enemy enemies[kEnemyCount];
+inline Enemy (&enemies)[kEnemyCount] = game.mission.enemies;
 
 // Hit box of a kind: left, top, right, bottom offsets from (x, y).
 struct EnemyHitBox {

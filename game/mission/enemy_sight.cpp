@@ -62,10 +62,10 @@ bool Lit() {
   return reversed ? player.isLit == 0 : player.isLit != 0;
 }
 
-bool AlertRunning() { return static_cast<int16_t>(game.alertCountdown) > 0; }
+bool AlertRunning() { return static_cast<int16_t>(game.mission.alertCountdown) > 0; }
 
 void StartAlert(int index) {
-  ++game.detections;
+  ++game.shell.detections;
   PlayBgm(kAlertMusic, kPlayLoop);
   SpawnReinforcements();
   AlertAllInfantry(index);
@@ -75,7 +75,7 @@ void StartAlert(int index) {
 
 bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uint8_t darkSight) {
   Enemy& e = enemies[index];
-  const int ex = e.x - game.scrollX, ey = e.y + game.scrollY;
+  const int ex = e.x - game.mission.scrollX, ey = e.y + game.mission.scrollY;
   const int dx = player.x - ex, dy = player.y - ey;
   const int distance = static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
   bool headSeen = false, footSeen = false;
@@ -84,7 +84,7 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
     const Point head{static_cast<float>(player.x), static_cast<float>(player.y - (player.crouching != 0 ? 10 : 30))};
     const Point foot{static_cast<float>(player.x), static_cast<float>(player.y + 30)};
     headSeen = footSeen = true;
-    for (int i = 0; i < game.mapObjectCount && (headSeen || footSeen); ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && (headSeen || footSeen); ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.active != 1 || o.kind == tile::kLadder) continue;
       const ScreenBox box = ObjectScreenBox(o);
@@ -104,11 +104,11 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
   if (!Lit() && !AlertRunning() && darkSight == 0) return false;
 
   if (e.kind < enemy_kind::kSlime) {
-    if (game.missionRules[kStealthRule] != 0 && e.subState != 10) {
+    if (game.shell.missionRules[kStealthRule] != 0 && e.subState != 10) {
       CatchPlayer();
     } else {
-      if (game.alertCountdown == 0) StartAlert(index);
-      game.alertCountdown = kAlertFrames;
+      if (game.mission.alertCountdown == 0) StartAlert(index);
+      game.mission.alertCountdown = kAlertFrames;
     }
   }
   e.facing = player.x >= ex ? 0 : 1;
@@ -148,7 +148,7 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
     };
     static std::vector<BeamStop> near;
     near.clear();
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
       const BeamStop b{static_cast<float>(o.x + o.boxLeft), static_cast<float>(o.y + o.boxTop),
@@ -171,16 +171,17 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
       if (stopped) break;
       if (step == steps) {
         if (visible) {
-          DrawCircle(static_cast<int>(p.x) - game.scrollX, static_cast<int>(p.y) + game.scrollY, 2, colour, 1);
+          DrawCircle(static_cast<int>(p.x) - game.mission.scrollX, static_cast<int>(p.y) + game.mission.scrollY, 2,
+                     colour, 1);
         }
         break;
       }
     }
   }
-  const Point s{static_cast<float>(static_cast<int>(startX) - game.scrollX),
-                static_cast<float>(static_cast<int>(startY) + game.scrollY)};
-  const Point end{static_cast<float>(static_cast<int>(p.x) - game.scrollX),
-                  static_cast<float>(static_cast<int>(p.y) + game.scrollY)};
+  const Point s{static_cast<float>(static_cast<int>(startX) - game.mission.scrollX),
+                static_cast<float>(static_cast<int>(startY) + game.mission.scrollY)};
+  const Point end{static_cast<float>(static_cast<int>(p.x) - game.mission.scrollX),
+                  static_cast<float>(static_cast<int>(p.y) + game.mission.scrollY)};
   if (visible) DrawLine(static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(end.x), static_cast<int>(end.y), colour);
 
   if (PlayerOutOfReach(e)) return 0;
@@ -192,12 +193,12 @@ int BeamTest(int index, float startX, float startY, float aimX, float aimY, floa
                        Crosses({right, sideTop}, {right, bottom}, s, end);
   if (!crossed || !Lit()) return 0;
   if (player.life <= 0 || e.beamCooldown != 0 || player.action >= player_action::kDoorExit) return 0;
-  if (game.missionRules[kStealthRule] != 0 && e.subState != 10 && quiet == 0) {
+  if (game.shell.missionRules[kStealthRule] != 0 && e.subState != 10 && quiet == 0) {
     CatchPlayer();
   } else if (quiet == 0) {
-    if (game.alertCountdown == 0) StartAlert(index);
-    game.alertCountdown = kAlertFrames;
-    ++game.vrDiscoveries;
+    if (game.mission.alertCountdown == 0) StartAlert(index);
+    game.mission.alertCountdown = kAlertFrames;
+    ++game.mission.vrDiscoveries;
   }
   return 1;
 }

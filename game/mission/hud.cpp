@@ -9,6 +9,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/hud_layout.h"
 #include "runtime/api.h"
 
 namespace {
@@ -69,7 +70,7 @@ void DrawTime(int hours, int minutes, int seconds, int x, int y, int blink, int 
       DrawNumber(values[i], at, y, 0, 0, digitStyle);
     }
   }
-  if (blink != 0 && game.clockFrames >= 31) SetDrawBlendMode(kBlendAlpha, 128);
+  if (blink != 0 && game.shell.clockFrames >= 31) SetDrawBlendMode(kBlendAlpha, 128);
   const int sy = style == 1 ? y + 3 : y;
   DrawFormatString(x + 43, sy, GetColor(0, 0, 0), "：");
   DrawFormatString(x + 18, sy, GetColor(0, 0, 0), "：");
@@ -84,7 +85,8 @@ void DrawStageOverlay() {}
 void DrawWeaponPanel() {
   const int w = player.selectedWeapon;
   if (w < 0 || w > 12) return;
-  Ui(710, 535, 0, 92, 83, 61);
+  Ui(hud_layout::kWeaponPanel.x, hud_layout::kWeaponPanel.y, 0, 92, hud_layout::kWeaponPanel.w,
+     hud_layout::kWeaponPanel.h);
   Ui(720, 545, 441, 494 - w * 20, 70, 16);
   DrawRectGraph(723, 563, w * 25, 280, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
   TimesMark(748, 565);
@@ -121,7 +123,7 @@ void DrawLifeBar() {
     const int column = life > 40 ? 157 : life > 20 ? 175 : 193;
     Ui(19, 200 - life, column, 7, 13, life);
   }
-  Ui(4, 93, 101, 0, 44, 141);
+  Ui(hud_layout::kLifeGauge.x, hud_layout::kLifeGauge.y, 101, 0, hud_layout::kLifeGauge.w, hud_layout::kLifeGauge.h);
 }
 
 void DrawRadar() {
@@ -130,31 +132,31 @@ void DrawRadar() {
   const unsigned red = GetColor(255, 128, 128);
   for (const Enemy& e : enemies) {
     if (e.state <= 0) continue;
-    const int rx = kRadarX + (e.x - game.scrollX - player.x) / 10;
-    const int ry = kRadarY + (e.y + game.scrollY - player.y) / 10;
+    const int rx = kRadarX + (e.x - game.mission.scrollX - player.x) / 10;
+    const int ry = kRadarY + (e.y + game.mission.scrollY - player.y) / 10;
     if (!OnRadar(rx, ry)) continue;
     DrawCircle(rx, ry, 2, red, 1);
     if (e.kind == enemy_kind::kSoldier || e.kind == enemy_kind::kReinforcedSoldier) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
   }
   for (const Shot& s : shots) {
     if (s.active == 0 || s.kind != shot_kind::kNoise) continue;
-    const int rx = kRadarX + (s.x - game.scrollX - player.x) / 10;
-    const int ry = kRadarY + (s.y + game.scrollY - player.y) / 10;
+    const int rx = kRadarX + (s.x - game.mission.scrollX - player.x) / 10;
+    const int ry = kRadarY + (s.y + game.mission.scrollY - player.y) / 10;
     if (OnRadar(rx, ry)) DrawCircle(rx, ry, 42, red, 0);
   }
 }
 
 void UpdateAlertGauge() {
-  const int countdown = static_cast<int16_t>(game.alertCountdown);
+  const int countdown = static_cast<int16_t>(game.mission.alertCountdown);
   if (countdown <= 0) return;
   SetDrawBlendMode(kBlendAlpha, 128);
   DrawBox(349, 7, 349 + countdown / 20, 24, GetColor(255, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
   Ui(341, 2, 228, 3, 117, 28);
-  if (game.paused != 0) return;
-  --game.alertCountdown;
+  if (game.mission.paused != 0) return;
+  --game.mission.alertCountdown;
   const int a = player.action;
-  if (game.alertCountdown == 0 && a != player_action::kDown && a != 57 && a != 58) PlayStageBgm();
+  if (game.mission.alertCountdown == 0 && a != player_action::kDown && a != 57 && a != 58) PlayStageBgm();
 }
 
 const char* StageBgmPath() {
@@ -165,19 +167,19 @@ const char* StageBgmPath() {
   static const char* const kByArea[8] = {"bzx/stage_01.ogg",   "bzx/stage_02.ogg", "bzx/stage_0304.ogg",
                                          "bzx/stage_0304.ogg", "bzx/stage_05.ogg", "bzx/stage_06.ogg",
                                          "bzx/stage_07.ogg",   "bzx/stage_08.ogg"};
-  if (game.gameMode == kModeVr) {
-    return game.vrCategory >= 1 && game.vrCategory <= 4 ? kVr[game.vrCategory - 1] : nullptr;
+  if (game.shell.gameMode == kModeVr) {
+    return game.shell.vrCategory >= 1 && game.shell.vrCategory <= 4 ? kVr[game.shell.vrCategory - 1] : nullptr;
   }
-  if (game.fixedStageBgm >= 1 && game.fixedStageBgm <= 9) return kFixed[game.fixedStageBgm - 1];
-  if (game.fixedStageBgm == 10) return nullptr;
-  if (game.character == 1) return "bzx/stage_m.ogg";
-  if (game.character == 0) {
-    if (game.area == 1 && game.subStage == 10) return "bzx/stage_06.ogg";
-    return game.area < 8 ? kByArea[game.area] : nullptr;
+  if (game.files.fixedStageBgm >= 1 && game.files.fixedStageBgm <= 9) return kFixed[game.files.fixedStageBgm - 1];
+  if (game.files.fixedStageBgm == 10) return nullptr;
+  if (game.shell.character == 1) return "bzx/stage_m.ogg";
+  if (game.shell.character == 0) {
+    if (game.shell.area == 1 && game.shell.subStage == 10) return "bzx/stage_06.ogg";
+    return game.shell.area < 8 ? kByArea[game.shell.area] : nullptr;
   }
-  if (game.character != 2) return nullptr;
-  if (game.gameMode == kModeEditorTestPlay || game.costume != 0) return "patch/stage_k.ogg";
-  const int m = game.missionNumber;
+  if (game.shell.character != 2) return nullptr;
+  if (game.shell.gameMode == kModeEditorTestPlay || game.shell.costume != 0) return "patch/stage_k.ogg";
+  const int m = game.shell.missionNumber;
   if (m < 4) return "bzx/stage_01.ogg";
   if (m < 7) return "bzx/stage_02.ogg";
   if (m < 13) return "bzx/stage_0304.ogg";

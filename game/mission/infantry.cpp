@@ -11,6 +11,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/player.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool Sees(int index) { return EnemySightTest(index, 0, -50, 350, 25, 0); }
 
 // The first solid, present map object whose world box overlaps the rectangle, or -1.
 int SolidAt(int left, int right, int top, int bottom, int after = -1) {
-  for (int i = after + 1; i < game.mapObjectCount; ++i) {
+  for (int i = after + 1; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     if (Overlaps(o.x + o.boxLeft, o.x + o.boxRight, o.y + o.boxTop, o.y + o.boxBottom, left, right, top, bottom)) {
@@ -53,7 +54,7 @@ int SolidAhead(const Enemy& e, int near, int far, int top, int bottom, int after
   return SolidAt(e.x + near, e.x + far, e.y + top, e.y + bottom, after);
 }
 
-bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.stageScreensX * 800 - 15; }
+bool AtStageEdge(const Enemy& e) { return e.x < 5 || e.x > game.mission.stageScreensX * kScreenWidth - 15; }
 
 int Ahead(const Enemy& e, int n) { return e.facing == 1 ? -n : n; }
 
@@ -64,7 +65,8 @@ void Draw(const Enemy& e, int sheet, int sx, int sy, int dx = 0, int dy = -74) {
 void DrawStance(const Enemy& e, int sheetA) { Draw(e, sheetA, 0, 324); }
 
 void DrawExclamation(const Enemy& e) {
-  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.graphs[graph_slot::kBalloons], 1, 0);
+  DrawRectGraph(EnemyScreenX(e) - 35, EnemyScreenY(e) - 90, 327, 444, 69, 29, game.shell.graphs[graph_slot::kBalloons],
+                1, 0);
 }
 
 int LookAroundCell(int t) {
@@ -277,7 +279,7 @@ void ApplyPendingTurn(int index) {
 
 void TurnAtLedge(int index) {
   Enemy& e = enemies[index];
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     const int left = o.x + o.boxLeft, right = o.x + o.boxRight, top = o.y + o.boxTop, bottom = o.y + o.boxBottom;
@@ -353,7 +355,7 @@ void InfantryWalkClimb(int index, int sheetA) {
           if (allowed) {
             const int above = e.y - 10 - 40 * (level + 1), below = e.y + 70 - 40 * (level + 1);
             const int columnLeft = e.facing == 1 ? e.x - 25 : e.x + 20;
-            for (int i = 0; i < game.mapObjectCount && allowed; ++i) {
+            for (int i = 0; i < game.mission.mapObjectCount && allowed; ++i) {
               const MapObject& o = pools.mapObjects[i];
               if (!IsSolidActive(o)) continue;
               if (o.x + o.boxLeft < columnLeft + 5 && columnLeft < o.x + o.boxRight && o.y + o.boxTop < above &&
@@ -446,8 +448,8 @@ void InfantryNoticed(int index, int sheetA, int) {
   DrawStance(e, sheetA);
   if (GamePaused()) return;
   if (e.modeTimer == 0) {
-    PlaySoundHandle(game.sounds[kSoundNotice], 1, 1);
-    if (game.gameMode == kModeVr) ++game.vrDiscoveries;
+    PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
+    if (game.shell.gameMode == kModeVr) ++game.mission.vrDiscoveries;
   }
   ++e.modeTimer;
   ++e.timer;
@@ -466,7 +468,7 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
       Draw(e, sheetA, FireCell(t), 324);
       if (GamePaused()) return;
       if (e.timer == 31) {
-        PlaySoundHandle(game.sounds[kSoundRifle], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundRifle], 1, 1);
         FireBullet(e, 15);
       }
       if (e.timer == 100) {
@@ -486,22 +488,22 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
       const bool left = e.facing == 1;
       if (e.timer == 31) {
         if (e.equipment == 1) {
-          PlaySoundHandle(game.sounds[kSoundShotgun], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundShotgun], 1, 1);
           static const float kAngles[5] = {0.0f, -0.3490658f, -0.6981316f, 0.3490658f, 0.6981316f};
           for (float a : kAngles) {
             SpawnShot(33, left ? e.x - 60 : e.x + 60, e.y - 40, e.facing, std::cos(a) * 20.0f, std::sin(a) * 20.0f, 0);
           }
           SpawnShot(21, e.x - 62, e.y - 57, e.facing == 1 ? 0 : 1, 0, 0, 0);
         } else if (e.equipment == 2) {
-          PlaySoundHandle(game.sounds[kSoundSmg], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundSmg], 1, 1);
           FireBullet(e, 10);
         } else if (e.equipment == 3) {
-          PlaySoundHandle(game.sounds[kSoundMachineGun], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundMachineGun], 1, 1);
           FireBullet(e, 30);
         }
       }
       if (e.equipment == 2 && (e.timer == 36 || e.timer == 41)) {
-        PlaySoundHandle(game.sounds[kSoundSmg], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundSmg], 1, 1);
         FireBullet(e, 10);
       }
       if (e.timer >= e.timer2) {
@@ -544,9 +546,9 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
       }
       if (Sees(index)) {
         SetMode(e, 3);
-        PlaySoundHandle(game.sounds[kSoundNotice], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kSoundNotice], 1, 1);
         DrawExclamation(e);
-        if (game.gameMode == kModeVr) ++game.vrDiscoveries;
+        if (game.shell.gameMode == kModeVr) ++game.mission.vrDiscoveries;
       }
       break;
     }
@@ -567,9 +569,9 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
         if (e.timer > 40 && EnemySightTest(index, 0, -30, 1000, 3, 0)) {
           e.subState = 1;
           e.timer = 0;
-          PlaySoundHandle(game.sounds[kSoundSnipe], 1, 1);
+          PlaySoundHandle(game.shell.sounds[kSoundSnipe], 1, 1);
           DamagePlayer(15, 9);
-          SpawnEffect(0, 1, player.x + game.scrollX, player.y - game.scrollY, 0, 0);
+          SpawnEffect(0, 1, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, 0);
         }
       } else if (e.timer > 60) {
         e.subState = 0;
@@ -584,9 +586,11 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
 void InfantrySuspicious(int index, int sheetA, int) {
   Enemy& e = enemies[index];
   if (e.modeTimer < 150) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 437, 30, 36,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
   } else if (e.modeTimer < 220) {
-    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36, game.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 20, EnemyScreenY(e) - 100, 407, 471, 30, 36,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
   }
   DrawStance(e, sheetA);
   if (GamePaused()) return;
@@ -594,7 +598,7 @@ void InfantrySuspicious(int index, int sheetA, int) {
   e.noGravity = 0;
   if (e.modeTimer >= 220) {
     ClearCounters(e);
-    e.mode = game.alertCountdown != 0 ? 4 : 1;
+    e.mode = game.mission.alertCountdown != 0 ? 4 : 1;
     e.pendingFacing = kNoPendingTurn;
     e.subState = 0;
   }

@@ -84,7 +84,7 @@ void CameraLook(int index, bool exact) {
     if (armed) {
       SpawnShot(22, e.x, e.y - 10, e.facing, 15.0f, 0.0f, 0);
     } else {
-      PlaySoundHandle(game.sounds[kSoundSpotted], 1, 1);
+      PlaySoundHandle(game.shell.sounds[kSoundSpotted], 1, 1);
     }
   }
 }
@@ -163,7 +163,7 @@ void Drone(int index) {
       }
     }
     if (LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y - 20), false, armed ? 1 : 0) == 1) {
-      PlaySoundHandle(game.sounds[kSoundSpotted], 1, 1);
+      PlaySoundHandle(game.shell.sounds[kSoundSpotted], 1, 1);
       e.subState = armed ? 2 : 1;
       e.modeTimer = 0;
     }
@@ -229,9 +229,10 @@ void Turret(int index) {
       e.subState = 10;
     }
   } else if (e.subState == 10) {
-    if (e.modeTimer == 0) PlaySoundHandle(game.sounds[kSoundSpotted], 1, 1);
+    if (e.modeTimer == 0) PlaySoundHandle(game.shell.sounds[kSoundSpotted], 1, 1);
     ++e.modeTimer;
-    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29, game.graphs[graph_slot::kBalloons], 1, 0);
+    DrawRectGraph(EnemyScreenX(e) - 40, EnemyScreenY(e) - 40, 327, 444, 69, 29,
+                  game.shell.graphs[graph_slot::kBalloons], 1, 0);
     if (e.modeTimer > 1) TurretReaim(index);
   } else if (e.subState == 11) {
     ++e.modeTimer;

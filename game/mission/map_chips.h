@@ -4,7 +4,7 @@
 #pragma once
 
 struct ChipCut {
-  int slot;       // game.graphs slot of the sheet
+  int slot;       // game.shell.graphs slot of the sheet
   int firstKind;  // the skin column is kind − firstKind
   int width, height;
   int offsetY;    // drawn this far below the cell's top (negative: above)

@@ -11,12 +11,12 @@
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/items.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player_actions.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/stage_format.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
-
-MissionPools pools;
 
 namespace {
 
@@ -49,7 +49,7 @@ bool StandardTest(int left, int top, int height = kCell) {
 }
 
 void Chip(int slot, int srcX, int srcY, int w, int h, int x, int y, int mirror = 0) {
-  DrawRectGraph(x, y, srcX, srcY, w, h, game.graphs[slot], 1, mirror);
+  DrawRectGraph(x, y, srcX, srcY, w, h, game.shell.graphs[slot], 1, mirror);
 }
 
 // Draws the kind's cell: skin column by kind, frame row as given.
@@ -63,7 +63,7 @@ void DrawKind(int kind, int x, int y, int frame = 0, int mirror = 0) {
 void DrawGlow(MapObject& o, int x, int y, int alpha, bool paused) {
   const ChipCut c = ChipFor(o.kind);
   const int src = (o.kind - c.firstKind) * c.width;
-  if (game.graphicsLevel == 0) {
+  if (game.files.graphicsLevel == 0) {
     const int step = o.timers[3];
     const int layers = step < 20 ? step + 1 : 39 - step;
     Chip(c.slot, src, c.height, c.width, c.height, x, y);
@@ -89,51 +89,52 @@ bool OnScreen(int x, int y, int w, int h) { return x > -50 - w && x < 820 && y >
 // Triggers of talk and story scenes: the scene's seen flag is set; the scene itself runs once
 // the story player exists.
 void CutAlert() {
-  if (game.alertCountdown > 0) game.alertCountdown = 1;
+  if (game.mission.alertCountdown > 0) game.mission.alertCountdown = 1;
 }
 
 void EventTrigger(int kind, int left, int top) {
-  const int e = game.eventTable[game.area][game.subStage][kind == 15 ? 0 : 1];
-  if (game.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
+  const int e = game.shell.eventTable[game.shell.area][game.shell.subStage][kind == 15 ? 0 : 1];
+  if (game.files.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
-  if (e == kEventGatedScript && game.checkpoint[kEventGateByte] != 0) {
-    game.checkpoint[kEventSeenBase + e] = 1;
+  if (e == kEventGatedScript && game.files.checkpoint[kEventGateByte] != 0) {
+    game.files.checkpoint[kEventSeenBase + e] = 1;
     return;
   }
   CutAlert();
-  game.checkpoint[kEventSeenBase + e] = 1;
-  game.paused = 1;
-  game.pauseMode = 4;
-  game.pauseMenuPage = kScenePausePage;
+  game.files.checkpoint[kEventSeenBase + e] = 1;
+  game.mission.paused = 1;
+  game.mission.pauseMode = 4;
+  game.mission.pauseMenuPage = kScenePausePage;
   StartEventScript(e, kEndModeMission);
 }
 
 void SceneTrigger(int kind, int left, int top) {
-  const int s = game.cinemaTable[game.area][game.subStage][kind == 17 ? 0 : 1];
+  const int s = game.shell.cinemaTable[game.shell.area][game.shell.subStage][kind == 17 ? 0 : 1];
   // A scene whose seen-flag would lie past the save record comes from a damaged table.
   if (kSceneSeenBase + s >= kSaveRecordBytes) return;
-  if (game.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
+  if (game.files.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   CutAlert();
-  game.checkpoint[kSceneSeenBase + s] = 1;
+  game.files.checkpoint[kSceneSeenBase + s] = 1;
   StartStoryScene(s);
 }
 
 void ScriptedTrigger(int left, int top) {
-  if (game.stageEventTriggered != 0) return;
-  const int gate = game.eventTable[game.area][game.subStage][0] + 4;
-  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.checkpoint[kEventSeenBase + gate] != 0) return;
+  if (game.mission.stageEventTriggered != 0) return;
+  const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
+  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0)
+    return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
-  game.stageEventTriggered = 1;
+  game.mission.stageEventTriggered = 1;
   CutAlert();
   static constexpr int kFixedScripts[][2] = {{1, 111}, {8, 118}, {10, 120}, {20, 130}, {21, 131}, {24, 134}};
   for (const auto& f : kFixedScripts) {
-    if (f[0] != game.missionNumber) continue;
+    if (f[0] != game.shell.missionNumber) continue;
     // Only a mission that has a script pauses: a pause with no script to end it would hold.
-    game.paused = 1;
-    game.pauseMode = 4;
-    game.pauseMenuPage = kScenePausePage;
+    game.mission.paused = 1;
+    game.mission.pauseMode = 4;
+    game.mission.pauseMenuPage = kScenePausePage;
     StartEventScript(f[1], kEndModeMission);
   }
 }
@@ -141,13 +142,14 @@ void ScriptedTrigger(int left, int top) {
 void TargetHit(MapObject& o) {
   SpawnDebris(0, o.x, o.y, 0, o.kind);
   PlaySoundEffect(kSoundTarget);
-  ++game.stageTargetsDestroyed;
+  ++game.mission.stageTargetsDestroyed;
   o.active = 0;
-  if (game.stageTargetsDestroyed != game.targetCount) return;
-  if (game.character != 2 && game.area < kAreaCount) game.checkpoint[kStageStatusBase[game.area] + game.subStage] = kStageCleared;
+  if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
+  if (game.shell.character != 2 && game.shell.area < kAreaCount)
+    game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
-  if (game.gameMode != kModeVr && game.character != 2) return;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     MapObject& goal = pools.mapObjects[i];
     if (goal.active != 0 && goal.kind == tile::kWaitingGoal) {
       goal.kind = 99;
@@ -159,14 +161,14 @@ void TargetHit(MapObject& o) {
 void Spikes(const MapObject& o, int left, int top) {
   static constexpr int kZones[4][4] = {{0, 40, -20, 0}, {0, 40, 40, 60}, {40, 60, 5, 35}, {-20, 0, 5, 35}};
   const int* z = kZones[o.kind - 21];
-  const bool playing = game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE;
+  const bool playing = game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
   if (!playing || player.action >= kActionFreeLimit || player.invulnTimer != 0) return;
   if (Overlaps(player.x - 12, player.x + 12, player.y - 30, player.y + 40, left + z[0], left + z[1], top + z[2], top + z[3])) {
     DamagePlayer(200, 9);
   }
 }
 
-// Shutters rise 10 pixels a frame once started; at 120 they are open and no longer block.
+// Once started a shutter rises until it is open, and then no longer blocks.
 void Shutter(MapObject& o, int left, int top, bool started, int height) {
   if (o.active == 1 && o.timers[0] == 0 && started) {
     const bool inside = Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left - 20, left + 60, top, top + height);
@@ -176,9 +178,9 @@ void Shutter(MapObject& o, int left, int top, bool started, int height) {
     }
   }
   if (o.timers[0] == 0 || o.active != 1) return;
-  o.stepCounter += 10;
-  if (o.stepCounter >= 120) {
-    o.stepCounter = 120;
+  o.stepCounter += movement::kShutterRiseStep;
+  if (o.stepCounter >= movement::kShutterOpenHeight) {
+    o.stepCounter = movement::kShutterOpenHeight;
     o.solid = 0;
     o.active = 2;
   }
@@ -188,7 +190,7 @@ int CrumbleFrame(int timer) {
   static constexpr int kDown[8] = {8, 16, 24, 32, 40, 48, 56, 64};
   static constexpr int kBack[8] = {198, 195, 192, 189, 186, 183, 180, 177};
   int frame = 0;
-  if (timer > 72) {
+  if (timer > movement::kCrumbleFrames) {
     for (int i = 0; i < 8; ++i) frame = timer >= kBack[i] ? frame : i + 1;
     return timer >= kBack[0] ? 0 : frame;
   }
@@ -202,7 +204,7 @@ void Crumbling(MapObject& o, int slot) {
   if (o.active == 1) {
     if (timer == 0 && carried) timer = 1;
     else if (timer > 0 && (o.kind == 59 || carried)) ++timer;
-    if (timer >= 72) {
+    if (timer >= movement::kCrumbleFrames) {
       o.active = o.kind == 59 ? 2 : 0;
       o.solid = o.kind == 59 ? o.solid : 0;
       if (player.hanging != 0 && player.ledgeObject == slot) player.hanging = 0;
@@ -220,7 +222,7 @@ void Pitfall(MapObject& o, int slot) {
   int16_t& open = o.timers[1];
   if (o.solid != 0) {
     stood = player.standOn == slot ? stood + 1 : 0;
-    if (stood >= 60) {
+    if (stood >= movement::kPitfallFrames) {
       o.solid = 0;
       open = 1;
     }
@@ -249,7 +251,8 @@ void Electric(int left, int top) {
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
   DamagePlayer(20, 10);
   PlaySoundEffect(kSoundElectric);
-  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, kStepNoiseRadius, 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, kStepNoiseRadius,
+            0.0f, 0);
 }
 
 void Vanishing(MapObject& o, int slot) {
@@ -291,7 +294,7 @@ void Burning(MapObject& o, int slot) {
   ++counter;
   if (counter < 35 && counter % 5 == 0) SpawnEffect(15, 0, o.x + GetRandom(39), o.y + GetRandom(39), 0, 0);
   if (counter == 25) {
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       MapObject& n = pools.mapObjects[i];
       if (i == slot || n.active != 1 || (n.kind != tile::kFragileBlock && n.kind != tile::kBurnableBlock)) continue;
       const int l = n.x + n.boxLeft, r = n.x + n.boxRight, t = n.y + n.boxTop, b = n.y + n.boxBottom;
@@ -303,7 +306,9 @@ void Burning(MapObject& o, int slot) {
 }
 
 void Goal(const MapObject& o, int left, int top) {
-  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() || game.alertCountdown != 0) return;
+  if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() ||
+      game.mission.alertCountdown != 0)
+    return;
   if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
   player.action = player_action::kGoal;
   player.actionTimer = 0;
@@ -409,9 +414,9 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == 38) {
     if (++o.timers[0] > 8) o.timers[0] = 0;
   } else if (kind == 58) {
-    Shutter(o, left, top, game.missionRules[kRuleKeyItem] != 0, 100);
+    Shutter(o, left, top, game.shell.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= 66 && kind <= 74) {
-    Shutter(o, left, top, game.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
+    Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
   } else if (kind == 59 || kind == 60) {
     ++o.stepCounter;
     Crumbling(o, slot);
@@ -441,15 +446,15 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
 }  // namespace
 
 ScreenBox ObjectScreenBox(const MapObject& o) {
-  const int x = o.x - game.scrollX;
-  const int y = o.y + game.scrollY;
+  const int x = o.x - game.mission.scrollX;
+  const int y = o.y + game.mission.scrollY;
   return {x + o.boxLeft, x + o.boxRight, y + o.boxTop, y + o.boxBottom};
 }
 
 void ResetMapObjectPools() {
   for (MapObject& o : pools.mapObjects) o = MapObject{};
   for (MapObject& o : pools.decorObjects) o = MapObject{};
-  game.mapObjectCount = 0;
+  game.mission.mapObjectCount = 0;
 }
 
 void SpawnMapObject(int kind, int cellX, int cellY, int) {
@@ -468,7 +473,7 @@ void SpawnMapObject(int kind, int cellX, int cellY, int) {
     o.boxRight = box.right;
     o.boxBottom = box.bottom;
     if (kind == 38) o.timers[0] = static_cast<int16_t>(GetRandom(8));
-    if (i >= game.mapObjectCount) game.mapObjectCount = i + 1;
+    if (i >= game.mission.mapObjectCount) game.mission.mapObjectCount = i + 1;
     return;
   }
 }
@@ -488,9 +493,9 @@ void SpawnDecorObject(int kind, int cellX, int cellY, int) {
 void UpdateMapObjects() {
   const bool goggles = player.selectedGadget == gadget::kGoggles;
   if (goggles) SetDrawBright(32, 255, 32);
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
-    if (o.active >= 1) UpdateMapObject(game.gameState, o.kind, o.x, o.y, i, 0);
+    if (o.active >= 1) UpdateMapObject(game.shell.gameState, o.kind, o.x, o.y, i, 0);
   }
   if (goggles) SetDrawBright(255, 255, 255);
 }
@@ -501,7 +506,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     preview.kind = kind;
     preview.active = 1;
     preview.solid = 1;
-    const int sx = x - game.scrollX * kCell, sy = y - game.scrollY * kCell;
+    const int sx = x - game.mission.scrollX * kCell, sy = y - game.mission.scrollY * kCell;
     if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
       DrawItem(state, kind, sx, sy, slot, 0);
     } else {
@@ -510,9 +515,9 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     return;
   }
   MapObject& o = pools.mapObjects[slot];
-  const int left = x - game.scrollX;
-  const int top = y + game.scrollY;
-  const bool frozen = game.paused != 0;
+  const int left = x - game.mission.scrollX;
+  const int top = y + game.mission.scrollY;
+  const bool frozen = game.mission.paused != 0;
   if (kind >= tile::kPickupFirst && kind <= tile::kLastMapObject) {
     DrawItem(state, kind, x, y, slot, 0);
     return;
@@ -523,7 +528,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     if ((kind >= 30 && kind <= 34) || kind == tile::kNoisyFloor || kind == tile::kGoal) {
       DrawKind(kind, left, top);
       const int alpha = kind == tile::kNoisyFloor ? 24 : (kind == tile::kGoal ? 16 : 20);
-      if (kind != tile::kNoisyFloor || game.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
+      if (kind != tile::kNoisyFloor || game.files.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
     } else {
       DrawObject(o, left, top);
     }
@@ -533,8 +538,8 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
 
 void DrawItem(int state, int kind, int x, int y, int slot, int) {
   const bool editor = state == kStateEditor;
-  const int sx = editor ? x : x - game.scrollX;
-  const int sy = editor ? y : y + game.scrollY;
+  const int sx = editor ? x : x - game.mission.scrollX;
+  const int sy = editor ? y : y + game.mission.scrollY;
   MapObject* o = editor ? nullptr : &pools.mapObjects[slot];
   if (OnScreen(sx, sy, kCell, kCell)) {
     SetDrawBlendMode(kBlendAlpha, 128);
@@ -554,7 +559,7 @@ void DrawItem(int state, int kind, int x, int y, int slot, int) {
     else { row = 6; column = kind - 181; }
     Chip(graph_slot::kItemSheet, column * kCell, row * kCell, kCell, kCell, sx, sy);
   }
-  if (o == nullptr || game.paused != 0 || state == kStateEditor) return;
+  if (o == nullptr || game.mission.paused != 0 || state == kStateEditor) return;
   PickUpItem(kind, slot);
   o->timers[3] = o->timers[3] == 0 ? 1 : 0;
   if (++o->timers[0] >= 11) {
@@ -582,9 +587,9 @@ void AddCount(uint16_t& count, int amount) {
 }  // namespace
 
 void PickUpItem(int kind, int slot) {
-  if (game.character == 1 && kind == tile::kStoryPickup) return;
+  if (game.shell.character == 1 && kind == tile::kStoryPickup) return;
   MapObject& o = pools.mapObjects[slot];
-  const int sx = o.x - game.scrollX, sy = o.y + game.scrollY;
+  const int sx = o.x - game.mission.scrollX, sy = o.y + game.mission.scrollY;
   if (!Overlaps(player.bodyBox[0], player.bodyBox[1], player.bodyBox[2], player.bodyBox[3], sx + 6, sx + 33, sy + 10, sy + 40)) {
     return;
   }
@@ -603,7 +608,7 @@ void PickUpItem(int kind, int slot) {
     uint16_t& rations = player.gadgets[gadget::kRation];
     if (kind == tile::GadgetPickup(gadget::kRation)) {
       if (g > 5) g = 5;
-    } else if (game.character == 1 && kind == tile::GadgetPickup(gadget::kLightReversal)) {
+    } else if (game.shell.character == 1 && kind == tile::GadgetPickup(gadget::kLightReversal)) {
       if (rations != kNotOwned && rations > 2) rations = 2;
     } else if (g > 1) {
       g = 1;
@@ -612,11 +617,11 @@ void PickUpItem(int kind, int slot) {
     player.life = player.lifeMax;
     PlaySoundEffect(kSoundRation);
   } else if (kind == tile::kAlertJammer) {
-    if (game.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
+    if (game.mission.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
   } else if (kind == tile::kShutterKey) {
-    game.missionRules[kRuleKeyItem] = 1;
+    game.shell.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
-    ++game.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
+    ++game.files.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
   }
   o.active = 0;
 }
@@ -624,22 +629,22 @@ void PickUpItem(int kind, int slot) {
 void UpdateDecorObjects() {
   for (int i = 0; i < kDecorSlots; ++i) {
     const MapObject& o = pools.decorObjects[i];
-    if (o.active >= 1) DrawDecorObject(game.gameState, o.kind, o.x, o.y, i, 0);
+    if (o.active >= 1) DrawDecorObject(game.shell.gameState, o.kind, o.x, o.y, i, 0);
   }
 }
 
 void LightProbe(int slot, int radius) {
   const MapObject& o = pools.decorObjects[slot];
-  const int dx = o.x - game.scrollX - player.x;
-  const int dy = o.y + game.scrollY - player.y;
+  const int dx = o.x - game.mission.scrollX - player.x;
+  const int dy = o.y + game.mission.scrollY - player.y;
   const int reach = radius + 30;
   if (dx * dx + dy * dy <= reach * reach) ++player.isLit;
 }
 
 void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   const bool editor = state == kStateEditor;
-  const int sx = editor ? x - game.scrollX * kCell : x - game.scrollX;
-  const int sy = editor ? y - game.scrollY * kCell : y + game.scrollY;
+  const int sx = editor ? x - game.mission.scrollX * kCell : x - game.mission.scrollX;
+  const int sy = editor ? y - game.mission.scrollY * kCell : y + game.mission.scrollY;
   MapObject* o = editor ? nullptr : &pools.decorObjects[slot];
   const bool lamp = kind == tile::kLamp;
   const bool lit = o == nullptr || o->active == 1;
@@ -647,14 +652,14 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   if (lit) {
     if (o != nullptr) LightProbe(slot, lamp ? 140 : 50);
     const int margin = lamp ? 199 : 99;
-    if (sx > -margin - 1 && sx < 800 + margin && sy > -margin - 1 && sy < 600 + margin) {
+    if (sx > -margin - 1 && sx < kScreenWidth + margin && sy > -margin - 1 && sy < kScreenHeight + margin) {
       if (lamp) Chip(chip_slot::kLamps, 0, 0, kCell, kCell, sx, sy);
       SetDrawBlendMode(kBlendAdd, GetRandom(8) == 0 ? (lamp ? 120 : 130) : 100);
       if (!lamp) SetDrawBright(196, 255, 196);
       if (lamp) {
-        DrawRectGraphStretched(sx - 185, sy - 180, sx + 199, sy + 204, 0, 0, 80, 80, game.graphs[light], 1);
+        DrawRectGraphStretched(sx - 185, sy - 180, sx + 199, sy + 204, 0, 0, 80, 80, game.shell.graphs[light], 1);
       } else {
-        DrawRectGraphStretched(sx - 90, sy - 90, sx + 95, sy + 95, 0, 0, 80, 80, game.graphs[light], 1);
+        DrawRectGraphStretched(sx - 90, sy - 90, sx + 95, sy + 95, 0, 0, 80, 80, game.shell.graphs[light], 1);
       }
       SetDrawBright(255, 255, 255);
       if (lamp) {
@@ -671,11 +676,11 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
   }
   // Shot out: the lamp keeps its cell, sparks fly until the repair timer brings it back.
   if (lamp) Chip(chip_slot::kLamps, 0, 0, kCell, kCell, sx, sy);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   int16_t& repair = o->timers[0];
   if (repair % 4 == 0 || repair % 6 == 0) {
     SetDrawBlendMode(kBlendAdd, 255);
-    DrawRectGraph(sx - 30, sy - 20, 0, 0, 80, 80, game.graphs[3], 1, 0);
+    DrawRectGraph(sx - 30, sy - 20, 0, 0, 80, 80, game.shell.graphs[3], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
   }
   if (repair % 10 == 0) SpawnEffect(12, 0, o->x + 18, o->y + 15, GetRandom(6) - 3, GetRandom(6) + 3);

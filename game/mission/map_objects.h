@@ -4,26 +4,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kMapObjectSlots = 2700;
-constexpr int kDecorSlots = 40;
+#include "game/shell/data/game_data.h"
 
-struct MapObject {
-  int32_t kind = 0;
-  uint8_t solid = 0;
-  int32_t x = 0, y = 0;  // world pixels of the cell's top-left corner
-  int16_t active = 0;    // 0 gone (slot free), 1 normal, 2 destroyed / open / burning by kind
-  int32_t stepCounter = 0;
-  int16_t direction = 0;
-  int16_t timers[4] = {};
-  int32_t boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
-};
-
-struct MissionPools {
-  MapObject mapObjects[kMapObjectSlots];
-  MapObject decorObjects[kDecorSlots];
-};
-
-extern MissionPools pools;
+inline MissionPools& pools = game.mission.pools;
 
 // Empties both pools (and the map-object count); part of the per-stage reset.
 void ResetMapObjectPools();

@@ -16,15 +16,15 @@ void ResetMissionPools() {
 }
 
 void ResetStageState() {
-  game.scrollX = 0;
-  game.scrollY = 0;
-  game.paused = 0;
-  game.alertCountdown = 0;
-  game.alertHold = 0;
-  game.mapObjectCount = 0;
-  game.gameOverFade = 0;
-  game.missionRules[kRuleKeyItem] = 0;
-  game.reinforcementsCalled = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
+  game.mission.paused = 0;
+  game.mission.alertCountdown = 0;
+  game.mission.alertHold = 0;
+  game.mission.mapObjectCount = 0;
+  game.shell.gameOverFade = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
+  game.mission.reinforcementsCalled = 0;
 
   // Only the inventory, the life, the door the stage is entered by and the control lock
   // outlive a stage; every other field of the record is per stage.
@@ -43,8 +43,8 @@ void ResetStageState() {
   player.standOn = kNoObject;
 
   ResetMissionPools();
-  game.stageTargetsDestroyed = 0;
-  game.stageEventTriggered = 0;
-  game.stageFade = 0;
-  std::memset(game.doorDestinations, 0, sizeof game.doorDestinations);
+  game.mission.stageTargetsDestroyed = 0;
+  game.mission.stageEventTriggered = 0;
+  game.mission.stageFade = 0;
+  std::memset(game.mission.doorDestinations, 0, sizeof game.mission.doorDestinations);
 }

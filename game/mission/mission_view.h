@@ -2,5 +2,5 @@
 #pragma once
 #include "game/shell/data/game_data.h"
 
-inline int ScreenX(int worldX) { return worldX - game.scrollX; }
-inline int ScreenY(int worldY) { return worldY + game.scrollY; }
+inline int ScreenX(int worldX) { return worldX - game.mission.scrollX; }
+inline int ScreenY(int worldY) { return worldY + game.mission.scrollY; }

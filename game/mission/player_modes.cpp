@@ -9,14 +9,13 @@
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 
 namespace {
 
 namespace act = player_action;
 
 constexpr int kLadderClimbFrames = 48;
-constexpr int kLadderStepDown = 25;
-constexpr int kLedgeRoom = 70;
 constexpr int kGadgetLongPress = 8;
 constexpr int kSoundModule = 29;
 
@@ -32,7 +31,7 @@ bool UpFeatureBusy() {
 }
 
 bool AnySolidOverlap(int left, int right, int top, int bottom, int except, bool skipLadders) {
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (i == except || !IsSolidActive(o) || (skipLadders && o.kind == tile::kLadder)) continue;
     if (Overlaps(ObjectScreenBox(o), left, right, top, bottom)) return true;
@@ -54,15 +53,15 @@ void ClearFall() {
 
 void SnapToLadder() {
   if (player.ladderObject == kNoObject) return;
-  player.x = pools.mapObjects[player.ladderObject].x - game.scrollX + 20;
+  player.x = pools.mapObjects[player.ladderObject].x - game.mission.scrollX + 20;
 }
 
 void OpenPauseMenu(int page) {
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
-  game.paused = 1;
-  game.pauseMenuPage = static_cast<uint8_t>(page);
-  game.screenTimer = 0;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
+  game.mission.paused = 1;
+  game.mission.pauseMenuPage = static_cast<uint8_t>(page);
+  game.shell.screenTimer = 0;
 }
 
 void GrabOrBrace(int pad) {
@@ -79,7 +78,7 @@ void GrabOrBrace(int pad) {
     p.hanging = 1;
     ClearJump();
     ClearFall();
-    p.y = pools.mapObjects[p.ledgeObject].y + game.scrollY + 40;
+    p.y = pools.mapObjects[p.ledgeObject].y + game.mission.scrollY + 40;
     FollowPlacedPlayer();
     return;
   }
@@ -103,7 +102,7 @@ void HangFromLedge(int pad) {
   const ScreenBox ledge = ObjectScreenBox(pools.mapObjects[p.ledgeObject]);
   const int left = p.facing == 1 ? ledge.right - 40 : ledge.left + 3;
   const int right = p.facing == 1 ? ledge.right : ledge.left + 37;
-  if (AnySolidOverlap(left, right, ledge.top - kLedgeRoom, ledge.top, p.ledgeObject, false)) return;
+  if (AnySolidOverlap(left, right, ledge.top - movement::kLedgeRoom, ledge.top, p.ledgeObject, false)) return;
   p.action = act::kLedgeClimb;
   p.actionTimer = 0;
 }
@@ -128,14 +127,14 @@ void GoThroughDoor(int pad) {
   Player& p = player;
   if ((pad & kPadUp) == 0 || p.touchingDoor == 0) return;
   if (p.straddling != 0 || p.crawling != 0 || InAir() || p.hiding != 0) return;
-  if (UpFeatureBusy() || p.action == act::kAiming || game.alertCountdown != 0) return;
+  if (UpFeatureBusy() || p.action == act::kAiming || game.mission.alertCountdown != 0) return;
   p.locked = 1;
   p.action = act::kDoorExit;
-  game.stageFade = 0;
+  game.mission.stageFade = 0;
   PlaySoundEffect(kSoundDoor);
-  const uint8_t* pair = game.doorDestinations[p.touchingDoor - 1];
-  game.nextArea = static_cast<uint8_t>(pair[0] - 1);
-  game.nextSubStage = static_cast<uint8_t>(pair[1] - 1);
+  const uint8_t* pair = game.mission.doorDestinations[p.touchingDoor - 1];
+  game.shell.nextArea = static_cast<uint8_t>(pair[0] - 1);
+  game.shell.nextSubStage = static_cast<uint8_t>(pair[1] - 1);
 }
 
 void UseTerminal(int pad) {
@@ -168,31 +167,31 @@ void EnterHidingPlace(int pad) {
 }  // namespace
 
 int StoodOnKind() {
-  if (player.standOn < 0 || player.standOn >= game.mapObjectCount) return -1;
+  if (player.standOn < 0 || player.standOn >= game.mission.mapObjectCount) return -1;
   return pools.mapObjects[player.standOn].kind;
 }
 
 void FollowPlacedPlayer() {
-  if (player.y < 200 && game.scrollY < 0) {
+  if (player.y < 200 && game.mission.scrollY < 0) {
     const int d = 200 - player.y;
-    game.scrollY += d;
+    game.mission.scrollY += d;
     player.y += d;
-    if (game.scrollY > 0) {
-      player.y -= game.scrollY;
-      game.scrollY = 0;
+    if (game.mission.scrollY > 0) {
+      player.y -= game.mission.scrollY;
+      game.mission.scrollY = 0;
     }
   }
 }
 
 void CheckHeadBump() {
   Player& p = player;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     const ScreenBox b = ObjectScreenBox(o);
     if (!Overlaps(b, p.headBox[0], p.headBox[1], p.headBox[2], p.headBox[3])) continue;
     p.headBump = 1;
-    p.y = b.bottom + 42;
+    p.y = b.bottom + movement::kHeadBelowCeiling;
     p.fallFrames = 0;
   }
 }
@@ -202,7 +201,7 @@ void SearchLedge() {
   if (!InAir()) return;
   const int* f = p.frontBox;
   const int out = p.facing == 1 ? -10 : 10;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
     const ScreenBox b = ObjectScreenBox(o);
@@ -227,7 +226,7 @@ void ProbeWalls() {
 void ProbeDuct() {
   Player& p = player;
   if (!InAir() && p.crawling == 0) return;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (o.solid != 0 || o.active != 1 || o.kind < 86 || o.kind > 88) continue;
     const ScreenBox b = ObjectScreenBox(o);
@@ -257,26 +256,26 @@ void ClimbLadders(int pad) {
     p.climbing = 1;
     p.jumping = p.springing = p.rising = 0;
     if (++p.climbFrame >= kLadderClimbFrames) p.climbFrame = 0;
-    p.y -= 2;
+    p.y -= movement::kClimbStep;
     SnapToLadder();
     p.headBox[0] = p.x - 12;
     p.headBox[1] = p.x + 12;
     p.headBox[2] = p.y - 40;
     p.headBox[3] = p.y - 20;
     CheckHeadBump();
-    ScrollWithPlayer(2);
+    ScrollWithPlayer(movement::kClimbStep);
   } else if ((pad & kPadDown) != 0) {
     if (p.ladderReach == 0 || (p.climbing == 0 && StoodOnKind() != tile::kLadder)) return;
     p.ladderContact = 1;
     if (p.climbing != 0) {
-      p.y += 2;
-      ScrollWithPlayer(-2);
+      p.y += movement::kClimbStep;
+      ScrollWithPlayer(-movement::kClimbStep);
     } else {
       // Stepping down from the top: the ladder is the one stood on. Its contact box does not
       // reach above its top, so the last ladder touched may be another one, or none at all.
       p.ladderObject = static_cast<uint16_t>(p.standOn);
-      p.y += kLadderStepDown;
-      ScrollWithPlayer(-kLadderStepDown);
+      p.y += movement::kLadderStepDown;
+      ScrollWithPlayer(-movement::kLadderStepDown);
     }
     SnapToLadder();
     p.climbing = 1;
@@ -292,11 +291,11 @@ void ClimbWire(int pad) {
     if (p.wireClimb == 0) p.wireClimb = 1;
     p.y -= 2;
     ScrollWithPlayer(2);
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (!IsSolidActive(o)) continue;
       const ScreenBox b = ObjectScreenBox(o);
-      if (Overlaps(b, p.x - 14, p.x + 14, p.y - 40, p.y - 20)) p.y = b.bottom + 42;
+      if (Overlaps(b, p.x - 14, p.x + 14, p.y - 40, p.y - 20)) p.y = b.bottom + movement::kHeadBelowCeiling;
     }
   } else if ((pad & kPadDown) != 0) {
     p.y += 2;
@@ -320,7 +319,8 @@ void HandlePauseAndGadgetKeys() {
   Player& p = player;
   // The shared one-press latch: a frame with none of the menu keys held frees it, so that a
   // pause closed with the pause key can be opened again by the next press.
-  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0) game.keyLatch = 0;
+  if (!ActionHeld(kInputPause) && !ActionHeld(kInputWeapon) && !ActionHeld(kInputGadget) && p.gadgetKeyFrames == 0)
+    game.shell.keyLatch = 0;
   if (ActionHeld(kInputPause)) OpenPauseMenu(0);
   if (ActionHeld(kInputWeapon)) {
     if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !InAir() && p.crouching == 0) {
@@ -350,5 +350,5 @@ void HandlePauseAndGadgetKeys() {
   }
   PlaySoundEffect(kSoundGadgetChange);
   p.gadgetKeyFrames = 0;
-  game.keyLatch = 0;
+  game.shell.keyLatch = 0;
 }

@@ -8,23 +8,20 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
+#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
 
 namespace act = player_action;
 
-constexpr int kFallStepCap = 15;
 constexpr int kFallOutY = 680;
 constexpr int kInvulnEnd = 100;
 constexpr int kWalkCycle = 48, kSneakCycle = 64;
-constexpr int kJumpStartPower = 8, kJumpMaxPower = 19;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kCameraEdge = 390;
 constexpr int kLeftLimit = 5, kRightLimit = 780;
-constexpr int kConveyorSpeed = 2;
-constexpr int kFeetBelowCentre = 38;
-constexpr int kSoundFoot = 1, kSoundGunSet = 7;
+constexpr int kSoundFoot = 1;
 
 void BuildBoxes() {
   Player& p = player;
@@ -40,7 +37,8 @@ void BuildBoxes() {
 }
 
 void MakeNoise() {
-  SpawnShot(shot_kind::kNoise, player.x + game.scrollX, player.y - game.scrollY, 0, static_cast<float>(kStepNoiseRadius), 0.0f, 0);
+  SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0,
+            static_cast<float>(kStepNoiseRadius), 0.0f, 0);
 }
 
 bool CarriesPlayer(const MapObject& o) {
@@ -52,11 +50,11 @@ bool CarriesPlayer(const MapObject& o) {
 void Land() {
   Player& p = player;
   bool examined = false;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     MapObject& o = pools.mapObjects[i];
     const ScreenBox box = ObjectScreenBox(o);
     if (CarriesPlayer(o) && Overlaps(box, p.footBox[0], p.footBox[1], p.footBox[2], p.footBox[3])) {
-      p.y = o.y + game.scrollY - kFeetBelowCentre;
+      p.y = o.y + game.mission.scrollY - movement::kFeetBelowCentre;
       FollowPlacedPlayer();
       p.onGround = 1;
       p.groundObject = static_cast<uint16_t>(i);
@@ -106,10 +104,10 @@ void Jump() {
   if (p.jumping == 0) {
     p.landed = 0;
     p.jumping = 1;
-    p.jumpPower = kJumpStartPower;
+    p.jumpPower = movement::kFirstJumpPower;
     p.onGround = 0;
   }
-  if (p.jumpPower < kJumpMaxPower) ++p.jumpPower;
+  if (p.jumpPower < movement::kMaxJumpPower) ++p.jumpPower;
 }
 
 void RiseOrFall() {
@@ -134,7 +132,7 @@ void Crouch(int pad) {
     return;
   }
   if (p.crouching == 0) return;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (IsSolidActive(o) && Overlaps(ObjectScreenBox(o), p.x - 15, p.x + 15, p.y - 25, p.y + 20)) return;
   }
@@ -144,8 +142,8 @@ void Crouch(int pad) {
 // A step to the right or left: the camera moves while the player is past the middle of the
 // screen and the stage goes on, else the player moves up to the screen's edge.
 void StepRight(int speed) {
-  if (player.x >= kCameraEdge && game.scrollX < MaxScrollX()) {
-    game.scrollX += speed;
+  if (player.x >= kCameraEdge && game.mission.scrollX < MaxScrollX()) {
+    game.mission.scrollX += speed;
     ClampScrollX();
   } else if (player.x < kRightLimit) {
     player.x += speed;
@@ -153,8 +151,8 @@ void StepRight(int speed) {
 }
 
 void StepLeft(int speed) {
-  if (game.scrollX >= 1 && player.x < kCameraEdge) {
-    game.scrollX -= speed;
+  if (game.mission.scrollX >= 1 && player.x < kCameraEdge) {
+    game.mission.scrollX -= speed;
     ClampScrollX();
   } else if (player.x > kLeftLimit) {
     player.x -= speed;
@@ -163,21 +161,21 @@ void StepLeft(int speed) {
 
 void PushBackFromWalls(int worldBefore, int speed, int standKind) {
   Player& p = player;
-  const int moved = p.x + game.scrollX - worldBefore;
+  const int moved = p.x + game.mission.scrollX - worldBefore;
   if (moved == 0) return;
   const int bodyTop = p.crouching != 0 ? p.y + 1 : p.y - 25;
   const int left = p.x - 20, right = p.x + 20;
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (!IsSolidActive(o)) continue;
     const ScreenBox b = ObjectScreenBox(o);
     if (!Overlaps(b, left, right, bodyTop, p.y + 20)) continue;
     if (moved > 0 && left + 10 < b.right) {
-      p.x -= speed + (standKind == 75 ? kConveyorSpeed : 0);
+      p.x -= speed + (standKind == tile::kConveyorRight ? movement::kConveyorStep : 0);
       return;
     }
     if (moved < 0 && right - 10 > b.left) {
-      p.x += speed + (standKind == 76 ? kConveyorSpeed : 0);
+      p.x += speed + (standKind == tile::kConveyorLeft ? movement::kConveyorStep : 0);
       return;
     }
   }
@@ -188,17 +186,17 @@ void Walk(int pad) {
   p.movingRight = 0;
   p.movingLeft = 0;
   if (p.straddling != 0 || p.hanging != 0 || p.fireCounter != 0 || p.action == act::kLedgeClimb) return;
-  const int worldBefore = p.x + game.scrollX;
+  const int worldBefore = p.x + game.mission.scrollX;
   const int standKind = StoodOnKind();
-  if (standKind == 75) StepRight(kConveyorSpeed);
-  if (standKind == 76 && p.x >= 1) StepLeft(kConveyorSpeed);
+  if (standKind == tile::kConveyorRight) StepRight(movement::kConveyorStep);
+  if (standKind == tile::kConveyorLeft && p.x >= 1) StepLeft(movement::kConveyorStep);
 
   const bool canWalk = p.climbing == 0 && p.action == act::kFree;
   int speed = 0;
   if (p.crawling != 0 || p.crouching != 0) {
-    speed = 1;
+    speed = movement::kCrawlSpeed;
   } else {
-    speed = p.sneaking == 0 && p.hiding == 0 ? 4 : 2;
+    speed = p.sneaking == 0 && p.hiding == 0 ? movement::kRunSpeed : movement::kSneakSpeed;
   }
   bool handled = false;
   if ((pad & kPadLeft) != 0 && canWalk) {
@@ -333,26 +331,26 @@ bool PlayerAtRest() {
   return p.action == act::kFree;
 }
 
-int MaxScrollX() { return (game.stageScreensX - 1) * kScreenWidth; }
-int MinScrollY() { return -(game.stageScreensY - 1) * kScreenHeight; }
+int MaxScrollX() { return (game.mission.stageScreensX - 1) * kScreenWidth; }
+int MinScrollY() { return -(game.mission.stageScreensY - 1) * kScreenHeight; }
 
 void ClampScrollX() {
-  if (game.scrollX > MaxScrollX()) {
-    player.x += game.scrollX - MaxScrollX();
-    game.scrollX = MaxScrollX();
-  } else if (game.scrollX < 0) {
-    player.x += game.scrollX;
-    game.scrollX = 0;
+  if (game.mission.scrollX > MaxScrollX()) {
+    player.x += game.mission.scrollX - MaxScrollX();
+    game.mission.scrollX = MaxScrollX();
+  } else if (game.mission.scrollX < 0) {
+    player.x += game.mission.scrollX;
+    game.mission.scrollX = 0;
   }
 }
 
 void ClampScrollY() {
-  if (game.scrollY < MinScrollY()) {
-    player.y += MinScrollY() - game.scrollY;
-    game.scrollY = MinScrollY();
-  } else if (game.scrollY > 0) {
-    player.y -= game.scrollY;
-    game.scrollY = 0;
+  if (game.mission.scrollY < MinScrollY()) {
+    player.y += MinScrollY() - game.mission.scrollY;
+    game.mission.scrollY = MinScrollY();
+  } else if (game.mission.scrollY > 0) {
+    player.y -= game.mission.scrollY;
+    game.mission.scrollY = 0;
   }
 }
 
@@ -361,37 +359,37 @@ namespace {
 // While the player is high on the screen and the camera below the stage's top, the camera
 // and the player move together by dy; false when they stay.
 bool FollowNearTop(int dy) {
-  if (player.y > 200 || game.scrollY >= 0) return false;
+  if (player.y > 200 || game.mission.scrollY >= 0) return false;
   player.y += dy;
-  game.scrollY += dy;
+  game.mission.scrollY += dy;
   return true;
 }
 
 }  // namespace
 
 void ScrollWithPlayer(int dy) {
-  if (game.stageScreensY <= 1) return;
+  if (game.mission.stageScreensY <= 1) return;
   Player& p = player;
-  if (!FollowNearTop(dy) && p.y > 450 && game.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
+  if (!FollowNearTop(dy) && p.y > 450 && game.mission.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
     p.y += dy;
-    game.scrollY += dy;
+    game.mission.scrollY += dy;
   }
   // The step may carry the camera past the top or bottom of the stage.
   ClampScrollY();
 }
 
 void UpdateVerticalScroll(int step) {
-  if (game.stageScreensY <= 1) return;
+  if (game.mission.stageScreensY <= 1) return;
   if (FollowNearTop(step)) ClampScrollY();
 }
 
 void UpdatePlayer(int) {
   Player& p = player;
   const int pad = GetPadInput(kPadOneWithKeyboard);
-  if (game.paused == 0) {
+  if (game.mission.paused == 0) {
     if (p.action != act::kNoGravity) {
       p.fallStep += p.fallFrames;
-      if (p.fallStep > kFallStepCap) p.fallStep = kFallStepCap;
+      if (p.fallStep > movement::kMaxFallStep) p.fallStep = movement::kMaxFallStep;
       if (p.y <= kFallOutY) {
         p.y += p.fallStep;
       } else {

@@ -10,6 +10,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
@@ -64,7 +65,7 @@ PlayerCell NotMirrored(PlayerCell c) {
 
 PlayerCell IdleCell() {
   const int t = player.idleTimer, pose = player.idlePose;
-  if (game.character <= 1) {
+  if (game.shell.character <= 1) {
     if (pose == 1 || pose == 3) return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 5, 6, 5), true);
     if (pose == 4) return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 3, 4, 3), true);
     return Cell(1, 0, Threshold(t, 10, 20, 30, 0, 1, 2, 1), true);
@@ -103,7 +104,7 @@ PlayerCell GroundCell() {
         c.column = w < 10 ? 0 : w < 20 ? 1 : w < 30 ? 2 : w < 40 ? 1 : 0;
       }
     }
-    if (game.character == 2) {
+    if (game.shell.character == 2) {
       c.y -= 4;
       c.x += p.facing == 1 ? -1 : 1;
     }
@@ -115,11 +116,11 @@ PlayerCell GroundCell() {
   }
   if (p.action == player_action::kAiming) return Cell(2, 5, AimCell(p.aimAngle), true);
   if (p.action == player_action::kWeaponChange) {
-    const int base = game.character == 2 ? 4 : 0;
-    return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.character == 2 ? 6 : 0)), true);
+    const int base = game.shell.character == 2 ? 4 : 0;
+    return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.shell.character == 2 ? 6 : 0)), true);
   }
   if (p.fireCounter != 0) return Cell(2, 5, AimCell(p.aimAngle), true);
-  if (p.action == player_action::kResultFade && game.character == 2 && game.gameMode == kModeThirdStory) {
+  if (p.action == player_action::kResultFade && game.shell.character == 2 && game.shell.gameMode == kModeThirdStory) {
     if (t >= 90) return {};
     static constexpr int kCells[] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
     return Cell(3, 7, Steps(t, 10, kCells), false);
@@ -166,7 +167,8 @@ void TintForLightAndGadget() {
 
 void DrawCell(const PlayerCell& c, int pass) {
   const int slot = kSheetSlot + c.sheet - 1 + (pass == 1 && c.variant ? kGogglesOffset : 0);
-  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.graphs[slot], 1, c.mirrored ? 1 : 0);
+  DrawRectGraph(c.x, c.y, c.column * kCellW, c.row * kCellH, kCellW, kCellH, game.shell.graphs[slot], 1,
+                c.mirrored ? 1 : 0);
 }
 
 void EndAction() {
@@ -177,7 +179,7 @@ void EndAction() {
 void AdvanceIdle() {
   Player& p = player;
   int length = 40;
-  if (game.character == 2) length = (p.idlePose == 1 || p.idlePose == 3) ? 60 : (p.idlePose == 4 ? 50 : 40);
+  if (game.shell.character == 2) length = (p.idlePose == 1 || p.idlePose == 3) ? 60 : (p.idlePose == 4 ? 50 : 40);
   if (++p.idleTimer >= length) {
     p.idleTimer = 0;
     p.idlePose = static_cast<int16_t>(p.idlePose >= 4 ? 0 : p.idlePose + 1);
@@ -199,13 +201,13 @@ void AdvanceByAction() {
       if (t == 20) PlaySoundEffect(39);
       if (t > 80) {
         EndAction();
-        if (game.character == 2 && game.openingScenePending != 0) {
-          game.paused = 1;
-          game.pauseMode = 4;
-          game.pauseMenuPage = kScenePausePage;
+        if (game.shell.character == 2 && game.mission.openingScenePending != 0) {
+          game.mission.paused = 1;
+          game.mission.pauseMode = 4;
+          game.mission.pauseMenuPage = kScenePausePage;
           // Script 110 ends the pause; without it the pause would hold for good.
-          if (!StartEventScript(110, kEndModeMission)) game.paused = 0;
-          game.openingScenePending = 0;
+          if (!StartEventScript(110, kEndModeMission)) game.mission.paused = 0;
+          game.mission.openingScenePending = 0;
         }
       }
       return;
@@ -227,10 +229,10 @@ void AdvanceByAction() {
       return;
     case player_action::kResultLast:
       ++t;
-      if (t == 30) PlaySoundEffect(7);
+      if (t == 30) PlaySoundEffect(kSoundGunSet);
       if (t == 60 || t == 67 || t == 74) {
         PlaySoundEffect(0);
-        SpawnEffect(0, p.facing, p.x + game.scrollX - 10, p.y - game.scrollY - 14, 0, 0);
+        SpawnEffect(0, p.facing, p.x + game.mission.scrollX - 10, p.y - game.mission.scrollY - 14, 0, 0);
       }
       if (t > 200) {
         p.action = player_action::kResultFade;
@@ -273,12 +275,12 @@ void AdvanceTimedMoves() {
   Player& p = player;
   uint16_t& t = p.actionTimer;
   if (p.action == player_action::kLedgeClimb) {
-    if (++t > 35) {
+    if (++t > movement::kLedgeClimbFrames) {
       EndAction();
       p.hanging = 0;
-      p.x += p.facing == 1 ? -36 : 36;
-      p.y -= 60;
-      if (game.stageFlags[1] > 1) UpdateVerticalScroll(60);
+      p.x += p.facing == 1 ? -movement::kLedgeClimbAhead : movement::kLedgeClimbAhead;
+      p.y -= movement::kLedgeClimbUp;
+      if (game.mission.stageFlags[1] > 1) UpdateVerticalScroll(movement::kLedgeClimbUp);
     }
   } else if (p.crawling != 0) {
     if (++t > 40) t = 0;
@@ -383,14 +385,14 @@ void DrawPlayer() {
   SetDrawBright(255, 255, 255);
   SetDrawBlendMode(kBlendNone, 0);
   if (p.action == player_action::kKnockedBack) {
-    const int sheet2 = game.graphs[kSheetSlot + 1];
+    const int sheet2 = game.shell.graphs[kSheetSlot + 1];
     DrawRectGraph(p.x - 80, p.y - 80, p.actionTimer % 2 == 0 ? 0 : kFlashSize, kFlashY, kFlashSize, kFlashSize, sheet2, 1, 0);
     DrawRectGraph(p.x - 60, p.y - 54, p.actionTimer % 10 < 5 ? 0 : kCellW, 4 * kCellH, kCellW, kCellH, sheet2, 1,
                   p.facing == 1 ? 1 : 0);
   }
   if (p.action == player_action::kAiming && !goggles) DrawLaserSight();
 
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   AdvanceIdle();
   AdvanceByAction();
   AdvanceTimedMoves();

@@ -15,9 +15,6 @@
 #include "game/shell/data/game_data.h"
 #include "runtime/api.h"
 
-Shot shots[kShotSlots];
-AimProbe aimProbe;
-
 namespace {
 
 namespace act = player_action;
@@ -34,7 +31,6 @@ constexpr int kGraphBarrier = 16, kGraphLaser = 17, kGraphFire = 20, kGraphPulse
 constexpr int kGraphNotes = 31, kGraphDischarge = 40;
 
 constexpr int kWireReach = 400;
-constexpr int kHard = 1;
 
 bool OffScreenX(const Shot& s, int low, int high) {
   const int x = ScreenX(s.x);
@@ -59,7 +55,7 @@ bool ObjectHit(const MapObject& o, int l, int r, int t, int b) {
 
 // First solid live object overlapping the box, or -1.
 int SolidObjectAt(int l, int r, int t, int b, int skipKindA = -1, int skipKindB = -1) {
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (o.solid == 0 || o.kind == skipKindA || o.kind == skipKindB) continue;
     if (ObjectHit(o, l, r, t, b)) return i;
@@ -197,7 +193,7 @@ void DrawRotatedRound(const Shot& s, int graph) {
 void UpdateRound(Shot& s) {
   if (s.kind == shot_kind::kLaser) DrawRotatedRound(s, kGraphLaser);
   if (s.kind == shot_kind::kBlaze) DrawRotatedRound(s, kGraphBlaze);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0) {
     SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
     if (s.kind != shot_kind::kLaser) {
@@ -215,7 +211,7 @@ void UpdateRound(Shot& s) {
     s.active = 0;
     return;
   }
-  for (int i = 0; i < game.mapObjectCount && s.active != 0; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount && s.active != 0; ++i) {
     MapObject& o = pools.mapObjects[i];
     if (!ObjectHit(o, s.x - 5, s.x + 5, s.y - 3, s.y + 3)) continue;
     if (RoundMeetsObject(s, o)) s.active = 0;
@@ -261,7 +257,7 @@ void UpdateEnergyRound(Shot& s) {
   } else {
     DrawRectGraph(x - 40, y - 40, 0, 0, 80, 80, Graph(s.kind == shot_kind::kSpark ? kGraphSpark : kGraphPlasma), 1, 0);
   }
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0) {
     SpawnEffect(1, s.facing, s.x, s.y, 0, 0);
     SpawnShot(shot_kind::kHeavyCase, s.x - 9, s.y - 17, s.facing == 0 ? 1 : 0, 0.0f, 0.0f, s.owner);
@@ -310,7 +306,7 @@ void UpdateBarrier(Shot& s) {
   for (int i = 0; i < 3; ++i) {
     DrawRectGraph(ScreenX(s.x) - 20, ScreenY(s.y) - 50, 40 * ((cell + i * 2) % 6), 0, 40, 100, Graph(kGraphBarrier), 1, 0);
   }
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.value1;
   if (s.value1 <= 50 && s.value1 % 2 == 0) {
     if (s.owner == 1) {
@@ -332,7 +328,7 @@ bool MeetsBarrier(const Shot& bullet) {
 
 void UpdateGas(Shot& s) {
   DrawRectGraph(ScreenX(s.x) - 8, ScreenY(s.y) - 8, 16, 0, 16, 16, Graph(kGraphCases), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.fall;
   MoveAlongFacing(s, s.speedX, s.speedY + s.fall);
   if (OffScreen(s, -400, 1200, -400, 1000)) {
@@ -356,7 +352,7 @@ void UpdateWire(Shot& s) {
   const int handY = player.y - 40;
   DrawBox(hookX - 2, hookY, hookX + 3, handY, GetColor(160, 160, 170), 1);
   DrawRectGraph(hookX - 8, hookY - 8, player.wirePhase == 2 ? 16 : 0, 0, 16, 16, Graph(kGraphHooks), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (player.wirePhase == 2) return;
   if (s.counter2 == 0) {
     s.y -= 20;
@@ -386,7 +382,7 @@ void UpdateCase(Shot& s) {
   SetDrawBlendMode(kBlendAlpha, s.alpha);
   DrawRectGraph(ScreenX(s.x) - 8, ScreenY(s.y) - 8, 16 * cell, 16, 16, 16, Graph(kGraphCases), 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0) {
     s.counter1 = static_cast<uint16_t>(GetRandom(4));
     s.value1 = GetRandom(2) + 1;
@@ -428,7 +424,7 @@ void DrawBullet(const Shot& s) { DrawBox(ScreenX(s.x), ScreenY(s.y), ScreenX(s.x
 
 void UpdateAimedBullet(Shot& s) {
   DrawBullet(s);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.started == 0) {
     s.started = 1;
     const double dx = player.x - ScreenX(s.x);
@@ -469,7 +465,7 @@ void UpdateAimedBullet(Shot& s) {
 
 void UpdateStraightBullet(Shot& s) {
   DrawBullet(s);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0 && s.kind == shot_kind::kRifleBullet) SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
   ++s.frames;
   if (s.kind == shot_kind::kEnemyBullet) {
@@ -512,7 +508,7 @@ void UpdateStraightBullet(Shot& s) {
 
 void UpdateSpinner(Shot& s) {
   DrawRectGraph(ScreenX(s.x) - 20, ScreenY(s.y) - 20, 40 * ((s.rotation / 90) % 4), 0, 40, 40, Graph(kGraphFire), 1, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.frames;
   s.rotation = static_cast<uint16_t>((s.rotation + 10) % 360);
   MoveAlongFacing(s, s.speedX, s.speedY);
@@ -541,7 +537,7 @@ void UpdateDischarge(Shot& s) {
     bottom = top + 120;
     DrawRectGraph(x, top, 160 + 40 * frame, 216, 40, 120, Graph(kGraphDischarge), 1, 0);
   }
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.frames;
   const int life = s.speedY > 0 ? s.speedY : 60;
   if (s.frames >= life) {
@@ -567,7 +563,7 @@ int CurrentIdleBehaviour(const Enemy& e) {
 
 void UpdateNoise(Shot& s) {
   if (player.selectedGadget == gadget::kGoggles) DrawCircle(ScreenX(s.x), ScreenY(s.y), s.speedX, GetColor(255, 0, 0), 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0) {
     constexpr int kMusicBehaviour = 6;
     const int64_t reach = static_cast<int64_t>(s.speedX) + 30;
@@ -584,7 +580,7 @@ void UpdateNoise(Shot& s) {
 }
 
 void UpdateNote(Shot& s) {
-  if (s.frames == 0 && game.paused == 0) {
+  if (s.frames == 0 && game.mission.paused == 0) {
     s.rotation = 90;
     s.counter1 = static_cast<uint16_t>(50 + GetRandom(200));
     s.counter2 = static_cast<uint16_t>(50 + GetRandom(200));
@@ -595,7 +591,7 @@ void UpdateNote(Shot& s) {
   for (int i = 0; i < 2; ++i) DrawRectGraph(ScreenX(s.x), ScreenY(s.y), 20 * s.speedX, 864, 20, 20, Graph(kGraphNotes), 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
   SetDrawBright(255, 255, 255);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.frames;
   s.rotation = static_cast<uint16_t>((s.rotation + 10) % 360);
   s.x += static_cast<int32_t>(std::sin(s.rotation * kPi / 180.0f) * static_cast<float>(s.speedY));
@@ -608,7 +604,7 @@ void UpdateSmoke(Shot& s) {
   SetDrawBlendMode(kBlendAdd, s.alpha);
   DrawRectGraph(ScreenX(s.x), ScreenY(s.y), 32 * s.speedX, 884, 32, 32, Graph(kGraphNotes), 1, s.facing == 1 ? 1 : 0);
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.frames;
   if (s.frames % 2 == 0) {
     if (s.speedX > 1) {
@@ -625,7 +621,7 @@ void UpdateSleepMark(Shot& s) {
   SetDrawBlendMode(kBlendAdd, s.alpha);
   DrawFormatString(ScreenX(s.x), ScreenY(s.y), GetColor(255, 255, 255), "Zz..");
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   ++s.frames;
   if (s.frames % 2 == 0) s.y -= 1;
   s.alpha -= 3;
@@ -644,11 +640,11 @@ void UpdateExplosion(Shot& s) {
                   64, 63, Graph(graph_slot::kExplosion), 1, 0);
   }
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   s.counter2 = static_cast<uint16_t>(GetRandom(40));
   s.rotation = static_cast<uint16_t>(GetRandom(40));
   if (s.frames == 0) {
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       MapObject& o = pools.mapObjects[i];
       if (o.kind != tile::kFragileBlock && o.kind != tile::kToughBlock && o.kind != tile::kGlass && o.kind != tile::kBurnableBlock) continue;
       if (!ObjectHit(o, s.x - 40, s.x + 40, s.y - 40, s.y + 40)) continue;
@@ -666,7 +662,7 @@ void UpdateExplosion(Shot& s) {
 }
 
 void UpdateGasCloud(Shot& s) {
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   if (s.frames == 0) {
     SpawnEffect(11, 0, s.x + 60, s.y + 70, 0, 0);
     for (int i = 0; i < 8; ++i) SpawnEffect(11, 0, s.x + 35 + GetRandom(50), s.y + 45 + GetRandom(50), 0, 0);
@@ -682,7 +678,7 @@ void UpdateLabel(Shot& s) {
     DrawRectGraph(ScreenX(s.x), ScreenY(s.y), 100, 330, 65, 42, Graph(graph_slot::kItemSheet), 1, 0);
   }
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   s.y -= 1;
   s.frames = static_cast<uint16_t>(s.frames + 2);
   if (s.frames >= 254) s.active = 0;
@@ -766,14 +762,14 @@ int TryAutoRevive() {
 
 void DamagePlayer(int damage, int newAction) {
   Player& p = player;
-  if (game.difficulty == kHard) damage = static_cast<int>(damage * 1.3);
+  if (game.shell.difficulty == difficulty::kHard) damage = static_cast<int>(damage * 1.3);
   p.actionTimer = 0;
   p.fireCounter = 0;
   p.life -= damage;
   p.climbing = p.hanging = p.straddling = p.crawling = 0;
   p.wirePhase = 0;
   RemoveShotsOfKind(shot_kind::kWire);
-  if (game.gameMode == kModeVr) ++game.vrHitsTaken;
+  if (game.shell.gameMode == kModeVr) ++game.mission.vrHitsTaken;
   if (newAction != act::kKnockedBack) {
     PlaySoundEffect(kSoundHurt);
     if (p.life > 0 || TryAutoRevive() != 0) {

@@ -5,7 +5,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kShotSlots = 50;
+#include "game/shell/data/game_data.h"
+
+inline Shot (&shots)[kShotSlots] = game.mission.shots;
+inline AimProbe& aimProbe = game.mission.aimProbe;
 
 // What a shot is (`Shot::kind`).
 namespace shot_kind {
@@ -20,46 +23,6 @@ constexpr int kSpinner = 32, kRifleBullet = 33, kGasCloud = 36, kLabel = 37, kLa
 // shot or a blast makes.
 constexpr int kStepNoiseRadius = 200;
 constexpr int kShotNoiseRadius = 400;
-
-// One shot. Positions are world pixels; the meaning of the counters depends on the kind.
-struct Shot {
-  int32_t kind = 0;
-  int32_t x = 0, y = 0;
-  int32_t startX = 0, startY = 0;
-  uint16_t active = 0;
-  int32_t fall = 0;
-  int32_t value1 = 0;  // case sideways speed, aimed bullet x velocity, barrier age
-  int32_t value2 = 0;  // aimed bullet y velocity, wire length
-  int32_t facing = 0;  // 0 right, 1 left
-  uint16_t subCounter = 0;
-  uint16_t frames = 0;  // 0 = first frame not yet run
-  uint16_t counter1 = 0;
-  uint16_t counter2 = 0;
-  uint16_t age = 0;
-  uint16_t rotation = 0;
-  int32_t alpha = 0;
-  int32_t lift = 0;
-  int32_t started = 0;
-  int32_t speedX = 0;  // also a noise circle's radius and an aimed bullet's damage
-  int32_t speedY = 0;
-  uint8_t owner = 0;  // 1: a player round fired straight down
-  double angle = 0;   // radians, for drawing the laser and blaze rounds
-};
-
-// The probe that traces the laser sight: laid out like a shot, never in the pool.
-struct AimProbe {
-  int32_t kind = 0;
-  int32_t x = 0, y = 0;
-  int32_t startX = 0, startY = 0;
-  uint16_t active = 0;
-  int32_t facing = 0;
-  int32_t endX = 0, endY = 0;
-  int32_t alpha = 0;
-  int32_t speedX = 0, speedY = 0;
-};
-
-extern Shot shots[kShotSlots];
-extern AimProbe aimProbe;
 
 void ResetShots();
 void SpawnShot(int kind, int x, int y, int facing, float speedX, float speedY, uint8_t owner);

@@ -29,17 +29,17 @@ int Cell(int column, int row) { return column * kMapRows + row; }
 
 // A scene whose seen-flag would lie past the save record (a damaged table) counts as seen.
 bool SceneSeen(int area, int subStage, int which) {
-  const int flag = kSceneSeenBase + game.cinemaTable[area][subStage][which];
-  return flag >= kSaveRecordBytes || game.checkpoint[flag] != 0;
+  const int flag = kSceneSeenBase + game.shell.cinemaTable[area][subStage][which];
+  return flag >= kSaveRecordBytes || game.files.checkpoint[flag] != 0;
 }
 
-bool AtStage(int area, int subStage) { return game.area == area && game.subStage == subStage; }
+bool AtStage(int area, int subStage) { return game.shell.area == area && game.shell.subStage == subStage; }
 
 // Story objects 130..139 stand only until their scene has been seen, and some only in the
 // stage whose scene they belong to.
 bool StoryObjectWanted(int code) {
   for (const story_people::StoryPerson& p : story_people::kStoryPeople) {
-    if (p.character != game.character || code < p.firstKind || code > p.lastKind) continue;
+    if (p.character != game.shell.character || code < p.firstKind || code > p.lastKind) continue;
     if (SceneSeen(p.area, p.subStage, p.which)) continue;
     if (!p.onlyThere || AtStage(p.area, p.subStage)) return true;
   }
@@ -50,14 +50,15 @@ void SpawnFromCell(int code, int column, int row) {
   if (code >= tile::kStartFirst && code <= tile::kStartLast) {
     player.x = column * kCellSize + kCellSize / 2;
     player.y = row * kCellSize;
-    if (game.gameMode == kModeEditorTestPlay) game.character = static_cast<uint8_t>(code - tile::kStartFirst);
-    if (game.gameMode != kModeStory) LoadPlayerSprites();
+    if (game.shell.gameMode == kModeEditorTestPlay)
+      game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
+    if (game.shell.gameMode != kModeStory) LoadPlayerSprites();
     return;
   }
   if (code >= tile::kEnemyFirst) {
     // Codes past the twentieth record name no record: such cells are left empty.
     if (code > tile::kEnemyLast) return;
-    const uint16_t* r = game.stageEnemyRecords[code - tile::kEnemyFirst];
+    const uint16_t* r = game.mission.stageEnemyRecords[code - tile::kEnemyFirst];
     SpawnEnemy(r[0], column, row, r[1], r[2], static_cast<int16_t>(r[3]), static_cast<int16_t>(r[4]),
                static_cast<int16_t>(r[5]), r[6], r[7], r[8], r[9]);
     return;
@@ -70,14 +71,14 @@ void SpawnFromCell(int code, int column, int row) {
     SpawnDecorObject(code, column, row, 0);
     return;
   }
-  if (code == tile::kTarget) ++game.targetCount;
+  if (code == tile::kTarget) ++game.mission.targetCount;
   if (code >= tile::kOneTimePickupFirst && code <= tile::kOneTimePickupLast) {
-    if (game.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickup) {
-    if (game.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickupAlt) {
     if (SceneSeen(5, 0, 1)) return;
-    const bool asFirst = game.character == 1 && game.checkpoint[kSecondCharacterPickup] != 0;
+    const bool asFirst = game.shell.character == 1 && game.files.checkpoint[kSecondCharacterPickup] != 0;
     SpawnMapObject(asFirst ? tile::kStoryPickup : tile::kStoryPickupAlt, column, row, 0);
   } else if (code >= tile::kStoryObjectFirst && code <= tile::kStoryObjectLast) {
     if (StoryObjectWanted(code)) SpawnMapObject(code, column, row, 0);
@@ -98,28 +99,29 @@ int ReadStageFile(const char* path) {
   const size_t got = FileRead(record, sizeof record, file);
   FileClose(file);
   if (got == 0) return -1;
-  std::memcpy(game.stageBuffer, record, sizeof record);
+  std::memcpy(game.mission.stageBuffer, record, sizeof record);
   return 0;
 }
 
 void CopyGridAndEnemyRecords() {
-  const uint8_t* b = game.stageBuffer;
+  const uint8_t* b = game.mission.stageBuffer;
   for (int row = 0; row < kMapRows; ++row) {
-    for (int column = 0; column < kMapColumns; ++column) game.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
+    for (int column = 0; column < kMapColumns; ++column)
+      game.mission.mapGrid[Cell(column, row)] = b[row * kMapColumns + column];
   }
-  for (auto& record : game.stageEnemyRecords) record[0] = 0;
+  for (auto& record : game.mission.stageEnemyRecords) record[0] = 0;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     for (int j = 0; j < kEnemyRecordBytes; ++j) {
-      game.stageEnemyRecords[i][j] = b[stage_record::kEnemyRecords + i * kEnemyRecordBytes + j];
+      game.mission.stageEnemyRecords[i][j] = b[stage_record::kEnemyRecords + i * kEnemyRecordBytes + j];
     }
   }
 }
 
 void PlaceAtEntryDoor() {
-  if (game.gameMode != kModeStory || player.entryDoor == 0) return;
+  if (game.shell.gameMode != kModeStory || player.entryDoor == 0) return;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      if (game.mapGrid[Cell(column, row)] != player.entryDoor) continue;
+      if (game.mission.mapGrid[Cell(column, row)] != player.entryDoor) continue;
       player.x = column * kCellSize + kCellSize / 2;
       player.y = row * kCellSize + kCellSize;
     }
@@ -127,64 +129,65 @@ void PlaceAtEntryDoor() {
 }
 
 void ReadStageSettings() {
-  const uint8_t* b = game.stageBuffer;
-  game.stageScreensX = b[stage_record::kScreensX];
-  game.stageScreensY = b[stage_record::kScreensY];
-  game.stageFlags[0] = game.stageScreensX;
-  game.stageFlags[1] = game.stageScreensY;
+  const uint8_t* b = game.mission.stageBuffer;
+  game.mission.stageScreensX = b[stage_record::kScreensX];
+  game.mission.stageScreensY = b[stage_record::kScreensY];
+  game.mission.stageFlags[0] = game.mission.stageScreensX;
+  game.mission.stageFlags[1] = game.mission.stageScreensY;
 
   uint8_t stealth = 0;
-  if (game.gameMode == kModeThirdStory) {
-    stealth = game.missionNumber < sizeof kThirdStoryStealth && kThirdStoryStealth[game.missionNumber] == 1;
-  } else if (game.gameMode == kModeVr) {
-    stealth = game.vrCategory == kSneakingVrCategory;
+  if (game.shell.gameMode == kModeThirdStory) {
+    stealth = game.shell.missionNumber < sizeof kThirdStoryStealth && kThirdStoryStealth[game.shell.missionNumber] == 1;
+  } else if (game.shell.gameMode == kModeVr) {
+    stealth = game.shell.vrCategory == kSneakingVrCategory;
   } else {
     stealth = b[stage_record::kStealth] == 1;
   }
-  game.missionRules[kMissionRuleStealth] = stealth;
+  game.shell.missionRules[kMissionRuleStealth] = stealth;
 
-  game.stageFlags[2] = b[stage_record::kLightsOn] != 0 ? 1 : 0;
-  game.reinforcementType = b[stage_record::kReinforcement];
-  game.missionRules[0] = b[stage_record::kRule0];
+  game.mission.stageFlags[2] = b[stage_record::kLightsOn] != 0 ? 1 : 0;
+  game.mission.reinforcementType = b[stage_record::kReinforcement];
+  game.shell.missionRules[0] = b[stage_record::kRule0];
   for (int i = 0; i < 5; ++i) {
     const uint8_t rule = b[stage_record::kRules2To6 + i];
-    game.missionRules[2 + i] = rule == 0 ? kZeroRuleReads : rule;
+    game.shell.missionRules[2 + i] = rule == 0 ? kZeroRuleReads : rule;
   }
 }
 
 }  // namespace
 
 void StageFilePath(char* out, std::size_t size) {
-  const int area = game.area + 1;
-  const int sub = game.subStage + 1;
+  const int area = game.shell.area + 1;
+  const int sub = game.shell.subStage + 1;
   out[0] = '\0';
-  if (game.gameMode == kModeEditorTestPlay) return;
-  if (game.gameMode == kModeVr) {
+  if (game.shell.gameMode == kModeEditorTestPlay) return;
+  if (game.shell.gameMode == kModeVr) {
     std::snprintf(out, size, "bin/vr_%d-%d", area, sub);
     return;
   }
-  if (game.character == 2) {
-    std::snprintf(out, size, "bin/k_1-%d", game.missionNumber);
+  if (game.shell.character == 2) {
+    std::snprintf(out, size, "bin/k_1-%d", game.shell.missionNumber);
     return;
   }
-  const char* format = game.character == 0 ? "bin/%d-%d" : "bin/m_%d-%d";
-  if (game.subStage < kFirstSplitSubStage) {
+  const char* format = game.shell.character == 0 ? "bin/%d-%d" : "bin/m_%d-%d";
+  if (game.shell.subStage < kFirstSplitSubStage) {
     std::snprintf(out, size, format, area, sub);
   } else {
-    std::snprintf(out, size, format, game.subStage / 10, game.subStage % 10 + 1);
+    std::snprintf(out, size, format, game.shell.subStage / 10, game.shell.subStage % 10 + 1);
   }
 }
 
 void BuildStageFromBuffer() {
-  if (game.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
-  game.targetCount = 0;
+  if (game.shell.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
+  game.mission.targetCount = 0;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      const int code = game.mapGrid[Cell(column, row)];
+      const int code = game.mission.mapGrid[Cell(column, row)];
       if (code != 0) SpawnFromCell(code, column, row);
     }
   }
-  std::memcpy(game.doorDestinations, game.stageBuffer + stage_record::kDoorPairs, sizeof game.doorDestinations);
+  std::memcpy(game.mission.doorDestinations, game.mission.stageBuffer + stage_record::kDoorPairs,
+              sizeof game.mission.doorDestinations);
   PlaceAtEntryDoor();
   ReadStageSettings();
 }
@@ -192,9 +195,9 @@ void BuildStageFromBuffer() {
 int LoadStage(int) {
   player.x = 0;
   player.y = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
-  if (game.gameMode != kModeEditorTestPlay) {
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
+  if (game.shell.gameMode != kModeEditorTestPlay) {
     char path[64];
     StageFilePath(path, sizeof path);
     if (ReadStageFile(path) != 0) return -1;

@@ -93,7 +93,7 @@ void FireSelectedWeapon() {
 
 void LaunchPendingShot() {
   Player& p = player;
-  const int wx = p.x + game.scrollX, wy = p.y - game.scrollY;
+  const int wx = p.x + game.mission.scrollX, wy = p.y - game.mission.scrollY;
   if (p.wirePhase == 1 && p.selectedWeapon == loadout::kWireWeapon) {
     if (p.fireCounter == kWireLaunchFrame && p.straddling == 0) {
       SpawnShot(loadout::kWireWeapon, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
@@ -139,17 +139,17 @@ void StartAimTrace() {
 }
 
 void TraceAimLine() {
-  if (game.paused != 0) return;
+  if (game.mission.paused != 0) return;
   AimProbe& a = aimProbe;
   // A trace straight down over an open shaft meets no object: it ends below the stage's
   // bottom edge (and above its top) as it ends beyond the screen's sides.
-  const int stageBottom = game.stageScreensY * 600 + game.scrollY;
-  const int stageTop = game.scrollY;
+  const int stageBottom = game.mission.stageScreensY * 600 + game.mission.scrollY;
+  const int stageTop = game.mission.scrollY;
   for (int step = 0; step < kMaxTraceSteps; ++step) {
     a.x += a.facing == 1 ? -a.speedX : a.speedX;
     a.y += a.speedY;
     bool stop = a.x < -50 || a.x > 850 || a.y > stageBottom + 50 || a.y < stageTop - 50;
-    for (int i = 0; i < game.mapObjectCount && !stop; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && !stop; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (!IsSolidActive(o) || o.kind == tile::kLadder) continue;
       if (Overlaps(ObjectScreenBox(o), a.x - 5, a.x + 5, a.y - 5, a.y + 5)) stop = true;
@@ -174,9 +174,9 @@ void GiveMissionStartLoadout(uint8_t grant) {
   p.gadgets[0] = 1;
   p.selectedGadget = gadget::kNone;
   p.storedGadget = gadget::kNone;
-  game.detections = game.incapacitations = game.targetsDestroyed = 0;
+  game.shell.detections = game.shell.incapacitations = game.shell.targetsDestroyed = 0;
   for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
-    if (l.mission != game.missionNumber) continue;
+    if (l.mission != game.shell.missionNumber) continue;
     for (const auto& w : l.weapons) {
       if (w[0] >= 0) p.weapons[w[0]] = static_cast<uint16_t>(w[1]);
     }
@@ -194,11 +194,11 @@ void GiveMissionStartLoadout(uint8_t grant) {
     p.selectedWeapon = 0;
   }
   p.life = 100;
-  game.missionRules[kRuleKeyItem] = 0;
-  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.saveRecord[i] = game.checkpoint[i] = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
+  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.saveRecord[i] = game.files.checkpoint[i] = 0;
   if (grant == 0) return;
-  const int character = game.character <= 2 ? game.character : 2;
+  const int character = game.shell.character <= 2 ? game.shell.character : 2;
   for (int i = 0; i < 3; ++i) {
-    if (game.prefsFile[kUnlockBytes[character][i]] != 0) p.gadgets[kUnlockGadgets[i]] = 1;
+    if (game.files.prefsFile[kUnlockBytes[character][i]] != 0) p.gadgets[kUnlockGadgets[i]] = 1;
   }
 }

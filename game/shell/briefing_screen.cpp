@@ -50,7 +50,7 @@ void DrawDigits(int value, int xTens, int xOnes, int y) {
   Piece(xOnes, y, 0, 20 * (value % 10 + 10), 12, 20, kStrings);
 }
 
-void SavePath(char* path, size_t size) { std::snprintf(path, size, kSavePathFormat, game.saveSlot); }
+void SavePath(char* path, size_t size) { std::snprintf(path, size, kSavePathFormat, game.shell.saveSlot); }
 
 // Entry plates of the menu pages and the label rows they show.
 struct MenuLayout {
@@ -159,8 +159,8 @@ bool ChooseRoute(int nodeArea, int nodeIndex, RouteKey key, int column, int row,
 // ---- Map marker --------------------------------------------------------------------------
 
 void BriefingScreen::MapMarker::SetFromSave() {
-  const int area = game.saveRecord[kMarkerArea];
-  const int stage = game.saveRecord[kMarkerStage];
+  const int area = game.files.saveRecord[kMarkerArea];
+  const int stage = game.files.saveRecord[kMarkerStage];
   if (area >= kMapAreas || stage >= kStagesPerArea[area]) {
     x = y = 0;
     return;
@@ -169,12 +169,12 @@ void BriefingScreen::MapMarker::SetFromSave() {
   y = StageIconAt(area, stage).y;
 }
 
-void BriefingScreen::MapMarker::Draw() {
-  Piece(game.scrollX + x + 10, game.scrollY + y + 10, 412, 381, 96, 37, graph_slot::kButtons);
+void BriefingScreen::MapMarker::Draw(int scrollX, int scrollY) {
+  Piece(scrollX + x + 10, scrollY + y + 10, 412, 381, 96, 37, graph_slot::kButtons);
   const int n = blink >= 20 ? 40 - blink : blink;
   for (int i = 0; i < n; ++i) {
     Blend(kBlendAdd, 48);
-    Piece(game.scrollX + x, game.scrollY + y, 219, 123, 27, 27, graph_slot::kButtons);
+    Piece(scrollX + x, scrollY + y, 219, 123, 27, 27, graph_slot::kButtons);
   }
   Blend(kBlendNone, 0);
   if (++blink >= 40) blink = 0;
@@ -192,30 +192,30 @@ BriefingScreen::BriefingScreen() {
 void BriefingScreen::Enter() {
   char path[32];
   SavePath(path, sizeof path);
-  if (game.difficulty == 0) player.life = player.lifeMax;
-  if (game.autoSave != 0) WriteSaveRecord(path, 1);
+  if (game.shell.difficulty == difficulty::kNormal) player.life = player.lifeMax;
+  if (game.files.autoSave != 0) WriteSaveRecord(path, 1);
   marker_.SetFromSave();
   LoadScreenGraphics();
-  game.screenEntered = phase::kOpening;
-  game.menuCursor = 0;
-  game.scrollX = game.scrollY = 0;
+  game.shell.screenEntered = phase::kOpening;
+  game.shell.menuCursor = 0;
+  mapScrollX_ = mapScrollY_ = 0;
   campaign.routeChosen = 0;
   campaign.routeColumn = campaign.routeRow = 0;
   std::fill(std::begin(campaign.areaShown), std::end(campaign.areaShown), 1);
-  game.screenTimer = page::kMain;
-  game.screenFade = 0;
+  game.shell.screenTimer = page::kMain;
+  game.shell.screenFade = 0;
   ClearOrder();
   PlayBgm("bzx/briefing.ogg", kPlayLoop);
   int sum = 0;
-  for (int i = kTargetFlagsFirst; i <= kTargetFlagsLast; ++i) sum += game.saveRecord[i];
-  game.targetsDestroyed = static_cast<uint16_t>(sum);
-  const RouteNode* node = RouteNodeAt(game.nextArea, game.nextSubStage);
+  for (int i = kTargetFlagsFirst; i <= kTargetFlagsLast; ++i) sum += game.files.saveRecord[i];
+  game.shell.targetsDestroyed = static_cast<uint16_t>(sum);
+  const RouteNode* node = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage);
   const int nodeX = node != nullptr ? node->x : 0;
-  game.scrollX = std::clamp(400 - nodeX, -530, 50);
+  mapScrollX_ = std::clamp(400 - nodeX, -530, 50);
 }
 
 void BriefingScreen::Update(int pad) {
-  if (game.screenEntered == 0) {
+  if (game.shell.screenEntered == 0) {
     Enter();
     return;
   }
@@ -223,17 +223,17 @@ void BriefingScreen::Update(int pad) {
   DrawRoutePlate();
   DrawStatistics();
 
-  const int p = game.screenTimer;
+  const int p = game.shell.screenTimer;
   const bool picturePage = p == page::kRoute || p == page::kEquipment || p == page::kAmmunition ||
                            p == page::kCollection || p == page::kSaveDialog || p == page::kTitleDialog;
-  switch (game.screenEntered) {
+  switch (game.shell.screenEntered) {
     case phase::kOpening:
       if (picturePage) {
         DrawPicturePage(p);
-        game.screenFade += kFadeStep;
-        if (game.screenFade >= kFadeDone) {
-          game.screenFade = 0;
-          game.screenEntered = phase::kOpen;
+        game.shell.screenFade += kFadeStep;
+        if (game.shell.screenFade >= kFadeDone) {
+          game.shell.screenFade = 0;
+          game.shell.screenEntered = phase::kOpen;
         }
       }
       if (!picturePage || p == page::kSaveDialog || p == page::kTitleDialog) RunBlink();
@@ -241,11 +241,11 @@ void BriefingScreen::Update(int pad) {
     case phase::kClosing:
       if (p == page::kEquipment || p == page::kAmmunition || p == page::kCollection) {
         DrawPicturePage(p);
-        game.screenFade += kFadeStep;
-        if (game.screenFade >= kFadeDone) {
-          game.screenTimer = nextPage_;
-          game.screenFade = 0;
-          game.screenEntered = phase::kOpening;
+        game.shell.screenFade += kFadeStep;
+        if (game.shell.screenFade >= kFadeDone) {
+          game.shell.screenTimer = nextPage_;
+          game.shell.screenFade = 0;
+          game.shell.screenEntered = phase::kOpening;
         }
       } else {
         RunBlink();
@@ -254,11 +254,11 @@ void BriefingScreen::Update(int pad) {
     default:
       DrawPages();
       Input(pad);
-      if (game.gameState != STATE_BRIEFING_MAP) return;
+      if (game.shell.gameState != STATE_BRIEFING_MAP) return;
       if (CheckKeyDown(kScanPageDown) != 0) {
-        if (game.scrollX > -550) game.scrollX -= kScrollStep;
+        if (mapScrollX_ > -550) mapScrollX_ -= kScrollStep;
       } else if (CheckKeyDown(kScanDelete) != 0) {
-        if (game.scrollX < 20) game.scrollX += kScrollStep;
+        if (mapScrollX_ < 20) mapScrollX_ += kScrollStep;
       }
       break;
   }
@@ -266,9 +266,9 @@ void BriefingScreen::Update(int pad) {
 
 void BriefingScreen::DrawMap() const {
   DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
-  DrawGraph(game.scrollX, game.scrollY, Graph(kMapLeft), 1);
-  DrawGraph(game.scrollX + kScreenWidth, game.scrollY, Graph(kMapRight), 1);
-  const uint8_t* r = game.saveRecord;
+  DrawGraph(mapScrollX_, mapScrollY_, Graph(kMapLeft), 1);
+  DrawGraph(mapScrollX_ + kScreenWidth, mapScrollY_, Graph(kMapRight), 1);
+  const uint8_t* r = game.files.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
     for (int n = 0; n < kNodesPerArea[a]; ++n) {
@@ -276,14 +276,14 @@ void BriefingScreen::DrawMap() const {
       if (node == nullptr || r[kDoorFlagBase[a] + n] == 0) continue;
       const PieceRect& piece = PanelPiece(node->panel);
       Blend(kBlendAdd, 196);
-      Piece(node->x + game.scrollX, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(node->x + mapScrollX_, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
     }
   }
-  if (const RouteNode* here = RouteNodeAt(game.nextArea, game.nextSubStage)) {
+  if (const RouteNode* here = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage)) {
     const PieceRect& piece = PanelPiece(here->panel);
     for (int i = 0; i < 2; ++i) {
       Blend(kBlendAdd, 255);
-      Piece(here->x + game.scrollX, here->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(here->x + mapScrollX_, here->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
     }
   }
   Blend(kBlendNone, 0);
@@ -294,40 +294,42 @@ void BriefingScreen::DrawMap() const {
       const StageIcon& icon = StageIconAt(a, s);
       const PieceRect& piece = IconPiece(icon.kind);
       if (flag == 3) SetDrawBright(255, 128, 128);
-      Piece(icon.x + game.scrollX, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+      Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
       if (flag == 3) SetDrawBright(255, 255, 255);
     }
   }
-  if (campaign.routeChosen != 0 && game.area < kMapAreas && game.subStage < kStagesPerArea[game.area]) {
-    const StageIcon& icon = StageIconAt(game.area, game.subStage);
+  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas &&
+      game.shell.subStage < kStagesPerArea[game.shell.area]) {
+    const StageIcon& icon = StageIconAt(game.shell.area, game.shell.subStage);
     const PieceRect& piece = IconPiece(icon.kind);
-    Piece(icon.x + game.scrollX, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
+    Piece(icon.x + mapScrollX_, icon.y, piece.x + 128, piece.y, piece.w, piece.h, kStagePanel);
   }
   DrawGraph(0, 0, Graph(kMapLines), 1);
 }
 
 void BriefingScreen::DrawRoutePlate() {
-  if (game.screenTimer != page::kRoute) return;
+  if (game.shell.screenTimer != page::kRoute) return;
   Piece(48, 28, 0, 0, 266, 38, graph_slot::kButtons);
   Piece(48, 28, 0, 77, 266, 43, graph_slot::kButtons);
   DrawCursorGlow(49, 27);
-  if (campaign.routeChosen != 0 && game.area < kMapAreas && game.subStage < kStagesPerArea[game.area]) {
-    DrawFormatString(110, 39, GetColor(251, 170, 182), "%s", StageName(game.area, game.subStage));
+  if (campaign.routeChosen != 0 && game.shell.area < kMapAreas &&
+      game.shell.subStage < kStagesPerArea[game.shell.area]) {
+    DrawFormatString(110, 39, GetColor(251, 170, 182), "%s", StageName(game.shell.area, game.shell.subStage));
   } else {
     // Confirm waits for a branch: the plate says how to choose one.
-    const RouteNode* node = RouteNodeAt(game.nextArea, game.nextSubStage);
+    const RouteNode* node = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage);
     DrawFormatString(110, 39, MenuText(), "%s", ChooseRoutePrompt(node != nullptr ? node->type : -1));
   }
-  if (game.character != 0) return;
+  if (game.shell.character != 0) return;
   // The objective may be a stage not visited yet, which the map does not draw: the marker
   // stands on its icon all the same.
-  const int area = game.saveRecord[kMarkerArea], stage = game.saveRecord[kMarkerStage];
-  if (area < kMapAreas && stage < kStagesPerArea[area] && game.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
+  const int area = game.files.saveRecord[kMarkerArea], stage = game.files.saveRecord[kMarkerStage];
+  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
-    Piece(icon.x + game.scrollX, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
+    Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
   }
-  marker_.Draw();
+  marker_.Draw(mapScrollX_, mapScrollY_);
 }
 
 void BriefingScreen::DrawStatistics() const {
@@ -338,12 +340,12 @@ void BriefingScreen::DrawStatistics() const {
   Piece(440, 425, 309, 338, 204, 36, graph_slot::kButtons);
   const unsigned c = MenuText();
   DrawFormatString(440, 435, c, "ＨＰ");
-  DrawFormatString(500, 470, c, "発覚回数　　 ： %d", game.detections);
-  DrawFormatString(500, 495, c, "戦闘不能回数 ： %d", game.incapacitations);
-  const char* format = game.character == 0   ? "標的破壊数　 ： %d / 152"
-                       : game.character == 1 ? "標的破壊数　 ： %d / 80"
+  DrawFormatString(500, 470, c, "発覚回数　　 ： %d", game.shell.detections);
+  DrawFormatString(500, 495, c, "戦闘不能回数 ： %d", game.shell.incapacitations);
+  const char* format = game.shell.character == 0   ? "標的破壊数　 ： %d / 152"
+                       : game.shell.character == 1 ? "標的破壊数　 ： %d / 80"
                                              : "標的破壊数　 ： %d / ??";
-  DrawFormatString(500, 520, c, format, game.targetsDestroyed);
+  DrawFormatString(500, 520, c, format, game.shell.targetsDestroyed);
 }
 
 void BriefingScreen::DrawCursorGlow(int x, int y) const {
@@ -358,7 +360,7 @@ void BriefingScreen::DrawCursorGlow(int x, int y) const {
 void BriefingScreen::DrawMenuPage(int p, bool flash) const {
   const MenuLayout& m = p == page::kMain ? kMainMenu : p == page::kPrepare ? kPrepareMenu : kSystemMenu;
   for (int i = 0; i < m.entries; ++i) {
-    const bool cursor = i == game.menuCursor;
+    const bool cursor = i == game.shell.menuCursor;
     if (flash) {
       Piece(m.plateX[i], m.plateY[i], 0, 39, 266, 38, graph_slot::kButtons);
     } else if (cursor) {
@@ -381,7 +383,7 @@ void BriefingScreen::DrawDialog(int p, bool flash) const {
   const char* question = p == page::kSaveDialog ? kSaveQuestion : kTitleQuestion;
   const char* const* answers = p == page::kSaveDialog ? kSaveAnswers : kTitleAnswers;
   for (int i = 0; i < 3; ++i) {
-    const bool cursor = i >= 1 && i - 1 == game.menuCursor;
+    const bool cursor = i >= 1 && i - 1 == game.shell.menuCursor;
     const int sy = flash ? 39 : cursor ? 77 : 0;
     Piece(kMainMenu.plateX[i], kMainMenu.plateY[i], 0, sy, 266, 38, graph_slot::kButtons);
     if (cursor && !flash) DrawCursorGlow(kMainMenu.plateX[i] + 1, kMainMenu.plateY[i] - 1);
@@ -390,13 +392,13 @@ void BriefingScreen::DrawDialog(int p, bool flash) const {
   const int answerX[2] = {81, 95}, answerY[2] = {494, 532};
   for (int i = 0; i < 2; ++i) {
     DrawFormatString(answerX[i], answerY[i], MenuText(), "%s", answers[i]);
-    if (i == game.menuCursor) {
+    if (i == game.shell.menuCursor) {
       Blend(kBlendAdd, kSelectedTextGlow);
       DrawFormatString(answerX[i], answerY[i], MenuText(), "%s", answers[i]);
       Blend(kBlendNone, 0);
     }
   }
-  if (p == page::kTitleDialog && game.menuCursor == 1 && game.autoSave == 0) {
+  if (p == page::kTitleDialog && game.shell.menuCursor == 1 && game.files.autoSave == 0) {
     DrawFormatString(115, 558, GetColor(255, 176, 176), "%s", kAutoSaveOffWarning);
   }
 }
@@ -405,7 +407,7 @@ void BriefingScreen::DrawEquipment() const {
   Piece(142, 155, 0, 0, 240, 197, kEquipmentPanels);
   Piece(155, 152, 236, 0, 184, 191, kEquipmentPanels);
   Piece(400, 155, 233, 205, 255, 225, kEquipmentPanels);
-  const int c = game.menuCursor;
+  const int c = game.shell.menuCursor;
   Blend(kBlendAlpha, 96);
   if (column_ == 0) {
     DrawBox(190, 173 + 20 * c, 340, 189 + 20 * c, GetColor(255, 255, 0), 1);
@@ -442,7 +444,7 @@ void BriefingScreen::DrawEquipment() const {
 void BriefingScreen::DrawAmmunition() const {
   Piece(135, 105, 0, 0, 265, 197, kMakingPanels);
   Piece(430, 145, 0, 197, 265, 122, kMakingPanels);
-  const int c = game.menuCursor;
+  const int c = game.shell.menuCursor;
   Blend(kBlendAlpha, 96);
   DrawBox(150, 122 + 20 * c, 389, 139 + 20 * c, GetColor(255, 255, 0), 1);
   Blend(kBlendNone, 0);
@@ -477,13 +479,14 @@ void BriefingScreen::DrawAmmunition() const {
 void BriefingScreen::DrawCollection() const {
   Piece(270, 155, 0, 0, 240, 197, kEquipmentPanels);
   for (int i = 0; i < 8; ++i) {
-    if (game.saveRecord[kCollectionFlags + i] != 0) Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
+    if (game.files.saveRecord[kCollectionFlags + i] != 0)
+      Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
   }
 }
 
 // A picture page at the fade of its phase: opening fades in, closing fades out.
 void BriefingScreen::DrawPicturePage(int p) {
-  const int alpha = game.screenEntered == phase::kClosing ? 255 - game.screenFade : game.screenFade;
+  const int alpha = game.shell.screenEntered == phase::kClosing ? 255 - game.shell.screenFade : game.shell.screenFade;
   Blend(kBlendAlpha, std::clamp(alpha, 0, 255));
   switch (p) {
     case page::kEquipment: DrawEquipment(); break;
@@ -497,7 +500,7 @@ void BriefingScreen::DrawPicturePage(int p) {
 }
 
 void BriefingScreen::RunBlink() {
-  const int p = game.screenTimer;
+  const int p = game.shell.screenTimer;
   const bool flash = blinkCounter_ % 2 == 0;
   if (p == page::kSaveDialog || p == page::kTitleDialog) {
     DrawDialog(p, flash);
@@ -506,21 +509,21 @@ void BriefingScreen::RunBlink() {
   }
   if (++blinkCounter_ < kBlinkFrames) return;
   blinkCounter_ = 0;
-  if (game.screenEntered == phase::kOpening) {
-    game.screenEntered = phase::kOpen;
+  if (game.shell.screenEntered == phase::kOpening) {
+    game.shell.screenEntered = phase::kOpen;
   } else {
-    game.screenEntered = phase::kOpening;
-    game.screenTimer = nextPage_;
+    game.shell.screenEntered = phase::kOpening;
+    game.shell.screenTimer = nextPage_;
   }
 }
 
 void BriefingScreen::DrawPages() {
-  switch (game.screenTimer) {
+  switch (game.shell.screenTimer) {
     case page::kMain:
     case page::kPrepare:
-    case page::kSystem: DrawMenuPage(game.screenTimer, false); break;
+    case page::kSystem: DrawMenuPage(game.shell.screenTimer, false); break;
     case page::kSaveDialog:
-    case page::kTitleDialog: DrawDialog(game.screenTimer, false); break;
+    case page::kTitleDialog: DrawDialog(game.shell.screenTimer, false); break;
     case page::kEquipment: DrawEquipment(); break;
     case page::kAmmunition: DrawAmmunition(); break;
     case page::kCollection: DrawCollection(); break;
@@ -530,7 +533,7 @@ void BriefingScreen::DrawPages() {
 
 void BriefingScreen::CloseTo(int p) {
   nextPage_ = static_cast<uint8_t>(p);
-  game.screenEntered = phase::kClosing;
+  game.shell.screenEntered = phase::kClosing;
 }
 
 void BriefingScreen::ClearOrder() {
@@ -542,12 +545,12 @@ void BriefingScreen::ClearOrder() {
 
 namespace {
 
-bool Confirm() { return game.action[kActionConfirm] != 0; }
-bool Cancel() { return game.action[kActionCancel] != 0; }
+bool Confirm() { return game.shell.action[kActionConfirm] != 0; }
+bool Cancel() { return game.shell.action[kActionCancel] != 0; }
 // Takes a press when the latch is clear.
 bool Take() {
-  if (game.keyLatch != 0) return false;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return false;
+  game.shell.keyLatch = 1;
   return true;
 }
 
@@ -555,23 +558,23 @@ bool Take() {
 enum class DialogKey { kNone, kConfirm, kCancel };
 DialogKey TwoChoiceKey(int pad) {
   if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return DialogKey::kNone;
   }
   if (!Take()) return DialogKey::kNone;
   if ((pad & (kPadUp | kPadDown)) != 0) {
     PlaySoundEffect(kSoundCursor);
-    game.menuCursor ^= 1;
+    game.shell.menuCursor ^= 1;
     return DialogKey::kNone;
   }
   return Confirm() ? DialogKey::kConfirm : DialogKey::kCancel;
 }
-void Wrap(int step, int count) { game.menuCursor = (game.menuCursor + step + count) % count; }
+void Wrap(int step, int count) { game.shell.menuCursor = (game.shell.menuCursor + step + count) % count; }
 
 }  // namespace
 
 void BriefingScreen::Input(int pad) {
-  switch (game.screenTimer) {
+  switch (game.shell.screenTimer) {
     case page::kMain: InputMain(pad); break;
     case page::kRoute: InputRoute(pad); break;
     case page::kPrepare: InputPrepare(pad); break;
@@ -587,7 +590,7 @@ void BriefingScreen::Input(int pad) {
 
 void BriefingScreen::InputMain(int pad) {
   if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
   if (!Take()) return;
@@ -599,13 +602,13 @@ void BriefingScreen::InputMain(int pad) {
     Wrap(1, 3);
   } else {
     PlaySoundEffect(kSoundConfirm);
-    const int entry = game.menuCursor;
-    game.menuCursor = 0;
+    const int entry = game.shell.menuCursor;
+    game.shell.menuCursor = 0;
     if (entry == 0) {
       campaign.routeColumn = 0;
       campaign.routeRow = 0;
-      const RouteNode* node = RouteNodeAt(game.nextArea, game.nextSubStage);
-      if (node != nullptr && node->dest[0] > 0) game.subStage = static_cast<uint8_t>(node->dest[0] - 1);
+      const RouteNode* node = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage);
+      if (node != nullptr && node->dest[0] > 0) game.shell.subStage = static_cast<uint8_t>(node->dest[0] - 1);
     }
     CloseTo(entry == 0 ? page::kRoute : entry == 1 ? page::kPrepare : page::kSystem);
   }
@@ -613,7 +616,7 @@ void BriefingScreen::InputMain(int pad) {
 
 void BriefingScreen::InputPrepare(int pad) {
   if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
   if (!Take()) return;
@@ -624,33 +627,33 @@ void BriefingScreen::InputPrepare(int pad) {
     PlaySoundEffect(kSoundCursor);
     Wrap(1, 4);
   } else if (Confirm()) {
-    const int entry = game.menuCursor;
-    if (entry <= 1 && game.character == kSecondCharacter) {
+    const int entry = game.shell.menuCursor;
+    if (entry <= 1 && game.shell.character == kSecondCharacter) {
       PlaySoundEffect(kSoundCancel);
       return;
     }
     PlaySoundEffect(kSoundConfirm);
     if (entry <= 2) {
-      game.screenTimer = page::kEquipment + entry;
-      game.screenEntered = phase::kOpening;
-      game.screenFade = 0;
-      game.menuCursor = 0;
+      game.shell.screenTimer = page::kEquipment + entry;
+      game.shell.screenEntered = phase::kOpening;
+      game.shell.screenFade = 0;
+      game.shell.menuCursor = 0;
       column_ = 0;
       ClearOrder();
     } else {
-      game.menuCursor = 1;
+      game.shell.menuCursor = 1;
       CloseTo(page::kMain);
     }
   } else {
     PlaySoundEffect(kSoundConfirm);
-    game.menuCursor = 1;
+    game.shell.menuCursor = 1;
     CloseTo(page::kMain);
   }
 }
 
 void BriefingScreen::InputSystem(int pad) {
   if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
   if (!Take()) return;
@@ -662,12 +665,12 @@ void BriefingScreen::InputSystem(int pad) {
     Wrap(1, 3);
   } else if (Confirm()) {
     PlaySoundEffect(kSoundConfirm);
-    const int entry = game.menuCursor;
-    game.menuCursor = 0;
+    const int entry = game.shell.menuCursor;
+    game.shell.menuCursor = 0;
     CloseTo(entry == 0 ? page::kSaveDialog : entry == 1 ? page::kTitleDialog : page::kMain);
   } else {
     PlaySoundEffect(kSoundConfirm);
-    game.menuCursor = 2;
+    game.shell.menuCursor = 2;
     CloseTo(page::kMain);
   }
 }
@@ -676,7 +679,7 @@ void BriefingScreen::InputSaveDialog(int pad) {
   const DialogKey key = TwoChoiceKey(pad);
   if (key == DialogKey::kNone) return;
   if (key == DialogKey::kConfirm) {
-    if (game.menuCursor == 1) {
+    if (game.shell.menuCursor == 1) {
       char path[32];
       SavePath(path, sizeof path);
       WriteSaveRecord(path, 1);
@@ -684,11 +687,11 @@ void BriefingScreen::InputSaveDialog(int pad) {
     } else {
       PlaySoundEffect(kSoundConfirm);
     }
-    game.menuCursor = 0;
+    game.shell.menuCursor = 0;
     CloseTo(page::kMain);
   } else {
     PlaySoundEffect(kSoundConfirm);
-    game.menuCursor = 0;
+    game.shell.menuCursor = 0;
     CloseTo(page::kSystem);
   }
 }
@@ -698,18 +701,18 @@ void BriefingScreen::InputTitleDialog(int pad) {
   if (key == DialogKey::kNone) return;
   if (key == DialogKey::kConfirm) {
     PlaySoundEffect(kSoundConfirm);
-    if (game.menuCursor == 0) {
-      game.menuCursor = 1;
+    if (game.shell.menuCursor == 0) {
+      game.shell.menuCursor = 1;
       CloseTo(page::kSystem);
     } else {
       campaign.routeColumn = campaign.routeRow = 0;
-      game.screenEntered = 0;
-      game.gameState = STATE_TITLE;
-      game.menuCursor = 0;
+      game.shell.screenEntered = 0;
+      game.shell.gameState = STATE_TITLE;
+      game.shell.menuCursor = 0;
     }
   } else {
     PlaySoundEffect(kSoundConfirm);
-    game.menuCursor = 0;
+    game.shell.menuCursor = 0;
     CloseTo(page::kSystem);
   }
 }
@@ -725,7 +728,7 @@ bool BriefingScreen::Repeat(int pad, int keys) {
 void BriefingScreen::InputEquipment(int pad) {
   const int keys = kPadUp | kPadDown | kPadLeft | kPadRight;
   if ((pad & keys) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     campaign.repeatCounter = 0;
     return;
   }
@@ -740,9 +743,9 @@ void BriefingScreen::InputEquipment(int pad) {
   if ((pad & (kPadLeft | kPadRight)) != 0) {
     PlaySoundEffect(kSoundCursor);
     column_ ^= 1;
-    if (column_ == 0 && game.menuCursor == 8) game.menuCursor = 7;
+    if (column_ == 0 && game.shell.menuCursor == 8) game.shell.menuCursor = 7;
   } else if (Confirm()) {
-    const int c = game.menuCursor;
+    const int c = game.shell.menuCursor;
     if (column_ == 0 && Owned(player.weapons[c])) {
       player.selectedWeapon = static_cast<int16_t>(c);
       PlaySoundEffect(kSoundConfirm);
@@ -754,7 +757,7 @@ void BriefingScreen::InputEquipment(int pad) {
     }
   } else {
     PlaySoundEffect(kSoundConfirm);
-    game.menuCursor = 0;
+    game.shell.menuCursor = 0;
     CloseTo(page::kPrepare);
   }
 }
@@ -762,16 +765,16 @@ void BriefingScreen::InputEquipment(int pad) {
 void BriefingScreen::InputAmmunition(int pad) {
   const int keys = kPadUp | kPadDown | kPadLeft | kPadRight;
   if ((pad & keys) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     campaign.repeatCounter = 0;
     return;
   }
-  const int w = game.menuCursor;
+  const int w = game.shell.menuCursor;
   if ((pad & (kPadUp | kPadDown)) != 0) {
     if (!Repeat(pad, kPadUp | kPadDown)) return;
     const int to = std::clamp(w + ((pad & kPadUp) != 0 ? -1 : 1), 0, kBriefingWeapons - 1);
     if (to != w) PlaySoundEffect(kSoundCursor);
-    game.menuCursor = to;
+    game.shell.menuCursor = to;
     ClearOrder();
     return;
   }
@@ -808,28 +811,28 @@ void BriefingScreen::InputAmmunition(int pad) {
   } else {
     PlaySoundEffect(kSoundConfirm);
     ClearOrder();
-    game.menuCursor = 1;
+    game.shell.menuCursor = 1;
     CloseTo(page::kPrepare);
   }
 }
 
 void BriefingScreen::InputCollection(int pad) {
   if (!Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     (void)pad;
     return;
   }
   if (!Take()) return;
   PlaySoundEffect(kSoundConfirm);
   ClearOrder();
-  game.menuCursor = 2;
+  game.shell.menuCursor = 2;
   CloseTo(page::kPrepare);
 }
 
 void BriefingScreen::InputRoute(int pad) {
   const int keys = kPadUp | kPadDown | kPadLeft | kPadRight;
   if ((pad & keys) == 0 && !Confirm() && !Cancel()) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
   if (!Take()) return;
@@ -840,31 +843,33 @@ void BriefingScreen::InputRoute(int pad) {
                          : (pad & kPadUp) != 0    ? RouteKey::kUp
                                                   : RouteKey::kDown;
     RouteChoice choice;
-    if (!ChooseRoute(game.nextArea, game.nextSubStage, key, campaign.routeColumn, campaign.routeRow, &choice)) return;
+    if (!ChooseRoute(game.shell.nextArea, game.shell.nextSubStage, key, campaign.routeColumn, campaign.routeRow,
+                     &choice))
+      return;
     campaign.routeColumn = choice.column;
     campaign.routeRow = choice.row;
-    game.area = static_cast<uint8_t>(choice.area);
-    game.subStage = static_cast<uint8_t>(choice.subStage);
+    game.shell.area = static_cast<uint8_t>(choice.area);
+    game.shell.subStage = static_cast<uint8_t>(choice.subStage);
     campaign.routeChosen = 1;
   } else if (Confirm()) {
     if (campaign.routeChosen != 0) StartChosenStage();
   } else {
-    game.menuCursor = 0;
-    game.screenTimer = page::kMain;
-    game.screenEntered = phase::kOpen;
+    game.shell.menuCursor = 0;
+    game.shell.screenTimer = page::kMain;
+    game.shell.screenEntered = phase::kOpen;
     campaign.routeChosen = 0;
   }
 }
 
 void BriefingScreen::StartChosenStage() {
   PlaySoundEffect(kSoundConfirm);
-  game.missionNumber = 1;
-  game.gameState = STATE_STAGE_LOAD;
-  game.gameMode = kModeStory;
+  game.shell.missionNumber = 1;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.gameMode = kModeStory;
   const int byte = RouteDoorByte(campaign.routeColumn, campaign.routeRow);
-  const int area = std::min<int>(game.nextArea, kAreaCount - 1);
-  const int node = std::min<int>(game.nextSubStage, kSubStageSlots - 1);
-  player.entryDoor = game.doorTable[area][node][byte];
+  const int area = std::min<int>(game.shell.nextArea, kAreaCount - 1);
+  const int node = std::min<int>(game.shell.nextSubStage, kSubStageSlots - 1);
+  player.entryDoor = game.shell.doorTable[area][node][byte];
   campaign.routeColumn = campaign.routeRow = 0;
   StopMusic();
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);

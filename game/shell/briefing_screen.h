@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// Pages of the screen (game.screenTimer).
+// Pages of the screen (game.shell.screenTimer).
 namespace briefing_page {
 constexpr int kMain = 0;
 constexpr int kRoute = 1;
@@ -17,7 +17,7 @@ constexpr int kSaveDialog = 7;
 constexpr int kTitleDialog = 8;
 }  // namespace briefing_page
 
-// Page phases (game.screenEntered once the entry has run).
+// Page phases (game.shell.screenEntered once the entry has run).
 namespace briefing_phase {
 constexpr int kOpening = 1;
 constexpr int kClosing = 2;
@@ -48,7 +48,8 @@ class BriefingScreen {
    public:
     MapMarker() = default;
     void SetFromSave();
-    void Draw();
+    // At its map point shifted by the map's scroll.
+    void Draw(int scrollX, int scrollY);
     int32_t x = 0, y = 0;
     int32_t blink = 0;
   };
@@ -60,6 +61,7 @@ class BriefingScreen {
 
   void Update(int pad);
   const MapMarker& marker() const { return marker_; }
+  int mapScrollX() const { return mapScrollX_; }
 
  private:
   void Enter();
@@ -91,6 +93,8 @@ class BriefingScreen {
   bool Repeat(int pad, int keys);
 
   MapMarker marker_;
+  // The map's own scroll, apart from the mission's camera: x -550 .. 50, y stays 0.
+  int32_t mapScrollX_ = 0, mapScrollY_ = 0;
   int16_t blinkCounter_ = 0;
   uint8_t nextPage_ = 0;
   uint8_t column_ = 0;

@@ -20,7 +20,9 @@ constexpr int kLastMission = 24;
 constexpr int kSoundClear = 39;
 constexpr int kFadeEnd = 253;
 
-void Mark(int x, int y, int sx, int sy) { DrawRectGraph(x, y, sx, sy, 28, 28, game.graphs[graph_slot::kResultSheet], 1, 0); }
+void Mark(int x, int y, int sx, int sy) {
+  DrawRectGraph(x, y, sx, sy, 28, 28, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
+}
 
 // The grade marks of a mode 1 or 3 score at (405, 280).
 void DrawGrade(int grade) {
@@ -56,7 +58,7 @@ int MissionGrade(int score, int mode, bool allTargets, bool undetected) {
 
 void UpdateClearResultPanel() {
   Player& p = player;
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   // Only music still playing holds the panel back; a sound layer that never started (-1) must not.
   if (p.action == player_action::kGoal && CheckMusicPlaying() != 1) {
     p.action = player_action::kResultShown;
@@ -65,19 +67,20 @@ void UpdateClearResultPanel() {
   if (p.action == player_action::kResultShown) {
     if (p.actionTimer < kResultPanelDelay) ++p.actionTimer;
     if (p.actionTimer < kResultPanelDelay) return;
-    DrawRectGraph(315, 200, 342, 0, 170, 142, game.graphs[graph_slot::kResultSheet], 1, 0);
-    const int destroyed = game.stageTargetsDestroyed, total = game.targetCount;
-    DrawFormatString(360, 220, White(), "発覚回数　：%d", game.detections);
+    DrawRectGraph(315, 200, 342, 0, 170, 142, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
+    const int destroyed = game.mission.stageTargetsDestroyed, total = game.mission.targetCount;
+    DrawFormatString(360, 220, White(), "発覚回数　：%d", game.shell.detections);
     DrawFormatString(360, 242, White(), "標的破壊数：%d/%d", destroyed, total);
     DrawFormatString(360, 264, White(), "残りライフ：%d %%", p.life);
-    const int score = MissionScore(game.detections, destroyed, total, p.life);
-    const int grade = MissionGrade(score, game.gameMode, destroyed == total, game.detections == 0);
+    const int score = MissionScore(game.shell.detections, destroyed, total, p.life);
+    const int grade = MissionGrade(score, game.shell.gameMode, destroyed == total, game.shell.detections == 0);
     DrawGrade(grade);
     if (confirm) {
       p.actionTimer = 0;
       p.action = player_action::kResultFade;
-      const int at = kMissionResultBase + game.missionNumber;
-      if (at < kSaveRecordBytes && grade > game.saveRecord[at]) game.checkpoint[at] = static_cast<uint8_t>(grade);
+      const int at = kMissionResultBase + game.shell.missionNumber;
+      if (at < kSaveRecordBytes && grade > game.files.saveRecord[at])
+        game.files.checkpoint[at] = static_cast<uint8_t>(grade);
     }
     return;
   }
@@ -86,33 +89,33 @@ void UpdateClearResultPanel() {
   SetDrawBlendMode(kBlendAlpha, std::min<int>(p.actionTimer, 255));
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
-  if (game.gameMode == kModeThirdStory && p.actionTimer == 20) PlaySoundEffect(kSoundClear);
+  if (game.shell.gameMode == kModeThirdStory && p.actionTimer == 20) PlaySoundEffect(kSoundClear);
   if (p.actionTimer <= kFadeEnd) return;
-  switch (game.gameMode) {
+  switch (game.shell.gameMode) {
     case kModeThirdStory:
       p.action = player_action::kFree;
-      game.gameState = STATE_MISSION_BRIEFING;
+      game.shell.gameState = STATE_MISSION_BRIEFING;
       StoreCheckpoint();
       ResetStageState();
-      if (game.missionNumber >= kLastMission) {
-        game.gameState = STATE_EVENT_ONLY;
+      if (game.shell.missionNumber >= kLastMission) {
+        game.shell.gameState = STATE_EVENT_ONLY;
         game.storyScene.Create(140);
         StopMusic();
       } else {
-        ++game.missionNumber;
+        ++game.shell.missionNumber;
       }
       break;
     case kModeEditorTestPlay:
       p.action = player_action::kFree;
       game.editor.Create();
-      game.gameState = game.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
-      game.playedFromSlotList = 0;
+      game.shell.gameState = game.shell.playedFromSlotList != 0 ? STATE_EDIT_SLOT_SELECT : STATE_EDIT_RETURN;
+      game.shell.playedFromSlotList = 0;
       break;
     default:
       break;
   }
-  game.screenEntered = 0;
-  game.scrollX = game.scrollY = 0;
+  game.shell.screenEntered = 0;
+  game.mission.scrollX = game.mission.scrollY = 0;
   p.x = p.y = 0;
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/editor/vr_digits.h"
+#include "game/mission/lent_calls.h"
 #include "game/mission/mission_pools.h"
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/data/action_mapping.h"
@@ -12,6 +13,7 @@
 #include "game/shell/game_over.h"
 #include "game/shell/game_states.h"
 #include "game/shell/startup_tables.h"
+#include "game/story/lent_calls.h"
 #include "runtime/api.h"
 
 namespace {
@@ -38,27 +40,33 @@ constexpr int kClockStopAction = 30;
 
 }  // namespace
 
+void InstallGameUpwardCalls() {
+  LendMissionCalls();  // into the asset lists
+  LendStoryCalls();    // into mission play
+}
+
 int StartGame() {
-  game.quitRequested = 0;
-  game.autoSave = 1;
-  game.fullScreen = 0;
-  for (int i = 1; i <= kActionCount; ++i) game.keyAssign[i] = i;
-  game.bgmVolume = 100;
-  game.seVolume = 100;
-  game.graphicsLevel = 0;
+  InstallGameUpwardCalls();
+  game.shell.quitRequested = 0;
+  game.files.autoSave = 1;
+  game.files.fullScreen = 0;
+  for (int i = 1; i <= kActionCount; ++i) game.files.keyAssign[i] = i;
+  game.files.bgmVolume = 100;
+  game.files.seVolume = 100;
+  game.files.graphicsLevel = 0;
 
   OpenUserDataFolder();
   ReadSettingsFile();
   EnsureUserDirectories();
-  if (game.fullScreen == 0) ChangeWindowMode(1);
+  if (game.files.fullScreen == 0) ChangeWindowMode(1);
   SetMainWindowText(kWindowTitle);
-  for (int i = 0; i < 3; ++i) game.timeFileMarks[i] = kTimeFileMarks[i];
+  for (int i = 0; i < 3; ++i) game.shell.timeFileMarks[i] = kTimeFileMarks[i];
   SetLogOutput(0);
   SetScreenMode(kScreenModeWidth, kScreenModeHeight, kScreenModeBits, kRefreshRate);
   SetWindowIcon(kWindowIconId);
-  if (game.windowScale == 1) {
+  if (game.files.windowScale == 1) {
     SetWindowScale(kWindowScaleSmall);
-  } else if (game.windowScale != 0) {
+  } else if (game.files.windowScale != 0) {
     SetWindowScale(kWindowScaleSmaller);
   }
   if (InitLibrary() == -1) return -1;
@@ -74,7 +82,7 @@ int StartGame() {
   SetDrawScreen(kDrawScreenBack);
   ResetGameData();
   ResetStageState();
-  game.gameState = versionMarker == -1 ? STATE_VERSION_ERROR : STATE_BOOT;
+  game.shell.gameState = versionMarker == -1 ? STATE_VERSION_ERROR : STATE_BOOT;
   SetFontSize(kDefaultFontSize);
   SetFontThickness(kDefaultFontThickness);
   return 0;
@@ -83,7 +91,7 @@ int StartGame() {
 bool RunFrame() {
   if (ProcessMessage() != 0) return false;
   if (CheckKeyDown(kEscapeScanCode) != 0) return false;
-  if (game.quitRequested != 0) return false;
+  if (game.shell.quitRequested != 0) return false;
 
   ClearDrawScreen();
   // The millisecond counter wraps: unsigned differences stay right across the wrap.
@@ -94,7 +102,7 @@ bool RunFrame() {
   if (UserFileQuestionOpen()) {
     UpdateUserFileQuestion();
   } else {
-    RunGameState(game.gameState, pad);
+    RunGameState(game.shell.gameState, pad);
     game.storyScene.Update(pad);
     game.eventPlayer.Update(pad);
     if (GameOverSequenceRuns()) UpdateGameOverSequence(pad);
@@ -115,15 +123,15 @@ bool RunFrame() {
 }
 
 void StepVrClock() {
-  if (game.gameMode != kModeVr || player.action >= kClockStopAction || game.paused != 0) return;
-  game.clockHundredths = static_cast<uint16_t>(game.clockFrames * 100 / kFramesPerSecond);
-  if (++game.clockFrames < kFramesPerSecond) return;
-  game.clockFrames = 0;
-  if (++game.clockSeconds < kClockMaxSeconds) return;
-  game.clockSeconds = 0;
-  if (++game.clockMinutes < kClockMaxMinutes) return;
-  game.clockMinutes = 0;
-  ++game.clockHours;
+  if (game.shell.gameMode != kModeVr || player.action >= kClockStopAction || game.mission.paused != 0) return;
+  game.shell.clockHundredths = static_cast<uint16_t>(game.shell.clockFrames * 100 / kFramesPerSecond);
+  if (++game.shell.clockFrames < kFramesPerSecond) return;
+  game.shell.clockFrames = 0;
+  if (++game.shell.clockSeconds < kClockMaxSeconds) return;
+  game.shell.clockSeconds = 0;
+  if (++game.shell.clockMinutes < kClockMaxMinutes) return;
+  game.shell.clockMinutes = 0;
+  ++game.shell.clockHours;
 }
 
 void EndGame() {

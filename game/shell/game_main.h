@@ -9,8 +9,12 @@ constexpr unsigned kFrameSpinMs = 1;
 // A frame whose work took this long or longer is not presented.
 constexpr unsigned kPresentLimitMs = 20;
 
-// Sets the defaults, reads the settings, configures and starts the runtime and loads the
-// start-up data; -1 when the runtime does not start.
+// Installs the calls the floors below make up into the story and mission play, each lending
+// floor's own (shell/data/upward_calls.h). StartGame runs it first; a program that runs the
+// game without StartGame calls it itself.
+void InstallGameUpwardCalls();
+// Installs the upward calls, sets the defaults, reads the settings, configures and starts the
+// runtime and loads the start-up data; -1 when the runtime does not start.
 int StartGame();
 // One pass of the frame loop; false, before any work of the frame, once the window is
 // gone, Escape is held or the game asked to quit.

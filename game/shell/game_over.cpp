@@ -18,7 +18,9 @@ constexpr int kPauseSheet = 15;
 constexpr int kGameOverFadeStep = 2;
 
 // The picture has its own place on the sheet: the grade-mark columns fill the rows below.
-void DrawGameOverPicture() { DrawRectGraph(260, 230, 0, 200, 276, 54, game.graphs[graph_slot::kResultSheet], 1, 0); }
+void DrawGameOverPicture() {
+  DrawRectGraph(260, 230, 0, 200, 276, 54, game.shell.graphs[graph_slot::kResultSheet], 1, 0);
+}
 
 void BlackBox(int alpha) {
   SetDrawBlendMode(kBlendAlpha, alpha);
@@ -34,7 +36,7 @@ bool GameOverSequenceRuns() {
 }
 
 void UpdateGameOverSequence(int) {
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   const int timer = player.actionTimer;
   if (CheckMusicPlaying() == 0 && timer >= kGameOverDarkFrames) player.action = player_action::kGameOverFade;
   if (player.action == player_action::kDown || player.action == player_action::kCaught) {
@@ -42,21 +44,21 @@ void UpdateGameOverSequence(int) {
     if (timer >= kGameOverDarkFrames) DrawGameOverPicture();
     if (timer == 1) {
       PlayBgm("bzx/gameover.ogg", 1);
-      ++game.incapacitations;
+      ++game.shell.incapacitations;
     }
     // The music is started on the first counted frame; before that nothing plays yet.
     if (timer >= 1 && (CheckMusicPlaying() == 0 || confirm)) player.action = player_action::kGameOverFade;
     return;
   }
   if (player.action != player_action::kGameOverFade) return;
-  game.gameOverFade += kGameOverFadeStep;
+  game.shell.gameOverFade += kGameOverFadeStep;
   BlackBox(128);
-  BlackBox(std::min(game.gameOverFade, 255));
+  BlackBox(std::min(game.shell.gameOverFade, 255));
   DrawGameOverPicture();
-  if (game.gameOverFade >= kGameOverFadeEnd || (game.gameOverFade >= kGameOverFadeSkippable && confirm)) {
-    game.gameState = STATE_GAME_OVER_MENU;
+  if (game.shell.gameOverFade >= kGameOverFadeEnd || (game.shell.gameOverFade >= kGameOverFadeSkippable && confirm)) {
+    game.shell.gameState = STATE_GAME_OVER_MENU;
     player.action = player_action::kFree;
-    game.keyLatch = 1;
+    game.shell.keyLatch = 1;
   }
 }
 
@@ -64,20 +66,20 @@ void DrawMenuHighlight(int x, int y, int mirror) {
   const int n = GetRandom(4) + 1;
   for (int i = 0; i < n; ++i) {
     SetDrawBlendMode(kBlendAdd, 64);
-    DrawRectGraph(x, y, 249, 0, 238, 30, game.graphs[kPauseSheet], 1, mirror);
+    DrawRectGraph(x, y, 249, 0, 238, 30, game.shell.graphs[kPauseSheet], 1, mirror);
   }
   SetDrawBlendMode(kBlendNone, 0);
 }
 
 void UpdateGameOverMenu(int pad) {
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  const char* second = game.gameMode == kModeVr                ? "to VR Menu"
-                       : game.gameMode == kModeEditorTestPlay ? "to Edit"
+  const char* second = game.shell.gameMode == kModeVr                ? "to VR Menu"
+                       : game.shell.gameMode == kModeEditorTestPlay ? "to Edit"
                                                                : "Back to Title";
   const char* labels[2] = {"ReStart", second};
   for (int i = 0; i < 2; ++i) {
-    const bool selected = game.menuCursor == i;
-    DrawRectGraph(250 + 30 * i, 230 + 40 * i, 0, selected ? 69 : 0, 228, 34, game.graphs[kPauseSheet], 1, 0);
+    const bool selected = game.shell.menuCursor == i;
+    DrawRectGraph(250 + 30 * i, 230 + 40 * i, 0, selected ? 69 : 0, 228, 34, game.shell.graphs[kPauseSheet], 1, 0);
     if (selected) DrawMenuHighlight(250 + 30 * i, 229 + 40 * i, 0);
     DrawString(320 + 30 * i, 238 + 40 * i, labels[i], MenuText(), 0);
     if (selected) {
@@ -87,66 +89,66 @@ void UpdateGameOverMenu(int pad) {
     }
   }
   const bool move = (pad & (kPadUp | kPadDown)) != 0;
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   if (!move && !confirm) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   if (move) {
     PlaySoundEffect(kSoundCursor);
-    game.menuCursor ^= 1;
+    game.shell.menuCursor ^= 1;
     return;
   }
   PlaySoundEffect(kSoundConfirm);
-  if (game.menuCursor == 0) {
-    switch (game.gameMode) {
+  if (game.shell.menuCursor == 0) {
+    switch (game.shell.gameMode) {
       case kModeStory:
         RestoreCheckpoint();
-        game.gameState = STATE_STAGE_LOAD;
+        game.shell.gameState = STATE_STAGE_LOAD;
         break;
       case kModeThirdStory:
         GiveMissionStartLoadout(1);
-        game.gameState = STATE_STAGE_LOAD;
+        game.shell.gameState = STATE_STAGE_LOAD;
         break;
       case kModeVr:
         RestoreCheckpoint();
         SetUpVrMissionLoadout();
-        game.gameState = STATE_STAGE_LOAD;
+        game.shell.gameState = STATE_STAGE_LOAD;
         break;
       default:
         game.editor.Create();
         player.action = player_action::kFree;
-        game.gameState = STATE_EDIT_RETEST;
-        game.scrollX = game.scrollY = 0;
+        game.shell.gameState = STATE_EDIT_RETEST;
+        game.mission.scrollX = game.mission.scrollY = 0;
         player.x = player.y = 0;
         break;
     }
   } else {
-    switch (game.gameMode) {
+    switch (game.shell.gameMode) {
       case kModeVr:
         game.vrMenu.Create();
-        game.gameState = STATE_VR_MENU;
+        game.shell.gameState = STATE_VR_MENU;
         break;
       case kModeEditorTestPlay:
         game.editor.Create();
-        if (game.playedFromSlotList != 0) {
-          game.playedFromSlotList = 0;
-          game.gameState = STATE_EDIT_SLOT_SELECT;
+        if (game.shell.playedFromSlotList != 0) {
+          game.shell.playedFromSlotList = 0;
+          game.shell.gameState = STATE_EDIT_SLOT_SELECT;
         } else {
           player.action = player_action::kFree;
-          game.gameState = STATE_EDIT_RETURN;
+          game.shell.gameState = STATE_EDIT_RETURN;
         }
-        game.scrollX = game.scrollY = 0;
+        game.mission.scrollX = game.mission.scrollY = 0;
         player.x = player.y = 0;
         StopMusic();
         break;
       default:
-        game.gameState = STATE_TITLE;
+        game.shell.gameState = STATE_TITLE;
         break;
     }
   }
-  game.screenEntered = 0;
-  game.menuCursor = 0;
+  game.shell.screenEntered = 0;
+  game.shell.menuCursor = 0;
 }

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kStateCount = 100;
 
-void DoNothing(int) {}
-
 // States run by a screen object do nothing while its slot is empty.
 void RunNewGameSetup(int pad) { game.newGameSetup.Update(pad); }
 void RunSaveSelect(int pad) { game.saveSelect.Update(pad); }
@@ -52,7 +50,7 @@ void RunVrDataReset(int pad) {
 void RunEventOnly(int) {
   if (game.storyScene || game.eventPlayer) return;
   static constexpr int kOpeningScenes[3] = {1, 5, 101};
-  game.storyScene.Create(kOpeningScenes[game.character < 3 ? game.character : 0]);
+  game.storyScene.Create(kOpeningScenes[game.shell.character < 3 ? game.shell.character : 0]);
 }
 
 constexpr std::array<StateHandler, kStateCount> MakeTable() {
@@ -71,7 +69,6 @@ constexpr std::array<StateHandler, kStateCount> MakeTable() {
   table[STATE_MISSION_BRIEFING] = UpdateMissionBriefing;
   table[STATE_STILL_PICTURE] = UpdateStillPicture;
   table[STATE_TRIAL_BONUS] = UpdateTrialBonusNotice;
-  table[STATE_IDLE_21] = DoNothing;
   table[STATE_OPTIONS] = UpdateOptions;
   table[STATE_KEY_CONFIG] = UpdateKeyConfig;
   table[STATE_ENDING_PICTURE] = UpdateEndingPicture;
@@ -84,7 +81,6 @@ constexpr std::array<StateHandler, kStateCount> MakeTable() {
   table[STATE_EDIT_LOAD_SLOT] = RunEditLoadSlot;
   table[STATE_EDIT_RETURN] = RunEditReturn;
   table[STATE_VR_DATA_RESET] = RunVrDataReset;
-  table[STATE_IDLE_90] = DoNothing;
   table[STATE_FILE_ERROR] = UpdateFileError;
   table[STATE_VERSION_ERROR] = UpdateVersionError;
   return table;

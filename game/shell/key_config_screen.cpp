@@ -19,17 +19,17 @@ constexpr int kLabelSourceX = 286;
 constexpr int kLabelWidth = 180;
 
 void DrawBackground() {
-  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.graphs[graph_slot::kOptionBack], 1, 0);
+  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.shell.graphs[graph_slot::kOptionBack], 1, 0);
   // The heading has its own place in the pieces, clear of the option rows.
-  DrawRectGraph(325, 35, 260, 260, 220, 40, game.graphs[graph_slot::kOptionPieces], 1, 0);
+  DrawRectGraph(325, 35, 260, 260, 220, 40, game.shell.graphs[graph_slot::kOptionPieces], 1, 0);
 }
 
 void DrawRows() {
-  const int rows = game.graphs[graph_slot::kOptionRows];
+  const int rows = game.shell.graphs[graph_slot::kOptionRows];
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
   DrawRectGraph(kRowsX, kRowsY, 0, 0, kRowWidth, 335, rows, 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
-  const int row = game.menuCursor;
+  const int row = game.shell.menuCursor;
   if (row >= 0 && row < kCommitRow) {
     DrawRectGraph(kRowsX, kRowsY + kRowPitch * row, 0, kRowPitch * row, kRowWidth, kRowHeight, rows, 1, 0);
   } else if (row == kCommitRow) {
@@ -40,7 +40,7 @@ void DrawRows() {
 
   for (int a = 1; a <= kActionCount; ++a) {
     for (int b = 1; b <= kActionCount; ++b) {
-      if (game.keyAssignWork[b] != a) continue;
+      if (game.shell.keyAssignWork[b] != a) continue;
       const int y = kRowsY + kRowPitch * (a - 1);
       const int sourceY = kRowPitch * (b - 1);
       SetDrawBlendMode(kBlendAlpha, kHalfStrength);
@@ -63,49 +63,49 @@ int HeldButton(int pad) {
 
 void UpdateKeyConfig(int pad) {
   DrawBackground();
-  if (game.screenEntered == 0) {
-    for (int b = 1; b <= kActionCount; ++b) game.keyAssignWork[b] = game.keyAssign[b];
-    game.screenEntered = 1;
+  if (game.shell.screenEntered == 0) {
+    for (int b = 1; b <= kActionCount; ++b) game.shell.keyAssignWork[b] = game.files.keyAssign[b];
+    game.shell.screenEntered = 1;
     WaitTime(kEntryWaitMs);
   }
   DrawRows();
 
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   const int button = HeldButton(pad);
   if ((pad & kPadUp) != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor <= 0 ? kRowCount - 1 : game.menuCursor - 1;
+      game.shell.menuCursor = game.shell.menuCursor <= 0 ? kRowCount - 1 : game.shell.menuCursor - 1;
     }
   } else if ((pad & kPadDown) != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor >= kRowCount - 1 ? 0 : game.menuCursor + 1;
+      game.shell.menuCursor = game.shell.menuCursor >= kRowCount - 1 ? 0 : game.shell.menuCursor + 1;
     }
-  } else if (confirm && game.menuCursor == kCommitRow) {
-    if (game.keyLatch == 0) {
+  } else if (confirm && game.shell.menuCursor == kCommitRow) {
+    if (game.shell.keyLatch == 0) {
       PlaySoundEffect(kSoundConfirm);
-      game.menuCursor = 0;
-      game.gameState = STATE_OPTIONS;
-      for (int b = 1; b <= kActionCount; ++b) game.keyAssign[b] = game.keyAssignWork[b];
+      game.shell.menuCursor = 0;
+      game.shell.gameState = STATE_OPTIONS;
+      for (int b = 1; b <= kActionCount; ++b) game.files.keyAssign[b] = game.shell.keyAssignWork[b];
       WriteSettingsFile();
-      game.keyLatch = 1;
+      game.shell.keyLatch = 1;
     }
-  } else if (confirm && game.menuCursor == kCancelRow) {
-    if (game.keyLatch == 0) {
+  } else if (confirm && game.shell.menuCursor == kCancelRow) {
+    if (game.shell.keyLatch == 0) {
       PlaySoundEffect(kSoundCancel);
-      game.menuCursor = 0;
-      game.gameState = STATE_OPTIONS;
-      game.keyLatch = 1;
+      game.shell.menuCursor = 0;
+      game.shell.gameState = STATE_OPTIONS;
+      game.shell.keyLatch = 1;
     }
-  } else if (button != 0 && game.menuCursor >= 0 && game.menuCursor < kCommitRow) {
-    if (game.keyLatch == 0) {
+  } else if (button != 0 && game.shell.menuCursor >= 0 && game.shell.menuCursor < kCommitRow) {
+    if (game.shell.keyLatch == 0) {
       SwapKeyAssign(button);
-      game.keyLatch = 1;
+      game.shell.keyLatch = 1;
     }
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }

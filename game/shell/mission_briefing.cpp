@@ -37,22 +37,21 @@ constexpr MissionInfo kMissions[kThirdStoryMissions] = {
     {"ハードルーム", kNormal},                  {"謎のタンカー船首甲板", kSneaking},
 };
 
-int StoredResult(int mission) { return game.saveRecord[kMissionResultBase + mission]; }
-
+int StoredResult(int mission) { return game.files.saveRecord[kMissionResultBase + mission]; }
 
 void Enter() {
-  game.screenEntered = 1;
-  game.screenTimer = ph::kChoose;
-  game.menuCursor = 0;
-  game.screenFade = 0;
-  game.screenCounter = 0;
+  game.shell.screenEntered = 1;
+  game.shell.screenTimer = ph::kChoose;
+  game.shell.menuCursor = 0;
+  game.shell.screenFade = 0;
+  game.shell.screenCounter = 0;
   LoadScreenGraphics();
   char path[32];
-  std::snprintf(path, sizeof path, kSavePathFormat, game.saveSlot);
+  std::snprintf(path, sizeof path, kSavePathFormat, game.shell.saveSlot);
   WriteSaveRecord(path, 1);
   PlayBgm("bzx/briefing.ogg", kPlayLoop);
-  game.detections = 0;
-  if (game.missionNumber < 1 || game.missionNumber > kThirdStoryMissions) game.missionNumber = 1;
+  game.shell.detections = 0;
+  if (game.shell.missionNumber < 1 || game.shell.missionNumber > kThirdStoryMissions) game.shell.missionNumber = 1;
   GiveMissionStartLoadout(0);
 }
 
@@ -81,7 +80,7 @@ void DrawResultMarks(int result) {
 void DrawList(int fade) {
   DrawGraph(0, 0, Graph(graph_slot::kScreenBack), 1);
   SetDrawBlendMode(kBlendAlpha, 255 - fade);
-  const int m = game.missionNumber;
+  const int m = game.shell.missionNumber;
   DrawRectGraph(58, 65, 0, 0, 367, 87, Graph(kSelectSheet), 1, 0);
   DrawString(94, 74, "ステージ", MenuText(), 0);
   if (m >= 10) {
@@ -90,11 +89,11 @@ void DrawList(int fade) {
   } else {
     DrawRectGraph(168, 74, 9 * m, 33, 9, 11, Graph(graph_slot::kDigits), 1, 0);
   }
-  if (game.screenCounter % 20 < 10) {
+  if (game.shell.screenCounter % 20 < 10) {
     if (m > 1) DrawRectGraph(148, 71, 100, 482, 17, 16, Graph(kSelectSheet), 1, 0);
     if (StoredResult(m) != 0 && m < kThirdStoryMissions) DrawRectGraph(181, 71, 120, 482, 17, 16, Graph(kSelectSheet), 1, 0);
   }
-  ++game.screenCounter;
+  ++game.shell.screenCounter;
   DrawString(100, 120, MissionName(m), MenuText(), 0);
   DrawResultMarks(StoredResult(m));
 
@@ -116,10 +115,10 @@ void DrawList(int fade) {
   if (type == kSneaking) DrawString(180, 310, "Sneaking Mission", GetColor(255, 128, 128), 0);
   if (type == kTarget) DrawString(180, 310, "Target Mission", GetColor(212, 212, 128), 0);
 
-  if (game.screenTimer < ph::kFadeToScene) {
+  if (game.shell.screenTimer < ph::kFadeToScene) {
     const char* labels[2] = {"ミッションスタート", "タイトルへ戻る"};
     for (int k = 0; k < 2; ++k) {
-      const bool selected = game.screenFade == k;
+      const bool selected = game.shell.screenFade == k;
       DrawRectGraph(114, 400 + 50 * k, 0, selected ? 77 : 0, 266, 43, Graph(graph_slot::kButtons), 1, 0);
       if (selected) DrawNoiseBand(115, 399 + 50 * k);
       DrawString(174, 410 + 50 * k, labels[k], MenuText(), 0);
@@ -134,11 +133,11 @@ void DrawList(int fade) {
 }
 
 void StepMission(int step) {
-  const int m = game.missionNumber;
+  const int m = game.shell.missionNumber;
   if (step < 0 && m > 1) {
-    --game.missionNumber;
+    --game.shell.missionNumber;
   } else if (step > 0 && m < kThirdStoryMissions && StoredResult(m) != 0) {
-    ++game.missionNumber;
+    ++game.shell.missionNumber;
   } else {
     return;
   }
@@ -149,34 +148,34 @@ void StepMission(int step) {
 void InputChoose(int pad) {
   const bool sideways = (pad & (kPadLeft | kPadRight)) != 0;
   const bool upright = (pad & (kPadUp | kPadDown)) != 0;
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   if (!sideways && !upright && !confirm) {
-    game.keyLatch = 0;
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.keyLatch = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
     return;
   }
   if (sideways) {
-    const bool act = game.holdFrames == 0 || game.holdFrames >= kMenuRepeatDelay;
-    if (game.holdFrames < kMenuRepeatDelay) ++game.holdFrames;
+    const bool act = game.shell.holdFrames == 0 || game.shell.holdFrames >= kMenuRepeatDelay;
+    if (game.shell.holdFrames < kMenuRepeatDelay) ++game.shell.holdFrames;
     if (act) StepMission((pad & kPadLeft) != 0 ? -1 : 1);
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   if (upright) {
     PlaySoundEffect(kSoundCursor);
-    game.screenFade ^= 1;
+    game.shell.screenFade ^= 1;
     return;
   }
   PlaySoundEffect(kSoundConfirm);
-  if (game.screenFade == 1) {
-    game.screenTimer = ph::kTitleDialog;
-    game.menuCursor = 0;
+  if (game.shell.screenFade == 1) {
+    game.shell.screenTimer = ph::kTitleDialog;
+    game.shell.menuCursor = 0;
   } else {
-    game.screenTimer = MissionHasBriefingScene(game.missionNumber) ? ph::kFadeToScene : ph::kFadeToStage;
-    game.screenCounter = 0;
-    game.gameOverFade = MissionHasBriefingScene(game.missionNumber) ? 0 : 255;
+    game.shell.screenTimer = MissionHasBriefingScene(game.shell.missionNumber) ? ph::kFadeToScene : ph::kFadeToStage;
+    game.shell.screenCounter = 0;
+    game.shell.gameOverFade = MissionHasBriefingScene(game.shell.missionNumber) ? 0 : 255;
   }
 }
 
@@ -187,38 +186,38 @@ void TitleDialog(int pad) {
   DrawRectGraph(150, 480, 270, 0, 241, 50, Graph(graph_slot::kButtons), 1, 0);
   DrawRectGraph(150, 530, 270, 100, 241, 50, Graph(graph_slot::kButtons), 1, 0);
   SetDrawBlendMode(kBlendAlpha, 96);
-  DrawBox(200 + 70 * game.menuCursor, 530, 260 + 70 * game.menuCursor, 550, GetColor(255, 255, 0), 1);
+  DrawBox(200 + 70 * game.shell.menuCursor, 530, 260 + 70 * game.shell.menuCursor, 550, GetColor(255, 255, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
   DrawString(205, 505, "タイトルに戻ります", GetColor(255, 255, 255), 0);
   DrawString(218, 535, "  OK  ", MenuText(), 0);
   DrawString(285, 535, "Cancel", MenuText(), 0);
   const bool sideways = (pad & (kPadLeft | kPadRight)) != 0;
-  const bool confirm = game.action[kActionConfirm] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
   if (!sideways && !confirm) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   if (sideways) {
     PlaySoundEffect(kSoundCursor);
-    game.menuCursor ^= 1;
-  } else if (game.menuCursor == 0) {
+    game.shell.menuCursor ^= 1;
+  } else if (game.shell.menuCursor == 0) {
     PlaySoundEffect(kSoundConfirm);
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.screenEntered = 0;
   } else {
     PlaySoundEffect(kSoundCancel);
-    game.screenTimer = ph::kChoose;
+    game.shell.screenTimer = ph::kChoose;
   }
 }
 
 void StartStage() {
   GiveMissionStartLoadout(1);
-  game.area = static_cast<uint8_t>(AreaOfMission(game.missionNumber));
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenCounter = 0;
-  game.screenFade = 0;
+  game.shell.area = static_cast<uint8_t>(AreaOfMission(game.shell.missionNumber));
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenCounter = 0;
+  game.shell.screenFade = 0;
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   DrawGraph(520, 420, Graph(graph_slot::kLoading), 1);
   StopMusic();
@@ -242,9 +241,9 @@ const char* MissionName(int mission) {
 // The fade of the screen is kept in the game-over fade field, which nothing else uses
 // while this screen runs.
 void UpdateMissionBriefing(int pad) {
-  if (game.screenEntered == 0) Enter();
-  int& fade = game.gameOverFade;
-  switch (game.screenTimer) {
+  if (game.shell.screenEntered == 0) Enter();
+  int& fade = game.shell.gameOverFade;
+  switch (game.shell.screenTimer) {
     case ph::kChoose:
       DrawList(0);
       InputChoose(pad);
@@ -256,13 +255,13 @@ void UpdateMissionBriefing(int pad) {
     case ph::kFadeToScene:
       DrawList(fade);
       fade += 10;
-      if (fade > 250) game.screenTimer = ph::kStartScene;
+      if (fade > 250) game.shell.screenTimer = ph::kStartScene;
       break;
     case ph::kStartScene:
       // The briefing scene's end moves the screen on to the fade into the stage.
-      game.screenTimer = ph::kSceneRuns;
-      if (game.eventPlayer.Create(game.missionNumber + 70, kEndModeBriefing) == nullptr) {
-        game.screenTimer = ph::kStartStage;
+      game.shell.screenTimer = ph::kSceneRuns;
+      if (game.eventPlayer.Create(game.shell.missionNumber + 70, kEndModeBriefing) == nullptr) {
+        game.shell.screenTimer = ph::kStartStage;
       }
       break;
     case ph::kSceneRuns:
@@ -273,7 +272,7 @@ void UpdateMissionBriefing(int pad) {
       SetDrawBlendMode(kBlendAlpha, 255 - fade);
       DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
       SetDrawBlendMode(kBlendNone, 0);
-      if (fade < 10) game.screenTimer = ph::kStartStage;
+      if (fade < 10) game.shell.screenTimer = ph::kStartStage;
       break;
     case ph::kStartStage:
       StartStage();

@@ -4,7 +4,7 @@
 
 constexpr int kThirdStoryMissions = 24;
 
-// Phases of the screen (game.screenTimer).
+// Phases of the screen (game.shell.screenTimer).
 namespace mission_briefing_phase {
 constexpr int kChoose = 0;
 constexpr int kTitleDialog = 1;

@@ -14,7 +14,9 @@
 #include "game/shell/clear_result_panel.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
+#include "game/shell/data/hud_layout.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/pause_menu.h"
 #include "game/story/story_scene.h"
@@ -22,11 +24,10 @@
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
-constexpr int kStartCameraOffset = 300;
+using hud_layout::kStartCameraOffset;
 
 // Save-record places written at a clear.
 constexpr int kStageOpenBase = 71;
@@ -50,143 +51,145 @@ constexpr int kRoomUnlocks[8][10][4] = {
     {{802}, {803}, {804}, {805}, {806}, {807}, {808}},
 };
 
-int L(int n) { return game.graphs[kLayerSlot + n]; }
+int L(int n) { return game.shell.graphs[kLayerSlot + n]; }
 
-void Layer(int n, int x, int y, bool keyed, int w = kW, int h = kH, int sx = 0, int sy = 0, int mirror = 0) {
+void Layer(int n, int x, int y, bool keyed, int w = kScreenWidth, int h = kScreenHeight, int sx = 0, int sy = 0, int mirror = 0) {
   DrawRectGraph(x, y, sx, sy, w, h, L(n), keyed ? 1 : 0, mirror);
 }
 void Pair(int n, int x, int y, bool keyed) {
   Layer(n, x, y, keyed);
-  Layer(n, x + kW, y, keyed);
+  Layer(n, x + kScreenWidth, y, keyed);
 }
 void Quad(int n, int x, int y, bool keyed) {
   Pair(n, x, y, keyed);
-  Pair(n, x, y + kH, keyed);
+  Pair(n, x, y + kScreenHeight, keyed);
 }
 // Two plain copies, then two mirrored beside them.
 void MirroredColumns(int n, int x, int y) {
   Layer(n, x, y, true);
-  Layer(n, x, y + kH, true);
-  Layer(n, x + kW, y, true, kW, kH, 0, 0, 1);
-  Layer(n, x + kW, y + kH, true, kW, kH, 0, 0, 1);
+  Layer(n, x, y + kScreenHeight, true);
+  Layer(n, x + kScreenWidth, y, true, kScreenWidth, kScreenHeight, 0, 0, 1);
+  Layer(n, x + kScreenWidth, y + kScreenHeight, true, kScreenWidth, kScreenHeight, 0, 0, 1);
 }
 
 void DrawSky() {
-  Layer(0, game.skyLayerX[0], 0, false);
-  Layer(0, game.skyLayerX[1], 0, false);
+  Layer(0, game.mission.skyLayerX[0], 0, false);
+  Layer(0, game.mission.skyLayerX[1], 0, false);
   Layer(2, 0, 0, true);
   Layer(1, 20, 0, true);
-  if (game.paused != 0) return;
-  if (game.skyLayerTick == 0) {
-    for (int32_t& x : game.skyLayerX) {
+  if (game.mission.paused != 0) return;
+  if (game.mission.skyLayerTick == 0) {
+    for (int32_t& x : game.mission.skyLayerX) {
       --x;
-      if (x <= -kW) x = kW;
+      if (x <= -kScreenWidth) x = kScreenWidth;
     }
-    game.skyLayerTick = 1;
+    game.mission.skyLayerTick = 1;
   } else {
-    game.skyLayerTick = 0;
+    game.mission.skyLayerTick = 0;
   }
 }
 
 void RecordClear() {
-  uint8_t* c = game.checkpoint;
-  const int area = game.area < 8 ? game.area : 7;
-  uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.subStage];
-  const uint8_t destroyed = static_cast<uint8_t>(game.stageTargetsDestroyed & 0xFF);
+  uint8_t* c = game.files.checkpoint;
+  const int area = game.shell.area < 8 ? game.shell.area : 7;
+  uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.shell.subStage];
+  const uint8_t destroyed = static_cast<uint8_t>(game.mission.stageTargetsDestroyed & 0xFF);
   if (destroyed > best) best = destroyed;
-  if (game.mapArea < 8 && game.mapRoom < kRoomCounts[game.mapArea]) {
-    for (int code : kRoomUnlocks[game.mapArea][game.mapRoom]) {
+  if (game.mission.mapArea < 8 && game.mission.mapRoom < kRoomCounts[game.mission.mapArea]) {
+    for (int code : kRoomUnlocks[game.mission.mapArea][game.mission.mapRoom]) {
       if (code == 0) continue;
       const int a = code / 100 - 1, s = code % 100 - 1;
       c[kStageOpenBase + kAreaOffsets[a] + s] = 1;
     }
-    c[kRoomVisitBase + kRoomOffsets[game.mapArea] + game.mapRoom] = 1;
+    c[kRoomVisitBase + kRoomOffsets[game.mission.mapArea] + game.mission.mapRoom] = 1;
   }
 }
 
 void StageClearFade() {
-  SetDrawBlendMode(kBlendAlpha, game.stageFade);
-  DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1);
+  SetDrawBlendMode(kBlendAlpha, game.mission.stageFade);
+  DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   SetDrawBlendMode(kBlendNone, 0);
-  game.stageFade += kMissionFadeStep;
-  if (game.stageFade < kMissionFadeEnd) return;
-  if (game.character == 2) {
+  game.mission.stageFade += kMissionFadeStep;
+  if (game.mission.stageFade < kMissionFadeEnd) return;
+  if (game.shell.character == 2) {
     StoreCheckpoint();
-    game.gameState = STATE_MISSION_BRIEFING;
+    game.shell.gameState = STATE_MISSION_BRIEFING;
   } else {
     // The door left by is the node the map shows the player at.
-    game.mapArea = game.nextArea;
-    game.mapRoom = game.nextSubStage;
+    game.mission.mapArea = game.shell.nextArea;
+    game.mission.mapRoom = game.shell.nextSubStage;
     RecordClear();
     StoreCheckpoint();
     game.briefing.Create();
-    game.gameState = STATE_BRIEFING_MAP;
+    game.shell.gameState = STATE_BRIEFING_MAP;
   }
   ResetStageState();
-  game.screenEntered = 0;
-  game.stageFade = 0;
+  game.shell.screenEntered = 0;
+  game.mission.stageFade = 0;
 }
 
 }  // namespace
 
 void PlaceCameraAtStart() {
-  if (game.stageFlags[0] == 2 || game.stageFlags[0] == 3) game.scrollX = player.x - kStartCameraOffset;
-  if (game.stageFlags[1] == 2 || game.stageFlags[1] == 3) game.scrollY = kStartCameraOffset - player.y;
-  player.x -= game.scrollX;
-  player.y += game.scrollY;
-  game.stageEventTriggered = 0;
+  if (game.mission.stageFlags[0] == 2 || game.mission.stageFlags[0] == 3)
+    game.mission.scrollX = player.x - kStartCameraOffset;
+  if (game.mission.stageFlags[1] == 2 || game.mission.stageFlags[1] == 3)
+    game.mission.scrollY = kStartCameraOffset - player.y;
+  player.x -= game.mission.scrollX;
+  player.y += game.mission.scrollY;
+  game.mission.stageEventTriggered = 0;
   ClampScrollX();
   ClampScrollY();
 }
 
 void EnterStagePlay() {
-  game.screenEntered = 1;
+  game.shell.screenEntered = 1;
   player.fireHeld = 1;
   game.briefing.Delete();
   game.editor.Delete();
   game.vrMenu.Delete();
   LoadScreenGraphics();
-  game.clockHours = game.clockMinutes = game.clockSeconds = game.clockHundredths = 0;
-  game.clockFrames = 0;
-  game.clockBlink = 0;
-  game.stageTargetsDestroyed = 0;
+  game.shell.clockHours = game.shell.clockMinutes = game.shell.clockSeconds = game.shell.clockHundredths = 0;
+  game.shell.clockFrames = 0;
+  game.mission.clockBlink = 0;
+  game.mission.stageTargetsDestroyed = 0;
   LoadMapChips();
-  game.vrHitsTaken = 0;
-  game.vrDiscoveries = 0;
+  game.mission.vrHitsTaken = 0;
+  game.mission.vrDiscoveries = 0;
   PlaceCameraAtStart();
 
-  if (game.openingScenePending != 0) {
-    if (game.character <= 1) game.storyScene.Create(game.character == 0 ? 11 : 12);
-    if (game.character <= 1) {
-      game.scrollX = 0;
-      game.scrollY = 0;
+  if (game.mission.openingScenePending != 0) {
+    if (game.shell.character <= 1) game.storyScene.Create(game.shell.character == 0 ? 11 : 12);
+    if (game.shell.character <= 1) {
+      game.mission.scrollX = 0;
+      game.mission.scrollY = 0;
       player.x = 200;
       player.y = 0;
     }
-    game.saveRecord[kBriefingTargetArea] = game.checkpoint[kBriefingTargetArea] = 1;
-    game.saveRecord[kBriefingTargetNumber] = game.checkpoint[kBriefingTargetNumber] = 0;
+    game.files.saveRecord[kBriefingTargetArea] = game.files.checkpoint[kBriefingTargetArea] = 1;
+    game.files.saveRecord[kBriefingTargetNumber] = game.files.checkpoint[kBriefingTargetNumber] = 0;
   } else {
     PlayStageBgm();
   }
 
-  const int a = game.area + 1, s = game.subStage, m = game.missionNumber;
-  const bool firstTwo = game.character <= 1;
-  if ((firstTwo && (a == 1 || (a == 8 && s == 5))) || (game.character == 2 && ((m >= 1 && m <= 3) || m == 24))) {
-    game.skyLayerX[0] = 0;
-    game.skyLayerX[1] = kW;
-    game.skyLayerTick = 0;
+  const int a = game.shell.area + 1, s = game.shell.subStage, m = game.shell.missionNumber;
+  const bool firstTwo = game.shell.character <= 1;
+  if ((firstTwo && (a == 1 || (a == 8 && s == 5))) || (game.shell.character == 2 && ((m >= 1 && m <= 3) || m == 24))) {
+    game.mission.skyLayerX[0] = 0;
+    game.mission.skyLayerX[1] = kScreenWidth;
+    game.mission.skyLayerTick = 0;
   }
-  if (game.character == 2 && game.gameMode == kModeThirdStory) {
+  if (game.shell.character == 2 && game.shell.gameMode == kModeThirdStory) {
     player.action = player_action::kStartPose;
-    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.checkpoint[i] = 0;
+    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.checkpoint[i] = 0;
   }
 }
 
 void DrawBackgroundLayers() {
-  const int sx = game.scrollX, sy = game.scrollY;
-  const bool third = game.character == 2;
-  const int a = game.area + 1, s = game.subStage, m = game.missionNumber;
-  if (game.gameMode == kModeVr) {
+  const int sx = game.mission.scrollX, sy = game.mission.scrollY;
+  const bool third = game.shell.character == 2;
+  const int a = game.shell.area + 1, s = game.shell.subStage, m = game.shell.missionNumber;
+  if (game.shell.gameMode == kModeVr) {
     Pair(0, -sx / 5, 0, false);
   } else if (third ? m <= 3 : a == 1) {
     DrawSky();
@@ -207,7 +210,7 @@ void DrawBackgroundLayers() {
   } else if (third ? m <= 12 : a == 4) {
     if (third ? m == 10 : s <= 1) {
       Layer(0, 0, 0, false);
-      Layer(0, 0, sy / 4 + kH, false);
+      Layer(0, 0, sy / 4 + kScreenHeight, false);
       Layer(1, sx, sy / 2, true);
       Layer(1, sx, sy / 2 + 573, true);
     } else {
@@ -239,7 +242,7 @@ void DrawBackgroundLayers() {
 }
 
 void UpdateStagePlay(int pad) {
-  if (game.screenEntered == 0) EnterStagePlay();
+  if (game.shell.screenEntered == 0) EnterStagePlay();
   DrawBackgroundLayers();
 
   UpdatePlayer(pad);
@@ -252,10 +255,10 @@ void UpdateStagePlay(int pad) {
 
   player.isLit = 0;
   UpdateDecorObjects();
-  if (game.stageFlags[2] != 0) player.isLit = 1;
-  if (game.stageFlags[2] == 0 && game.graphicsLevel != kLowGraphics) {
+  if (game.mission.stageFlags[2] != 0) player.isLit = 1;
+  if (game.mission.stageFlags[2] == 0 && game.files.graphicsLevel != kLowGraphics) {
     SetDrawBlendMode(kBlendSubtract, 128);
-    DrawBox(0, 0, kW, kH, GetColor(80, 80, 80), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(80, 80, 80), 1);
     SetDrawBlendMode(kBlendNone, 0);
   }
 
@@ -269,11 +272,11 @@ void UpdateStagePlay(int pad) {
   DrawStageOverlay();
   if (goggles) {
     SetDrawBlendMode(kBlendAdd, 64);
-    DrawBox(0, 0, kW, kH, GetColor(128, 255, 128), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(128, 255, 128), 1);
     SetDrawBlendMode(kBlendNone, 0);
     if (GetRandom(4) == 0) {
       SetDrawBlendMode(kBlendAdd, 8);
-      DrawBox(0, 0, kW, kH, GetColor(128, 255, 128), 1);
+      DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(128, 255, 128), 1);
       SetDrawBlendMode(kBlendNone, 0);
     }
   }
@@ -286,12 +289,12 @@ void UpdateStagePlay(int pad) {
   if (player.action == player_action::kDoorExit) StageClearFade();
   const int a = player.action;
   if (a == 52 || a == 54 || a == 55 || a == 56) {
-    if (game.gameMode == kModeVr) UpdateVrClearResult();
-    else if (game.gameMode != kModeStory) UpdateClearResultPanel();
+    if (game.shell.gameMode == kModeVr) UpdateVrClearResult();
+    else if (game.shell.gameMode != kModeStory) UpdateClearResultPanel();
   }
-  if (game.paused != 0) {
+  if (game.mission.paused != 0) {
     SetDrawBlendMode(kBlendAlpha, 128);
-    DrawBox(0, 0, kW, kH, GetColor(0, 0, 0), 1);
+    DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
     SetDrawBlendMode(kBlendNone, 0);
     UpdatePauseMenu(pad);
   }

@@ -137,9 +137,9 @@ void NewGameSetup::Draw() {
   }
   SlidePortraits();
 
-  const int c = game.character <= 2 ? game.character : 0;
-  const int costume = game.costume & 1;
-  const int difficulty = game.difficulty & 1;
+  const int c = game.shell.character <= 2 ? game.shell.character : 0;
+  const int costume = game.shell.costume & 1;
+  const int difficulty = game.shell.difficulty & 1;
   for (int i = 0; i < 3; ++i) DrawCharacterCell(50 + 150 * i, 180, 0, kCharacterLabels[i]);
   if (step_ >= kCharacterRow) DrawCharacterCell(50 + 150 * c, 180, step_ == kCharacterRow ? 1 : 2, kChosenCharacterLabels[c]);
   for (int i = 0; i < 2; ++i) DrawChoiceCell(50 + 230 * i, 300, 0, kCostumeLabels[c][i]);
@@ -153,7 +153,7 @@ void NewGameSetup::Draw() {
 }
 
 void NewGameSetup::SlidePortraits() {
-  const int s = game.character <= 2 ? game.character : 0;
+  const int s = game.shell.character <= 2 ? game.shell.character : 0;
   for (int i = 0; i < 3; ++i) {
     if (i == s) {
       if (portraitX_[i] > kPortraitShown) portraitX_[i] -= kPortraitStep;
@@ -179,7 +179,7 @@ void NewGameSetup::Update(int pad) {
       }
       break;
     case kConfirmation: {
-      const int buttons = game.graphs[graph_slot::kButtons];
+      const int buttons = game.shell.graphs[graph_slot::kButtons];
       SetDrawBlendMode(kBlendAlpha, 128);
       Black();
       SetDrawBlendMode(kBlendNone, 0);
@@ -199,10 +199,10 @@ void NewGameSetup::Update(int pad) {
       SetDrawBlendMode(kBlendNone, 0);
       fadeCounter_ += kSetupFadeStep;
       if (fadeCounter_ > kSetupFadeDone) {
-        game.gameState = STATE_SAVE_SELECT;
+        game.shell.gameState = STATE_SAVE_SELECT;
         game.saveSelect.Create();
-        game.screenEntered = 0;
-        game.menuCursor = 0;
+        game.shell.screenEntered = 0;
+        game.shell.menuCursor = 0;
         return;
       }
       break;
@@ -214,7 +214,7 @@ void NewGameSetup::Update(int pad) {
       if (fadeCounter_ > kSetupFadeDone) {
         step_ = kStartGame;
         Black();
-        DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
+        DrawGraph(520, 420, game.shell.graphs[graph_slot::kLoading], 1);
       }
       break;
     case kStartGame:
@@ -228,22 +228,24 @@ void NewGameSetup::Update(int pad) {
 
 void NewGameSetup::Input(int pad) {
   const bool left = (pad & kPadLeft) != 0, right = (pad & kPadRight) != 0;
-  const bool confirm = game.action[kActionConfirm] != 0, cancel = game.action[kActionCancel] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0, cancel = game.shell.action[kActionCancel] != 0;
   if (!left && !right && !confirm && !cancel) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   if (left || right) {
     PlaySoundEffect(kSoundCursor);
     switch (step_) {
       case kCharacterRow:
-        if (left && game.character > 0) --game.character;
-        if (!left && game.character < 2) ++game.character;
+        if (left && game.shell.character > 0) --game.shell.character;
+        if (!left && game.shell.character < 2) ++game.shell.character;
         break;
-      case kCostumeRow: game.costume ^= 1; break;
-      case kDifficultyRow: game.difficulty ^= 1; break;
+      case kCostumeRow: game.shell.costume ^= 1; break;
+      case kDifficultyRow:
+        game.shell.difficulty = game.shell.difficulty == difficulty::kNormal ? difficulty::kHard : difficulty::kNormal;
+        break;
       case kConfirmation: confirmChoice_ ^= 1; break;
       default: break;
     }
@@ -283,22 +285,22 @@ void NewGameSetup::Input(int pad) {
 }
 
 void NewGameSetup::StartGame() {
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   StopMusic();
   LoadPlayerSprites();
-  game.gameState = STATE_EVENT_ONLY;
-  if (game.character == 2) game.gameMode = kModeThirdStory;
+  game.shell.gameState = STATE_EVENT_ONLY;
+  if (game.shell.character == 2) game.shell.gameMode = kModeThirdStory;
   ResetNewGame();
-  game.storyScene.Create(OpeningSceneOf(game.character));
-  const uint8_t* prefs = game.prefsFile;
-  if (game.character <= 1) {
+  game.storyScene.Create(OpeningSceneOf(game.shell.character));
+  const uint8_t* prefs = game.files.prefsFile;
+  if (game.shell.character <= 1) {
     for (int i = 0; i < 3; ++i) {
-      if (prefs[kBonusGadgetBytes[game.character][i]] != 0) player.gadgets[kBonusGadgets[i]] = 1;
+      if (prefs[kBonusGadgetBytes[game.shell.character][i]] != 0) player.gadgets[kBonusGadgets[i]] = 1;
     }
   } else {
     GiveMissionStartLoadout(1);
   }
   char path[32];
-  std::snprintf(path, sizeof path, kSavePathFormat, game.saveSlot);
+  std::snprintf(path, sizeof path, kSavePathFormat, game.shell.saveSlot);
   WriteSaveRecord(path, 0);
 }

@@ -21,7 +21,7 @@ void DrawBlackScreen() { DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 
 
 void DrawLoadingScreen() {
   DrawBlackScreen();
-  DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
+  DrawGraph(520, 420, game.shell.graphs[graph_slot::kLoading], 1);
 }
 
 namespace {
@@ -74,17 +74,17 @@ constexpr Unlock kStealthThird = {kUnlockStealthThird, "スヴェル編にて、
 
 const char* shownNotice = nullptr;
 
-bool Unlocked(int byte) { return game.prefsFile[byte] != 0; }
+bool Unlocked(int byte) { return game.files.prefsFile[byte] != 0; }
 
 // A row of the first two characters: only the character's own byte can be granted.
 const Unlock* ForFirstTwo(const Unlock (&pair)[2]) {
-  if (game.character > 1 || Unlocked(pair[game.character].byte)) return nullptr;
-  return &pair[game.character];
+  if (game.shell.character > 1 || Unlocked(pair[game.shell.character].byte)) return nullptr;
+  return &pair[game.shell.character];
 }
 
 bool AllMissionsWellDone() {
   for (int i = 0; i < kMissionCount; ++i) {
-    if (game.saveRecord[kMissionResultsFirst + i] < kMissionResultNeeded) return false;
+    if (game.files.saveRecord[kMissionResultsFirst + i] < kMissionResultNeeded) return false;
   }
   return true;
 }
@@ -92,34 +92,34 @@ bool AllMissionsWellDone() {
 // The rows are an else-if chain on each row's first test: once a row's first test holds,
 // the later rows wait until that row has been granted.
 const Unlock* NextUnlock() {
-  const int character = game.character;
-  const bool normal = game.difficulty == 0;
+  const int character = game.shell.character;
+  const bool normal = game.shell.difficulty == difficulty::kNormal;
   const int targetsNeeded = character == 0 ? kTargetsForFirstCharacter : kTargetsForOtherCharacters;
   if (normal && character == 0 && !Unlocked(kUnlockHardMode)) return &kHardMode;
   if (normal && character == 0 && !Unlocked(kUnlockSecondStory)) return &kSecondStory;
-  if (game.targetsDestroyed >= targetsNeeded) return ForFirstTwo(kStealth);
-  if (game.detections == 0) return ForFirstTwo(kRibbon);
-  if (game.incapacitations < kIncapacitationLimit) return ForFirstTwo(kOptical);
+  if (game.shell.targetsDestroyed >= targetsNeeded) return ForFirstTwo(kStealth);
+  if (game.shell.detections == 0) return ForFirstTwo(kRibbon);
+  if (game.shell.incapacitations < kIncapacitationLimit) return ForFirstTwo(kOptical);
   if (character == 2 && !Unlocked(kUnlockRibbonThird)) return AllMissionsWellDone() ? &kRibbonThird : nullptr;
   if (character == 2 && !Unlocked(kUnlockOpticalThird)) return AllMissionsWellDone() ? &kOpticalThird : nullptr;
-  if (character == 2 && game.difficulty == 1 && !Unlocked(kUnlockStealthThird)) return &kStealthThird;
+  if (character == 2 && game.shell.difficulty == difficulty::kHard && !Unlocked(kUnlockStealthThird)) return &kStealthThird;
   return nullptr;
 }
 
 void StartUnlockNotice() {
-  game.screenEntered = 1;
-  game.screenTimer = kNoticeShowing;
-  game.screenCounter = 0;
-  game.screenFade = 0;
+  game.shell.screenEntered = 1;
+  game.shell.screenTimer = kNoticeShowing;
+  game.shell.screenCounter = 0;
+  game.shell.screenFade = 0;
   shownNotice = nullptr;
   if (const Unlock* unlock = NextUnlock()) {
-    game.prefsFile[unlock->byte] = 1;
+    game.files.prefsFile[unlock->byte] = 1;
     shownNotice = unlock->line;
   } else {
-    game.screenEntered = 0;
-    game.gameState = STATE_TITLE;
-    game.menuCursor = 0;
-    game.screenTimer = 0;
+    game.shell.screenEntered = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.menuCursor = 0;
+    game.shell.screenTimer = 0;
     DrawLoadingScreen();
   }
   // Nothing granted is nothing to ask the player about when the settings file is held.
@@ -140,14 +140,14 @@ constexpr int kBonusBoxWidth = 266;
 constexpr int kLitBoxSourceY = 77, kLitBoxHeight = 42, kBoxHeight = 38;
 
 void DrawTrialBonus() {
-  const int* g = game.graphs;
+  const int* g = game.shell.graphs;
   DrawBlackScreen();
   DrawGraph(0, 0, g[graph_slot::kScreenBack], 1);
   DrawFormatString(21, 13, GetColor(128, 128, 255), "体験版クリア特典");
   DrawFormatString(20, 12, GetColor(255, 255, 255), "体験版クリア特典");
   for (int i = 0; i < 2; ++i) {
     const BonusBox& box = kBonusBoxes[i];
-    if (i == game.menuCursor) {
+    if (i == game.shell.menuCursor) {
       DrawRectGraph(box.x, box.y, 0, kLitBoxSourceY, kBonusBoxWidth, kLitBoxHeight, g[graph_slot::kButtons], 1, 0);
       DrawNoiseBand(box.noiseX, box.noiseY);
     } else {
@@ -209,35 +209,35 @@ void DrawErrorScreen(const ErrorLine (&lines)[N]) {
 void UpdateStageLoad(int) {
   DrawLoadingScreen();
   ResetStageState();
-  std::memcpy(game.checkpoint, game.saveRecord, sizeof game.checkpoint);
-  if (LoadStage(game.missionNumber) != 0) {
-    game.gameState = STATE_FILE_ERROR;
-    game.screenEntered = 0;
+  std::memcpy(game.files.checkpoint, game.files.saveRecord, sizeof game.files.checkpoint);
+  if (LoadStage(game.shell.missionNumber) != 0) {
+    game.shell.gameState = STATE_FILE_ERROR;
+    game.shell.screenEntered = 0;
     return;
   }
-  game.gameState = game.gameMode == kModeStory ? STATE_STAGE_PLAY : STATE_STAGE_PLAY_MODE;
-  game.screenEntered = 0;
+  game.shell.gameState = game.shell.gameMode == kModeStory ? STATE_STAGE_PLAY : STATE_STAGE_PLAY_MODE;
+  game.shell.screenEntered = 0;
 }
 
 void UpdateUnlockNotice(int) {
-  if (game.screenEntered == 0) StartUnlockNotice();
+  if (game.shell.screenEntered == 0) StartUnlockNotice();
   if (shownNotice != nullptr) DrawFormatString(200, 200, GetColor(255, 255, 255), "%s", shownNotice);
-  if (game.screenEntered == 0) return;
+  if (game.shell.screenEntered == 0) return;
 
-  switch (game.screenTimer) {
+  switch (game.shell.screenTimer) {
     case kNoticeShowing:
-      if (++game.screenCounter > kNoticeHoldFrames) game.screenTimer = kNoticeWaiting;
+      if (++game.shell.screenCounter > kNoticeHoldFrames) game.shell.screenTimer = kNoticeWaiting;
       break;
     case kNoticeWaiting:
-      if (game.action[kActionConfirm] != 0) {
-        game.screenTimer = kNoticeFading;
-        game.screenFade = 0;
+      if (game.shell.action[kActionConfirm] != 0) {
+        game.shell.screenTimer = kNoticeFading;
+        game.shell.screenFade = 0;
       }
       break;
     case kNoticeFading:
-      game.screenFade += kNoticeFadeStep;
-      DrawFullScreenBox(game.screenFade, GetColor(0, 0, 0));
-      if (game.screenFade > kNoticeFadeDone) game.screenEntered = 0;
+      game.shell.screenFade += kNoticeFadeStep;
+      DrawFullScreenBox(game.shell.screenFade, GetColor(0, 0, 0));
+      if (game.shell.screenFade > kNoticeFadeDone) game.shell.screenEntered = 0;
       break;
     default:
       break;
@@ -247,61 +247,61 @@ void UpdateUnlockNotice(int) {
 const char* CurrentUnlockNotice() { return shownNotice; }
 
 void UpdateTrialBonusNotice(int pad) {
-  if (game.screenEntered == 0) {
-    game.screenEntered = 1;
-    game.menuCursor = 0;
+  if (game.shell.screenEntered == 0) {
+    game.shell.screenEntered = 1;
+    game.shell.menuCursor = 0;
     LoadScreenGraphics();
   }
   DrawTrialBonus();
 
   if ((pad & (kPadUp | kPadDown)) != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor == 0 ? 1 : 0;
+      game.shell.menuCursor = game.shell.menuCursor == 0 ? 1 : 0;
     }
-  } else if (game.action[kActionConfirm] != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+  } else if (game.shell.action[kActionConfirm] != 0) {
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundConfirm);
-      game.costume = static_cast<uint8_t>(game.menuCursor);
-      game.character = 0;
-      game.area = 0;
-      game.subStage = 0;
-      game.nextArea = 0;
-      game.nextSubStage = 0;
+      game.shell.costume = static_cast<uint8_t>(game.shell.menuCursor);
+      game.shell.character = 0;
+      game.shell.area = 0;
+      game.shell.subStage = 0;
+      game.shell.nextArea = 0;
+      game.shell.nextSubStage = 0;
       ResetNewGame();
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       StopMusic();
       LoadPlayerSprites();
-      game.gameState = STATE_EVENT_ONLY;
+      game.shell.gameState = STATE_EVENT_ONLY;
       game.storyScene.Create(1);
       char path[32];
-      std::snprintf(path, sizeof path, kSavePathFormat, game.saveSlot);
+      std::snprintf(path, sizeof path, kSavePathFormat, game.shell.saveSlot);
       WriteSaveRecord(path, 1);
     }
-  } else if (game.action[kActionCancel] != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+  } else if (game.shell.action[kActionCancel] != 0) {
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCancel);
-      game.gameState = STATE_TITLE;
-      game.screenEntered = 0;
+      game.shell.gameState = STATE_TITLE;
+      game.shell.screenEntered = 0;
     }
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }
 
 void UpdateEndingStart(int) {
-  if (game.screenEntered != 0) return;
-  game.screenEntered = 1;
+  if (game.shell.screenEntered != 0) return;
+  game.shell.screenEntered = 1;
   game.storyScene.Create(0);
 }
 
 void UpdateEndingPicture(int) {
-  int& v = game.menuCursor;
-  if (game.screenEntered == 0) {
-    game.screenEntered = 1;
+  int& v = game.shell.menuCursor;
+  if (game.shell.screenEntered == 0) {
+    game.shell.screenEntered = 1;
     LoadGraphIntoSlot(kEndingSlot, kEndingPicture);
     // The fade counts in steps of two and waits at one exact value; a cursor left odd by
     // the previous screen would step past the wait.
@@ -309,27 +309,27 @@ void UpdateEndingPicture(int) {
     return;
   }
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(255, 255, 255), 1);
-  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.graphs[kEndingSlot], 1, 0);
+  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.shell.graphs[kEndingSlot], 1, 0);
   if (v < kEndingHold) {
     v += kEndingStep;
     DrawFullScreenBox(kOpaque - v, GetColor(0, 0, 0));
   } else if (v == kEndingHold) {
-    if (game.action[kActionConfirm] != 0) v += kEndingStep;
+    if (game.shell.action[kActionConfirm] != 0) v += kEndingStep;
   } else {
     v += kEndingStep;
     DrawFullScreenBox(v - kOpaque, GetColor(255, 255, 255));
     if (v >= kEndingDone) {
-      game.gameState = STATE_TITLE;
+      game.shell.gameState = STATE_TITLE;
       v = 0;
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       DeleteGraphSlot(kEndingSlot);
     }
   }
 }
 
 void UpdateStillPicture(int) {
-  game.screenEntered = 1;
-  DrawGraph(0, 0, game.graphs[graph_slot::kScreenBack], 1);
+  game.shell.screenEntered = 1;
+  DrawGraph(0, 0, game.shell.graphs[graph_slot::kScreenBack], 1);
 }
 
 void UpdateFileError(int) { DrawErrorScreen(kFileErrorLines); }

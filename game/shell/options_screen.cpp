@@ -85,17 +85,17 @@ void DrawHalf(const OptionPiece& p, int graph) {
 void DrawLeftArrow(int x, int y, int graph) { DrawRectGraph(x, y, 9, 558, 23, 33, graph, 1, 0); }
 void DrawRightArrow(int x, int y, int graph) { DrawRectGraph(x, y, 67, 558, 23, 33, graph, 1, 0); }
 
-bool StageMusicUnlocked() { return game.prefsFile[settings_byte::kSecondStoryUnlocked] != 0; }
+bool StageMusicUnlocked() { return game.files.prefsFile[settings_byte::kSecondStoryUnlocked] != 0; }
 
 bool StageMusicCanStepUp() {
-  return game.fixedStageBgm < kLastStageMusic ||
-         (StageMusicUnlocked() && game.fixedStageBgm < kLastUnlockedStageMusic);
+  return game.files.fixedStageBgm < kLastStageMusic ||
+         (StageMusicUnlocked() && game.files.fixedStageBgm < kLastUnlockedStageMusic);
 }
 
 void DrawOptions() {
-  const int pieces = game.graphs[graph_slot::kOptionPieces];
-  const int row = game.menuCursor;
-  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.graphs[graph_slot::kOptionBack], 1, 0);
+  const int pieces = game.shell.graphs[graph_slot::kOptionPieces];
+  const int row = game.shell.menuCursor;
+  DrawRectGraph(0, 0, 0, 0, kScreenWidth, kScreenHeight, game.shell.graphs[graph_slot::kOptionBack], 1, 0);
   DrawRectGraph(340, 32, 0, 7, 127, 47, pieces, 1, 0);
 
   SetDrawBlendMode(kBlendAlpha, kHalfStrength);
@@ -106,8 +106,10 @@ void DrawOptions() {
     DrawRectGraph(kRowX, r.y, 0, r.sourceY, kOptionRowWidth, r.height, pieces, 1, 0);
   }
 
-  for (int i = 0; i < game.bgmVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
-  for (int i = 0; i < game.seVolume / kVolumeStep; ++i) DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.bgmVolume / kVolumeStep; ++i)
+    DrawRectGraph(420 + 22 * i, kBgmBarsY, 12, 514, 25, 40, pieces, 1, 0);
+  for (int i = 0; i < game.files.seVolume / kVolumeStep; ++i)
+    DrawRectGraph(420 + 22 * i, kSeBarsY, 12, 514, 25, 40, pieces, 1, 0);
   if (row == kRowBgmVolume || row == kRowSeVolume) {
     const int y = row == kRowBgmVolume ? kBgmBarsY : kSeBarsY;
     DrawLeftArrow(395, y + 3, pieces);
@@ -115,91 +117,92 @@ void DrawOptions() {
   }
 
   for (const OptionPiece& choice : kGraphicsChoices) DrawHalf(choice, pieces);
-  if (game.graphicsLevel <= kMaxGraphicsLevel) DrawPiece(kGraphicsChoices[game.graphicsLevel], pieces);
+  if (game.files.graphicsLevel <= kMaxGraphicsLevel) DrawPiece(kGraphicsChoices[game.files.graphicsLevel], pieces);
 
   DrawHalf(kAutoSaveOn, pieces);
   DrawHalf(kAutoSaveOff, pieces);
-  DrawPiece(game.autoSave ? kAutoSaveOn : kAutoSaveOff, pieces);
+  DrawPiece(game.files.autoSave ? kAutoSaveOn : kAutoSaveOff, pieces);
 
   DrawHalf(kFullScreenChoice, pieces);
   DrawHalf(kWindowChoice, pieces);
-  DrawPiece(game.fullScreen == 1 ? kFullScreenChoice : kWindowChoice, pieces);
+  DrawPiece(game.files.fullScreen == 1 ? kFullScreenChoice : kWindowChoice, pieces);
   if (row == kRowScreenMode) DrawPiece(kScreenModeNote, pieces);
 
   for (const OptionPiece& choice : kWindowScaleChoices) DrawHalf(choice, pieces);
-  if (game.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.windowScale], pieces);
+  if (game.files.windowScale <= kMaxWindowScale) DrawPiece(kWindowScaleChoices[game.files.windowScale], pieces);
   if (row == kRowWindowScale) DrawPiece(kWindowScaleNote, pieces);
 
-  DrawRectGraph(405, 375, 0, 50 * game.fixedStageBgm, 300, 50, game.graphs[graph_slot::kOptionMusicNames], 1, 0);
-  if (game.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
+  DrawRectGraph(405, 375, 0, 50 * game.files.fixedStageBgm, 300, 50, game.shell.graphs[graph_slot::kOptionMusicNames],
+                1, 0);
+  if (game.files.fixedStageBgm > 0) DrawLeftArrow(395, 385, pieces);
   if (StageMusicCanStepUp()) DrawRightArrow(662, 385, pieces);
 
-  const int bar = game.graphs[graph_slot::kBottomBar];
+  const int bar = game.shell.graphs[graph_slot::kBottomBar];
   DrawRectGraph(120, 541, 0, 186, 414, 34, bar, 1, 0);
   DrawRectGraph(360, 541, 0, 223, 335, 34, bar, 1, 0);
   if (row >= 0 && row < kOptionRowCount) {
-    const char* help = row == kRowGraphics ? kGraphicsHelp[game.graphicsLevel <= kMaxGraphicsLevel ? game.graphicsLevel : 0]
-                                           : kHelpLines[row];
+    const int level = game.files.graphicsLevel;
+    const char* help = row == kRowGraphics ? kGraphicsHelp[level <= kMaxGraphicsLevel ? level : 0] : kHelpLines[row];
     DrawFormatString(127, 552, GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue), "%s", help);
   }
 }
 
 void SetMenuSoundVolume(int volume) {
-  for (int index : kMenuSounds) SetSoundVolume(volume, game.sounds[index]);
+  for (int index : kMenuSounds) SetSoundVolume(volume, game.shell.sounds[index]);
 }
 
 void SetAllSoundVolumes() {
-  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.seVolume, game.sounds[i]);
+  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.shell.sounds[i]);
 }
 
 void StepLeft() {
-  switch (game.menuCursor) {
+  switch (game.shell.menuCursor) {
     case kRowBgmVolume:
-      if (game.bgmVolume <= 0) {
-        game.bgmVolume = kMaxVolume;
+      if (game.files.bgmVolume <= 0) {
+        game.files.bgmVolume = kMaxVolume;
         SetMusicVolume(kWrappedMusicVolume);
       } else {
-        game.bgmVolume -= kVolumeStep;
-        SetMusicVolume(game.bgmVolume);
+        game.files.bgmVolume -= kVolumeStep;
+        SetMusicVolume(game.files.bgmVolume);
       }
       break;
     case kRowSeVolume:
-      if (game.seVolume <= 0) {
-        game.seVolume = kMaxVolume;
+      if (game.files.seVolume <= 0) {
+        game.files.seVolume = kMaxVolume;
         SetMenuSoundVolume(kWrappedSoundVolume);
       } else {
-        game.seVolume -= kVolumeStep;
-        SetMenuSoundVolume(game.seVolume);
+        game.files.seVolume -= kVolumeStep;
+        SetMenuSoundVolume(game.files.seVolume);
       }
       PlaySoundEffect(kSoundCursor);
       break;
     case kRowGraphics:
-      if (game.graphicsLevel > 0) {
-        --game.graphicsLevel;
+      if (game.files.graphicsLevel > 0) {
+        --game.files.graphicsLevel;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowAutoSave:
-      if (game.autoSave == 0) {
-        game.autoSave = 1;
+      if (game.files.autoSave == 0) {
+        game.files.autoSave = 1;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowScreenMode:
-      if (game.fullScreen != 1) {
-        game.fullScreen = 1;
+      if (game.files.fullScreen != 1) {
+        game.files.fullScreen = 1;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowWindowScale:
-      if (game.windowScale > 0) {
-        --game.windowScale;
+      if (game.files.windowScale > 0) {
+        --game.files.windowScale;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowStageMusic:
-      if (game.fixedStageBgm > 0) {
-        --game.fixedStageBgm;
+      if (game.files.fixedStageBgm > 0) {
+        --game.files.fixedStageBgm;
         PlaySoundEffect(kSoundCursor);
       }
       break;
@@ -209,43 +212,43 @@ void StepLeft() {
 }
 
 void StepRight() {
-  switch (game.menuCursor) {
+  switch (game.shell.menuCursor) {
     case kRowBgmVolume:
-      game.bgmVolume = game.bgmVolume >= kMaxVolume ? 0 : game.bgmVolume + kVolumeStep;
-      SetMusicVolume(game.bgmVolume);
+      game.files.bgmVolume = game.files.bgmVolume >= kMaxVolume ? 0 : game.files.bgmVolume + kVolumeStep;
+      SetMusicVolume(game.files.bgmVolume);
       break;
     case kRowSeVolume:
-      game.seVolume = game.seVolume >= kMaxVolume ? 0 : game.seVolume + kVolumeStep;
-      SetMenuSoundVolume(game.seVolume);
+      game.files.seVolume = game.files.seVolume >= kMaxVolume ? 0 : game.files.seVolume + kVolumeStep;
+      SetMenuSoundVolume(game.files.seVolume);
       PlaySoundEffect(kSoundCursor);
       break;
     case kRowGraphics:
-      if (game.graphicsLevel < kMaxGraphicsLevel) {
-        ++game.graphicsLevel;
+      if (game.files.graphicsLevel < kMaxGraphicsLevel) {
+        ++game.files.graphicsLevel;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowAutoSave:
-      if (game.autoSave != 0) {
-        game.autoSave = 0;
+      if (game.files.autoSave != 0) {
+        game.files.autoSave = 0;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowScreenMode:
-      if (game.fullScreen == 1) {
-        game.fullScreen = 0;
+      if (game.files.fullScreen == 1) {
+        game.files.fullScreen = 0;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowWindowScale:
-      if (game.windowScale < kMaxWindowScale) {
-        ++game.windowScale;
+      if (game.files.windowScale < kMaxWindowScale) {
+        ++game.files.windowScale;
         PlaySoundEffect(kSoundCursor);
       }
       break;
     case kRowStageMusic:
       if (StageMusicCanStepUp()) {
-        ++game.fixedStageBgm;
+        ++game.files.fixedStageBgm;
         PlaySoundEffect(kSoundCursor);
       }
       break;
@@ -255,23 +258,23 @@ void StepRight() {
 }
 
 void ConfirmRow() {
-  if (game.menuCursor == kRowKeyConfig) {
+  if (game.shell.menuCursor == kRowKeyConfig) {
     PlaySoundEffect(kSoundConfirm);
-    game.gameState = STATE_KEY_CONFIG;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_KEY_CONFIG;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     WriteSettingsFile();
     SetAllSoundVolumes();
-  } else if (game.menuCursor == kRowBack) {
+  } else if (game.shell.menuCursor == kRowBack) {
     PlaySoundEffect(kSoundConfirm);
     WriteSettingsFile();
     SetAllSoundVolumes();
-    game.gameState = STATE_TITLE;
-    game.menuCursor = kTitleOptionsEntry;
-    game.screenCounter = 0;
-    game.screenFade = 0;
-    game.scrollX = 0;
-    game.scrollY = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.menuCursor = kTitleOptionsEntry;
+    game.shell.screenCounter = 0;
+    game.shell.screenFade = 0;
+    game.mission.scrollX = 0;
+    game.mission.scrollY = 0;
     // The title keeps its entry done (and its music); its pictures are loaded here.
     LoadScreenGraphics();
   }
@@ -280,17 +283,17 @@ void ConfirmRow() {
 // Runs the step once per press.
 template <class Step>
 void Latched(Step step) {
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   step();
 }
 
 }  // namespace
 
 void UpdateOptions(int pad) {
-  if (game.screenEntered == 0) {
-    game.screenEntered = 1;
-    game.menuCursor = 0;
+  if (game.shell.screenEntered == 0) {
+    game.shell.screenEntered = 1;
+    game.shell.menuCursor = 0;
     LoadScreenGraphics();
   }
   DrawOptions();
@@ -298,20 +301,20 @@ void UpdateOptions(int pad) {
   if ((pad & kPadUp) != 0) {
     Latched([] {
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor <= 0 ? kOptionRowCount - 1 : game.menuCursor - 1;
+      game.shell.menuCursor = game.shell.menuCursor <= 0 ? kOptionRowCount - 1 : game.shell.menuCursor - 1;
     });
   } else if ((pad & kPadDown) != 0) {
     Latched([] {
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor >= kOptionRowCount - 1 ? 0 : game.menuCursor + 1;
+      game.shell.menuCursor = game.shell.menuCursor >= kOptionRowCount - 1 ? 0 : game.shell.menuCursor + 1;
     });
   } else if ((pad & kPadLeft) != 0) {
     Latched(StepLeft);
   } else if ((pad & kPadRight) != 0) {
     Latched(StepRight);
-  } else if (game.action[kActionConfirm] != 0) {
+  } else if (game.shell.action[kActionConfirm] != 0) {
     Latched(ConfirmRow);
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 }

@@ -65,45 +65,45 @@ void Label(int x, int y, const char* text, bool selected) {
 }
 
 void ResetPlayerPlace() {
-  game.scrollX = game.scrollY = 0;
+  game.mission.scrollX = game.mission.scrollY = 0;
   player.x = player.y = 0;
 }
 
 // ---- Page 0 ----
 
 const char* BackLabel() {
-  if (game.gameMode == kModeEditorTestPlay) return "Back to Edit";
-  if (game.gameMode == kModeVr) return "Back to VR Menu";
+  if (game.shell.gameMode == kModeEditorTestPlay) return "Back to Edit";
+  if (game.shell.gameMode == kModeVr) return "Back to VR Menu";
   return "Back to Title";
 }
 
 void Restart() {
-  switch (game.gameMode) {
+  switch (game.shell.gameMode) {
     case kModeStory:
     case kModeThirdStory:
-      if (game.gameMode == kModeStory) {
+      if (game.shell.gameMode == kModeStory) {
         RestoreCheckpoint();
       } else {
         GiveMissionStartLoadout(1);
       }
       PlaySoundEffect(kSoundConfirm);
-      game.gameState = STATE_STAGE_LOAD;
-      game.screenEntered = 0;
-      for (int i = 0; i < kSaveRecordBytes; ++i) game.checkpoint[i] = game.saveRecord[i];
-      ++game.incapacitations;
+      game.shell.gameState = STATE_STAGE_LOAD;
+      game.shell.screenEntered = 0;
+      for (int i = 0; i < kSaveRecordBytes; ++i) game.files.checkpoint[i] = game.files.saveRecord[i];
+      ++game.shell.incapacitations;
       break;
     case kModeVr:
       RestoreCheckpoint();
       SetUpVrMissionLoadout();
       PlaySoundEffect(kSoundConfirm);
-      game.gameState = STATE_STAGE_LOAD;
-      game.screenEntered = 0;
+      game.shell.gameState = STATE_STAGE_LOAD;
+      game.shell.screenEntered = 0;
       break;
     case kModeEditorTestPlay:
       player.action = act::kFree;
-      game.gameState = STATE_EDIT_RETEST;
+      game.shell.gameState = STATE_EDIT_RETEST;
       game.editor.Create();
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       ResetPlayerPlace();
       break;
     default:
@@ -113,32 +113,32 @@ void Restart() {
 
 void GoBack() {
   PlaySoundEffect(kSoundConfirm);
-  switch (game.gameMode) {
+  switch (game.shell.gameMode) {
     case kModeEditorTestPlay:
-      if (game.playedFromSlotList == 0) {
+      if (game.shell.playedFromSlotList == 0) {
         player.action = act::kFree;
-        game.gameState = STATE_EDIT_RETURN;
+        game.shell.gameState = STATE_EDIT_RETURN;
       } else {
-        game.gameState = STATE_EDIT_SLOT_SELECT;
-        game.playedFromSlotList = 0;
+        game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+        game.shell.playedFromSlotList = 0;
       }
       game.editor.Create();
       ResetPlayerPlace();
-      game.menuCursor = 0;
-      game.screenEntered = 0;
+      game.shell.menuCursor = 0;
+      game.shell.screenEntered = 0;
       StopMusic();
       break;
     case kModeVr:
-      game.gameState = STATE_VR_MENU;
+      game.shell.gameState = STATE_VR_MENU;
       game.vrMenu.Create();
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       ResetPlayerPlace();
-      game.menuCursor = 0;
+      game.shell.menuCursor = 0;
       StopMusic();
       break;
     default:
-      game.gameState = STATE_TITLE;
-      game.screenEntered = 0;
+      game.shell.gameState = STATE_TITLE;
+      game.shell.screenEntered = 0;
       break;
   }
 }
@@ -146,7 +146,7 @@ void GoBack() {
 void PauseMenuPage(int pad) {
   const char* labels[3] = {"Cancel", "ReStart", BackLabel()};
   for (int r = 0; r < 3; ++r) {
-    const bool cursor = game.menuCursor == r;
+    const bool cursor = game.shell.menuCursor == r;
     const int x = 250 + 30 * r, y = 230 + 40 * r;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 0);
     if (cursor) DrawNoiseBand(x, y - 1);
@@ -155,17 +155,17 @@ void PauseMenuPage(int pad) {
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;
   const bool confirm = ActionHeld(kActionConfirm), pause = ActionHeld(kInputPause);
   if (!up && !down && !confirm && !pause) {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
     return;
   }
-  if (game.keyLatch != 0) return;
-  game.keyLatch = 1;
+  if (game.shell.keyLatch != 0) return;
+  game.shell.keyLatch = 1;
   if (confirm) {
-    const int row = game.menuCursor;
-    game.menuCursor = 0;
+    const int row = game.shell.menuCursor;
+    game.shell.menuCursor = 0;
     if (row == 0) {
       PlaySoundEffect(kSoundCancel);
-      game.paused = 0;
+      game.mission.paused = 0;
       player.fireHeld = 1;  // the confirm that closed the menu is no shot
     } else if (row == 1) {
       Restart();
@@ -175,11 +175,11 @@ void PauseMenuPage(int pad) {
     return;
   }
   if (pause) {
-    game.menuCursor = 0;
-    game.paused = 0;
+    game.shell.menuCursor = 0;
+    game.mission.paused = 0;
     return;
   }
-  game.menuCursor = up ? (game.menuCursor + 2) % 3 : (game.menuCursor + 1) % 3;
+  game.shell.menuCursor = up ? (game.shell.menuCursor + 2) % 3 : (game.shell.menuCursor + 1) % 3;
   PlaySoundEffect(kSoundCursor);
 }
 
@@ -238,7 +238,7 @@ void DrawWeaponList(const OwnedList& l) {
   for (int k = 0; k < l.count; ++k) {
     const int w = l.entries[k];
     const int x = kWeaponArc[k], y = kFirstRowY - kPauseRowPitch * k;
-    const bool cursor = k == game.menuCursor;
+    const bool cursor = k == game.shell.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 1);
     if (cursor) DrawNoiseBand(x - 10, y - 1);
     DrawRectGraph(x + 15, y + 5, w * 25, 280, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
@@ -246,7 +246,7 @@ void DrawWeaponList(const OwnedList& l) {
     DrawRectGraph(x + 140, y + 7, 0, 440, 20, 20, Graph(kGraphStrings), 1, 0);
     ListDigits(static_cast<int16_t>(player.weapons[w]), x + 163, x + 155, y + 7);
   }
-  if (l.count > 0) DescriptionBox(110, 350, 127, kWeaponNotes[l.entries[game.menuCursor]]);
+  if (l.count > 0) DescriptionBox(110, 350, 127, kWeaponNotes[l.entries[game.shell.menuCursor]]);
 }
 
 void DrawGadgetList(const OwnedList& l) {
@@ -254,7 +254,7 @@ void DrawGadgetList(const OwnedList& l) {
   for (int k = 0; k < l.count; ++k) {
     const int g = l.entries[k];
     const int x = kGadgetArc[k], y = kFirstRowY - kPauseRowPitch * k;
-    const bool cursor = k == game.menuCursor;
+    const bool cursor = k == game.shell.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 0);
     if (cursor) DrawNoiseBand(x, y - 1);
     DrawRectGraph(x + 50, y + 5, g * 25, 300, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
@@ -264,21 +264,21 @@ void DrawGadgetList(const OwnedList& l) {
       ListDigits(static_cast<int16_t>(player.gadgets[g]), x + 193, x + 185, y + 7);
     }
   }
-  if (l.count > 0) DescriptionBox(120, 360, 132, kGadgetNotes[l.entries[game.menuCursor]]);
+  if (l.count > 0) DescriptionBox(120, 360, 132, kGadgetNotes[l.entries[game.shell.menuCursor]]);
 }
 
 void CloseList() {
-  game.paused = 0;
+  game.mission.paused = 0;
   player.fireHeld = 1;  // a confirm still held from eating a ration is no shot
-  game.menuCursor = 0;
-  game.screenTimer = kListSetUp;
+  game.shell.menuCursor = 0;
+  game.shell.screenTimer = kListSetUp;
 }
 
 void PickWeapon(const OwnedList& l) {
-  game.keyLatch = 1;
+  game.shell.keyLatch = 1;
   Player& p = player;
   if (l.count > 0) {
-    const int chosen = l.entries[game.menuCursor];
+    const int chosen = l.entries[game.shell.menuCursor];
     if (p.selectedWeapon == loadout::kWireWeapon && chosen != loadout::kWireWeapon && (p.wirePhase == 1 || p.wirePhase == 2)) {
       p.wirePhase = 0;
       p.action = act::kFree;
@@ -296,7 +296,7 @@ void PickWeapon(const OwnedList& l) {
 void PickGadget(const OwnedList& l) {
   Player& p = player;
   if (l.count > 0) {
-    const int chosen = l.entries[game.menuCursor];
+    const int chosen = l.entries[game.shell.menuCursor];
     p.selectedGadget = static_cast<uint8_t>(chosen);
     p.hiding = chosen == gadget::kBox && p.onGround != 0 && p.airborne == 0 && p.climbing == 0 && p.action == act::kFree ? 1 : 0;
   }
@@ -314,13 +314,13 @@ void EatRation() {
 
 void ListPage(int pad, bool weapons) {
   const OwnedList l = weapons ? OwnedWeapons() : OwnedGadgets();
-  if (game.screenTimer == kListSetUp) {
-    game.screenTimer = kListRunning;
-    game.menuCursor = PositionOf(l, weapons ? player.selectedWeapon : player.selectedGadget);
-    game.holdFrames = 0;
-    game.holdStep = 0;
+  if (game.shell.screenTimer == kListSetUp) {
+    game.shell.screenTimer = kListRunning;
+    game.shell.menuCursor = PositionOf(l, weapons ? player.selectedWeapon : player.selectedGadget);
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
   }
-  if (game.menuCursor >= l.count) game.menuCursor = 0;
+  if (game.shell.menuCursor >= l.count) game.shell.menuCursor = 0;
   if (weapons) {
     DrawWeaponList(l);
   } else {
@@ -335,14 +335,14 @@ void ListPage(int pad, bool weapons) {
     return;
   }
   if (!weapons && ActionHeld(kActionConfirm)) {
-    if (game.keyLatch == 0 && l.count > 0 && l.entries[game.menuCursor] == gadget::kRation) EatRation();
-    game.keyLatch = 1;
+    if (game.shell.keyLatch == 0 && l.count > 0 && l.entries[game.shell.menuCursor] == gadget::kRation) EatRation();
+    game.shell.keyLatch = 1;
   }
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;
   if (!up && !down) {
-    game.holdFrames = 0;
-    game.holdStep = 0;
-    if (!ActionHeld(kActionConfirm)) game.keyLatch = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
+    if (!ActionHeld(kActionConfirm)) game.shell.keyLatch = 0;
     return;
   }
   ListCursorStep(up, l.count);
@@ -353,22 +353,22 @@ void ListPage(int pad, bool weapons) {
 void ListCursorStep(bool up, int rows) {
   // A held direction moves once, then every frame once it has been held 20 frames.
   bool move = false;
-  if (game.holdFrames == 0) {
+  if (game.shell.holdFrames == 0) {
     move = true;
-    game.holdFrames = 1;
-  } else if (game.holdFrames >= kMenuRepeatDelay) {
+    game.shell.holdFrames = 1;
+  } else if (game.shell.holdFrames >= kMenuRepeatDelay) {
     move = true;
   } else {
-    ++game.holdFrames;
+    ++game.shell.holdFrames;
   }
   // An empty list has nowhere to move to.
   if (!move || rows <= 0) return;
-  game.menuCursor = up ? (game.menuCursor + 1) % rows : (game.menuCursor + rows - 1) % rows;
+  game.shell.menuCursor = up ? (game.shell.menuCursor + 1) % rows : (game.shell.menuCursor + rows - 1) % rows;
   PlaySoundEffect(kSoundCursor);
 }
 
 void UpdatePauseMenu(int pad) {
-  switch (game.pauseMenuPage) {
+  switch (game.mission.pauseMenuPage) {
     case 0: PauseMenuPage(pad); break;
     case 1: ListPage(pad, true); break;
     case 2: ListPage(pad, false); break;

@@ -156,7 +156,7 @@ void SaveSelect::DrawSlot(int index) const {
   const SaveSlotInfo& slot = slots_[index];
   const int x0 = kSlotLeft;
   const int y0 = kSlotTop + kSlotPitch * index;
-  const bool chosen = index == game.menuCursor;
+  const bool chosen = index == game.shell.menuCursor;
 
   const int boxSourceY = chosen ? 77 : 0;
   DrawRectGraph(x0, y0, 0, boxSourceY, 100, 43, buttons_, 1, 0);
@@ -213,7 +213,7 @@ void SaveSelect::DrawSlot(int index) const {
     if (area < kAreaNameCount) DrawFormatString(x0 + 210, y0 + 65, White(), "%s", kAreaNames[area]);
   }
   DrawFormatString(x0 + 150, y0 + 90, MenuText(), "難易度　：");
-  DrawFormatString(x0 + 150, y0 + 90, White(), "%s", slot.difficulty == 0 ? " 　　　　　ノーマル" : " 　　　　　ハード");
+  DrawFormatString(x0 + 150, y0 + 90, White(), "%s", slot.difficulty == difficulty::kNormal ? " 　　　　　ノーマル" : " 　　　　　ハード");
 
   const char* const labels[3] = {"発覚回数　　：", "戦闘不能回数：", "標的破壊数　："};
   const int values[3] = {slot.detections, slot.incapacitations, slot.targetsDestroyed};
@@ -229,8 +229,8 @@ void SaveSelect::DrawSlot(int index) const {
 }
 
 void SaveSelect::DrawActionMenu() const {
-  const int s = game.menuCursor;
-  const int inner = game.screenFade;
+  const int s = game.shell.menuCursor;
+  const int inner = game.shell.screenFade;
   DrawRectGraph(450, 140 + kSlotPitch * s, 6, 130, 178, 110, startMenu_, 1, 0);
   DrawYellowBar(162 + kSlotPitch * s + 23 * inner, 180 + kSlotPitch * s + 23 * inner);
   for (int word = 0; word < kMenuActionCount; ++word) {
@@ -248,8 +248,8 @@ void SaveSelect::DrawActionMenu() const {
 }
 
 void SaveSelect::DrawConfirmation(const char* question) const {
-  const int s = game.menuCursor;
-  const int choice = game.screenFade;
+  const int s = game.shell.menuCursor;
+  const int choice = game.shell.screenFade;
   DrawRectGraph(450, 140 + kSlotPitch * s, 6, 130, 178, 110, startMenu_, 1, 0);
   DrawYellowBar(185 + kSlotPitch * s + 23 * choice, 203 + kSlotPitch * s + 23 * choice);
   DrawFormatString(480, 165 + kSlotPitch * s, GetColor(255, 96, 96), "%s", question);
@@ -258,9 +258,9 @@ void SaveSelect::DrawConfirmation(const char* question) const {
 }
 
 void SaveSelect::Update(int pad) {
-  if (game.screenEntered == 0) {
+  if (game.shell.screenEntered == 0) {
     LoadScreenGraphics();
-    game.screenEntered = 1;
+    game.shell.screenEntered = 1;
   }
   DrawFrame();
   for (int i = 0; i < kSaveSlotCount; ++i) DrawSlot(i);
@@ -281,9 +281,9 @@ void SaveSelect::Update(int pad) {
       DrawFade(fade_);
       fade_ += kSaveSelectFadeStep;
       if (fade_ > kSaveSelectFadeDone) {
-        game.gameState = STATE_TITLE;
-        game.screenEntered = 0;
-        game.menuCursor = 0;
+        game.shell.gameState = STATE_TITLE;
+        game.shell.screenEntered = 0;
+        game.shell.menuCursor = 0;
       }
       break;
     case kFadeToStart:
@@ -312,8 +312,8 @@ void SaveSelect::Update(int pad) {
 
 void SaveSelect::HandleInput(int pad) {
   auto latched = [](auto step) {
-    if (game.keyLatch != 0) return;
-    game.keyLatch = 1;
+    if (game.shell.keyLatch != 0) return;
+    game.shell.keyLatch = 1;
     step();
   };
   const bool up = (pad & kPadUp) != 0;
@@ -322,20 +322,20 @@ void SaveSelect::HandleInput(int pad) {
       const int delta = up ? -1 : 1;
       if (phase_ == kChooseSlot) {
         PlaySoundEffect(kSoundCursor);
-        game.menuCursor = (game.menuCursor + delta + kSaveSlotCount) % kSaveSlotCount;
-        game.screenCounter = 0;
-        game.screenFade = 0;
+        game.shell.menuCursor = (game.shell.menuCursor + delta + kSaveSlotCount) % kSaveSlotCount;
+        game.shell.screenCounter = 0;
+        game.shell.screenFade = 0;
       } else if (phase_ == kActionMenu) {
         PlaySoundEffect(kSoundCursor);
-        game.screenFade = (game.screenFade + delta + kMenuActionCount) % kMenuActionCount;
+        game.shell.screenFade = (game.shell.screenFade + delta + kMenuActionCount) % kMenuActionCount;
       } else if (phase_ == kConfirmDelete || phase_ == kConfirmReplace) {
         PlaySoundEffect(kSoundCursor);
-        game.screenFade = game.screenFade == 0 ? 1 : 0;
+        game.shell.screenFade = game.shell.screenFade == 0 ? 1 : 0;
       }
     });
-  } else if (game.action[kActionConfirm] != 0) {
+  } else if (game.shell.action[kActionConfirm] != 0) {
     latched([this] { Confirm(); });
-  } else if (game.action[kActionCancel] != 0) {
+  } else if (game.shell.action[kActionCancel] != 0) {
     latched([this] {
       if (phase_ == kChooseSlot) {
         PlaySoundEffect(kSoundCancel);
@@ -346,9 +346,9 @@ void SaveSelect::HandleInput(int pad) {
       }
     });
   } else {
-    game.keyLatch = 0;
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.keyLatch = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
   }
 }
 
@@ -357,21 +357,21 @@ void SaveSelect::Confirm() {
     PlaySoundEffect(kSoundConfirm);
     phase_ = kActionMenu;
   } else if (phase_ == kActionMenu) {
-    switch (game.screenFade) {
+    switch (game.shell.screenFade) {
       case kActionStart:
         // A slot that could not be read is started only over the player's answer.
-        phase_ = slots_[game.menuCursor].unreadable ? kConfirmReplace : kFadeToStart;
-        if (phase_ == kConfirmReplace) game.screenFade = kChoiceNo;
+        phase_ = slots_[game.shell.menuCursor].unreadable ? kConfirmReplace : kFadeToStart;
+        if (phase_ == kConfirmReplace) game.shell.screenFade = kChoiceNo;
         PlaySoundEffect(kSoundConfirm);
         break;
       case kActionDelete:
-        if (slots_[game.menuCursor].Used()) {
+        if (slots_[game.shell.menuCursor].Used()) {
           phase_ = kConfirmDelete;
           PlaySoundEffect(kSoundConfirm);
         }
         break;
       case kActionBack:
-        game.screenFade = 0;
+        game.shell.screenFade = 0;
         phase_ = kChooseSlot;
         PlaySoundEffect(kSoundCancel);
         break;
@@ -379,7 +379,7 @@ void SaveSelect::Confirm() {
         break;
     }
   } else if (phase_ == kConfirmDelete) {
-    if (game.screenFade == kChoiceYes) {
+    if (game.shell.screenFade == kChoiceYes) {
       DeleteChosenSlot();
       LoadSlots();
       phase_ = kChooseSlot;
@@ -388,15 +388,15 @@ void SaveSelect::Confirm() {
       phase_ = kActionMenu;
     }
   } else if (phase_ == kConfirmReplace) {
-    if (game.screenFade == kChoiceYes) {
+    if (game.shell.screenFade == kChoiceYes) {
       char path[32];
-      SlotPath(path, sizeof path, game.menuCursor + 1);
+      SlotPath(path, sizeof path, game.shell.menuCursor + 1);
       ReleaseUserFile(path);
-      slots_[game.menuCursor].unreadable = false;
+      slots_[game.shell.menuCursor].unreadable = false;
       phase_ = kFadeToStart;
       PlaySoundEffect(kSoundConfirm);
     } else {
-      game.screenFade = kActionStart;
+      game.shell.screenFade = kActionStart;
       phase_ = kActionMenu;
     }
   }
@@ -406,17 +406,17 @@ void SaveSelect::Confirm() {
 // file has.
 void SaveSelect::DeleteChosenSlot() {
   char path[32];
-  SlotPath(path, sizeof path, game.menuCursor + 1);
+  SlotPath(path, sizeof path, game.shell.menuCursor + 1);
   const uint8_t empty[kSaveRecordBytes] = {};
   WriteUserFile(path, empty, kSaveRecordBytes);
 }
 
 void SaveSelect::StartChosenSlot() {
-  const int n = game.menuCursor + 1;
+  const int n = game.shell.menuCursor + 1;
   char path[32];
   SlotPath(path, sizeof path, n);
 
-  if (slots_[game.menuCursor].Used()) {
+  if (slots_[game.shell.menuCursor].Used()) {
     // The file changed since the screen read it and no longer loads: show it as it is now.
     if (!ReadSaveRecord(path)) {
       LoadSlots();
@@ -424,42 +424,42 @@ void SaveSelect::StartChosenSlot() {
       phase_ = kFadeIn;
       return;
     }
-    game.saveSlot = static_cast<uint8_t>(n);
+    game.shell.saveSlot = static_cast<uint8_t>(n);
     LoadPlayerSprites();
-    if (game.character == kThirdCharacter) {
-      game.gameMode = kModeThirdStory;
-      game.gameState = STATE_MISSION_BRIEFING;
+    if (game.shell.character == kThirdCharacter) {
+      game.shell.gameMode = kModeThirdStory;
+      game.shell.gameState = STATE_MISSION_BRIEFING;
     } else {
-      game.gameState = STATE_BRIEFING_MAP;
+      game.shell.gameState = STATE_BRIEFING_MAP;
       game.briefing.Create();
     }
-  } else if (game.prefsFile[settings_byte::kSecondStoryUnlocked] != 0) {
-    game.saveSlot = static_cast<uint8_t>(n);
-    game.gameState = STATE_NEW_GAME_SETUP;
+  } else if (game.files.prefsFile[settings_byte::kSecondStoryUnlocked] != 0) {
+    game.shell.saveSlot = static_cast<uint8_t>(n);
+    game.shell.gameState = STATE_NEW_GAME_SETUP;
     game.newGameSetup.Create();
   } else {
     const bool bonus = HasTrialClearBonus();
-    game.character = 0;
-    game.nextSubStage = 0;
-    game.nextArea = 0;
-    game.subStage = 0;
-    game.area = 0;
-    game.saveSlot = static_cast<uint8_t>(n);
+    game.shell.character = 0;
+    game.shell.nextSubStage = 0;
+    game.shell.nextArea = 0;
+    game.shell.subStage = 0;
+    game.shell.area = 0;
+    game.shell.saveSlot = static_cast<uint8_t>(n);
     if (!bonus) {
-      game.costume = 0;
+      game.shell.costume = 0;
       ResetNewGame();
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       StopMusic();
       LoadPlayerSprites();
-      game.gameState = STATE_EVENT_ONLY;
+      game.shell.gameState = STATE_EVENT_ONLY;
       game.storyScene.Create(1);
     } else {
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       StopMusic();
-      game.gameState = STATE_TRIAL_BONUS;
+      game.shell.gameState = STATE_TRIAL_BONUS;
     }
     WriteSaveRecord(path, 0);
   }
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   DrawLoadingScreen();
 }

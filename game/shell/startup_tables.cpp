@@ -39,13 +39,13 @@ void ReadTable(const char* path, uint8_t (&table)[Areas][Slots][RecordBytes], co
 }  // namespace
 
 void ReadDoorTable() {
-  ReadTable(kDoorTablePath, game.doorTable, kDoorSubStages);
+  ReadTable(kDoorTablePath, game.shell.doorTable, kDoorSubStages);
 }
 
 void ReadEventTable() {
-  ReadTable(kEventTablePath, game.eventTable, kEventSubStages);
+  ReadTable(kEventTablePath, game.shell.eventTable, kEventSubStages);
 }
 
 void ReadCinemaTable() {
-  ReadTable(kCinemaTablePath, game.cinemaTable, kEventSubStages);
+  ReadTable(kCinemaTablePath, game.shell.cinemaTable, kEventSubStages);
 }

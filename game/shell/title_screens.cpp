@@ -48,15 +48,15 @@ constexpr int kRuleStealth = 1;
 constexpr char kTitleMusic[] = "bzx/title.ogg";
 
 void StartTitle() {
-  game.screenEntered = 1;
-  game.screenCounter = 0;
-  game.screenFade = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.shell.screenEntered = 1;
+  game.shell.screenCounter = 0;
+  game.shell.screenFade = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   player.life = 100;
-  game.costume = 0;
-  game.missionNumber = 1;
-  game.character = 0;
+  game.shell.costume = 0;
+  game.shell.missionNumber = 1;
+  game.shell.character = 0;
   game.briefing.Delete();
   game.editor.Delete();
   game.newGameSetup.Delete();
@@ -64,15 +64,15 @@ void StartTitle() {
   game.vrMenu.Delete();
   LoadScreenGraphics();
   PlayBgm(kTitleMusic, kPlayLoop);
-  std::memset(game.stageBuffer, 0, sizeof game.stageBuffer);
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
-  game.playedFromSlotList = 0;
-  game.gameMode = kModeStory;
-  game.missionRules[kRuleStealth] = 0;
+  std::memset(game.mission.stageBuffer, 0, sizeof game.mission.stageBuffer);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
+  game.shell.playedFromSlotList = 0;
+  game.shell.gameMode = kModeStory;
+  game.shell.missionRules[kRuleStealth] = 0;
 }
 
 void DrawTitle() {
-  const int* g = game.graphs;
+  const int* g = game.shell.graphs;
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
   DrawGraph(450, 330, g[graph_slot::kBigGoggles], 1);
   DrawGraph(0, -20, g[graph_slot::kTitlePicture], 1);
@@ -82,7 +82,7 @@ void DrawTitle() {
   const unsigned text = GetColor(kMenuTextRed, kMenuTextGreen, kMenuTextBlue);
   for (int i = 0; i < kTitleEntryCount; ++i) {
     const TitleEntry& entry = kTitleEntries[i];
-    const bool selected = i == game.menuCursor;
+    const bool selected = i == game.shell.menuCursor;
     DrawRectGraph(entry.x, entry.y, 0, 0, kBoxWidth, kTitleBoxHeight, g[graph_slot::kButtons], 1, 0);
     if (selected) {
       DrawRectGraph(entry.x, entry.y, 0, kTitleLitBoxSourceY, kBoxWidth, kTitleBoxHeight, g[graph_slot::kButtons], 1, 0);
@@ -103,41 +103,41 @@ void DrawTitle() {
 }
 
 void ConfirmTitleEntry() {
-  switch (game.menuCursor) {
+  switch (game.shell.menuCursor) {
     case kEntryMission:
-      game.screenCounter = 0;
-      game.screenFade = 0;
-      game.gameState = STATE_SAVE_SELECT;
+      game.shell.screenCounter = 0;
+      game.shell.screenFade = 0;
+      game.shell.gameState = STATE_SAVE_SELECT;
       game.saveSelect.Create();
-      game.screenEntered = 0;
+      game.shell.screenEntered = 0;
       // Shown while the save screen's constructor reads the slots.
       DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-      DrawGraph(520, 420, game.graphs[graph_slot::kLoading], 1);
+      DrawGraph(520, 420, game.shell.graphs[graph_slot::kLoading], 1);
       break;
     case kEntryEditor:
       StopMusic();
-      game.screenEntered = 0;
-      game.menuCursor = 0;
-      game.gameState = STATE_EDIT_SLOT_SELECT;
+      game.shell.screenEntered = 0;
+      game.shell.menuCursor = 0;
+      game.shell.gameState = STATE_EDIT_SLOT_SELECT;
       game.editor.Create();
       break;
     case kEntryVr:
       StopMusic();
-      game.vrResultPending = 0;
-      game.screenEntered = 0;
-      game.menuCursor = 0;
-      game.gameState = STATE_VR_MENU;
+      game.shell.vrResultPending = 0;
+      game.shell.screenEntered = 0;
+      game.shell.menuCursor = 0;
+      game.shell.gameState = STATE_VR_MENU;
       game.vrMenu.Create();
-      game.screenTimer = 0;
-      game.vrCategory = 0;
-      game.vrMission = 0;
+      game.shell.screenTimer = 0;
+      game.shell.vrCategory = 0;
+      game.shell.vrMission = 0;
       break;
     case kEntryOptions:
-      game.gameState = STATE_OPTIONS;
-      game.screenEntered = 0;
+      game.shell.gameState = STATE_OPTIONS;
+      game.shell.screenEntered = 0;
       break;
     case kEntryExit:
-      game.quitRequested = 1;
+      game.shell.quitRequested = 1;
       break;
     default:
       break;
@@ -149,84 +149,84 @@ void ConfirmTitleEntry() {
 void UpdateBootLoading(int) {
   LoadCommonGraphicsLeavingPlayerSprites();
   LoadSoundEffects();
-  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.seVolume, game.sounds[i]);
-  game.gameState = STATE_LOGO;
+  for (int i = 0; i < kSoundSlots; ++i) SetSoundVolume(game.files.seVolume, game.shell.sounds[i]);
+  game.shell.gameState = STATE_LOGO;
 }
 
 void UpdateLogo(int) {
-  int& fade = game.menuCursor;
-  if (game.screenEntered == 0) {
-    game.screenEntered = 1;
+  int& fade = game.shell.menuCursor;
+  if (game.shell.screenEntered == 0) {
+    game.shell.screenEntered = 1;
     fade = 0;
-    game.screenTimer = 0;
+    game.shell.screenTimer = 0;
     LoadScreenGraphics();
-    if (game.graphs[graph_slot::kLogo] == -1) {
-      game.gameState = STATE_FILE_ERROR;
+    if (game.shell.graphs[graph_slot::kLogo] == -1) {
+      game.shell.gameState = STATE_FILE_ERROR;
       return;
     }
   }
 
   DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(255, 255, 255), 1);
-  game.screenTimer += kLogoStep;
+  game.shell.screenTimer += kLogoStep;
   if (fade < kLogoFadeEnd) fade += kLogoStep;
   // Past the hold the fade-out value starts above the blend range; it is clamped.
   const int alpha = std::clamp(fade < kLogoShown ? fade : kLogoFadeEnd - fade, 0, 255);
   SetDrawBlendMode(kBlendAlpha, alpha);
-  DrawRectGraph(209, 250, 241, 20, 382, 70, game.graphs[graph_slot::kLogo], 1, 0);
+  DrawRectGraph(209, 250, 241, 20, 382, 70, game.shell.graphs[graph_slot::kLogo], 1, 0);
   SetDrawBlendMode(kBlendNone, 0);
 
-  if (game.action[kActionConfirm] != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+  if (game.shell.action[kActionConfirm] != 0) {
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       if (fade < kLogoShown) {
         fade = kLogoShown;
-      } else if (game.screenTimer < kLogoSkipTimer) {
-        game.screenTimer = kLogoSkipTimer;
+      } else if (game.shell.screenTimer < kLogoSkipTimer) {
+        game.shell.screenTimer = kLogoSkipTimer;
         fade = kLogoSkipFade;
       }
     }
   } else {
-    game.keyLatch = 0;
+    game.shell.keyLatch = 0;
   }
 
-  if (game.screenTimer > kLogoEndTimer) {
-    game.screenEntered = 0;
+  if (game.shell.screenTimer > kLogoEndTimer) {
+    game.shell.screenEntered = 0;
     fade = 0;
-    game.screenTimer = 0;
-    game.gameState = STATE_TITLE;
+    game.shell.screenTimer = 0;
+    game.shell.gameState = STATE_TITLE;
   }
 }
 
 void UpdateTitle(int pad) {
-  if (game.screenEntered == 0) StartTitle();
+  if (game.shell.screenEntered == 0) StartTitle();
   DrawTitle();
 
   if ((pad & kPadUp) != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor <= 0 ? kTitleEntryCount - 1 : game.menuCursor - 1;
-      game.screenCounter = 0;
-      game.screenFade = 0;
+      game.shell.menuCursor = game.shell.menuCursor <= 0 ? kTitleEntryCount - 1 : game.shell.menuCursor - 1;
+      game.shell.screenCounter = 0;
+      game.shell.screenFade = 0;
     }
   } else if ((pad & kPadDown) != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundCursor);
-      game.menuCursor = game.menuCursor >= kTitleEntryCount - 1 ? 0 : game.menuCursor + 1;
-      game.screenCounter = 0;
-      game.screenFade = 0;
+      game.shell.menuCursor = game.shell.menuCursor >= kTitleEntryCount - 1 ? 0 : game.shell.menuCursor + 1;
+      game.shell.screenCounter = 0;
+      game.shell.screenFade = 0;
     }
-  } else if (game.action[kActionConfirm] != 0) {
-    if (game.keyLatch == 0) {
-      game.keyLatch = 1;
+  } else if (game.shell.action[kActionConfirm] != 0) {
+    if (game.shell.keyLatch == 0) {
+      game.shell.keyLatch = 1;
       PlaySoundEffect(kSoundConfirm);
       ConfirmTitleEntry();
     }
   } else {
-    game.keyLatch = 0;
-    game.holdFrames = 0;
-    game.holdStep = 0;
+    game.shell.keyLatch = 0;
+    game.shell.holdFrames = 0;
+    game.shell.holdStep = 0;
   }
 }
 
@@ -234,7 +234,7 @@ void DrawNoiseBand(int x, int y) {
   const int bands = GetRandom(kNoiseBandMax) + 1;
   for (int i = 0; i < bands; ++i) {
     SetDrawBlendMode(kBlendAdd, kNoiseStrength);
-    DrawRectGraph(x, y, 245, 157, kBoxWidth, 38, game.graphs[graph_slot::kButtons], 1, 0);
+    DrawRectGraph(x, y, 245, 157, kBoxWidth, 38, game.shell.graphs[graph_slot::kButtons], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
   }
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-// Mission play starts the scripts of its map objects and of the third story's start pose
-// through this.
-bool StartInEventSlot(int script, int endMode) { return game.eventPlayer.Create(script, endMode) != nullptr; }
-[[maybe_unused]] const bool kEventScriptLent = (g_startEventScript = StartInEventSlot, true);
-
 constexpr int kTalkFontSize = 15, kTalkFontThickness = 10;
 constexpr int kDefaultFontSize = 12, kDefaultFontThickness = 2;
 constexpr int kWindowY = 380;
@@ -155,17 +150,19 @@ void EventScript::Load(int32_t scriptNumber) {
     // A missing script would otherwise hold its caller (a paused mission) for good.
     ReportFileProblem("event script missing; it ends at once", path);
     std::strcpy(commands_[0], "end");
+    lineCommands_[0] = FindCommand(commands_[0]);
     lineCount_ = 1;
   } else {
     while (FileEof(file_) == 0 && lineCount_ < kScriptMaxLines) {
       if (FileReadLine(lineBuffer_, sizeof lineBuffer_, file_) < 0) break;
       SplitScriptLine(lineBuffer_, commands_[lineCount_], arguments_[lineCount_]);
+      lineCommands_[lineCount_] = FindCommand(commands_[lineCount_]);
       ++lineCount_;
     }
     FileClose(file_);
     file_ = 0;
   }
-  if (game.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
+  if (game.shell.character == 2 && panelSheet_ <= 0) panelSheet_ = LoadGraph(kPanelSheetPath, 0);
 }
 
 void EventScript::NextLine() {
@@ -314,205 +311,302 @@ void EventScript::LoadPortrait(int entry, const char* path) {
   }
 }
 
-bool EventScript::End() {
-  if (endMode_ == kEndModeStoryScene) {
-    if (game.storyScene) game.storyScene->NextStep();
-  } else if (endMode_ == kEndModeMission) {
-    game.paused = 0;
-    player.fireHeld = 1;  // the confirm that closed the talk is no shot
-    if (static_cast<int16_t>(game.alertCountdown) > 0) {
-      PlayBgm("bzx/warning.ogg", 3);
-    } else {
-      PlayStageBgm();
-    }
-  } else {
-    ++game.screenTimer;
+// The words in the order the talk scenes list them; a word matches only as a whole.
+const EventScript::Command EventScript::kCommands[] = {
+    {"fade", &EventScript::Advance, 0},
+    {"load_char_1", &EventScript::LoadChar, 0},
+    {"load_char_2", &EventScript::LoadChar, 1},
+    {"load_char_3", &EventScript::LoadChar, 2},
+    {"load_char_4", &EventScript::LoadChar, 3},
+    {"load_back", &EventScript::Advance, 0},
+    {"set_back", &EventScript::Advance, 0},
+    {"window_load", &EventScript::WindowLoad, 0},
+    {"window_on", &EventScript::WindowOn, 0},
+    {"window_off", &EventScript::WindowOff, 0},
+    {"set_bgm", &EventScript::SetBgm, 0},
+    {"stop_bgm", &EventScript::StopBgm, 0},
+    {"set_se", &EventScript::SetSe, 0},
+    {"char1_on", &EventScript::Char1On, 0},
+    {"char2_on", &EventScript::Char2On, 0},
+    {"char1_off", &EventScript::Char1Off, 0},
+    {"char2_off", &EventScript::Char2Off, 0},
+    {"char_all_off", &EventScript::CharAllOff, 0},
+    {"dot_face_oruha", &EventScript::DotFaceCommand, 0},
+    {"dot_face_tevani", &EventScript::DotFaceCommand, 1},
+    {"dot_face_suvel", &EventScript::DotFaceCommand, 2},
+    {"dot_face_dunami", &EventScript::DotFaceCommand, 3},
+    {"dot_face_pirel", &EventScript::DotFaceCommand, 4},
+    {"face_1", &EventScript::Face, 0},
+    {"face_2", &EventScript::Face, 1},
+    {"gra_change", &EventScript::GraChange, 0},
+    {"char_forcus_on", &EventScript::Focus, 1},
+    {"char_forcus_off", &EventScript::Focus, 0},
+    {"talk_1", &EventScript::Talk, 0},
+    {"talk_2", &EventScript::Talk, 1},
+    {"key_wait", &EventScript::KeyWait, 0},
+    {"wait", &EventScript::Hold, 0},
+    {"set_target_st", &EventScript::SetTarget, kCheckpointTargetArea},
+    {"set_target_num", &EventScript::SetTarget, kCheckpointTargetNumber},
+    {"get_bullet", &EventScript::GetBullet, 0},
+    {"del_bullet", &EventScript::DelBullet, 0},
+    {"get_ammo", &EventScript::GetAmmo, 0},
+    {"del_ammo", &EventScript::DelAmmo, 0},
+    {"get_gadget", &EventScript::GetGadget, 0},
+    {"del_gadget", &EventScript::DelGadget, 0},
+    {"get_item", &EventScript::GetItem, 0},
+    {"del_item", &EventScript::DelItem, 0},
+    {"connect_sound", &EventScript::ConnectSound, 0},
+    {"connect_on", &EventScript::ConnectOn, 0},
+    {"connect_off", &EventScript::ConnectOff, 0},
+    {"end", &EventScript::End, 0},
+};
+
+const EventScript::Command* EventScript::FindCommand(const char* word) {
+  static constexpr Command kUnknown = {"", &EventScript::Hold, 0};
+  for (const Command& c : kCommands) {
+    if (std::strcmp(c.word, word) == 0) return &c;
   }
-  DeleteEventScript();
-  return true;
+  return &kUnknown;
 }
 
-bool EventScript::Execute() {
+void EventScript::Execute() {
   // A damaged script (empty, cut short, no "end") would otherwise hold its caller for good.
   if (currentLine_ >= lineCount_) {
     char path[32];
     std::snprintf(path, sizeof path, "evx/%d.txt", scriptNumber_);
     ReportFileNote(path, "event script ran past its last line without \"end\"; it ends there");
-    return End();
+    End("", 0);
+    return;
   }
-  static const char kEmpty[1] = {'\0'};
-  const bool inScript = currentLine_ >= 0 && currentLine_ < kScriptMaxLines;
-  const char* c = inScript ? commands_[currentLine_] : kEmpty;
-  const char* a = inScript ? arguments_[currentLine_] : kEmpty;
-  const int n = ScriptNumber(a);
-  auto is = [c](const char* word) { return std::strcmp(c, word) == 0; };
+  const Command* c = lineCommands_[currentLine_];
+  (this->*c->run)(arguments_[currentLine_], c->which);
+}
 
-  if (is("fade") || is("load_back") || is("set_back")) {
+void EventScript::Advance(const char*, int) { NextLine(); }
+
+void EventScript::LoadChar(const char* path, int entry) {
+  LoadPortrait(entry, path);
+  NextLine();
+}
+
+void EventScript::WindowLoad(const char*, int) {
+  if (windowGraph_ > 0) DeleteGraph(windowGraph_);
+  windowGraph_ = LoadGraph(IsLightWindowScript(scriptNumber_) ? "evx/etc2.png" : "evx/etc1.png", 0);
+  NextLine();
+}
+
+void EventScript::WindowOn(const char*, int) {
+  windowAlpha_ += kFadeStep;
+  if (windowAlpha_ >= 240) {
+    windowAlpha_ = 255;
+    windowShown_ = 1;
     NextLine();
-  } else if (std::strncmp(c, "load_char_", 10) == 0 && c[10] >= '1' && c[10] <= '4' && c[11] == '\0') {
-    LoadPortrait(c[10] - '1', a);
-    NextLine();
-  } else if (is("window_load")) {
-    if (windowGraph_ > 0) DeleteGraph(windowGraph_);
-    windowGraph_ = LoadGraph(IsLightWindowScript(scriptNumber_) ? "evx/etc2.png" : "evx/etc1.png", 0);
-    NextLine();
-  } else if (is("window_on")) {
-    windowAlpha_ += kFadeStep;
-    if (windowAlpha_ >= 240) {
-      windowAlpha_ = 255;
-      windowShown_ = 1;
-      NextLine();
-    }
-  } else if (is("window_off")) {
-    windowAlpha_ -= kFadeStep;
-    if (windowAlpha_ < 10) {
-      windowAlpha_ = 0;
-      windowShown_ = 0;
-      NextLine();
-    }
-  } else if (is("set_bgm")) {
-    PlayMusicFile(a, 3);
-    NextLine();
-  } else if (is("stop_bgm")) {
-    StopMusic();
-    NextLine();
-  } else if (is("set_se")) {
-    PlaySoundFile(a, 1);
-    NextLine();
-  } else if (is("char1_on")) {
-    slotPositions_[0].x += kSlideStep;
-    if (slotPositions_[0].x > 0) NextLine();
-  } else if (is("char2_on")) {
-    slotPositions_[1].x -= kSlideStep;
-    if (slotPositions_[1].x < 450) NextLine();
-  } else if (is("char1_off")) {
-    slotPositions_[0].x -= kSlideStep;
-    if (slotPositions_[0].x < kSlotLeftHidden) NextLine();
-  } else if (is("char2_off")) {
-    slotPositions_[1].x += kSlideStep;
-    if (slotPositions_[1].x >= kSlotRightHidden) NextLine();
-  } else if (is("char_all_off")) {
-    slotPositions_[0].x -= kSlideStep;
-    slotPositions_[1].x += kSlideStep;
-    if (slotPositions_[0].x < kSlotLeftHidden) NextLine();
-  } else if (std::strncmp(c, "dot_face_", 9) == 0) {
-    static constexpr const char* kWho[5] = {"oruha", "tevani", "suvel", "dunami", "pirel"};
-    for (int who = 0; who < 5; ++who) {
-      if (std::strcmp(c + 9, kWho[who]) != 0) continue;
-      const int f = DotFace(who, a);
-      // Only scripts of a story scene name dot faces; without one there is nothing to set.
-      if (f >= 0 && game.storyScene) game.storyScene->SetPortrait(static_cast<int16_t>(who), static_cast<uint16_t>(f));
-      NextLine();
-      break;
-    }
-  } else if (is("face_1") || is("face_2")) {
-    faces_[c[5] - '1'] = static_cast<uint8_t>(TalkFace(a));
-    NextLine();
-  } else if (is("gra_change")) {
-    if (std::strcmp(a, "1") == 0) {
-      alternate_[0] = static_cast<int16_t>(alternate_[0] == 0 ? 1 : 0);
-      NextLine();
-    } else if (slidePhase_ == 0) {
-      slotPositions_[1].x += kSlideStep;
-      if (slotPositions_[1].x > 800) {
-        alternate_[1] = static_cast<int16_t>(alternate_[1] == 0 ? 1 : 0);
-        slidePhase_ = 1;
-      }
-    } else {
-      slotPositions_[1].x -= kSlideStep;
-      if (slotPositions_[1].x < 420) NextLine();
-    }
-  } else if (is("char_forcus_on") || is("char_forcus_off")) {
-    focus_[Clamp(n - 1, 2)] = is("char_forcus_on") ? 1 : 0;
-    NextLine();
-  } else if (is("talk_1")) {
-    CopyPiece(textLine1_, sizeof textLine1_, a, a + std::strlen(a));
-    textLine2_[0] = '\0';
-    textAlpha_[0] += kTextFadeStep;
-    if (textAlpha_[0] >= 240) {
-      textAlpha_[0] = 255;
-      NextLine();
-    }
-  } else if (is("talk_2")) {
-    CopyPiece(textLine2_, sizeof textLine2_, a, a + std::strlen(a));
-    textAlpha_[1] += kTextFadeStep;
-    if (textAlpha_[1] >= 240) {
-      textAlpha_[1] = 255;
-      NextLine();
-    }
-  } else if (is("key_wait")) {
-    if (game.action[1] != 0) textFadingOut_ = 1;
-    if (textFadingOut_ != 0) {
-      for (int32_t& t : textAlpha_) t = t - kTextFadeStep < 0 ? 0 : t - kTextFadeStep;
-      if (textAlpha_[0] <= 20) NextLine();
-    }
-  } else if (is("set_target_st")) {
-    game.checkpoint[kCheckpointTargetArea] = static_cast<uint8_t>(n - 1);
-    NextLine();
-  } else if (is("set_target_num")) {
-    game.checkpoint[kCheckpointTargetNumber] = static_cast<uint8_t>(n - 1);
-    NextLine();
-  } else if (is("get_bullet")) {
-    AddOwned(player.weapons[Clamp(n, kWeaponCount)]);
-    NextLine();
-  } else if (is("del_bullet")) {
-    uint16_t& v = player.weapons[Clamp(n, kWeaponCount)];
-    v = v == 0 ? kNotOwned : static_cast<uint16_t>(v - 1);
-    NextLine();
-  } else if (is("get_ammo")) {
-    AddOwned(player.items[Clamp(n, kItemCount)]);
-    NextLine();
-  } else if (is("del_ammo")) {
-    uint16_t& v = player.items[Clamp(n, kItemCount)];
-    v = static_cast<uint16_t>(v - 1);
-    NextLine();
-  } else if (is("get_gadget")) {
-    AddOwned(player.gadgets[Clamp(n, kGadgetCount)]);
-    NextLine();
-  } else if (is("del_gadget")) {
-    const int g = Clamp(n, kGadgetCount);
-    uint16_t& v = player.gadgets[g];
-    v = static_cast<uint16_t>(v - 1);
-    if (v == 0) {
-      v = kNotOwned;
-      if (player.selectedGadget == g) player.selectedGadget = gadget::kNone;
-    }
-    NextLine();
-  } else if (is("get_item")) {
-    ++game.checkpoint[Clamp(n, kSaveRecordBytes)];
-    NextLine();
-  } else if (is("del_item")) {
-    --game.checkpoint[Clamp(n, kSaveRecordBytes)];
-    NextLine();
-  } else if (is("connect_sound")) {
-    if (lineStart_ != 0) {
-      PlaySoundHandle(callSounds_[kPhoneSound], 1, 1);
-      lineStart_ = 0;
-    }
-    if (CheckSoundPlaying(callSounds_[kPhoneSound]) != 1) NextLine();
-  } else if (is("connect_on")) {
-    if (lineStart_ != 0) {
-      connectionGauge_ = 0;
-      lineStart_ = 0;
-    }
-    connectionGauge_ += kGaugeStep;
-    if (connectionGauge_ >= kGaugeFull) {
-      PlaySoundHandle(callSounds_[kNoiseSound], 1, 1);
-      NextLine();
-    }
-  } else if (is("connect_off")) {
-    if (lineStart_ != 0) {
-      PlaySoundHandle(callSounds_[kOffSound], 1, 1);
-      lineStart_ = 0;
-    }
-    connectionGauge_ -= kGaugeStep;
-    // Without a connect_on before it the gauge would pass 0 and never end the line.
-    if (connectionGauge_ <= 0) {
-      connectionGauge_ = 0;
-      NextLine();
-    }
-  } else if (is("end")) {
-    return End();
   }
-  return false;
+}
+
+void EventScript::WindowOff(const char*, int) {
+  windowAlpha_ -= kFadeStep;
+  if (windowAlpha_ < 10) {
+    windowAlpha_ = 0;
+    windowShown_ = 0;
+    NextLine();
+  }
+}
+
+void EventScript::SetBgm(const char* path, int) {
+  PlayMusicFile(path, 3);
+  NextLine();
+}
+
+void EventScript::StopBgm(const char*, int) {
+  StopMusic();
+  NextLine();
+}
+
+void EventScript::SetSe(const char* path, int) {
+  PlaySoundFile(path, 1);
+  NextLine();
+}
+
+void EventScript::Char1On(const char*, int) {
+  slotPositions_[0].x += kSlideStep;
+  if (slotPositions_[0].x > 0) NextLine();
+}
+
+void EventScript::Char2On(const char*, int) {
+  slotPositions_[1].x -= kSlideStep;
+  if (slotPositions_[1].x < 450) NextLine();
+}
+
+void EventScript::Char1Off(const char*, int) {
+  slotPositions_[0].x -= kSlideStep;
+  if (slotPositions_[0].x < kSlotLeftHidden) NextLine();
+}
+
+void EventScript::Char2Off(const char*, int) {
+  slotPositions_[1].x += kSlideStep;
+  if (slotPositions_[1].x >= kSlotRightHidden) NextLine();
+}
+
+void EventScript::CharAllOff(const char*, int) {
+  slotPositions_[0].x -= kSlideStep;
+  slotPositions_[1].x += kSlideStep;
+  if (slotPositions_[0].x < kSlotLeftHidden) NextLine();
+}
+
+void EventScript::DotFaceCommand(const char* word, int who) {
+  const int f = DotFace(who, word);
+  // Only scripts of a story scene name dot faces; without one there is nothing to set.
+  if (f >= 0 && game.storyScene) game.storyScene->SetPortrait(static_cast<int16_t>(who), static_cast<uint16_t>(f));
+  NextLine();
+}
+
+void EventScript::Face(const char* word, int slot) {
+  faces_[slot] = static_cast<uint8_t>(TalkFace(word));
+  NextLine();
+}
+
+void EventScript::GraChange(const char* argument, int) {
+  if (std::strcmp(argument, "1") == 0) {
+    alternate_[0] = static_cast<int16_t>(alternate_[0] == 0 ? 1 : 0);
+    NextLine();
+  } else if (slidePhase_ == 0) {
+    slotPositions_[1].x += kSlideStep;
+    if (slotPositions_[1].x > 800) {
+      alternate_[1] = static_cast<int16_t>(alternate_[1] == 0 ? 1 : 0);
+      slidePhase_ = 1;
+    }
+  } else {
+    slotPositions_[1].x -= kSlideStep;
+    if (slotPositions_[1].x < 420) NextLine();
+  }
+}
+
+void EventScript::Focus(const char* slot, int on) {
+  focus_[Clamp(ScriptNumber(slot) - 1, 2)] = static_cast<uint8_t>(on);
+  NextLine();
+}
+
+void EventScript::Talk(const char* text, int line) {
+  char* shown = line == 0 ? textLine1_ : textLine2_;
+  CopyPiece(shown, kScriptArgumentBytes, text, text + std::strlen(text));
+  if (line == 0) textLine2_[0] = '\0';
+  textAlpha_[line] += kTextFadeStep;
+  if (textAlpha_[line] >= 240) {
+    textAlpha_[line] = 255;
+    NextLine();
+  }
+}
+
+void EventScript::KeyWait(const char*, int) {
+  if (game.shell.action[1] != 0) textFadingOut_ = 1;
+  if (textFadingOut_ != 0) {
+    for (int32_t& t : textAlpha_) t = t - kTextFadeStep < 0 ? 0 : t - kTextFadeStep;
+    if (textAlpha_[0] <= 20) NextLine();
+  }
+}
+
+void EventScript::Hold(const char*, int) {}
+
+void EventScript::SetTarget(const char* number, int byte) {
+  game.files.checkpoint[byte] = static_cast<uint8_t>(ScriptNumber(number) - 1);
+  NextLine();
+}
+
+void EventScript::GetBullet(const char* number, int) {
+  AddOwned(player.weapons[Clamp(ScriptNumber(number), kWeaponCount)]);
+  NextLine();
+}
+
+void EventScript::DelBullet(const char* number, int) {
+  uint16_t& v = player.weapons[Clamp(ScriptNumber(number), kWeaponCount)];
+  v = v == 0 ? kNotOwned : static_cast<uint16_t>(v - 1);
+  NextLine();
+}
+
+void EventScript::GetAmmo(const char* number, int) {
+  AddOwned(player.items[Clamp(ScriptNumber(number), kItemCount)]);
+  NextLine();
+}
+
+void EventScript::DelAmmo(const char* number, int) {
+  uint16_t& v = player.items[Clamp(ScriptNumber(number), kItemCount)];
+  v = static_cast<uint16_t>(v - 1);
+  NextLine();
+}
+
+void EventScript::GetGadget(const char* number, int) {
+  AddOwned(player.gadgets[Clamp(ScriptNumber(number), kGadgetCount)]);
+  NextLine();
+}
+
+void EventScript::DelGadget(const char* number, int) {
+  const int g = Clamp(ScriptNumber(number), kGadgetCount);
+  uint16_t& v = player.gadgets[g];
+  v = static_cast<uint16_t>(v - 1);
+  if (v == 0) {
+    v = kNotOwned;
+    if (player.selectedGadget == g) player.selectedGadget = gadget::kNone;
+  }
+  NextLine();
+}
+
+void EventScript::GetItem(const char* number, int) {
+  ++game.files.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
+  NextLine();
+}
+
+void EventScript::DelItem(const char* number, int) {
+  --game.files.checkpoint[Clamp(ScriptNumber(number), kSaveRecordBytes)];
+  NextLine();
+}
+
+void EventScript::ConnectSound(const char*, int) {
+  if (lineStart_ != 0) {
+    PlaySoundHandle(callSounds_[kPhoneSound], 1, 1);
+    lineStart_ = 0;
+  }
+  if (CheckSoundPlaying(callSounds_[kPhoneSound]) != 1) NextLine();
+}
+
+void EventScript::ConnectOn(const char*, int) {
+  if (lineStart_ != 0) {
+    connectionGauge_ = 0;
+    lineStart_ = 0;
+  }
+  connectionGauge_ += kGaugeStep;
+  if (connectionGauge_ >= kGaugeFull) {
+    PlaySoundHandle(callSounds_[kNoiseSound], 1, 1);
+    NextLine();
+  }
+}
+
+void EventScript::ConnectOff(const char*, int) {
+  if (lineStart_ != 0) {
+    PlaySoundHandle(callSounds_[kOffSound], 1, 1);
+    lineStart_ = 0;
+  }
+  connectionGauge_ -= kGaugeStep;
+  // Without a connect_on before it the gauge would pass 0 and never end the line.
+  if (connectionGauge_ <= 0) {
+    connectionGauge_ = 0;
+    NextLine();
+  }
+}
+
+void EventScript::End(const char*, int) {
+  if (endMode_ == kEndModeStoryScene) {
+    if (game.storyScene) game.storyScene->NextStep();
+  } else if (endMode_ == kEndModeMission) {
+    game.mission.paused = 0;
+    player.fireHeld = 1;  // the confirm that closed the talk is no shot
+    if (static_cast<int16_t>(game.mission.alertCountdown) > 0) {
+      PlayBgm("bzx/warning.ogg", 3);
+    } else {
+      PlayStageBgm();
+    }
+  } else {
+    ++game.shell.screenTimer;
+  }
+  DeleteEventScript();
 }

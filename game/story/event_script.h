@@ -67,9 +67,55 @@ class EventScript {
   void DrawCallPanel(int x, int entry, int face);
   void DrawText();
   void LoadPortrait(int entry, const char* path);
-  // Runs the current line's command; returns true when the object deleted itself.
-  bool Execute();
-  bool End();
+  // Runs the current line's command. "end" deletes the object, so nothing may follow the
+  // command's run.
+  void Execute();
+
+  // A command word and what it does to the current line each frame; `which` tells apart the
+  // words that share a handler (the portrait entry, the screen slot, the dot-face character).
+  using CommandRun = void (EventScript::*)(const char* argument, int which);
+  struct Command {
+    const char* word;
+    CommandRun run;
+    int which;
+  };
+  static const Command kCommands[];
+  // The command of a word: its table entry, or one that holds the line for good.
+  static const Command* FindCommand(const char* word);
+
+  void Advance(const char*, int);
+  void LoadChar(const char* path, int entry);
+  void WindowLoad(const char*, int);
+  void WindowOn(const char*, int);
+  void WindowOff(const char*, int);
+  void SetBgm(const char* path, int);
+  void StopBgm(const char*, int);
+  void SetSe(const char* path, int);
+  void Char1On(const char*, int);
+  void Char2On(const char*, int);
+  void Char1Off(const char*, int);
+  void Char2Off(const char*, int);
+  void CharAllOff(const char*, int);
+  void DotFaceCommand(const char* word, int who);
+  void Face(const char* word, int slot);
+  void GraChange(const char* argument, int);
+  void Focus(const char* slot, int on);
+  void Talk(const char* text, int line);
+  void KeyWait(const char*, int);
+  void Hold(const char*, int);
+  void SetTarget(const char* number, int byte);
+  void GetBullet(const char* number, int);
+  void DelBullet(const char* number, int);
+  void GetAmmo(const char* number, int);
+  void DelAmmo(const char* number, int);
+  void GetGadget(const char* number, int);
+  void DelGadget(const char* number, int);
+  void GetItem(const char* number, int);
+  void DelItem(const char* number, int);
+  void ConnectSound(const char*, int);
+  void ConnectOn(const char*, int);
+  void ConnectOff(const char*, int);
+  void End(const char*, int);
 
   FileHandle file_ = 0;
   int32_t windowGraph_ = 0;
@@ -80,6 +126,8 @@ class EventScript {
   char lineBuffer_[kScriptArgumentBytes] = {};
   char commands_[kScriptMaxLines][kScriptCommandBytes] = {};
   char arguments_[kScriptMaxLines][kScriptArgumentBytes] = {};
+  // Each line's command, looked up once when the line is read.
+  const Command* lineCommands_[kScriptMaxLines] = {};
   int32_t textAlpha_[2] = {255, 255};
   uint8_t textFadingOut_ = 0;
   char textLine1_[kScriptArgumentBytes] = {};

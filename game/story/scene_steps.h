@@ -91,7 +91,7 @@ inline bool MoveTo(StoryScene& scene, int32_t& value, int by, int to) {
   return true;
 }
 
-// The first player sprite sheet's slot in game.graphs: the figure in the helicopter's door
+// The first player sprite sheet's slot in game.shell.graphs: the figure in the helicopter's door
 // and the one falling.
 constexpr int kPlayerSheetSlot = 100;
 

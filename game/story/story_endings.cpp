@@ -24,9 +24,9 @@ void StoryScene::EnterStaffRoll() {
   page_ = 0;
   fade_ = fadeB_ = 0;
   stripY_ = 0;
-  game.saveRecord[1] = 1;
+  game.files.saveRecord[1] = 1;
   char path[32];
-  std::snprintf(path, sizeof path, "data/save%d.dat", game.saveSlot);
+  std::snprintf(path, sizeof path, "data/save%d.dat", game.shell.saveSlot);
   WriteSaveRecord(path, 1);
   PlayBgm("bzx/staff.ogg", 3);
 }
@@ -44,7 +44,7 @@ void StoryScene::DrawStaffRoll() {
   }
   SetDrawBlendMode(kBlendAlpha, fade_);
   DrawRectGraph(100, 100, 280 * (p % 3), 200 * (p / 3), 280, 200, graphs_[1], 1, 0);
-  if (game.character == 2) {
+  if (game.shell.character == 2) {
     if (p >= 2 && p <= 6) {
       DrawRectGraph(45, 314, 0, 135 * (p - 2), 400, 135, graphs_[2], 1, 0);
     } else if (p == 7 || p == 8 || p == 10 || p == 11) {
@@ -78,8 +78,8 @@ void StoryScene::LowerStaffMusic() {
   SetMusicVolume(volume_);
   if (volume_ >= 2) return;
   StopMusic();
-  game.gameState = STATE_UNLOCK_NOTICE;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_UNLOCK_NOTICE;
+  game.shell.screenEntered = 0;
   DeleteStoryScene();
 }
 
@@ -102,7 +102,7 @@ void StoryScene::DrawPickUp() {
     static constexpr int kX[4] = {600, 720, 840, 720};
     const int t = player.actionTimer;
     const int band = t <= 9 ? 0 : t <= 19 ? 1 : t <= 29 ? 2 : 3;
-    DrawRectGraph(player.x - 60, player.y - 54, kX[band], 648, 120, 108, game.graphs[kHangSheetSlot], 1, 0);
+    DrawRectGraph(player.x - 60, player.y - 54, kX[band], 648, 120, 108, game.shell.graphs[kHangSheetSlot], 1, 0);
   }
   if (step_ >= 5) {
     static constexpr int kWave[4] = {207, 277, 347, 277};
@@ -200,13 +200,13 @@ void LowerToNone(StoryScene& scene, int32_t& alpha) {
 // The view moves down 5 a frame and sideways by dx, the player kept in place on the
 // screen, until it reaches untilY.
 void LowerView(StoryScene& scene, int untilY, int dx) {
-  if (game.scrollY >= untilY) {
+  if (game.mission.scrollY >= untilY) {
     scene.NextStep();
     return;
   }
-  game.scrollX += dx;
+  game.mission.scrollX += dx;
   player.x -= dx;
-  game.scrollY += 5;
+  game.mission.scrollY += 5;
   player.y += 5;
 }
 
@@ -266,12 +266,12 @@ std::span<const scene_steps::Timeline> StoryScene::Endings() {
       Run([](S& s) { WalkToDoor(s, 4, s.helicopter_[0] + 105); }),
       Wait(51),
       Run([](S& s) {
-        ++game.scrollY;
-        if (game.scrollY > 100 && game.scrollY % 3 == 0) {
+        ++game.mission.scrollY;
+        if (game.mission.scrollY > 100 && game.mission.scrollY % 3 == 0) {
           ++s.helicopter_[1];
           ++player.y;
         }
-        if (game.scrollY > 200) s.NextStep();
+        if (game.mission.scrollY > 200) s.NextStep();
       }),
       Script(30),
       Hold(),
@@ -310,12 +310,12 @@ std::span<const scene_steps::Timeline> StoryScene::Endings() {
       Run([](S& s) { WalkToDoor(s, -4, s.helicopter_[0] + 155); }),
       Wait(51),
       Run([](S& s) {
-        ++game.scrollY;
-        if (game.scrollY > 0 && game.scrollY % 3 == 0) {
+        ++game.mission.scrollY;
+        if (game.mission.scrollY > 0 && game.mission.scrollY % 3 == 0) {
           --s.helicopter_[1];
           ++s.helicopter_[0];
         }
-        if (game.scrollY > 200) s.NextStep();
+        if (game.mission.scrollY > 200) s.NextStep();
       }),
       Script(47),
       Hold(),

@@ -55,7 +55,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   static constexpr Action kMeetingsLeave = [](S& s) {
     for (const story_people::SceneMeeting& m : story_people::kSceneMeetings) {
       if (m.scene != s.scene_) continue;
-      for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+      for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
         MapObject& o = pools.mapObjects[i];
         if (o.kind >= m.firstKind && o.kind <= m.lastKind) o.active = 0;
       }
@@ -84,12 +84,12 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
       Script(63),
       Hold(),
       Dip().Then([](S&) {
-        for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+        for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
           MapObject& o = pools.mapObjects[i];
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;
           SpawnMapObject(kOpenBarrierKind, o.x / 40, o.y / 40, 0);
-          ++game.checkpoint[kCheckpointBarrierCount];
+          ++game.files.checkpoint[kCheckpointBarrierCount];
         }
       }),
       DipBack(),
@@ -114,7 +114,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   static constexpr Step kStandBy[] = {
       Wait(51),
       Wait(51).Before([](S& s) {
-        if (s.timer_ == 0) PlaySoundHandle(game.sounds[kStepSound], 1, 1);
+        if (s.timer_ == 0) PlaySoundHandle(game.shell.sounds[kStepSound], 1, 1);
       }),
       Wait(31),
       Script(64),
@@ -136,7 +136,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
       Wait(101).Before([](S& s) {
         kKeepAbove(s);
         if (s.timer_ != 0) return;
-        PlaySoundHandle(game.sounds[kBlastSound], 1, 1);
+        PlaySoundHandle(game.shell.sounds[kBlastSound], 1, 1);
         for (int x = 70; x <= 150; x += 20) SpawnShot(kBlastShot, x, -10, 0, 0.0f, 0.0f, 0);
       }),
       Run([](S& s) { s.Land(); }),
@@ -152,7 +152,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
         if (PlayerAtRest()) s.NextStep();
       }),
       Run([](S& s) {
-        if (StartTalk(StandStillTalkScript(game.character))) s.NextStep();
+        if (StartTalk(StandStillTalkScript(game.shell.character))) s.NextStep();
       }),
       Hold(),
       Release(),

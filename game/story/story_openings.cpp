@@ -71,9 +71,9 @@ void StoryScene::DrawGlider() {
   const int col = fadeB_ <= 7 ? 0 : fadeB_ <= 15 ? 200 : 400;
   int cx = col, cy = 0;
   if (step_ <= 2) {
-    if (game.costume == 1) cx = 400, cy = 400;
+    if (game.shell.costume == 1) cx = 400, cy = 400;
   } else if (step_ <= 8) {
-    cy = game.costume == 1 ? 600 : 200;
+    cy = game.shell.costume == 1 ? 600 : 200;
   } else {
     cx = 0;
     cy = 400;
@@ -99,8 +99,7 @@ void StoryScene::DrawGlider() {
 void StoryScene::DrawFallingFigure(int mirror) {
   static constexpr int kX[4] = {480, 600, 720, 600};
   const int band = fadeB_ / 10 > 3 ? 3 : fadeB_ / 10;
-  DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, game.graphs[scene_steps::kPlayerSheetSlot], 1,
-                mirror);
+  DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, Graph(scene_steps::kPlayerSheetSlot), 1, mirror);
 }
 
 void StoryScene::WindStreaks() {
@@ -153,8 +152,7 @@ void StoryScene::DrawHelicopterDrop() {
   if (step_ >= 8) {
     static constexpr int kX[4] = {480, 600, 720, 600};
     const int band = fadeB_ <= 2 ? 0 : fadeB_ <= 5 ? 1 : fadeB_ <= 8 ? 2 : 3;
-    DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, game.graphs[scene_steps::kPlayerSheetSlot], 1,
-                  1);
+    DrawRectGraph(sprite2_[0], sprite2_[1], kX[band], 324, 120, 108, Graph(scene_steps::kPlayerSheetSlot), 1, 1);
   }
   if (++fadeB_ > 12) fadeB_ = 0;
   WindStreaks();
@@ -223,7 +221,7 @@ std::span<const scene_steps::Timeline> StoryScene::Openings() {
       Script(1),
       Hold(),
       FadeOut(5).Then([](S& s) {
-        game.openingScenePending = 1;
+        game.mission.openingScenePending = 1;
         s.HandOver(2);
       }),
   };
@@ -294,8 +292,8 @@ std::span<const scene_steps::Timeline> StoryScene::Openings() {
       }),
       Run([](S& s) { s.Fall(1); }),
       FadeOut(5).Then([](S& s) {
-        game.area = 2;
-        game.subStage = 4;
+        game.shell.area = 2;
+        game.shell.subStage = 4;
         s.HandOver(-1);
       }),
   };
@@ -337,9 +335,9 @@ std::span<const scene_steps::Timeline> StoryScene::Openings() {
         if (++s.counter2_ >= 255) s.NextStep();
       }),
       FadeOut(5).Before([](S& s) { ++s.counter2_; }).Then([](S& s) {
-        game.area = 0;
-        game.subStage = 0;
-        game.missionNumber = 1;
+        game.shell.area = 0;
+        game.shell.subStage = 0;
+        game.shell.missionNumber = 1;
         GiveStartingLoadout();
         s.HandOver(-1);
       }),

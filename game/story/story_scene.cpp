@@ -7,16 +7,11 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/game_log.h"
 #include "game/shell/data/player.h"
-#include "game/shell/data/upward_calls.h"
 #include "game/story/event_script.h"
 #include "game/story/scene_steps.h"
 #include "runtime/api.h"
 
 namespace {
-
-// Mission play starts the scenes of its scene triggers through this.
-void StartInSceneSlot(int scene) { game.storyScene.Create(scene); }
-[[maybe_unused]] const bool kStorySceneLent = (g_startStoryScene = StartInSceneSlot, true);
 
 constexpr int kW = 800, kH = 600;
 constexpr int kFadeDone = 250;
@@ -115,7 +110,7 @@ void StoryScene::LoadResources() {
   }
   if (scene_ == 0) {
     static constexpr const char* kStaff[3] = {"evx/staff_oruha.png", "evx/staff_tevani.png", "evx/staff_suvel.png"};
-    graphs_[1] = LoadGraph(kStaff[game.character < 3 ? game.character : 0], 0);
+    graphs_[1] = LoadGraph(kStaff[game.shell.character < 3 ? game.shell.character : 0], 0);
     graphs_[2] = LoadGraph("evx/staff_time.png", 0);
   }
   if (scene_ == 4 || scene_ == 15 || scene_ == 16) volume_ = 0;
@@ -127,7 +122,7 @@ void StoryScene::NextStep() {
 }
 
 void StoryScene::SetPortrait(int16_t who, uint16_t face) {
-  if (game.character == 2) who = static_cast<int16_t>(who - 2);
+  if (game.shell.character == 2) who = static_cast<int16_t>(who - 2);
   dotFaces_[who == 0 ? 0 : who == 1 ? 1 : 2] = face;
 }
 
@@ -166,7 +161,7 @@ void StoryScene::Update(int) {
     char what[48];
     std::snprintf(what, sizeof what, "story scene %d has no steps; it ends at once", scene_);
     ReportFileNote("story", what);
-    const bool campaign = game.gameState == STATE_EVENT_ONLY;
+    const bool campaign = game.shell.gameState == STATE_EVENT_ONLY;
     if (campaign) {
       HandOver(-1);
     } else {
@@ -230,20 +225,20 @@ void StoryScene::ReturnToPlay() {
   PlayStageBgm();
   player.locked = 0;
   player.fireHeld = 1;  // the confirm that closed the last talk is no shot
-  game.openingScenePending = 0;
+  game.mission.openingScenePending = 0;
 }
 
 void StoryScene::HandOver(int nextScene) {
-  game.screenEntered = 0;
+  game.shell.screenEntered = 0;
   StopMusic();
   scene_steps::BlackBox();
-  DrawGraph(520, 420, game.graphs[kLoadingPictureSlot], 1);
+  DrawGraph(520, 420, game.shell.graphs[kLoadingPictureSlot], 1);
   DeleteStoryScene();
   if (nextScene >= 0) {
     game.storyScene.Create(nextScene);
   } else {
-    game.gameState = STATE_STAGE_LOAD;
-    game.openingScenePending = 1;
+    game.shell.gameState = STATE_STAGE_LOAD;
+    game.mission.openingScenePending = 1;
   }
 }
 
@@ -252,8 +247,8 @@ void StoryScene::FinishEnding() {
   scene_steps::BlackBoxAlpha(2 * timer_ > 255 ? 255 : 2 * timer_);
   if (timer_ < 128) return;
   StopMusic();
-  game.gameState = STATE_ENDING_START;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_ENDING_START;
+  game.shell.screenEntered = 0;
   DeleteStoryScene();
 }
 
@@ -301,7 +296,7 @@ void StoryScene::DrawDoorFigure() {
   static constexpr int kX[4] = {0, 120, 240, 120};
   const int band = fadeB_ <= 2 ? 0 : fadeB_ <= 5 ? 1 : fadeB_ <= 8 ? 2 : 3;
   DrawRectGraph(helicopter_[0] + 65, helicopter_[1] + 45, kX[band], 0, 120, 108,
-                game.graphs[scene_steps::kPlayerSheetSlot], 1, 1);
+                game.shell.graphs[scene_steps::kPlayerSheetSlot], 1, 1);
 }
 
 void StoryScene::DrawScreenFlicker(int sheet) {

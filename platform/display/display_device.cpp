@@ -570,7 +570,6 @@ bool DisplayDevice::ReadFrame(const LockedPixels& primary, std::vector<uint32_t>
 }
 
 void SetDisplayDeviceOverride(DisplayDevice* device) { g_override = device; }
-DisplayDevice* GetDisplayDeviceOverride() { return g_override; }
 
 DisplayDevice* AcquireDisplayDevice(Window* window, std::unique_ptr<DisplayDevice>* owned) {
   owned->reset();

@@ -276,7 +276,6 @@ class DisplayDevice {
 // The device the runtime uses instead of making its own (nullptr: its own). The caller
 // keeps ownership.
 void SetDisplayDeviceOverride(DisplayDevice* device);
-DisplayDevice* GetDisplayDeviceOverride();
 
 // The device for the window: the override when one is installed (null when it refuses to
 // be had), else the GL device, which *owned then holds. Null when there is none.

@@ -6,7 +6,6 @@
 // that part of the content; reading the window back gives the content.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -87,19 +86,19 @@ class RecordingPresenter final : public Presenter {
     uint32_t Pixel(int x, int y) const;
   };
 
-  // How many of the last shown frames are kept (the count of shows is kept regardless).
-  size_t historyLimit = 4;
   int showCount = 0;
-  std::deque<Frame> history;
 
-  // The last frame shown; an empty frame before any.
+  // The last frame shown; an empty frame before any. Valid until the next show.
   const Frame& Last() const;
 
  protected:
   void Show() override;
 
  private:
-  Frame empty_;
+  // Copied from the content when asked for: a long play shows thousands of frames and looks
+  // at few, and a copy of each cost as much as drawing it.
+  mutable Frame last_;
+  mutable int lastCopied_ = 0;
 };
 
 }  // namespace platform

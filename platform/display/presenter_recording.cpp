@@ -1,4 +1,4 @@
-// The recording presenter: the last shown frames kept for the tests. A file of its own, so
+// The recording presenter: the last shown frame kept for the tests. A file of its own, so
 // the game links none of it.
 #include <cstring>
 
@@ -13,25 +13,18 @@ uint32_t RecordingPresenter::Frame::Pixel(int x, int y) const {
   return v;
 }
 
+// Every change of the content is shown at once, so the content is the last frame shown.
 const RecordingPresenter::Frame& RecordingPresenter::Last() const {
-  return history.empty() ? empty_ : history.back();
+  if (lastCopied_ != showCount) {
+    last_.width = contentWidth();
+    last_.height = contentHeight();
+    last_.layout = contentLayout();
+    last_.pixels.assign(content().begin(), content().end());
+    lastCopied_ = showCount;
+  }
+  return last_;
 }
 
-void RecordingPresenter::Show() {
-  ++showCount;
-  if (historyLimit == 0) return;
-  // The oldest kept frame lends its buffer: a long play shows thousands of frames, and a
-  // fresh 2 MB allocation for each one cost more than drawing it.
-  Frame frame;
-  if (history.size() >= historyLimit) {
-    frame = std::move(history.front());
-    history.pop_front();
-  }
-  frame.width = contentWidth();
-  frame.height = contentHeight();
-  frame.layout = contentLayout();
-  frame.pixels.assign(content().begin(), content().end());
-  history.push_back(std::move(frame));
-}
+void RecordingPresenter::Show() { ++showCount; }
 
 }  // namespace platform

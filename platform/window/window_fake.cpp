@@ -81,10 +81,8 @@ void FakeWindowSystem::GetCursorPosition(int* x, int* y) {
   *y = cursorY_;
 }
 
-bool FakeWindowSystem::IsKeyHeld(int virtualKey) {
-  auto it = keys_.find(virtualKey);
-  return it != keys_.end() && it->second;
-}
+// No test holds a key through the window system: keys reach the runtime as events.
+bool FakeWindowSystem::IsKeyHeld(int) { return false; }
 
 void FakeWindowSystem::SetScreenSaverEnabled(bool enabled) { screenSaverEnabled = enabled; }
 
@@ -119,7 +117,6 @@ void FakeWindowSystem::SetTakingThread(uint32_t threadId) {
   takingThread_ = threadId;
 }
 
-void FakeWindowSystem::SetKeyHeld(int virtualKey, bool held) { keys_[virtualKey] = held; }
 
 void FakeWindowSystem::SetCursor(int x, int y) {
   cursorX_ = x;

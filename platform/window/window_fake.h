@@ -1,9 +1,8 @@
-// A scripted window system for tests: messages are queued by hand, the desktop, the pointer
-// and the keys are set by hand, and every call on the window is recorded. Needs no display.
+// A scripted window system for tests: messages are queued by hand, the desktop and the
+// pointer are set by hand, and every call on the window is recorded. Needs no display.
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,7 +59,6 @@ class FakeWindowSystem final : public WindowSystem {
   size_t QueuedCount();
   // Only this thread takes messages (0: any thread), like SDL's thread that made the window.
   void SetTakingThread(uint32_t threadId);
-  void SetKeyHeld(int virtualKey, bool held);
   void SetCursor(int x, int y);
 
   DesktopInfo desktop{1920, 1080, 32};
@@ -80,7 +78,6 @@ class FakeWindowSystem final : public WindowSystem {
   std::deque<WindowEvent> queue_;
   uint32_t takingThread_ = 0;
   std::unique_ptr<FakeWindow> window_;
-  std::map<int, bool> keys_;
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::string lockDirectory_;

@@ -31,7 +31,6 @@ int SetLogOutputImpl(int flag) {
 
 void SetLogDirectory(const std::string& dir) { g_log.startDir = dir; }
 
-std::string GetLogFilePath() { return LogPath(); }
 
 int LogStart() {
   if (g_log.logOff || g_log.debuggerOnly) return 1;

@@ -27,8 +27,6 @@ int LogIndentIncrease();
 int LogIndentDecrease();
 // Where the log file lives (the start-up directory of the runtime).
 void SetLogDirectory(const std::string& dir);
-// The full path of the log file LogStart made.
-std::string GetLogFilePath();
 
 // Turns text into the form written to the file: each "\n" becomes "\r\n", stepping over
 // Shift-JIS pairs; once a "\r\n" already present is met, the rest is kept as it is.

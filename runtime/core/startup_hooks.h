@@ -1,8 +1,9 @@
 // The calls the subsystems make up into start-up (runtime/core/startup/), which lies above
 // them all: the message pump, the wait while the application is inactive, the window
 // procedure, the window's style, the on-screen log and the shut-down of a fatal end. Start-up
-// installs its functions as the program starts; without them (a program that links no
-// start-up, so never has a window) each entry does what it would do with no window.
+// lends its functions as it begins (core/startup/lent_calls.cpp); without them (before
+// start-up, or a program that never starts the runtime, so never has a window) each entry
+// does what it would do with no window.
 #pragma once
 
 namespace platform {

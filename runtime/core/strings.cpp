@@ -69,8 +69,9 @@ void MemCopy(void* dst, const void* src, size_t size) {
 void MemMove(void* dst, const void* src, size_t size) { std::memmove(dst, src, size); }
 
 void SinCos(float angle, float* s, float* c) {
-  *s = std::sin(angle);
-  *c = std::cos(angle);
+  const long double a = angle;
+  *s = static_cast<float>(std::sin(a));
+  *c = static_cast<float>(std::cos(a));
 }
 
 int AbsInt(int v) { return v < 0 ? -v : v; }

@@ -5,6 +5,7 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
@@ -153,11 +154,7 @@ int G_D3D_DrawPixel(int x, int y, uint32_t color) {
 
 // ---- The public shapes ----
 
-// A target that is not a device surface (a graph kept in memory) is drawn on in software.
-bool D3DShapesInUse() {
-  return g_d3d.d3dInitialized && g_d3d.direct3D && !GetScreenStateRecord().softwareRender &&
-         GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
-}
+bool D3DShapesInUse() { return CurrentDrawPath().ShapesOnDevice(); }
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The draw back end of the software screens (and, once a display device exists, of its
 // surfaces): graphs, polygons and line lists drawn with the software raster routines, the
 // preparation of a device target for software drawing, and the copy of the draw screen into
-// a graph.
+// a graph. Each entry calls through the draw path chosen for the screens (draw_path.h).
 #pragma once
 #include <cstdint>
 
@@ -14,10 +14,6 @@
 #include "runtime/softrender/primitives.h"
 
 namespace rt {
-
-// 1 when drawing goes straight into software screen images (the software renderer on a
-// screen deeper than 8 bits).
-int IsSoftwareScreen();
 
 // Draws a 2D surface (a graph's piece) unscaled with its top-left pixel at (x, y).
 int G_DD_DrawGraph(int x, int y, int surface2D, int transparent);

@@ -11,6 +11,7 @@
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/image/graph_table.h"
@@ -39,7 +40,9 @@ const GraphRecord* DrawableGraph(int graph) {
   return record;
 }
 
-bool DrawsOnSoftwareFront() { return IsSoftwareScreen() && GetDrawState().drawScreen == kFrontScreen; }
+bool DrawsOnSoftwareFront() {
+  return CurrentDrawPath().ShowsFrontScreenDraws() && GetDrawState().drawScreen == kFrontScreen;
+}
 
 // The rectangle a draw changes is needed when the mask layer or the window (for the
 // software front screen) must follow the draw.

@@ -8,6 +8,7 @@
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/matrices.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
@@ -30,11 +31,8 @@ constexpr float kFarMargin = 1000.0f;
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 // The front screen lies on the desktop (and clip and draw offsets follow the window) only
-// when it is the visible surface itself; the software front screen is an image of its own.
-bool FrontScreenOnDesktop() {
-  const ScreenState& screen = GetScreenStateRecord();
-  return !screen.useTempPrimary && GetWindowModeFlag() && (!screen.softwareRender || screen.screenBits == 8);
-}
+// when it is the visible surface itself.
+bool FrontScreenOnDesktop() { return CurrentDrawPath().FrontScreenIsVisibleSurface(); }
 
 RECT ClientRectOnDesktop() {
   const platform::Rect& c = GetWindowState().session.clientRect;
@@ -109,40 +107,18 @@ int SetDrawScreenImpl(int screen) { return SelectDrawScreen(screen, false); }
 
 int G_DD_SetDrawScreen(int newScreen, int oldScreen) {
   DrawTarget& target = GetDrawTarget();
-  OutputSurfaces& out = GetOutputSurfaces();
   const ScreenState& screen = GetScreenStateRecord();
-  // Device screens are drawn on through their surfaces; software screens are images.
-  const bool deviceScreens = screen.device && !screen.pureSoftware && !IsSoftwareScreen();
+  DrawPath& path = CurrentDrawPath();
   target.targetMemImg = nullptr;
   target.targetSurface = nullptr;
   target.offsetX = 0;
   target.offsetY = 0;
   target.zMemImg = nullptr;
   GetDrawState().targetInVideoMemory = 0;
-  const bool tempPrimary = deviceScreens && out.tempPrimarySurface;
-  if (oldScreen == kFrontScreen && tempPrimary) {
-    KillTempPrimaryTimer();
-    PresentTempPrimary();
-  }
-  if (newScreen == kFrontScreen) {
+  if (oldScreen == kFrontScreen) path.LeaveFrontScreen();
+  if (newScreen == kFrontScreen || newScreen == kBackScreen) {
     target.drawDisabled = 0;
-    if (deviceScreens) {
-      target.targetSurface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-      if (tempPrimary) {
-        CopyWindowToTempPrimary();
-        StartTempPrimaryTimer();
-      }
-    } else {
-      target.targetMemImg = &out.frontImage;
-    }
-  } else if (newScreen == kBackScreen) {
-    target.drawDisabled = 0;
-    if (deviceScreens) {
-      target.targetSurface = out.backSurface;
-    } else {
-      target.targetMemImg = &out.backImage;
-      target.zMemImg = out.zImage.magic == kMemImgMagic ? &out.zImage : nullptr;
-    }
+    path.AimAtScreen(newScreen, target);
   } else {
     const GraphRecord* graph = GetGraphRecord(newScreen);
     if (graph && graph->create.use3D) {
@@ -316,7 +292,7 @@ int ClearDrawScreenImpl() {
   WaitWhileInactive();
   if (IsDirect3DUsed()) G_D3D_ClearDrawScreen();
   G_DD_ClearDrawScreen();
-  if (IsSoftwareScreen() && state.drawScreen == kFrontScreen) {
+  if (CurrentDrawPath().ShowsFrontScreenDraws() && state.drawScreen == kFrontScreen) {
     RECT all{0, 0, 0, 0};
     GetScreenSize(&all.right, &all.bottom);
     PresentFrontScreenRect(&all);
@@ -327,8 +303,9 @@ int ClearDrawScreenImpl() {
 int G_DD_ClearDrawScreen() {
   DrawTarget& target = GetDrawTarget();
   const ScreenState& screen = GetScreenStateRecord();
-  if (target.drawDisabled || (!screen.directDrawRunning && !screen.pureSoftware)) return -1;
-  if (screen.directDrawReady) G_D3D_EndScene();
+  const DrawPath& path = CurrentDrawPath();
+  if (target.drawDisabled || !path.HasScreens()) return -1;
+  path.EndDeviceScene();
   G_D3D_FlushCurrentVertexBuffer();
   const DrawState& state = GetDrawState();
   // A graph made of textures was cleared by the 3D device's side.

@@ -1,8 +1,8 @@
 // The calls the display makes up into the fonts (runtime/font/), which stand on it: the font
 // system started and ended with the graph manager, the fonts made again after the display
-// lost them, and the default font kept across a mode change. Start-up installs the fonts'
-// functions with the display's other entries; without them (a program that links no fonts)
-// each call does nothing, and there is no default font to keep.
+// lost them, and the default font kept across a mode change. The fonts lend their functions as
+// start-up begins (font/lent_calls.cpp); without them each call does nothing, and there is
+// no default font to keep.
 #pragma once
 
 namespace rt {

@@ -48,12 +48,13 @@ void RefreshActive() {
 // with the key colour as its colour key.
 void CreateWorkSurface(int width, int height) {
   platform::DisplayDevice* device = GetScreenStateRecord().device;
-  if (!device || g_mask.surface || IsSoftwareScreen() || GetScreenStateRecord().pureSoftware) return;
+  const DrawPathKind path = GetScreenStateRecord().drawPath;
+  if (!device || g_mask.surface || (path != DrawPathKind::kSurfaces && path != DrawPathKind::kDevice)) return;
   platform::SurfaceDesc desc;
   desc.kind = platform::SurfaceKind::kOffscreenPlain;
   desc.width = width;
   desc.height = height;
-  desc.systemMemory = GetScreenStateRecord().softwareRender != 0;
+  desc.systemMemory = SoftwareRendering(path);
   desc.renderTarget = !desc.systemMemory;
   platform::DeviceSurface* surface = device->CreateSurface(desc);
   if (!surface) FatalExit("マスク用サーフェスの作成に失敗しました");
@@ -185,7 +186,7 @@ int CreateMaskScreen(int makeData, int makeScreen) {
       g_mask.height = height;
     }
   }
-  if (makeScreen && !g_mask.workIsMemImg && !g_mask.surface && IsSoftwareScreen()) {
+  if (makeScreen && !g_mask.workIsMemImg && !g_mask.surface && HasSoftwareScreens(GetScreenStateRecord().drawPath)) {
     if (CreateMemImg(GetMaskMemImg(), width, height, -1) != 0) FatalExit("マスク用 MEMIMG の作成に失敗しました");
     g_mask.workIsMemImg = 1;
   }

@@ -6,6 +6,7 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/window.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/image/display_state.h"
@@ -104,7 +105,7 @@ int CreateOutputSurfaces() {
     return -1;
   }
   LogAdd("出力画面用の DirectDrawSurface を作成します\n");
-  out.memImgScreens = IsSoftwareScreen();
+  out.memImgScreens = HasSoftwareScreens(s.drawPath) ? 1 : 0;
   int width = 0;
   int height = 0;
   GetScreenSize(&width, &height);
@@ -267,11 +268,13 @@ int RestoreListedSurfaces() {
   return 0;
 }
 
-int SetupScreenColorFormat() {
+namespace {
+
+void SetupScreenFormatOfMode() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
   if (!s.pureSoftware) {
-    if (!s.device) return 0;
+    if (!s.device) return;
     const platform::DevicePixelFormat f = s.device->GetDisplayMode().format;
     MakeDDPixelFormatImpl(&out.screenPixelFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     SetColorFormatFromMasksImpl(&out.screenColorFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
@@ -288,7 +291,7 @@ int SetupScreenColorFormat() {
     } else {
       out.screenFormatKind = kScreenFormatOther;
     }
-    return 0;
+    return;
   }
   if (s.screenBits != 16 && s.screenBits != 32) s.screenBits = 16;
   if (s.screenBits == 32) {
@@ -300,6 +303,14 @@ int SetupScreenColorFormat() {
     MakeDDPixelFormatImpl(&out.screenPixelFormat, 16, k565RedMask, k565GreenMask, k565BlueMask, 0);
     out.screenFormatKind = kScreenFormat565;
   }
+}
+
+}  // namespace
+
+// The screen's depth settled here is the last thing the draw path depends on.
+int SetupScreenColorFormat() {
+  SetupScreenFormatOfMode();
+  SelectDrawPath();
   return 0;
 }
 
@@ -313,13 +324,13 @@ uint32_t GetColorImpl(int r, int g, int b) {
   g = std::clamp(g, 0, 255);
   b = std::clamp(b, 0, 255);
   const ScreenState& s = GetScreenStateRecord();
-  if (s.softwareRender) return Pack(GetStandardColorFormat(ScreenImageKind(), 0, 0), r, g, b);
+  if (SoftwareRendering(s.drawPath)) return Pack(GetStandardColorFormat(ScreenImageKind(), 0, 0), r, g, b);
   return Pack(&GetOutputSurfaces().screenColorFormat, r, g, b);
 }
 
 int GetColorComponents(uint32_t color, int* r, int* g, int* b) {
   const ScreenState& s = GetScreenStateRecord();
-  const ColorFormat* format = s.softwareRender && GetScreenColorBitDepth() != s.screenBits
+  const ColorFormat* format = SoftwareRendering(s.drawPath) && GetScreenColorBitDepth() != s.screenBits
                                   ? GetStandardColorFormat(ScreenImageKind(), 0, 0)
                                   : &GetOutputSurfaces().screenColorFormat;
   if (r) *r = Unpack(color, format->redMask, format->redShift, format->redWidth);

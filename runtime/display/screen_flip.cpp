@@ -12,6 +12,7 @@
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup_hooks.h"
@@ -19,22 +20,9 @@
 namespace rt {
 namespace {
 
-platform::FrameView FrameOf(const MEMIMG& image) {
-  platform::FrameView frame;
-  frame.pixels = image.pixels;
-  frame.width = image.width;
-  frame.height = image.height;
-  frame.pitch = image.pitch;
-  frame.layout = image.kind == kMemImgKind565 ? platform::FrameLayout::kRgb565 : platform::FrameLayout::kXrgb8888;
-  return frame;
-}
-
-bool ScreensExist() {
-  const ScreenState& s = GetScreenStateRecord();
-  return s.directDrawRunning || s.pureSoftware;
-}
-
 platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
 
 // A present that found the device's surfaces lost brings them back through the restore
 // path, which also refills the graphs that lost their pixels.
@@ -63,6 +51,32 @@ void DrawScreenLogIfShown() {
   state.brightColor = bright;
 }
 
+GraphImage ScreenFormatImage(const platform::LockedPixels& locked) {
+  GraphImage image{};
+  image.format = GetOutputSurfaces().screenColorFormat;
+  image.width = locked.width;
+  image.height = locked.height;
+  image.pitch = locked.pitch;
+  image.pixels = locked.pixels;
+  return image;
+}
+
+bool BackScreenPlacement(RECT* source, RECT* dest) {
+  const ScreenState& s = GetScreenStateRecord();
+  const OutputSurfaces& out = GetOutputSurfaces();
+  if (!s.device || !out.primarySurface || !out.backSurface) return false;
+  int width = 0;
+  int height = 0;
+  GetScreenSize(&width, &height);
+  *source = RECT{0, 0, width, height};
+  *dest = *source;
+  if (GetWindowModeFlag()) {
+    const platform::Rect& client = GetWindowState().session.clientRect;
+    *dest = RECT{client.left, client.top, client.left + ScaledClientWidth(), client.top + ScaledClientHeight()};
+  }
+  return true;
+}
+
 // The back image over the locked back surface is copied out with the surface unlocked, and
 // laid over it again afterwards.
 int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
@@ -85,12 +99,7 @@ int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
   }
   platform::LockedPixels locked;
   if (device->Lock(out.backSurface, nullptr, &locked) != 0) FatalExit("バックサーフェスのロックに失敗しました");
-  GraphImage target{};
-  target.format = out.screenColorFormat;
-  target.width = locked.width;
-  target.height = locked.height;
-  target.pitch = locked.pitch;
-  target.pixels = locked.pixels;
+  GraphImage target = ScreenFormatImage(locked);
   BltMemImgToGraphImage(&target, &out.backImage, 0, 0, out.backImage.width, out.backImage.height, 0, 0, 0, 0);
   device->Unlock(out.backSurface);
   if (s.waitVSync) WaitVSyncSpaced();
@@ -99,78 +108,28 @@ int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
   return device->Blt(out.primarySurface, &d, out.backSurface, &r);
 }
 
-}  // namespace
-
+// Where the device flips its chain the draw path does (full screen); otherwise the back
+// screen is shown the common way.
 int FlipScreenImpl() {
-  if (!ScreensExist()) return -1;
+  DrawPath& path = CurrentDrawPath();
+  if (!path.HasScreens()) return -1;
   WaitWhileInactive();
-  ScreenState& s = GetScreenStateRecord();
-  OutputSurfaces& out = GetOutputSurfaces();
-  // Full screen on the device: the chain is flipped.
-  if (s.device && !s.pureSoftware && !s.softwareRender && !s.gdiDisplay && !GetWindowModeFlag() &&
-      out.primarySurface && s.device->GetAttachedBackBuffer(out.primarySurface) == out.backSurface) {
-    DrawScreenLogIfShown();
-    if (GetDrawState().drawScreen == kFrontScreen && s.waitVSync) {
-      ++s.flipCount;
-      return WaitVSyncImpl(1);
-    }
-    G_D3D_FlushCurrentVertexBuffer();
-    G_D3D_EndScene();
-    const int result = s.device->Flip(out.primarySurface, s.waitVSync != 0);
-    if (s.waitVSync) platform::GetClock().Sleep(1);
-    ++s.flipCount;
-    RestoreIfLost(result);
-    return 0;
-  }
-  return G_DD_FlipScreen();
+  return path.FlipScreen();
 }
 
-// The software display presents the back screen through the window's presenter, which
-// scales it to the client area; it does not wait for the vertical blank. On the device the
-// back surface is copied onto the window's part of the primary, scaled to it.
+// The draw path shows the back screen: the window's presenter scales the software back
+// screen to the client area without waiting for the vertical blank; on the device the back
+// surface is copied onto the window's part of the primary, scaled to it.
 int G_DD_FlipScreen() {
   ScreenState& s = GetScreenStateRecord();
-  if (!ScreensExist()) return -1;
+  DrawPath& path = CurrentDrawPath();
+  if (!path.HasScreens()) return -1;
   DrawScreenLogIfShown();
   if (GetDrawState().drawScreen == kFrontScreen) {
     ++s.flipCount;
     return WaitVSyncImpl(1);
   }
-  OutputSurfaces& out = GetOutputSurfaces();
-  if (s.pureSoftware) {
-    if (out.presenter && out.backImage.pixels) out.presenter->Present(FrameOf(out.backImage));
-    s.frontScreenStale = 1;
-    ++s.flipCount;
-    return 0;
-  }
-  platform::DisplayDevice* device = s.device;
-  if (!device || !out.primarySurface || !out.backSurface) return -1;
-  int width = 0;
-  int height = 0;
-  GetScreenSize(&width, &height);
-  const RECT source{0, 0, width, height};
-  RECT dest = source;
-  if (GetWindowModeFlag()) {
-    const platform::Rect& client = GetWindowState().session.clientRect;
-    dest = RECT{client.left, client.top, client.left + ScaledClientWidth(), client.top + ScaledClientHeight()};
-  }
-  int result;
-  if (!IsSoftwareScreen()) {
-    G_D3D_FlushCurrentVertexBuffer();
-    G_D3D_EndScene();
-    if (s.waitVSync) WaitVSyncSpaced();
-    const platform::Rect d = ToRect(dest);
-    const platform::Rect r = ToRect(source);
-    if (GetWindowModeFlag() || s.gdiDisplay) {
-      result = device->Blt(out.primarySurface, &d, out.backSurface, &r);
-    } else {
-      result = device->BltFast(out.primarySurface, 0, 0, out.backSurface, &r, false);
-    }
-  } else {
-    result = PresentSoftwareBackOnDevice(source, dest);
-    s.frontScreenStale = 1;
-  }
-  RestoreIfLost(result);
+  if (path.PresentBackScreen() != 0) return -1;
   ++s.flipCount;
   return 0;
 }
@@ -244,7 +203,7 @@ int GetFrontScreenRect(RECT* out) {
   GetScreenSize(&width, &height);
   RECT r{0, 0, width, height};
   const ScreenState& s = GetScreenStateRecord();
-  if (s.device && !s.pureSoftware && !s.useTempPrimary && GetWindowModeFlag()) {
+  if (s.device && s.drawPath != DrawPathKind::kWindowSoftware && !s.useTempPrimary && GetWindowModeFlag()) {
     const platform::Rect& client = GetWindowState().session.clientRect;
     r = RECT{client.left, client.top, client.left + width, client.top + height};
   }
@@ -309,14 +268,12 @@ int PresentFrontScreenRect(const RECT* rect) {
   GetScreenSize(&screen.right, &screen.bottom);
   ClipRectImpl(&r, &screen);
   if (r.left >= r.right || r.top >= r.bottom) return 0;
+  return CurrentDrawPath().PresentFrontScreenRect(r);
+}
+
+int PresentFrontScreenRectOnDevice(const RECT& r) {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (s.pureSoftware) {
-    if (out.presenter && out.frontImage.pixels) {
-      out.presenter->PresentRect(FrameOf(out.frontImage), r.left, r.top, r.right, r.bottom);
-    }
-    return 0;
-  }
   platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
   if (!s.device || !surface || !out.frontImage.pixels) return -1;
   RECT at = r;
@@ -327,41 +284,28 @@ int PresentFrontScreenRect(const RECT* rect) {
   const platform::Rect area = ToRect(at);
   platform::LockedPixels locked;
   if (s.device->Lock(surface, &area, &locked) != 0) return -1;
-  GraphImage target{};
-  target.format = out.screenColorFormat;
-  target.width = locked.width;
-  target.height = locked.height;
-  target.pitch = locked.pitch;
-  target.pixels = locked.pixels;
+  GraphImage target = ScreenFormatImage(locked);
   BltMemImgToGraphImage(&target, &out.frontImage, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0, 0);
   s.device->Unlock(surface);
   return 0;
 }
 
-int FetchFrontScreenFromWindow() {
+int FetchFrontScreenFromWindow() { return CurrentDrawPath().FetchFrontScreen(); }
+
+int FetchFrontScreenFromDevice() {
   ScreenState& s = GetScreenStateRecord();
-  if (!(s.pureSoftware || IsSoftwareScreen()) || !s.frontScreenStale) return 0;
   OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.pureSoftware) {
-    platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-    if (!s.device || !surface || !out.frontImage.pixels) return -1;
-    RECT rect{0, 0, 0, 0};
-    GetFrontScreenRect(&rect);
-    const platform::Rect area = ToRect(rect);
-    platform::LockedPixels locked;
-    if (s.device->Lock(surface, &area, &locked) != 0) return -1;
-    const RECT whole{0, 0, locked.width, locked.height};
-    ConvertColorFormatBlt(out.frontImage.pixels, out.frontImage.pitch, out.frontImage.format, locked.pixels,
-                          locked.pitch, &out.screenColorFormat, nullptr, 0, nullptr, 0, 0, &whole, ConvertBltOptions{});
-    s.device->Unlock(surface);
-    s.frontScreenStale = 0;
-    return 0;
-  }
-  MEMIMG& front = out.frontImage;
-  if (out.presenter && front.pixels) {
-    const platform::FrameView frame = FrameOf(front);
-    out.presenter->ReadBack(front.pixels, front.pitch, front.width, front.height, frame.layout);
-  }
+  platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
+  if (!s.device || !surface || !out.frontImage.pixels) return -1;
+  RECT rect{0, 0, 0, 0};
+  GetFrontScreenRect(&rect);
+  const platform::Rect area = ToRect(rect);
+  platform::LockedPixels locked;
+  if (s.device->Lock(surface, &area, &locked) != 0) return -1;
+  const RECT whole{0, 0, locked.width, locked.height};
+  ConvertColorFormatBlt(out.frontImage.pixels, out.frontImage.pitch, out.frontImage.format, locked.pixels,
+                        locked.pitch, &out.screenColorFormat, nullptr, 0, nullptr, 0, 0, &whole, ConvertBltOptions{});
+  s.device->Unlock(surface);
   s.frontScreenStale = 0;
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "runtime/core/window.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/font_hooks.h"
 #include "runtime/display/screen_flip.h"
@@ -159,6 +160,7 @@ int CreateDirectDrawObjectCore() {
   LogAdd("初期化に成功しました\n");
   LogAdd("ビデオカードの情報\n");
   s.directDrawRunning = 1;
+  SelectDrawPath();
   return 0;
 }
 
@@ -192,6 +194,7 @@ void DropDirectDrawObject() {
   s.device = nullptr;
   GetOutputSurfaces().ownedDevice.reset();
   s.directDrawRunning = 0;
+  SelectDrawPath();
 }
 
 int InitDirectDraw() {
@@ -219,6 +222,7 @@ int InitDirectDraw() {
   ClearDrawScreenImpl();
   SetDrawScreenImpl(kFrontScreen);
   s.directDrawReady = 1;
+  SelectDrawPath();
   s.mmxAvailable = GetMmxAvailable();
   s.overlayFormat = -1;
   // Movies are shown through graphs; no overlay surface is used.
@@ -350,6 +354,7 @@ int ApplyScreenMode() {
   const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight, s.screenBits, &bits,
                                       GetWindowModeFlag(), &s.displayModeChanged);
   if (result == 0) s.screenBits = bits;
+  SelectDrawPath();
   return result;
 }
 
@@ -403,6 +408,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   const RuntimeState& runtime = GetRuntimeState();
   if ((!runtime.initialising && !runtime.initialised) || (!s.directDrawRunning && !s.pureSoftware)) {
     s.refreshRate = refreshRate;
+    SelectDrawPath();
     return 0;
   }
   s.gdiDisplayApplied = -1;
@@ -452,7 +458,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   SetupScreenColorFormat();
   ApplyWindowStyle();
   if (CreateOutputSurfaces() != 0) return LogAdd("DirectDrawSurface の初期化に失敗しました\n");
-  if (!s.pureSoftware && !s.softwareRenderRequest && !s.softwareRender && s.device) {
+  if (s.drawPath == DrawPathKind::kDevice && !s.softwareRenderRequest && s.device) {
     const OutputSurfaces& out = GetOutputSurfaces();
     platform::DeviceSurface* front = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
     // A device without a usable 3D side keeps drawing through its 2D surfaces.
@@ -462,7 +468,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   RestoreDefaultFont(font);
   InitScreenLog();
   CreateScreenPalette();
-  if (!s.pureSoftware && !IsSoftwareScreen()) ChooseCopyMethod();
+  if (!s.pureSoftware && !HasSoftwareScreens(s.drawPath)) ChooseCopyMethod();
   MeasureFrameTime();
   LogAdd("画面モード変更処理は正常に終了しました\n");
   ProcessMessageImpl();
@@ -527,6 +533,7 @@ int SetUseHardwareRender(int flag) {
     s.pureSoftware = 1;
   }
   s.softwareRender = !wasPure && flag == 1 ? 0 : 1;
+  SelectDrawPath();
   if (s.device && s.tablesReady) {
     const int screen = GetDrawState().drawScreen;
     DeleteAllGraph(0);

@@ -1,5 +1,6 @@
-// The software paths of the display layer's pixel, filled-box, line and circle draws.
-// Each returns 0 after drawing (or finding nothing to draw) and -1 when it cannot draw.
+// The software paths of the display layer's pixel, filled-box, line and circle draws, drawn
+// through the chosen draw path. Each returns 0 after drawing (or finding nothing to draw)
+// and -1 when it cannot draw.
 #pragma once
 #include <cstdint>
 

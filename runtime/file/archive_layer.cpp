@@ -1,7 +1,5 @@
 #include "runtime/file/archive_layer.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "platform/system/filesystem.h"
@@ -17,8 +15,7 @@ namespace {
 ArchiveLayerState g_state;
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::GetFileSystem().Status(path).kind == platform::FileKind::kFile;
 }
 
 void GiveBackArchive(int index) {

@@ -1,9 +1,7 @@
 #include "runtime/file/file_paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstring>
+#include <vector>
 
 #include "platform/system/filesystem.h"
 #include "runtime/file/archive_format.h"
@@ -16,8 +14,7 @@ namespace {
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool PathExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  return platform::GetFileSystem().Status(path).kind != platform::FileKind::kMissing;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -29,15 +26,14 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 // The name in directory dir that equals name apart from case; the smallest by bytes when
 // several do, so the choice does not depend on the directory's order.
 bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+  std::vector<std::string> names;
+  if (!platform::GetFileSystem().ListFolder(dir.empty() ? "." : dir, &names)) return false;
   bool any = false;
-  while (dirent* e = readdir(d)) {
-    if (!NameEqualsNoCase(e->d_name, name.c_str())) continue;
-    if (!any || std::strcmp(e->d_name, found->c_str()) < 0) *found = e->d_name;
+  for (const std::string& listed : names) {
+    if (!NameEqualsNoCase(listed.c_str(), name.c_str())) continue;
+    if (!any || listed < *found) *found = listed;
     any = true;
   }
-  closedir(d);
   return any;
 }
 

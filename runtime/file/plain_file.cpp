@@ -1,11 +1,6 @@
 #include "runtime/file/plain_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/system/filesystem.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/file/file_paths.h"
@@ -29,7 +25,9 @@ constexpr auto kReadAheadWait = std::chrono::milliseconds(100);
 struct PlainFile {
   enum class Command { kOpen = 0, kClose = 1, kRead = 2, kSeek = 3, kEnd = 4 };
 
-  int fd = -1;  // direct mode
+  // The file system the file was opened on, which also reads and closes it.
+  platform::FileSystem* files = nullptr;
+  int handle = -1;  // direct mode
   int threaded = 0;
   int cacheFlag = 0;
   int asyncFlag = 0;
@@ -40,7 +38,7 @@ struct PlainFile {
   // Threaded mode. The caller and the worker hand over through the two signals; the
   // caller touches the request fields only while done is set.
   std::thread worker;
-  int workerFd = -1;
+  int workerHandle = -1;
   std::mutex mutex;
   std::condition_variable commandSignal;
   std::condition_variable doneSignal;
@@ -106,40 +104,20 @@ void DeleteRecord(PlainFile* file) {
   MemFree(file);
 }
 
-// Opens a game path: converted separators, names found whatever their case.
-int OpenSystemFile(const std::string& path) {
+// Opens a game path (converted separators, names found whatever their case) on the file
+// system in force; what is not a regular file is refused.
+int OpenSystemFile(platform::FileSystem& files, const std::string& path, int64_t* size) {
   std::string resolved;
   ResolvePathCase(path, &resolved);
-  int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int64_t FileSizeOf(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return -1;
-  return st.st_size;
+  uint64_t bytes = 0;
+  const int handle = files.OpenForReading(resolved, &bytes);
+  if (handle >= 0 && size) *size = static_cast<int64_t>(bytes);
+  return handle;
 }
 
 // Reads up to size bytes at position; the bytes read, or -1 on an error before any.
-int64_t ReadAt(int fd, void* buffer, int64_t size, int64_t position) {
-  int64_t done = 0;
-  unsigned char* out = static_cast<unsigned char*>(buffer);
-  while (done < size) {
-    ssize_t n = pread(fd, out + done, static_cast<size_t>(size - done), position + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+int64_t ReadAt(const PlainFile* f, int handle, void* buffer, int64_t size, int64_t position) {
+  return f->files->ReadAt(handle, buffer, static_cast<size_t>(size), static_cast<uint64_t>(position));
 }
 
 void RunRead(PlainFile* f) {
@@ -159,7 +137,7 @@ void RunRead(PlainFile* f) {
     f->cachePosition += static_cast<int64_t>(n);
   }
   if (wanted > 0) {
-    int64_t got = f->workerFd >= 0 ? ReadAt(f->workerFd, dest, wanted, position) : -1;
+    int64_t got = f->workerHandle >= 0 ? ReadAt(f, f->workerHandle, dest, wanted, position) : -1;
     if (got > 0) delivered += got;
     if (f->cache) {
       f->cachePosition = position + std::max<int64_t>(got, 0);
@@ -171,7 +149,7 @@ void RunRead(PlainFile* f) {
 }
 
 void ReadAhead(PlainFile* f) {
-  int64_t got = ReadAt(f->workerFd, f->cache + f->cacheFill,
+  int64_t got = ReadAt(f, f->workerHandle, f->cache + f->cacheFill,
                        static_cast<int64_t>(kPlainFileCacheSize - f->cacheFill),
                        f->cachePosition + static_cast<int64_t>(f->cacheFill));
   if (got > 0) {
@@ -187,9 +165,9 @@ void WorkerMain(PlainFile* f) {
     if (f->cache) {
       while (!f->commandSet) {
         if (f->commandSignal.wait_for(lock, kReadAheadWait) == std::cv_status::timeout &&
-            !f->commandSet && f->workerFd >= 0 && f->cacheFill < kPlainFileCacheSize &&
+            !f->commandSet && f->workerHandle >= 0 && f->cacheFill < kPlainFileCacheSize &&
             !f->cacheAtEnd) {
-          // The caller touches neither the cache nor the descriptor, so read unlocked.
+          // The caller touches neither the cache nor the handle, so read unlocked.
           lock.unlock();
           ReadAhead(f);
           lock.lock();
@@ -204,15 +182,15 @@ void WorkerMain(PlainFile* f) {
     bool end = false;
     switch (command) {
       case Command::kOpen:
-        f->workerFd = OpenSystemFile(f->path);
-        if (f->workerFd < 0) {
+        f->workerHandle = OpenSystemFile(*f->files, f->path, nullptr);
+        if (f->workerHandle < 0) {
           f->openFailed = true;
           end = true;
         }
         break;
       case Command::kClose:
-        if (f->workerFd >= 0) close(f->workerFd);
-        f->workerFd = -1;
+        if (f->workerHandle >= 0) f->files->Close(f->workerHandle);
+        f->workerHandle = -1;
         break;
       case Command::kRead:
         RunRead(f);
@@ -225,8 +203,8 @@ void WorkerMain(PlainFile* f) {
         }
         break;
       case Command::kEnd:
-        if (f->workerFd >= 0) close(f->workerFd);
-        f->workerFd = -1;
+        if (f->workerHandle >= 0) f->files->Close(f->workerHandle);
+        f->workerHandle = -1;
         end = true;
         break;
     }
@@ -276,24 +254,23 @@ PlainFile* PlainFileOpen(const char* path, int cacheFlag, int unused, int asyncF
   f->asyncFlag = asyncFlag;
   f->threaded = (cacheFlag || asyncFlag) ? 1 : 0;
   f->path = ToSystemPath(path);
+  f->files = &platform::GetFileSystem();
 
   if (!f->threaded) {
-    f->fd = OpenSystemFile(f->path);
-    if (f->fd < 0) {
+    f->handle = OpenSystemFile(*f->files, f->path, &f->size);
+    if (f->handle < 0) {
       DeleteRecord(f);
       return nullptr;
     }
-    f->size = FileSizeOf(f->fd);
   } else {
     // The size probe: a file that cannot be opened fails here, before any worker starts.
-    int probe = OpenSystemFile(f->path);
+    int probe = OpenSystemFile(*f->files, f->path, &f->size);
     if (probe < 0) {
       DeleteRecord(f);
       LogAdd("ファイルのオープンに失敗しました\n");
       return nullptr;
     }
-    f->size = FileSizeOf(probe);
-    close(probe);
+    f->files->Close(probe);
     if (cacheFlag) {
       f->cache = static_cast<unsigned char*>(RT_ALLOC(kPlainFileCacheSize));
       if (!f->cache) {
@@ -331,7 +308,7 @@ int PlainFileClose(PlainFile* file) {
   RemoveLive(file);
   int result = 0;
   if (!file->threaded) {
-    result = close(file->fd) == 0 ? 0 : -1;
+    result = file->files->Close(file->handle);
   } else {
     SendCommand(file, Command::kEnd, [] {});
     WaitIdle(file);
@@ -376,7 +353,7 @@ size_t PlainFileRead(void* buffer, size_t elementSize, size_t count, PlainFile* 
   const int64_t bytes = static_cast<int64_t>(elementSize * count);
   int64_t delivered = bytes;
   if (!file->threaded) {
-    int64_t got = ReadAt(file->fd, buffer, bytes, file->position);
+    int64_t got = ReadAt(file, file->handle, buffer, bytes, file->position);
     delivered = got < 0 ? 0 : got;
     file->lastReadBytes = delivered;
   } else {

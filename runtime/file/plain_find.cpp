@@ -1,12 +1,7 @@
 // Directory search, current directory, file dates and temporary files of the plain layer,
 // and the plain layer's stream-table operations.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -58,15 +53,13 @@ void FillFindData(const std::string& directory, const std::string& name, FindDat
   std::memcpy(data->name, name.data(), n);
   data->name[n] = '\0';
   std::string full = directory.empty() ? name : directory + "/" + name;
-  struct statx sx;
-  if (statx(AT_FDCWD, full.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return;
-  data->directory = S_ISDIR(sx.stx_mode) ? 1 : 0;
-  data->sizeLow = static_cast<uint32_t>(sx.stx_size);
-  data->sizeHigh = static_cast<uint32_t>(sx.stx_size >> 32);
-  const statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
-  FileTimeToDate(UnixTimeToFileTime(born.tv_sec, born.tv_nsec), &data->creationDate);
-  FileTimeToDate(UnixTimeToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec),
-                 &data->lastWriteDate);
+  const platform::FileStatus status = platform::GetFileSystem().Status(full);
+  if (status.kind == platform::FileKind::kMissing) return;
+  data->directory = status.kind == platform::FileKind::kFolder ? 1 : 0;
+  data->sizeLow = static_cast<uint32_t>(status.size);
+  data->sizeHigh = static_cast<uint32_t>(status.size >> 32);
+  FileTimeToDate(UnixTimeToFileTime(status.created.seconds, status.created.nanoseconds), &data->creationDate);
+  FileTimeToDate(UnixTimeToFileTime(status.lastWrite.seconds, status.lastWrite.nanoseconds), &data->lastWriteDate);
 }
 
 // Slot adapters: the table holds handles, the layer record addresses.
@@ -134,16 +127,13 @@ FindHandle PlainFindFirst(const char* pattern, FindData* data) {
   if (!directory.empty() && !ResolvePathCase(directory, &resolvedDir)) return -1;
   if (directory.empty()) resolvedDir.clear();
 
-  DIR* d = opendir(resolvedDir.empty() ? "." : resolvedDir.c_str());
-  if (!d) return -1;
+  std::vector<std::string> listed;
+  if (!platform::GetFileSystem().ListFolder(resolvedDir.empty() ? "." : resolvedDir, &listed)) return -1;
   const std::string upperPattern = UpperCaseName(namePattern.c_str());
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    if (WildcardMatch(upperPattern.c_str(), UpperCaseName(e->d_name).c_str()) == 0) {
-      names.emplace_back(e->d_name);
-    }
+  for (std::string& name : listed) {
+    if (WildcardMatch(upperPattern.c_str(), UpperCaseName(name.c_str()).c_str()) == 0) names.push_back(std::move(name));
   }
-  closedir(d);
   if (names.empty()) return -1;
   // Directory order on this system is arbitrary; list by name, as Windows does.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -209,16 +199,16 @@ void FileTimeToDate(uint64_t fileTime, FileDate* date) {
 }
 
 int CreateTempFile(char* pathOut) {
-  const char* base = std::getenv("TMPDIR");
-  std::string dir = (base && *base) ? base : "/tmp";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::string name = dir + "/tmpXXXXXX";
-  if (name.size() + 1 > kStreamPathSize) return -1;
-  // mkostemp creates the file exclusively, so no other process can slip in between.
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
+  std::string name;
+  const int handle = platform::GetFileSystem().CreateTemporaryFile(&name);
+  if (handle < 0) return -1;
+  if (name.size() + 1 > kStreamPathSize) {
+    platform::GetFileSystem().Close(handle);
+    std::remove(name.c_str());
+    return -1;
+  }
   if (pathOut) std::memcpy(pathOut, name.c_str(), name.size() + 1);
-  return fd;
+  return handle;
 }
 
 const StreamFileOperations& PlainLayerOperations() {

@@ -4,6 +4,7 @@
 // glyph pixel is blended once.
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
@@ -29,8 +30,8 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
   DrawState& state = GetDrawState();
   const bool antialiased = (record->fontType & kFontTypeAntialias) != 0;
   const bool unblended = state.blendMode == 0 || (state.blendMode == 1 && state.blendParam == 255);
-  const bool direct = GetScreenStateRecord().screenBits == 8 || (!antialiased && unblended);
-  if (direct && !IsSoftwareScreen()) {
+  const bool direct = CurrentDrawPath().PaletteScreen() || (!antialiased && unblended);
+  if (direct && !HasSoftwareScreens(GetScreenStateRecord().drawPath)) {
     // A device target: the text goes into the target's prepared rectangle.
     SIZE measured{};
     if (DrawCachedStringToHandle(kStringModeMeasure, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, -1,

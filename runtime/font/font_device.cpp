@@ -1,6 +1,7 @@
 #include "runtime/font/font_device.h"
 
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/font/font.h"
@@ -62,7 +63,9 @@ void DeleteCacheGraph(int graph) { DeleteGraphImpl(graph, 0); }
 
 namespace {
 
-bool OnSoftwareFrontScreen() { return IsSoftwareScreen() && GetDrawState().drawScreen == kFrontScreen; }
+bool OnSoftwareFrontScreen() {
+  return CurrentDrawPath().ShowsFrontScreenDraws() && GetDrawState().drawScreen == kFrontScreen;
+}
 
 }  // namespace
 

@@ -52,6 +52,6 @@ FontKeyInputCanvas g_canvas;
 
 }  // namespace
 
-void InstallKeyInputCanvas() { SetKeyInputCanvas(&g_canvas); }
+KeyInputCanvas* GetFontKeyInputCanvas() { return &g_canvas; }
 
 }  // namespace rt

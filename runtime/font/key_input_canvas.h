@@ -3,8 +3,9 @@
 
 namespace rt {
 
-// Installs the canvas the key-input strings draw on (start-up, before the character-code
-// buffer is set up).
-void InstallKeyInputCanvas();
+class KeyInputCanvas;
+
+// The canvas the key-input strings draw on, which the fonts lend the input (LendFontCalls).
+KeyInputCanvas* GetFontKeyInputCanvas();
 
 }  // namespace rt

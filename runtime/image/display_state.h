@@ -105,6 +105,25 @@ constexpr int32_t kMmxAvailableDefault = 1;
 constexpr int32_t kMmxAvailableDefault = 0;
 #endif
 
+// The way the draws reach the screens, chosen where the screen mode is set (the display's
+// SelectDrawPath) and read by everything that depends on it.
+enum class DrawPathKind : int32_t {
+  kNoScreen,        // no screens yet: the back end's draws refuse
+  kWindowSoftware,  // software screen images the window shows; no display device
+  kDeviceSoftware,  // software screen images copied onto the display device's surfaces
+  kSurfaces,        // the device's surfaces, drawn on through the software raster routines
+  kDevice,          // the device's surfaces with its 3D side (hardware rendering)
+};
+
+// The screens are software images (the software renderer on a screen deeper than 8 bits).
+inline bool HasSoftwareScreens(DrawPathKind kind) {
+  return kind == DrawPathKind::kWindowSoftware || kind == DrawPathKind::kDeviceSoftware;
+}
+// The software renderer draws, on its own screen images or on the device's surfaces.
+inline bool SoftwareRendering(DrawPathKind kind) {
+  return HasSoftwareScreens(kind) || kind == DrawPathKind::kSurfaces;
+}
+
 struct ScreenState {
   // ---- Read by the software renderer ----
   int32_t screenBits = 0;          // depth of the screen in use: 8, 16 or 32; 0 unset
@@ -115,6 +134,7 @@ struct ScreenState {
   int32_t mmxAvailable = kMmxAvailableDefault;
 
   // ---- The display's own ----
+  DrawPathKind drawPath = DrawPathKind::kNoScreen;
   int32_t screenWidth = 0;         // 0: unset, read as 640
   int32_t screenHeight = 0;        // 0: unset, read as 480
   int32_t refreshRate = 0;         // for full screen; 0 the system's choice

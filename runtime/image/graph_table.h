@@ -51,8 +51,8 @@ struct GraphRecord {
 };
 
 // What the graphs need of the floors built on them: the display and its surfaces, the
-// software renderer and the movies. Start-up installs the entries as graphics start; an entry
-// left null reads as "no such device" (no Direct3D, no DirectDraw, screen size and depth
+// software renderer and the movies. Each of those floors fills its own entries as start-up
+// begins (display/, softrender/ and movie/lent_calls.cpp); an entry left null reads as "no such device" (no Direct3D, no DirectDraw, screen size and depth
 // unknown) or, for the operations, as a failure.
 struct GraphDeviceHooks {
   int (*screenColorDepth)() = nullptr;  // 0 while unknown

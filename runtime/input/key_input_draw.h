@@ -30,7 +30,8 @@ class KeyInputCanvas {
   virtual int Swap3DFlag(int flag) = 0;
 };
 
-// The canvas in force; null (nothing is drawn) until the display installs one.
+// The canvas in force; null (nothing is drawn) until the fonts lend theirs as start-up begins
+// (font/lent_calls.cpp).
 KeyInputCanvas* GetKeyInputCanvas();
 void SetKeyInputCanvas(KeyInputCanvas* canvas);
 

@@ -54,13 +54,6 @@ inline int TruncateFloat(float v, bool* ok) {
   }
   return static_cast<int>(v);
 }
-inline int TruncateDouble(double v, bool* ok) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) {
-    *ok = false;
-    return 0;
-  }
-  return static_cast<int>(v);
-}
 
 // Whether an image can be drawn from or into by the raster routines at all.
 inline bool UsableImage(const MEMIMG* image) {
@@ -79,15 +72,6 @@ inline void BlendInto(const BlendContext& c, uint8_t* d, const SrcPixel& sp, uin
     uint16_t* p = reinterpret_cast<uint16_t*>(d);
     *p = static_cast<uint16_t>(BlendValue<O>(c, *p, sp, factor));
   }
-}
-
-// Blends the texel at (column, row) of a source, with its blend-graph factor, into d.
-template <BlendOptions O>
-inline void BlendTexelInto(const BlendContext& c, uint8_t* d, const uint8_t* texels, ptrdiff_t texPitch,
-                           const uint8_t* graph, ptrdiff_t graphPitch, ptrdiff_t column, ptrdiff_t row) {
-  const SrcPixel sp = FetchSource<O.form>(c.palette, texels + row * texPitch + column * SrcBytes(O.form), 0);
-  const uint32_t factor = O.graph ? c.graphTable[graph[row * graphPitch + column]] : 0;
-  BlendInto<O>(c, d, sp, factor);
 }
 
 // Whether the pixel bytes of two images (each pitch times height from its first row) share

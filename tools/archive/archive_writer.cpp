@@ -1,13 +1,10 @@
 #include "tools/archive/archive_writer.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/filesystem.h"
 #include "runtime/file/archive_format.h"
 #include "runtime/file/archive_key.h"
 #include "runtime/file/file_paths.h"
@@ -60,39 +57,37 @@ bool ReadWholeFile(const std::string& path, std::string* data) {
   return !in.bad();
 }
 
-void TimesOf(const struct stat& st, WriterEntry* entry) {
-  entry->lastWriteTime = rt::UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  entry->lastAccessTime = rt::UnixTimeToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  entry->creationTime = entry->lastWriteTime;
+uint64_t FileTimeOf(const platform::FileMoment& moment) {
+  return rt::UnixTimeToFileTime(moment.seconds, moment.nanoseconds);
 }
 
 bool LoadInto(const std::string& path, WriterEntry* dir, std::string* error) {
-  DIR* d = opendir(path.c_str());
-  if (!d) {
+  platform::FileSystem& files = platform::GetFileSystem();
+  std::vector<std::string> listed;
+  if (!files.ListFolder(path, &listed)) {
     *error = "cannot read directory " + path;
     return false;
   }
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.emplace_back(e->d_name);
-    }
+  for (std::string& name : listed) {
+    if (name != "." && name != "..") names.push_back(std::move(name));
   }
-  closedir(d);
   for (const std::string& name : names) {
     const std::string full = path + "/" + name;
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0) {
+    const platform::FileStatus status = files.Status(full);
+    if (status.kind == platform::FileKind::kMissing) {
       *error = "cannot read " + full;
       return false;
     }
     WriterEntry child;
     child.name = name;
-    TimesOf(st, &child);
-    if (S_ISDIR(st.st_mode)) {
+    child.lastWriteTime = FileTimeOf(status.lastWrite);
+    child.lastAccessTime = FileTimeOf(status.lastAccess);
+    child.creationTime = child.lastWriteTime;
+    if (status.kind == platform::FileKind::kFolder) {
       child.directory = true;
       if (!LoadInto(full, &child, error)) return false;
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (status.kind == platform::FileKind::kFile) {
       if (!ReadWholeFile(full, &child.data)) {
         *error = "cannot read " + full;
         return false;

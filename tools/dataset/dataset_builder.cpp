@@ -1,7 +1,5 @@
 #include "tools/dataset/dataset_builder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/filesystem.h"
 #include "tools/archive/archive_writer.h"
 #include "tools/dataset/image_encode.h"
 #include "tools/dataset/sound_encode.h"
@@ -20,7 +19,7 @@ constexpr int kJpegQuality = 88;
 
 void MakeDirectories(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
+    if (i == path.size() || path[i] == '/') platform::GetFileSystem().MakeFolder(path.substr(0, i));
   }
 }
 

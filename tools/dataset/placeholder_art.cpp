@@ -8,9 +8,6 @@
 namespace dataset {
 namespace {
 
-constexpr int kCellWidth = 120;
-constexpr int kCellHeight = 108;
-
 TextStyle Small(Rgb colour) {
   TextStyle s;
   s.size = 10;
@@ -19,16 +16,6 @@ TextStyle Small(Rgb colour) {
 }
 
 }  // namespace
-
-void PaintEnemySheet(Canvas& c, const FigureLook& look, const std::string& caption) {
-  const int rows = c.height() / kCellHeight, cols = c.width() / kCellWidth;
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < cols; ++col) {
-      DrawFigure(c, col * kCellWidth, row * kCellHeight, look, row * cols + col);
-      DrawText(c, col * kCellWidth + 2, row * kCellHeight + 1, caption, Small(Scale(look.body, 80)));
-    }
-  }
-}
 
 void PaintBurstFrames(Canvas& c, int cellWidth, int cellHeight, int frames, int perRow, Burst burst) {
   Random random("burst" + std::to_string(cellWidth) + std::to_string(frames));

@@ -33,6 +33,11 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
     if (!MarkTheStory(needs)) continue;
     EaseTheRoads(needs);
     if (!WithinReach(needs)) continue;
+    if (!QuietStandsForTargets(needs)) continue;
+    if (TargetPractice() && !UnderTheHudAtStart(record_).empty()) {
+      why_ = "a thing the player needs under the HUD";
+      continue;
+    }
     if (!UpFeatureClashes(record_).empty()) {
       why_ = "one press of up starting two things";
       continue;

@@ -170,6 +170,8 @@ class Generator {
   void HidingBesideGuards();
   void RoundsForTargets(const StageNeeds& needs);
   bool WithinReach(const StageNeeds& needs);
+  bool TargetPractice() const;
+  bool QuietStandsForTargets(const StageNeeds& needs);
   // A place a thing out of reach may move to: lower scores first.
   struct NearPlace {
     int score, row, column;

@@ -444,4 +444,55 @@ bool Generator::ShotFromAStand(const Unreached& u, int column, int row, const st
   return false;
 }
 
+// The VR target practice: the weapon missions, where the goal waits for every target.
+bool Generator::TargetPractice() const { return stage_.family == StageFamily::kVr && stage_.area == 1; }
+
+// In the target practice a careful player breaks every target from a stand where nothing
+// watches (stage_route::TargetStands), taking time to aim. Where a target has no such stand,
+// the stand with the fewest watchers is cleared of them: a soldier awake who sees it falls
+// asleep at his post, and one the shot would wake or stir, or any other watcher, is taken
+// away; the targets are looked at again, as a new sleeper may hear another target's shot, and
+// so is the road (ClearRoad). False when a target has no stand at all.
+bool Generator::QuietStandsForTargets(const StageNeeds& needs) {
+  if (!TargetPractice()) return true;
+  const std::vector<int> opened = BlocksOpenedIn(record_, needs, character_, BlocksOpenedOnArrival(stage_));
+  bool changed = false;
+  for (int look = 0; look <= 2 * stage_record::kEnemyRecordCount; ++look) {
+    const std::vector<std::vector<stage_route::TargetStand>> all = TargetStandsIn(record_, needs, character_, opened);
+    const stage_route::TargetStand* best = nullptr;
+    for (const std::vector<stage_route::TargetStand>& stands : all) {
+      if (stands.empty()) return Fail("a target with no stand to break it from");
+      const auto fewest = std::min_element(stands.begin(), stands.end(), [](const auto& a, const auto& b) {
+        return a.watchers.size() < b.watchers.size();
+      });
+      if (!fewest->watchers.empty()) {
+        best = &*fewest;
+        break;
+      }
+    }
+    if (best == nullptr) {
+      // A soldier put to sleep here may be one the road's own shots would wake.
+      const std::string before = record_;
+      if (changed) ClearRoad(needs);
+      if (record_ == before) return true;
+      changed = false;
+      continue;
+    }
+    changed = true;
+    for (const stage_route::Threat& t : best->watchers) {
+      const int code = Cell(t.column, t.row);
+      if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
+      char& initial = Byte(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes + enemy_record::kInitial);
+      const bool soldier = t.kind == enemy_kind::kSoldier || t.kind == enemy_kind::kReinforcedSoldier;
+      if (soldier && !t.byTheShot && initial != enemy_record::kAsleep) {
+        initial = enemy_record::kAsleep;
+      } else {
+        Set(t.column, t.row, 0);
+      }
+    }
+    DropIdleTerminals();
+  }
+  return Fail("the targets' stands stay watched");
+}
+
 }  // namespace dataset::stage_maps

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/data/hud_layout.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_route.h"
 
@@ -20,13 +22,13 @@ struct Box {
 
 // The HUD's panels drawn over every frame of play: the weapon panel and the life bar's frame.
 // The gadget panel and the radar show only while the player has a gadget out, and go with it.
-constexpr Box kHudPanels[] = {{710, 535, 792, 595}, {4, 93, 47, 233}};
+constexpr Box Inclusive(hud_layout::Panel p) { return {p.x, p.y, p.x + p.w - 1, p.y + p.h - 1}; }
+constexpr Box kHudPanels[] = {Inclusive(hud_layout::kWeaponPanel), Inclusive(hud_layout::kLifeGauge)};
 // The player's body about its point, the feet at y + 39.
 constexpr Box kBody = {-20, -40, 19, 39};
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 // The mission frame puts the camera this far left of and above the player on a stage two or
 // three screens long; a falling player takes the camera down once below kFollowBelow.
-constexpr int kStartCamera = 300;
+constexpr int kStartCamera = hud_layout::kStartCameraOffset;
 constexpr int kFollowBelow = 450;
 
 // The camera's start along one axis (how far the stage is scrolled), clamped to the stage.

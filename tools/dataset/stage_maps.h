@@ -147,6 +147,18 @@ std::vector<int> BlocksOpenedOnArrival(const StageInfo& stage);
 // weapon too).
 std::vector<int> BlocksOpenedIn(const std::string& record, const StageNeeds& needs, int character, std::vector<int> opened);
 
+// The targets a player breaks only where something watches: no stand the player gets to
+// (coming in by every way in, with the blocks of `opened` broken) lets it break the target
+// at leisure (stage_route::TargetStands).
+std::vector<Unreached> WatchedTargetsIn(const std::string& record, const StageNeeds& needs, int character,
+                                        const std::vector<int>& opened);
+std::vector<Unreached> WatchedTargets(const StageInfo& stage, const std::string& record);
+
+// The things a player needs to see (IsThingToReach, the doors, the goal, ladders, terminals)
+// that lie under the HUD's panels (the life gauge, the weapon panel, the VR clock) on the
+// screen the camera shows when the stage starts from its start tile.
+std::vector<Unreached> UnderTheHudAtStart(const std::string& record);
+
 // The places a player can be left at with no way out any more (stage_route::StuckPlaces),
 // coming in by every way in (the start, the landings, the doors) and leaving by a door or the
 // goal, or at a story's ending stage by its ending scene's trigger.

@@ -9,6 +9,7 @@
 //   stage_story_roads.cpp        the stories' roads to their endings and what each stage needs
 //   stage_record_roads.cpp       the ways in and the roads through a record
 //   stage_reach.cpp              what a player gets to, and the machines that find a player
+//   stage_hud_view.cpp           what the HUD hides of a stage's first screen
 //   stage_generator*.cpp         the generator (stage_generator.h), one layout step a file
 #pragma once
 #include <array>
@@ -26,6 +27,7 @@
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_roads.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_watch.h"
 
 namespace dataset::stage_maps {
 
@@ -127,5 +129,10 @@ bool Opened(const std::string& record, const std::vector<int>& opened, std::stri
 // The cells a player stands at on the routes from the ways into a record ([row * kColumns +
 // column]).
 std::vector<bool> StandsReached(const std::string& record, const StageNeeds& needs, int character);
+
+// The stands of each target (stage_route::TargetStands) that a player gets to from the ways
+// into the record, with the blocks of `opened` broken.
+std::vector<std::vector<stage_route::TargetStand>> TargetStandsIn(const std::string& record, const StageNeeds& needs,
+                                                                  int character, const std::vector<int>& opened);
 
 }  // namespace dataset::stage_maps

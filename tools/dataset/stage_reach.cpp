@@ -1,5 +1,6 @@
 // What a player gets to on a stage: the items, hiding places and targets within reach from
-// the ways in, the blocks its rounds break, and the machines whose beams find a player.
+// the ways in, the blocks its rounds break, the machines whose beams find a player, and the
+// targets that only a watched stand breaks.
 #include "tools/dataset/stage_maps.h"
 
 #include <algorithm>
@@ -172,6 +173,37 @@ std::vector<Unreached> OutOfReach(const StageInfo& stage, const std::string& rec
   const StageNeeds needs = NeedsOf(stage);
   const int character = stage_maps::RouteCharacter(stage.family);
   return OutOfReachIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
+}
+
+namespace stage_maps {
+
+std::vector<std::vector<stage_route::TargetStand>> TargetStandsIn(const std::string& record, const StageNeeds& needs,
+                                                                  int character, const std::vector<int>& opened) {
+  std::string broken;
+  const std::string& version = Opened(record, opened, &broken) ? broken : record;
+  return stage_route::TargetStands(version, StandsReached(version, needs, character));
+}
+
+}  // namespace stage_maps
+
+std::vector<Unreached> WatchedTargetsIn(const std::string& record, const StageNeeds& needs, int character,
+                                        const std::vector<int>& opened) {
+  const std::vector<std::vector<stage_route::TargetStand>> stands = stage_maps::TargetStandsIn(record, needs, character, opened);
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+  std::vector<Unreached> watched;
+  for (size_t t = 0; t < stands.size(); ++t) {
+    const bool quiet = std::any_of(stands[t].begin(), stands[t].end(),
+                                   [](const stage_route::TargetStand& s) { return s.watchers.empty(); });
+    const int order = map.Targets()[t].order;
+    if (!quiet) watched.push_back({order % stage_maps::kColumns, order / stage_maps::kColumns, tile::kTarget});
+  }
+  return watched;
+}
+
+std::vector<Unreached> WatchedTargets(const StageInfo& stage, const std::string& record) {
+  const StageNeeds needs = NeedsOf(stage);
+  const int character = stage_maps::RouteCharacter(stage.family);
+  return WatchedTargetsIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
 }
 
 std::vector<stage_route::StuckPlace> StuckPlacesIn(const std::string& record, const StageNeeds& needs, int character,

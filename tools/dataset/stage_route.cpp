@@ -14,30 +14,26 @@ namespace {
 constexpr int kLadder = tile::kLadder;
 constexpr int kGoal = tile::kGoal;
 constexpr int kWaitingGoal = tile::kWaitingGoal;
-constexpr int kMaxFallStep = 15;
-constexpr int kMaxJumpPower = 19;
-constexpr int kFirstJumpPower = 8;
-constexpr int kClimbStep = 2;
-constexpr int kLadderStepDown = 25;
+using movement::kClimbStep;
+using movement::kConveyorStep;
+using movement::kCrumbleFrames;
+using movement::kFirstJumpPower;
+using movement::kLadderStepDown;
+using movement::kLedgeClimbAhead;
+using movement::kLedgeClimbFrames;
+using movement::kLedgeClimbUp;
+using movement::kLedgeRoom;
+using movement::kMaxFallStep;
+using movement::kMaxJumpPower;
+using movement::kPitfallFrames;
+using movement::kShutterFrames;
+using movement::kSneakSpeed;
 constexpr int kMoveFrameLimit = 900;
-constexpr int kSneakSpeed = 2;
-constexpr int kConveyorStep = 2;
 constexpr int kShutterKey = tile::kShutterKey;
 constexpr int kFirstShutterItem = tile::kOneTimePickupFirst;
 constexpr int kTarget = tile::kTarget;
-// A shutter rises 10 pixels a frame from the frame it is started and is open at 120.
-constexpr int kShutterFrames = 12;
 // The longest run of cells a walk crosses without stopping (crumbling floors, pitfalls).
 constexpr int kMaxCrossing = 12;
-// A ledge climb (state 8) lasts 36 frames and ends 36 pixels ahead and 60 up.
-constexpr int kLedgeClimbFrames = 35;
-constexpr int kLedgeClimbAhead = 36;
-constexpr int kLedgeClimbUp = 60;
-constexpr int kLedgeRoom = 70;
-// A crumbling block gives way 72 frames after it first carried the player, a pitfall once the
-// player has stood on it for 60.
-constexpr int kCrumbleFrames = 72;
-constexpr int kPitfallFrames = 60;
 
 bool IsShutter(int code) { return code == 58 || (code >= 66 && code <= 74); }
 bool IsVanishing(int code) { return code >= 79 && code <= 81; }

@@ -64,6 +64,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/data/movement_rules.h"
+#include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/stage_format.h"
 
 namespace stage_route {
@@ -72,14 +74,14 @@ constexpr int kColumns = stage_record::kColumns;
 constexpr int kRows = stage_record::kRows;
 constexpr int kCellSize = 40;
 constexpr int kRecordBytes = stage_record::kBytes;
-constexpr int kRunSpeed = 4;
+using movement::kRunSpeed;
 
 struct Spot {
   int column = 0;
   int row = 0;  // the cell the feet are in
   bool operator==(const Spot& o) const { return column == o.column && row == o.row; }
   int WorldX() const { return column * kCellSize + kCellSize / 2; }
-  int WorldY() const { return (row + 1) * kCellSize - 38; }
+  int WorldY() const { return (row + 1) * kCellSize - movement::kFeetBelowCentre; }
 };
 
 enum class MoveKind {
@@ -234,8 +236,8 @@ class StageMap {
   int Code(int column, int row) const;
   int ScreensX() const { return screensX_; }
   int ScreensY() const { return screensY_; }
-  int WidthPixels() const { return screensX_ * 800; }
-  int HeightPixels() const { return screensY_ * 600; }
+  int WidthPixels() const { return screensX_ * kScreenWidth; }
+  int HeightPixels() const { return screensY_ * kScreenHeight; }
   // Whether a solid block covers any part of the rectangle (world pixels, right and bottom
   // exclusive). Shutters whose bit is set in `open` are not there, nor the floor of spawn
   // order `fallen` that gave way under the player.

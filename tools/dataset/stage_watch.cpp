@@ -406,6 +406,49 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
   return threats;
 }
 
+std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, const std::vector<bool>& stands) {
+  std::vector<std::vector<TargetStand>> out;
+  if (record.size() < static_cast<size_t>(kRecordBytes)) return out;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  out.resize(map.Targets().size());
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (!stands[static_cast<size_t>(r * kColumns + c)]) continue;
+      const Spot stand{c, r};
+      const int px = stand.WorldX(), py = stand.WorldY();
+      uint64_t steady = ~uint64_t{0};
+      for (int x : {px - kAimSlack, px, px + kAimSlack}) steady &= map.TargetsInLine(x, py, -1);
+      uint64_t right = ~uint64_t{0};
+      for (int x : {px - kAimSlack, px, px + kAimSlack}) right &= map.TargetsInLine(x, py, 1);
+      steady |= right;
+      if (steady == 0) continue;
+      std::vector<Threat> watchers = ArrivalThreats(record, c, r);
+      ForEachPlacedEnemy(bytes, [&](int ec, int er, const uint8_t* e) {
+        const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
+        if (kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) return;
+        if (initial == kMusicBehaviour) return;
+        const int ex = ec * kCellSize + kCellSize / 2, ey = er * kCellSize + kCellSize / 2;
+        if (std::hypot(ex - px, ey - py) > kShotHeard) return;
+        if (std::any_of(watchers.begin(), watchers.end(), [&](const Threat& w) { return w.column == ec && w.row == er; })) return;
+        const int later = e[enemy_record::kNormal];
+        const std::vector<int> xs = later == 2 || later == 3 ? WalkReach(map, ex, ey) : std::vector<int>{ex};
+        if (std::any_of(xs.begin(), xs.end(), [&](int x) { return SoldierSees(map, x, ey - kEyeAbove, -1, px, py); })) {
+          Threat w{ec, er, kind, initial == enemy_record::kAsleep ? "a sleeper woken by the shot sees the stand"
+                                                                  : "a guard stirred by the shot sees the stand"};
+          w.byTheShot = true;
+          watchers.push_back(w);
+        }
+      });
+      for (size_t t = 0; t < map.Targets().size(); ++t) {
+        if ((steady >> map.Targets()[t].bit & 1) == 0) continue;
+        out[t].push_back({stand, watchers});
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
   std::set<std::pair<int, int>> cells;
   if (record.size() < static_cast<size_t>(kRecordBytes)) return {};

@@ -23,6 +23,8 @@ struct Threat {
   // For a machine on a road: the on-off cycle (its record's second parameter) that leaves a
   // gap long enough to cross what its beam covers of the road, or 0 when none does.
   int cycle = 0;
+  // A soldier who finds the player only once a shot has woken or stirred him.
+  bool byTheShot = false;
 };
 // The threats to a player standing at the spot (the start, a door, a landing) with every enemy
 // of the record in place. The model errs on the side of the player: sight and beams pass
@@ -42,6 +44,21 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
 constexpr int kLaserCycle = 120;
 // A discharge tube rests this many frames between its discharges at least beside a road.
 constexpr int kTubeRestOnRoad = 110;
+
+// A stand to break a target from at leisure: a level round fired from anywhere within
+// kAimSlack pixels either side of the stand's point meets the target (StageMap::TargetsInLine),
+// so that a player who stops a few frames early or late still breaks it. What watches the
+// stand: the enemies that find a player standing there three seconds (ArrivalThreats), and
+// the soldiers who hear the shot (a sleeper woken, or one awake who turns to it: those
+// listening to their music hear nothing) and then see the stand, facing either way.
+constexpr int kAimSlack = 4 * 4;  // four frames of a walk
+struct TargetStand {
+  Spot stand;
+  std::vector<Threat> watchers;
+};
+// For each target of the record (StageMap::Targets' order), its stands among `stands` (cells
+// the player stands at, [row * kColumns + column]), each with what watches it.
+std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, const std::vector<bool>& stands);
 
 // (column, row) cells, each once, in no particular order.
 std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record);

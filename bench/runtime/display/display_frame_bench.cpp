@@ -118,7 +118,6 @@ void BM_GameFrame(benchmark::State& state) {
     state.SkipWithError("the runtime did not start");
     return;
   }
-  display.runtime().presenter().historyLimit = 0;
   const Scene scene = LoadScene(
       [&](const std::string& name, const Picture& p, const PngOptions& o) { return display.LoadPicture(name, p, o); });
   int64_t frames = 0;

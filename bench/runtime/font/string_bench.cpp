@@ -3,6 +3,7 @@
 // installed Gothic, size 12, thickness 2), unblended and with the menus' additive blending.
 #include <benchmark/benchmark.h>
 
+#include "runtime/display/draw_path.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/font/font.h"
 #include "runtime/image/display_state.h"
@@ -30,6 +31,7 @@ class SoftwareScreen {
     screen.requestedBits = 32;
     screen.screenWidth = kScreenW;
     screen.screenHeight = kScreenH;
+    rt::SelectDrawPath();
     rt::CreateMemImg(&image_, kScreenW, kScreenH, rt::kMemImgKindXRGB);
     rt::GetDrawTarget().targetMemImg = &image_;
     rt::GetDrawState().drawArea = RECT{0, 0, kScreenW, kScreenH};

@@ -8,6 +8,7 @@
 
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/core/log.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/font/font.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/display_state.h"
@@ -50,6 +51,7 @@ platform::FakeGlyphSource& Source() {
     screen.requestedBits = 32;
     screen.screenWidth = 64;
     screen.screenHeight = 48;
+    rt::SelectDrawPath();
     return s;
   }();
   return *source;

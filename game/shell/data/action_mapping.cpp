@@ -3,23 +3,23 @@
 #include "game/shell/data/game_data.h"
 
 void MapPadToActions(int pad) {
-  for (int a = 1; a <= kActionCount; ++a) game.action[a] = 0;
+  for (int a = 1; a <= kActionCount; ++a) game.shell.action[a] = 0;
   for (int b = 1; b <= kActionCount; ++b) {
     if ((pad & PadButtonBit(b)) == 0) continue;
-    const int a = game.keyAssign[b];
-    if (a >= 1 && a <= kActionCount) game.action[a] = 1;
+    const int a = game.files.keyAssign[b];
+    if (a >= 1 && a <= kActionCount) game.shell.action[a] = 1;
   }
 }
 
 void SwapKeyAssign(int button) {
   if (button < 1 || button > kActionCount) return;
-  const int wanted = game.menuCursor + 1;
+  const int wanted = game.shell.menuCursor + 1;
   for (int i = 1; i <= kActionCount; ++i) {
-    if (game.keyAssignWork[i] == wanted) {
-      game.keyAssignWork[i] = game.keyAssignWork[button];
-      game.keyAssignWork[button] = wanted;
+    if (game.shell.keyAssignWork[i] == wanted) {
+      game.shell.keyAssignWork[i] = game.shell.keyAssignWork[button];
+      game.shell.keyAssignWork[button] = wanted;
       return;
     }
   }
-  game.keyAssignWork[button] = wanted;
+  game.shell.keyAssignWork[button] = wanted;
 }

@@ -24,7 +24,7 @@ constexpr int kInputFire = 1, kInputJump = 2, kInputInteract = 3, kInputSneak = 
 constexpr int kMenuRepeatDelay = 20;
 
 // Whether the action's button is held this frame.
-inline bool ActionHeld(int action) { return game.action[action] != 0; }
+inline bool ActionHeld(int action) { return game.shell.action[action] != 0; }
 
 constexpr int PadButtonBit(int button) { return kPadButton1 << (button - 1); }
 

@@ -209,14 +209,14 @@ const Backdrop& BackdropForArea(int area, int subStage) {
 }
 
 void LoadBackgroundLayers() {
-  if (game.gameMode == kModeVr) {
-    if (game.area < 4) LoadGraphIntoSlot(kBackdropSlot, kVrBackdrops[game.area]);
+  if (game.shell.gameMode == kModeVr) {
+    if (game.shell.area < 4) LoadGraphIntoSlot(kBackdropSlot, kVrBackdrops[game.shell.area]);
     return;
   }
+  const ShellRecord& run = game.shell;
   const bool thirdStory =
-      game.character == 2 && (game.gameMode == kModeEditorTestPlay || game.gameMode == kModeThirdStory);
-  const Backdrop& backdrop =
-      thirdStory ? BackdropForThirdStory(game.missionNumber) : BackdropForArea(game.area, game.subStage);
+      run.character == 2 && (run.gameMode == kModeEditorTestPlay || run.gameMode == kModeThirdStory);
+  const Backdrop& backdrop = thirdStory ? BackdropForThirdStory(run.missionNumber) : BackdropForArea(run.area, run.subStage);
   for (int layer = backdrop.firstLayer; layer < 4; ++layer) {
     const char* path = backdrop.paths[layer - backdrop.firstLayer];
     if (path != nullptr) LoadGraphIntoSlot(kBackdropSlot + layer, path);
@@ -227,18 +227,18 @@ void LoadBackgroundLayers() {
 
 void LoadGraphIntoSlot(int slot, const char* path) {
   DeleteGraphSlot(slot);
-  game.graphs[slot] = LoadGraph(path, 0);
+  game.shell.graphs[slot] = LoadGraph(path, 0);
 }
 
 void DeleteGraphSlot(int slot) {
   // A slot holds 0 when empty and -1 after a failed load; neither is a graph.
-  if (game.graphs[slot] > 0) DeleteGraph(game.graphs[slot], 0);
-  game.graphs[slot] = 0;
+  if (game.shell.graphs[slot] > 0) DeleteGraph(game.shell.graphs[slot], 0);
+  game.shell.graphs[slot] = 0;
 }
 
 void LoadSoundEffects() {
   for (int i = 0; i < kSoundSlots; ++i) {
-    game.sounds[i] = LoadSound(kSoundEffectPaths[i], kSoundEffectBuffers, kNoStreamOption);
+    game.shell.sounds[i] = LoadSound(kSoundEffectPaths[i], kSoundEffectBuffers, kNoStreamOption);
   }
 }
 
@@ -252,11 +252,11 @@ constexpr int kMaxPlayerSheets = 6;
 
 // The player's sheets for the character and costume, in load order; their count.
 int PlayerSheetList(PlayerSheet (&list)[kMaxPlayerSheets]) {
-  if (game.character > 2) return 0;
+  if (game.shell.character > 2) return 0;
   int n = 0;
-  const PlayerSheets& sheets = kPlayerSheets[game.character];
-  if (game.costume <= 1) {
-    const char* const* costume = game.costume == 0 ? sheets.costume0 : sheets.costume1;
+  const PlayerSheets& sheets = kPlayerSheets[game.shell.character];
+  if (game.shell.costume <= 1) {
+    const char* const* costume = game.shell.costume == 0 ? sheets.costume0 : sheets.costume1;
     for (int i = 0; i < 3; ++i) list[n++] = {kPlayerSheetSlots[i], costume[i]};
   }
   for (int i = 0; i < 3; ++i) list[n++] = {kPlayerGogglesSlots[i], sheets.goggles[i]};
@@ -320,16 +320,16 @@ void LoadEnemySheetsForKinds(std::span<const int> kinds, int all) {
   for (const EnemySheet& sheet : kEnemySheets) {
     bool needed = sheet.firstKind == kAnyKind;
     for (int kind : kinds) needed = needed || (kind >= sheet.firstKind && kind <= sheet.lastKind);
-    if (all != 0 || (needed && game.graphs[sheet.slot] == 0)) LoadGraphIntoSlot(sheet.slot, sheet.path);
+    if (all != 0 || (needed && game.shell.graphs[sheet.slot] == 0)) LoadGraphIntoSlot(sheet.slot, sheet.path);
   }
   LoadGraphIntoSlot(kCameraThreeSheet.slot, kCameraThreeSheet.path);
 }
 
 void LoadScreenGraphics() {
   // The logo and the title draw no player: every other screen has the sheets the boot left.
-  if (game.gameState != STATE_LOGO && game.gameState != STATE_TITLE) LoadLeftPlayerSprites();
+  if (game.shell.gameState != STATE_LOGO && game.shell.gameState != STATE_TITLE) LoadLeftPlayerSprites();
   for (SlotRange group : kScreenGroups) DeleteRange(group);
-  switch (game.gameState) {
+  switch (game.shell.gameState) {
     case STATE_LOGO: LoadSet(kLogoSet); break;
     case STATE_TITLE: LoadSet(kTitleSet); break;
     case STATE_NEW_GAME_SETUP: LoadSet(kNewGameSet); break;
@@ -363,27 +363,27 @@ void LoadMapChips() {
   char path[64];
   for (int i = 0; i < 32; ++i) {
     const char* code = kMapChipCodes[i];
-    if (game.gameMode == kModeVr) {
-      std::snprintf(path, sizeof path, "patch/1%d/%s.png", game.area, code);
-    } else if (game.character == 2 && game.gameMode != kModeEditorTestPlay) {
-      std::snprintf(path, sizeof path, "csx/%d/%s.png", game.area + 1, code);
-    } else if (game.area == 1 && game.subStage == 10) {
+    if (game.shell.gameMode == kModeVr) {
+      std::snprintf(path, sizeof path, "patch/1%d/%s.png", game.shell.area, code);
+    } else if (game.shell.character == 2 && game.shell.gameMode != kModeEditorTestPlay) {
+      std::snprintf(path, sizeof path, "csx/%d/%s.png", game.shell.area + 1, code);
+    } else if (game.shell.area == 1 && game.shell.subStage == 10) {
       std::snprintf(path, sizeof path, "csx/6/%s.png", code);
     } else {
-      std::snprintf(path, sizeof path, "csx/%d/%s.png", game.area + 1, code);
+      std::snprintf(path, sizeof path, "csx/%d/%s.png", game.shell.area + 1, code);
     }
     LoadGraphIntoSlot(kMapChipSlot + i, path);
   }
   LoadGraphIntoSlot(kExtraChip.slot, kExtraChip.path);
-  if (game.gameMode != kModeVr) {
+  if (game.shell.gameMode != kModeVr) {
     DeleteRange(kFirstAreaChipGroup);
-    if (game.area == 0) LoadSet(kFirstAreaChips);
+    if (game.shell.area == 0) LoadSet(kFirstAreaChips);
   }
 }
 
-void PlaySoundEffect(int index) { PlaySoundHandle(game.sounds[index], kPlayBackground, 1); }
+void PlaySoundEffect(int index) { PlaySoundHandle(game.shell.sounds[index], kPlayBackground, 1); }
 
 void PlayBgm(const char* path, int playType) {
   PlayMusicFile(path, playType);
-  SetMusicVolume(game.bgmVolume);
+  SetMusicVolume(game.files.bgmVolume);
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <span>
 
-// Graph slots (indexes into game.graphs) that screens draw from by number.
+// Graph slots (indexes into game.shell.graphs) that screens draw from by number.
 namespace graph_slot {
 constexpr int kLogo = 2;  // "gsx/ef_01.png": the logo, also the title's effects
 constexpr int kTitlePicture = 60;
@@ -31,6 +31,8 @@ constexpr int kBalloons = 103;  // the enemies' alert balloons, on the item shee
 constexpr int kSoundConfirm = 17;
 constexpr int kSoundCursor = 18;
 constexpr int kSoundCancel = 19;
+// The weapon being raised; the editor plays it as a skin turns on the mouse wheel.
+constexpr int kSoundGunSet = 7;
 // Sound effects more than one part of mission play names.
 constexpr int kSoundElectric = 6;
 constexpr int kSoundDoor = 12;

@@ -22,5 +22,3 @@ struct CampaignState {
   // The result panel's grade of the last cleared mission (mode 1 and 3).
   int32_t lastGrade = 0;
 };
-
-extern CampaignState campaign;

@@ -6,8 +6,6 @@
 #include "game/shell/data/gadgets.h"
 
 GameData game;
-Player player;
-CampaignState campaign;
 
 namespace {
 
@@ -26,23 +24,23 @@ void ClearInventory() {
 }
 
 void ClearRunProgress() {
-  game.screenEntered = 0;
-  game.missionNumber = 1;
-  game.area = 0;
-  game.subStage = 0;
-  game.nextArea = 0;
-  game.nextSubStage = 0;
-  game.detections = 0;
-  game.incapacitations = 0;
-  game.targetsDestroyed = 0;
+  game.shell.screenEntered = 0;
+  game.shell.missionNumber = 1;
+  game.shell.area = 0;
+  game.shell.subStage = 0;
+  game.shell.nextArea = 0;
+  game.shell.nextSubStage = 0;
+  game.shell.detections = 0;
+  game.shell.incapacitations = 0;
+  game.shell.targetsDestroyed = 0;
 }
 
 }  // namespace
 
 void ResetGameData() {
-  game.missionRules[0] = kFirstRuleAtStart;
-  game.missionRules[kRuleKeyItem] = 0;
-  game.playedFromSlotList = 0;
+  game.shell.missionRules[0] = kFirstRuleAtStart;
+  game.shell.missionRules[kRuleKeyItem] = 0;
+  game.shell.playedFromSlotList = 0;
 
   player.lifeMax = kStartingLife;
   player.life = player.lifeMax;
@@ -50,18 +48,18 @@ void ResetGameData() {
   ClearInventory();
 
   ClearRunProgress();
-  std::memset(game.clearRecords, 0, sizeof game.clearRecords);
-  std::memset(game.visitRecords, 0, sizeof game.visitRecords);
+  std::memset(game.shell.clearRecords, 0, sizeof game.shell.clearRecords);
+  std::memset(game.shell.visitRecords, 0, sizeof game.shell.visitRecords);
 
-  game.saveSlot = 1;
-  game.character = 0;
-  game.costume = 0;
+  game.shell.saveSlot = 1;
+  game.shell.character = 0;
+  game.shell.costume = 0;
 }
 
 void GiveStartingLoadout() {
   player.lifeMax = kStartingLife;
   player.life = kStartingLife;
-  switch (game.character) {
+  switch (game.shell.character) {
     case 0:
       player.selectedWeapon = 0;
       player.weapons[0] = 8;
@@ -72,7 +70,7 @@ void GiveStartingLoadout() {
       player.weapons[1] = 4;
       player.weapons[2] = 12;
       player.weapons[8] = 8;
-      game.saveRecord[kSecondCharacterMark] = 1;
+      game.files.saveRecord[kSecondCharacterMark] = 1;
       break;
     case 2:
       player.selectedWeapon = 12;
@@ -84,16 +82,16 @@ void GiveStartingLoadout() {
 }
 
 void ResetNewGame() {
-  game.playedFromSlotList = 0;
-  game.scrollX = 0;
-  game.scrollY = 0;
+  game.shell.playedFromSlotList = 0;
+  game.mission.scrollX = 0;
+  game.mission.scrollY = 0;
   player.lifeMax = kStartingLife;
   player.life = kStartingLife;
   ClearRunProgress();
-  std::memset(game.saveRecord, 0, sizeof game.saveRecord);
-  std::memset(game.checkpoint, 0, sizeof game.checkpoint);
+  std::memset(game.files.saveRecord, 0, sizeof game.files.saveRecord);
+  std::memset(game.files.checkpoint, 0, sizeof game.files.checkpoint);
   player.selectedGadget = gadget::kNone;
-  game.missionRules[kRuleKeyItem] = 0;
+  game.shell.missionRules[kRuleKeyItem] = 0;
   ClearInventory();
   GiveStartingLoadout();
 }

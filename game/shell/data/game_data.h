@@ -1,11 +1,12 @@
-// The game's one global object: settings and save images, the game state and the screen
-// counters, the graph and sound tables, the start-up tables, the mission-play fields that
-// the shell resets, and the seven screen-object slots.
+// The game's one global object, in parts by owner: the settings and save images; the shell's
+// run, screen state, graph and sound tables, start-up tables and campaign screens; the
+// mission's world; the stage editor's fields; and the seven screen-object slots.
 #pragma once
 #include <cstdint>
 
+#include "game/shell/data/campaign_state.h"
 #include "game/shell/data/edit_records.h"
-#include "game/shell/data/player.h"
+#include "game/shell/data/mission_world.h"
 #include "game/shell/data/screen_slot.h"
 #include "game/shell/data/stage_format.h"
 
@@ -24,7 +25,6 @@ enum GameStateId : int32_t {
   STATE_STILL_PICTURE = 14,
   STATE_TRIAL_BONUS = 15,
   STATE_EVENT_ONLY = 20,
-  STATE_IDLE_21 = 21,
   STATE_OPTIONS = 30,
   STATE_KEY_CONFIG = 31,
   STATE_ENDING_PICTURE = 38,
@@ -38,7 +38,6 @@ enum GameStateId : int32_t {
   STATE_UNLOCK_NOTICE = 61,
   STATE_VR_MENU = 70,
   STATE_VR_DATA_RESET = 71,
-  STATE_IDLE_90 = 90,
   STATE_FILE_ERROR = 98,
   STATE_VERSION_ERROR = 99,
 };
@@ -49,6 +48,13 @@ constexpr uint8_t kModeEditorTestPlay = 1;
 constexpr uint8_t kModeVr = 2;
 constexpr uint8_t kModeThirdStory = 3;
 
+// The campaign's difficulty (`game.shell.difficulty`, save byte 12): hard takes 1.3 times the
+// damage and keeps the life a mission ended with.
+namespace difficulty {
+constexpr uint8_t kNormal = 0;
+constexpr uint8_t kHard = 1;
+}  // namespace difficulty
+
 constexpr int kSettingsBytes = 50;
 constexpr int kSaveRecordBytes = 512;
 constexpr int kGraphSlots = 190;
@@ -58,12 +64,6 @@ constexpr int kAreaCount = 8;
 constexpr int kSubStageSlots = 11;
 constexpr int kDoorRecordBytes = 5;
 constexpr int kEventRecordBytes = 2;
-constexpr int kMapColumns = stage_record::kColumns;
-constexpr int kMapRows = stage_record::kRows;
-constexpr int kStageRecordBytes = stage_record::kBytes;
-constexpr int kDoorPairs = 10;
-constexpr int kStageEnemyRecords = stage_record::kEnemyRecordCount;
-constexpr int kEnemyRecordBytes = stage_record::kEnemyRecordBytes;
 constexpr int kStageSlots = 100;
 constexpr int kMissionRuleCount = 10;
 // The mission rule that holds the shutter key (item 177), and the save-record and checkpoint
@@ -88,7 +88,36 @@ class NewGameSetup;
 class SaveSelect;
 class VrMenu;
 
-struct GameData {
+// The images of the settings file and the save records, and the settings read from them;
+// their byte layouts are the user files', not this record's.
+struct SettingsAndSaves {
+  uint8_t prefsFile[kSettingsBytes] = {};
+  uint8_t saveRecord[kSaveRecordBytes] = {};
+  uint8_t checkpoint[kSaveRecordBytes] = {};
+  int32_t keyAssign[kActionCount + 1] = {};
+  int32_t bgmVolume = 0, seVolume = 0;
+  uint8_t graphicsLevel = 0;
+  uint8_t autoSave = 0;
+  int32_t fullScreen = 0;
+  uint8_t windowScale = 0;
+  uint8_t fixedStageBgm = 0;
+};
+
+// The stage editor's stage and input (its grid and stage record are the mission's `mapGrid`
+// and `stageBuffer`, which a test play loads).
+struct EditorRecord {
+  uint8_t mouseLatch = 0;
+  uint8_t editScreensX = 1, editScreensY = 1;
+  uint8_t editEdgeHover[4] = {};  // right, left, top, bottom scroll strips
+  uint8_t editBlockCode = 25;
+  uint8_t editSkin = 0;
+  EditEnemy editEnemies[kStageEnemyRecords];
+  int32_t lastMouseX = 0, lastMouseY = 0;
+};
+
+// The run, the screens and what the shell loads: everything the shell owns but the screen
+// objects.
+struct ShellRecord {
   // Run and identity.
   uint8_t timeFileMarks[3] = {};
   uint8_t character = 0;
@@ -113,20 +142,10 @@ struct GameData {
   uint8_t vrResultMark = 0x40;
   uint8_t nextMissionNumber = 0;
 
-  // Files and settings.
-  uint8_t prefsFile[kSettingsBytes] = {};
-  uint8_t saveRecord[kSaveRecordBytes] = {};
-  uint8_t checkpoint[kSaveRecordBytes] = {};
-  int32_t keyAssign[kActionCount + 1] = {};
+  // The key-configuration screen's copy of the assignment, and this frame's actions.
   int32_t keyAssignWork[kActionCount + 1] = {};
   uint8_t action[kActionCount + 1] = {};
   uint8_t keyLatch = 0;
-  int32_t bgmVolume = 0, seVolume = 0;
-  uint8_t graphicsLevel = 0;
-  uint8_t autoSave = 0;
-  int32_t fullScreen = 0;
-  uint8_t windowScale = 0;
-  uint8_t fixedStageBgm = 0;
 
   // Screen state.
   int32_t gameState = STATE_BOOT;
@@ -142,47 +161,25 @@ struct GameData {
   int32_t graphs[kGraphSlots] = {};
   int32_t sounds[kSoundSlots] = {};
 
-  // Owned by mission play; reset by the shell.
-  int32_t scrollX = 0, scrollY = 0;
-  uint8_t paused = 0;
-  int32_t mapObjectCount = 0;
-  uint16_t alertCountdown = 0;
-  uint16_t alertHold = 0;
-  uint8_t reinforcementsCalled = 0;
-  int16_t mapGrid[kMapColumns * kMapRows] = {};  // column-major: column * 45 + row
-  uint8_t stageBuffer[kStageRecordBytes] = {};
-  uint8_t doorDestinations[kDoorPairs][2] = {};
-  uint16_t stageEnemyRecords[kStageEnemyRecords][kEnemyRecordBytes] = {};
-  uint8_t stageScreensX = 1, stageScreensY = 1;
-  uint8_t stageFlags[3] = {1, 1, 0};  // width, height, lights on
-  uint16_t targetCount = 0;
-  uint16_t stageTargetsDestroyed = 0;
-  uint8_t reinforcementType = 0;
-  uint8_t stageEventTriggered = 0;
-  uint8_t openingScenePending = 0;
-  int32_t skyLayerX[2] = {};
-  int32_t skyLayerTick = 0;
-  int32_t stageFade = 0;
-  uint16_t vrDiscoveries = 0, vrHitsTaken = 0;
-  uint16_t clockBlink = 0;
-  uint8_t mapArea = 0, mapRoom = 0;
-  uint8_t pauseMode = 0;
-  uint8_t pauseMenuPage = 0;
-
-  // The stage editor's stage and input (the grid is mapGrid, the record stageBuffer).
-  uint8_t mouseLatch = 0;
-  uint8_t editScreensX = 1, editScreensY = 1;
-  uint8_t editEdgeHover[4] = {};  // right, left, top, bottom scroll strips
-  uint8_t editBlockCode = 25;
-  uint8_t editSkin = 0;
-  EditEnemy editEnemies[kStageEnemyRecords];
-  int32_t lastMouseX = 0, lastMouseY = 0;
-
   // Start-up tables.
   uint8_t doorTable[kAreaCount][kSubStageSlots][kDoorRecordBytes] = {};
   uint8_t eventTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
   uint8_t cinemaTable[kAreaCount][kSubStageSlots][kEventRecordBytes] = {};
 
+  // The campaign screens' state between missions.
+  CampaignState campaign;
+};
+
+// The game record by owner: everything in `game` but the screen objects, so that it can be
+// copied as a whole.
+struct GameRecord {
+  SettingsAndSaves files;
+  ShellRecord shell;
+  MissionWorld mission;
+  EditorRecord edit;
+};
+
+struct GameData : GameRecord {
   // Screen objects.
   ScreenSlot<StageEditor> editor;
   ScreenSlot<BriefingScreen> briefing;
@@ -195,11 +192,15 @@ struct GameData {
 
 extern GameData game;
 
+// The campaign screens' state and the player record under their own names.
+inline CampaignState& campaign = game.shell.campaign;
+inline Player& player = game.mission.player;
+
 // The picture a graph slot holds.
-inline int Graph(int slot) { return game.graphs[slot]; }
+inline int Graph(int slot) { return game.shell.graphs[slot]; }
 
 // Mission play stands still while the pause menu is open.
-inline bool GamePaused() { return game.paused != 0; }
+inline bool GamePaused() { return game.mission.paused != 0; }
 
 // Start-of-run reset, before the first frame.
 void ResetGameData();

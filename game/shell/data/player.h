@@ -90,5 +90,3 @@ struct Player {
   // started the stage or moved a talk on) aims nothing until it is released.
   uint8_t fireHeld = 0;
 };
-
-extern Player player;

@@ -1,7 +1,8 @@
 // The calls that mission play and the asset lists make into a floor above them. Each is a
-// pointer that the floor defining the callee fills while the program starts (static
-// initialisation, in the callee's own file), so that a lower floor neither includes nor links
-// the one above; an empty pointer means the floor above is not in the program.
+// pointer that the floor defining the callee fills in its lent_calls.cpp, so that a lower
+// floor neither includes nor links the one above; the game's start-up fills them all first
+// (InstallGameUpwardCalls, shell/game_main.cpp). An empty pointer: nothing is started, and
+// the stage has no enemy kinds.
 #pragma once
 
 // How an event script ends: inside a story scene, resuming the mission (map-object triggers)
@@ -15,12 +16,12 @@ constexpr int kEndModeBriefing = 2;
 constexpr int kScenePausePage = 4;
 
 // Puts a new event script into the `eventPlayer` slot; false when it could not be made.
-// Filled by the event-script player (game/story).
+// Filled by the story (story/lent_calls.cpp).
 extern bool (*g_startEventScript)(int script, int endMode);
-// Puts a new story scene into the `storyScene` slot. Filled by the story-scene player.
+// Puts a new story scene into the `storyScene` slot. Filled by the story (story/lent_calls.cpp).
 extern void (*g_startStoryScene)(int scene);
 // Writes the kinds of the stage's enemies (0 for an empty slot) into kinds and returns how
-// many it wrote, at most max. Filled by mission play's enemies.
+// many it wrote, at most max. Filled by mission play (mission/lent_calls.cpp).
 extern int (*g_stageEnemyKinds)(int* kinds, int max);
 
 inline bool StartEventScript(int script, int endMode) {

@@ -296,8 +296,8 @@ void UpdateUserFileQuestion() {
   DrawFormatString(110, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
   DrawFormatString(110, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
 
-  const bool confirm = game.action[kActionConfirm] != 0;
-  const bool cancel = game.action[kActionCancel] != 0;
+  const bool confirm = game.shell.action[kActionConfirm] != 0;
+  const bool cancel = game.shell.action[kActionCancel] != 0;
   if (!questionArmed) {
     questionArmed = !confirm && !cancel;
     return;
@@ -395,55 +395,55 @@ void ReadSettingsFile() {
   // The image keeps the defaults' zeros when the file cannot be read; the file itself is
   // held until the player changes a setting and agrees to replace it.
   int got = 0;
-  const UserFileRead read = ReadUserFile(kSettingsPath, game.prefsFile, kSettingsBytes, &got);
+  const UserFileRead read = ReadUserFile(kSettingsPath, game.files.prefsFile, kSettingsBytes, &got);
   if (read == UserFileRead::kMissing) WriteSettingsFile();
   if (read != UserFileRead::kRead) return;
   // A short file keeps the defaults for the fields it does not reach.
-  const uint8_t* b = game.prefsFile;
+  const uint8_t* b = game.files.prefsFile;
   auto has = [got](int offset) { return offset < got; };
   int keys[kActionCount + 1] = {};
   for (int i = 1; i <= kActionCount; ++i) {
-    keys[i] = has(settings_byte::kKeyAssign + i - 1) ? b[settings_byte::kKeyAssign + i - 1] : game.keyAssign[i];
+    keys[i] = has(settings_byte::kKeyAssign + i - 1) ? b[settings_byte::kKeyAssign + i - 1] : game.files.keyAssign[i];
   }
   // The key assignment is taken only as a whole: a zeroed or garbled file would leave
   // buttons without actions, confirm perhaps among them, and the player locked in the menus.
   if (IsKeyPermutation(keys)) {
-    for (int i = 1; i <= kActionCount; ++i) game.keyAssign[i] = keys[i];
+    for (int i = 1; i <= kActionCount; ++i) game.files.keyAssign[i] = keys[i];
   } else {
-    for (int i = 1; i <= kActionCount; ++i) game.keyAssign[i] = i;
+    for (int i = 1; i <= kActionCount; ++i) game.files.keyAssign[i] = i;
     ReportFileNote(kSettingsPath, "the key assignment is damaged; the default keys are used");
     TellDamagedKeys();
   }
-  if (has(settings_byte::kBgmVolume)) game.bgmVolume = CheckedVolume(b[settings_byte::kBgmVolume]);
-  if (has(settings_byte::kSeVolume)) game.seVolume = CheckedVolume(b[settings_byte::kSeVolume]);
+  if (has(settings_byte::kBgmVolume)) game.files.bgmVolume = CheckedVolume(b[settings_byte::kBgmVolume]);
+  if (has(settings_byte::kSeVolume)) game.files.seVolume = CheckedVolume(b[settings_byte::kSeVolume]);
   if (has(settings_byte::kGraphicsLevel)) {
     const uint8_t level = b[settings_byte::kGraphicsLevel];
-    game.graphicsLevel = level > kMaxGraphicsLevel ? 0 : level;
+    game.files.graphicsLevel = level > kMaxGraphicsLevel ? 0 : level;
   }
-  if (has(settings_byte::kAutoSaveOff)) game.autoSave = b[settings_byte::kAutoSaveOff] == 0 ? 1 : 0;
+  if (has(settings_byte::kAutoSaveOff)) game.files.autoSave = b[settings_byte::kAutoSaveOff] == 0 ? 1 : 0;
   if (has(settings_byte::kWindowScale)) {
     const uint8_t scale = b[settings_byte::kWindowScale];
-    game.windowScale = scale > kMaxWindowScale ? 0 : scale;
+    game.files.windowScale = scale > kMaxWindowScale ? 0 : scale;
   }
-  if (has(settings_byte::kFullScreen)) game.fullScreen = b[settings_byte::kFullScreen] != 0 ? 1 : 0;
+  if (has(settings_byte::kFullScreen)) game.files.fullScreen = b[settings_byte::kFullScreen] != 0 ? 1 : 0;
   if (has(settings_byte::kFixedStageBgm)) {
     const uint8_t track = b[settings_byte::kFixedStageBgm];
-    game.fixedStageBgm = track > kMaxFixedStageBgm ? 0 : track;
+    game.files.fixedStageBgm = track > kMaxFixedStageBgm ? 0 : track;
   }
 }
 
 void WriteSettingsFile() {
-  uint8_t* b = game.prefsFile;
+  uint8_t* b = game.files.prefsFile;
   for (int i = 1; i <= kActionCount; ++i) {
-    b[settings_byte::kKeyAssign + i - 1] = static_cast<uint8_t>(game.keyAssign[i]);
+    b[settings_byte::kKeyAssign + i - 1] = static_cast<uint8_t>(game.files.keyAssign[i]);
   }
-  b[settings_byte::kBgmVolume] = static_cast<uint8_t>(game.bgmVolume);
-  b[settings_byte::kSeVolume] = static_cast<uint8_t>(game.seVolume);
-  b[settings_byte::kGraphicsLevel] = game.graphicsLevel;
-  b[settings_byte::kAutoSaveOff] = game.autoSave ? 0 : 1;
-  b[settings_byte::kWindowScale] = game.windowScale;
-  b[settings_byte::kFullScreen] = game.fullScreen != 0 ? 1 : 0;
-  b[settings_byte::kFixedStageBgm] = game.fixedStageBgm;
+  b[settings_byte::kBgmVolume] = static_cast<uint8_t>(game.files.bgmVolume);
+  b[settings_byte::kSeVolume] = static_cast<uint8_t>(game.files.seVolume);
+  b[settings_byte::kGraphicsLevel] = game.files.graphicsLevel;
+  b[settings_byte::kAutoSaveOff] = game.files.autoSave ? 0 : 1;
+  b[settings_byte::kWindowScale] = game.files.windowScale;
+  b[settings_byte::kFullScreen] = game.files.fullScreen != 0 ? 1 : 0;
+  b[settings_byte::kFixedStageBgm] = game.files.fixedStageBgm;
   WriteUserFile(kSettingsPath, b, kSettingsBytes);
   WaitTime(kUserFileWriteWaitMs);
 }
@@ -451,18 +451,18 @@ void WriteSettingsFile() {
 void WriteSaveRecord(const char* path, int writeFlag) {
   int now[6] = {};
   GetDateTime(now);
-  uint8_t* r = game.saveRecord;
+  uint8_t* r = game.files.saveRecord;
   r[save_byte::kInUse] = 1;
-  r[save_byte::kDifficulty] = game.difficulty;
+  r[save_byte::kDifficulty] = game.shell.difficulty;
   r[save_byte::kLife] = static_cast<uint8_t>(player.life);
-  r[save_byte::kNextArea] = game.nextArea;
-  r[save_byte::kNextSubStage] = game.nextSubStage;
-  r[save_byte::kArea] = game.area;
-  r[save_byte::kSubStage] = game.subStage;
-  if (game.character <= 2) r[save_byte::kCharacter] = game.character;
-  PutBigEndian16(r, save_byte::kDetections, game.detections);
-  PutBigEndian16(r, save_byte::kIncapacitations, game.incapacitations);
-  if (game.costume <= 1) r[save_byte::kCostume] = game.costume;
+  r[save_byte::kNextArea] = game.shell.nextArea;
+  r[save_byte::kNextSubStage] = game.shell.nextSubStage;
+  r[save_byte::kArea] = game.shell.area;
+  r[save_byte::kSubStage] = game.shell.subStage;
+  if (game.shell.character <= 2) r[save_byte::kCharacter] = game.shell.character;
+  PutBigEndian16(r, save_byte::kDetections, game.shell.detections);
+  PutBigEndian16(r, save_byte::kIncapacitations, game.shell.incapacitations);
+  if (game.shell.costume <= 1) r[save_byte::kCostume] = game.shell.costume;
   r[save_byte::kSelectedWeapon] = static_cast<uint8_t>(player.selectedWeapon);
   r[save_byte::kSelectedGadget] = player.selectedGadget;
 
@@ -520,19 +520,19 @@ bool ReadSaveRecord(const char* path) {
   }
   // An empty slot is no save to load; its file is left for the writer of the new game.
   if (state != SaveFileState::kUsed) return false;
-  std::memcpy(game.saveRecord, record, kSaveRecordBytes);
-  const uint8_t* r = game.saveRecord;
-  game.difficulty = r[save_byte::kDifficulty];
+  std::memcpy(game.files.saveRecord, record, kSaveRecordBytes);
+  const uint8_t* r = game.files.saveRecord;
+  game.shell.difficulty = r[save_byte::kDifficulty];
   player.life = r[save_byte::kLife];
-  game.nextArea = r[save_byte::kNextArea];
-  game.nextSubStage = r[save_byte::kNextSubStage];
-  game.area = r[save_byte::kArea];
-  game.subStage = r[save_byte::kSubStage];
+  game.shell.nextArea = r[save_byte::kNextArea];
+  game.shell.nextSubStage = r[save_byte::kNextSubStage];
+  game.shell.area = r[save_byte::kArea];
+  game.shell.subStage = r[save_byte::kSubStage];
   const uint8_t character = r[save_byte::kCharacter];
-  game.character = character <= 1 ? character : 2;
-  game.detections = GetBigEndian16(r, save_byte::kDetections);
-  game.incapacitations = GetBigEndian16(r, save_byte::kIncapacitations);
-  game.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
+  game.shell.character = character <= 1 ? character : 2;
+  game.shell.detections = GetBigEndian16(r, save_byte::kDetections);
+  game.shell.incapacitations = GetBigEndian16(r, save_byte::kIncapacitations);
+  game.shell.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
   player.selectedWeapon = r[save_byte::kSelectedWeapon];
   player.selectedGadget = r[save_byte::kSelectedGadget];
   player.storedGadget = gadget::kNone;
@@ -545,18 +545,18 @@ bool ReadSaveRecord(const char* path) {
 }
 
 void StoreCheckpoint() {
-  PutBigEndian16(game.checkpoint, save_byte::kDetections, game.detections);
-  PutBigEndian16(game.checkpoint, save_byte::kIncapacitations, game.incapacitations);
-  CarryInventoryInto(game.checkpoint);
-  std::memcpy(game.saveRecord, game.checkpoint, kSaveRecordBytes);
+  PutBigEndian16(game.files.checkpoint, save_byte::kDetections, game.shell.detections);
+  PutBigEndian16(game.files.checkpoint, save_byte::kIncapacitations, game.shell.incapacitations);
+  CarryInventoryInto(game.files.checkpoint);
+  std::memcpy(game.files.saveRecord, game.files.checkpoint, kSaveRecordBytes);
 }
 
 void RestoreCheckpoint() {
   player.life = player.lifeMax;
   player.selectedGadget = gadget::kNone;
   player.storedGadget = gadget::kNone;
-  std::memcpy(game.checkpoint, game.saveRecord, kSaveRecordBytes);
-  const uint8_t* c = game.checkpoint;
+  std::memcpy(game.files.checkpoint, game.files.saveRecord, kSaveRecordBytes);
+  const uint8_t* c = game.files.checkpoint;
   for (int i = 0; i < kSavedWeapons; ++i) player.weapons[i] = CountFromByte(c[save_byte::kWeapons + i]);
   for (int i = 0; i < kSavedItems; ++i) player.items[i] = CountFromByte(c[save_byte::kItems + i]);
   for (int i = 0; i < kSavedGadgets; ++i) player.gadgets[i] = CountFromByte(c[save_byte::kGadgets + i]);

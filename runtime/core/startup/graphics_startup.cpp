@@ -2,27 +2,19 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
-#include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
-#include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
-#include "runtime/display/font_hooks.h"
 #include "runtime/display/graph_manager.h"
 #include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
-#include "runtime/display/screen_capture.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/font/font.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/image/image_loader.h"
-#include "runtime/image/surface_2d.h"
-#include "runtime/image/surface_3d.h"
 #include "runtime/image/surface_data.h"
 #include "runtime/movie/movie.h"
-#include "runtime/softrender/memimg_fill.h"
 
 namespace rt {
 namespace {
@@ -30,16 +22,6 @@ namespace {
 constexpr int kWarmUpSize = 256;
 constexpr int kWarmUpStretchWidth = 640;
 constexpr int kWarmUpStretchHeight = 480;
-
-void ScreenSizeHook(int* width, int* height) {
-  const ScreenState& screen = GetScreenStateRecord();
-  *width = screen.screenWidth;
-  *height = screen.screenHeight;
-}
-
-int CopyDrawScreenHook(int x1, int y1, int x2, int y2, GraphRecord* graph, int) {
-  return G_DD_GetDrawScreenGraph(x1, y1, x2, y2, graph);
-}
 
 // A black 24-bit image made into a graph, for the warm-up.
 int MakeBlackGraph() {
@@ -53,60 +35,8 @@ int MakeBlackGraph() {
 
 }  // namespace
 
-void InstallGraphDeviceHooks() {
-  GraphDeviceHooks& h = GetGraphDeviceHooks();
-  h = GraphDeviceHooks{};
-  h.screenColorDepth = [] { return GetScreenStateRecord().screenBits; };
-  h.screenSize = ScreenSizeHook;
-  h.direct3DInUse = IsDirect3DUsed;
-  h.softwareRenderer = GetSoftwareRenderFlag;
-  h.directDrawInUse = IsDirectDrawUsed;
-  h.directDrawObjectExists = [] { return GetDirectDrawObject() != nullptr ? 1 : 0; };
-  h.current3DDeviceExists = [] { return G_D3D_GetDeviceInterface() != nullptr ? 1 : 0; };
-  h.setSoftwareRenderRequest = [](int flag) { SetSoftwareRenderRequest(flag); };
-  h.blendGraphHandle = [] { return GetDrawState().blendGraph; };
-  h.endScene = [] { G_D3D_EndScene(); };
-  h.waitWhileInactive = WaitWhileInactive;
-  h.makeGraphSurface2D = MakeGraphSurface2D;
-  h.makeGraphTextures = MakeGraphTextures;
-  h.bltImageToGraphSurface2D = BltImageToGraphSurface2D;
-  h.bltImageToGraphTextures = BltImageToGraphTextures;
-  h.copyDrawScreenToGraph2D = CopyDrawScreenHook;
-  h.captureDrawScreenToGraph3D = G_D3D_GetDrawScreenGraph;
-  h.flushVertices = G_D3D_FlushCurrentVertexBuffer;
-  h.setDrawScreen = SetDrawScreenImpl;
-  h.setDrawTarget = G_DD_SetDrawScreen;
-  h.restorePrimarySurfaces = RestorePrimarySurfaces;
-  h.screenColor = GetColorImpl;
-  h.fillImage = FillMemImg;
-  h.openMovie = OpenMovieToGraph;
-  h.closeMovie = CloseMovie;
-  h.closeMovieToGraph = CloseMovieToGraph;
-}
-
-void InstallDisplayFontHooks() {
-  DisplayFontHooks& h = GetDisplayFontHooks();
-  h = DisplayFontHooks{};
-  h.startFonts = [] {
-    ResetDefaultFontSettings();
-    InitFontSystem();
-  };
-  h.endFonts = [] {
-    InitFontSystem();
-    DeleteFontToHandle(GetDefaultFontHandle());
-  };
-  h.recreateAllFonts = [] { RecreateAllFonts(); };
-  h.defaultFontState = [](char* faceName, int* size, int* thickness) {
-    return GetFontStateToHandle(faceName, size, thickness, GetDefaultFontHandle());
-  };
-  h.setDefaultFontState = [](const char* faceName, int size, int thickness) {
-    SetDefaultFontState(faceName, size, thickness);
-  };
-}
-
 int InitGraphics(platform::Window* window) {
   GetScreenStateRecord().window = window;
-  InstallGraphDeviceHooks();
   if (InitDirectDraw() != 0) {
     if (GetScreenStateRecord().pureSoftware) FatalExit("DirectDraw の初期化に失敗しました");
     LogAdd("ソフトウエアレンダリングモードに変更します\n");

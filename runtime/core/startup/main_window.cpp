@@ -20,11 +20,6 @@
 namespace rt {
 namespace {
 
-// The subsystems' calls up into the pump, the window procedure, the window's style, the
-// screen log and the shut-down reach start-up, and the display's calls up into the fonts
-// reach the fonts, from the moment the program starts.
-[[maybe_unused]] const bool g_startupHooksInstalled = (InstallStartupHooks(), true);
-
 constexpr double kBytesPerMegabyte = 1048576.0;
 // The millisecond clock's step; this platform has no coarser timer period to report.
 constexpr int kTimerPeriodMs = 1;

@@ -11,6 +11,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/startup/graphics_startup.h"
+#include "runtime/core/startup/lent_calls.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/core/startup/screen_log.h"
 #include "runtime/core/startup/window_mode.h"
@@ -20,15 +21,18 @@
 #include "runtime/display/screen_mode.h"
 #include "runtime/file/archive_layer.h"
 #include "runtime/file/stream.h"
-#include "runtime/font/key_input_canvas.h"
+#include "runtime/font/lent_calls.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/display/graph_manager.h"
+#include "runtime/display/lent_calls.h"
 #include "runtime/input/input_devices.h"
 #include "runtime/input/key_input.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"
 #include "runtime/sound/sound.h"
+#include "runtime/movie/lent_calls.h"
 #include "runtime/movie/movie.h"
+#include "runtime/softrender/lent_calls.h"
 
 namespace rt {
 namespace {
@@ -125,6 +129,7 @@ int InitLibraryImpl() {
   if (r.initialised || r.initialising) return LogAdd("ライブラリは既に初期化されています\n");
   r.initialising = 1;
   GetWindowState().session.everMade = 0;
+  InstallUpwardCalls();
 
   if (GetSoftwareRenderRequest() == 1) SetUseHardwareRender(0);
   InitArchiveLayer();
@@ -153,7 +158,6 @@ int InitLibraryImpl() {
   if (InitInput() == -1) return FailStartup();
   InitSound();  // a machine without sound still runs the game
   if (InitGraphics(GetMainWindowHandle()) < 0) return FailStartup();
-  InstallKeyInputCanvas();
   InitCharCodeBuffer();
   r.initialised = 1;
   SetWaitVSyncFlag(1);
@@ -219,16 +223,12 @@ void BringWindowToFront(int topmost) {
   if (platform::Window* window = GetMainWindowHandle()) window->BringToFront(topmost != 0);
 }
 
-void InstallStartupHooks() {
-  StartupHooks& hooks = GetStartupHooks();
-  hooks.processMessage = PumpWindowMessages;
-  hooks.waitWhileInactive = WaitForActivation;
-  hooks.windowProc = HandleWindowEvent;
-  hooks.applyWindowStyle = ApplyWindowStyleToWindow;
-  hooks.initScreenLog = CreateScreenLog;
-  hooks.drawScreenLog = DrawScreenLogLines;
-  hooks.endLibrary = EndLibraryImpl;
-  InstallDisplayFontHooks();
+void InstallUpwardCalls() {
+  LendSoftrenderCalls();  // into the graph table
+  LendMovieCalls();       // into the graph table
+  LendDisplayCalls();     // into the graph table
+  LendFontCalls();        // into the display's font entries and the input's key-input canvas
+  LendStartupCalls();     // into the start-up entries of the core
 }
 
 }  // namespace rt

@@ -1,6 +1,6 @@
 // Start-up and shut-down of the runtime, and the system information it logs. Start-up lies
-// above every subsystem: it starts and ends them in their order, and installs the calls they
-// make up into it (runtime/core/startup_hooks.h).
+// above every subsystem: it starts and ends them in their order, and first installs every
+// call a floor makes up into a floor above it.
 #pragma once
 #include <cstdint>
 
@@ -23,9 +23,11 @@ int InitCom();
 void LogSystemInfo();
 void BringWindowToFront(int topmost);
 
-// Installs the pump, the window procedure, the window's style, the screen log and the
-// shut-down as the entries of startup_hooks.h, and the fonts as those of
-// runtime/display/font_hooks.h.
-void InstallStartupHooks();
+// Installs the calls up the floors, each lending floor's own: the software renderer's, the
+// movies' and the display's into the graph table (image/graph_table.h), the fonts' into the
+// display (display/font_hooks.h) and the input (input/key_input_draw.h), start-up's into
+// the core (core/startup_hooks.h). Start-up runs it first; a program that uses the runtime's
+// floors without starting it calls it itself.
+void InstallUpwardCalls();
 
 }  // namespace rt

@@ -39,9 +39,9 @@ class EditorTest : public shell_test::GameRunTest {
   // Starts the game, reaches the title and takes its editor entry: the slot screen.
   void EnterSlotScreen() {
     StartToTitle();
-    game.menuCursor = 1;
+    game.shell.menuCursor = 1;
     Press(shell_test::key::kZ);
-    ASSERT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+    ASSERT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
     ASSERT_NE(game.editor.get(), nullptr);
     Frame();
   }
@@ -51,7 +51,7 @@ class EditorTest : public shell_test::GameRunTest {
     EnterSlotScreen();
     Click(SlotButton(slot - 1));
     Click(kNewButton);
-    ASSERT_EQ(game.gameState, STATE_EDITOR);
+    ASSERT_EQ(game.shell.gameState, STATE_EDITOR);
     Frame();
   }
 
@@ -90,7 +90,7 @@ class EditorTest : public shell_test::GameRunTest {
     Frame();
   }
 
-  static int16_t Cell(int column, int row) { return game.mapGrid[column * kMapRows + row]; }
+  static int16_t Cell(int column, int row) { return game.mission.mapGrid[column * kMapRows + row]; }
 
   std::string StageFile(const char* name) const { return File(std::string("stage/") + name); }
 };

@@ -58,7 +58,7 @@ TEST_F(EditorListsTest, TheBlockListPlacesTheChosenBlockWithoutPaintingOnTheChoo
   for (const auto& c : kChoices) {
     Mouse(c.x, c.y, kLeft);
     EXPECT_EQ(Editor().mode, edit_mode::kMap);
-    EXPECT_EQ(game.editBlockCode, c.code);
+    EXPECT_EQ(game.edit.editBlockCode, c.code);
     Mouse(c.x, c.y, kLeft);  // still the choosing press
     EXPECT_EQ(Cell(c.x / 40, c.y / 40), 0);
     Mouse(c.x, c.y, 0);
@@ -73,20 +73,20 @@ TEST_F(EditorListsTest, TheBlockListPlacesTheChosenBlockWithoutPaintingOnTheChoo
 
 TEST_F(EditorListsTest, TheBlockListFollowsTheKeysWithWrapping) {
   Click(MenuEntry(1));
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   Frame({shell_test::key::kUp});
   Frame();
-  EXPECT_EQ(game.menuCursor, 28);
+  EXPECT_EQ(game.shell.menuCursor, 28);
   Frame({shell_test::key::kDown});
   Frame({shell_test::key::kDown});  // held: waits for the repeat
   Frame();
   Frame({shell_test::key::kDown});
   Frame();
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   Frame({shell_test::key::kZ});
   Frame();
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
-  EXPECT_EQ(game.editBlockCode, 35);
+  EXPECT_EQ(game.edit.editBlockCode, 35);
 }
 
 TEST_F(EditorListsTest, TheItemListOffersEightBulletsWithoutTheUnlockAndThirteenWithIt) {
@@ -97,16 +97,16 @@ TEST_F(EditorListsTest, TheItemListOffersEightBulletsWithoutTheUnlockAndThirteen
   Mouse(790, 10);
   EXPECT_EQ(Editor().buttons.size(), 8u + 7u + 3u);
   Click({550, 55 + 34 * 5});  // row 5 of the gadgets: the optical camouflage, id 167
-  EXPECT_EQ(game.editBlockCode, 167);
+  EXPECT_EQ(game.edit.editBlockCode, 167);
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
 
-  game.prefsFile[15] = 1;
+  game.files.prefsFile[15] = 1;
   RightClick();
   Click(MenuEntry(6));
   Frame();
   EXPECT_EQ(Editor().buttons.size(), 13u + 7u + 3u);
   Click({230, 55 + 34 * 12});
-  EXPECT_EQ(game.editBlockCode, 153);
+  EXPECT_EQ(game.edit.editBlockCode, 153);
 }
 
 TEST_F(EditorListsTest, EnemyRowsAreEnabledByType) {
@@ -121,7 +121,7 @@ TEST_F(EditorListsTest, EnemyRowsAreEnabledByType) {
   EXPECT_EQ(EnabledIds(), std::vector<int>{0});  // an empty slot: only its type
   for (const auto& c : kCases) {
     ChooseType(c.type);
-    EXPECT_EQ(game.editEnemies[0].type, static_cast<uint32_t>(c.type));
+    EXPECT_EQ(game.edit.editEnemies[0].type, static_cast<uint32_t>(c.type));
     EXPECT_EQ(EnabledIds(), c.enabled) << c.type;
   }
 }
@@ -139,7 +139,7 @@ TEST_F(EditorListsTest, ChangingTheTypeResetsTheSlotAndChoosingTheSameKeepsIt) {
   Click({180, 215});  // 初期行動
   Frame();
   Click({630, 45 + 30 * 4});
-  EditEnemy& e = game.editEnemies[3];
+  EditEnemy& e = game.edit.editEnemies[3];
   EXPECT_EQ(e.equipment, 3);
   EXPECT_EQ(e.facing, 1u);
   EXPECT_EQ(e.initialBehaviour, 4);
@@ -164,7 +164,7 @@ TEST_F(EditorListsTest, HoldingIncreaseStepsOnceThenEveryFrameAfterTwentyFourAnd
   Click({180, 155});  // パラメータ１
   ASSERT_EQ(Editor().mode, edit_mode::kEnemyParam1);
   Frame();
-  EditEnemy& e = game.editEnemies[0];
+  EditEnemy& e = game.edit.editEnemies[0];
   // The step buttons open beside the parameter's row.
   Mouse(StepUp(140), kLeft);
   EXPECT_EQ(e.param1, 1u);
@@ -193,18 +193,18 @@ TEST_F(EditorListsTest, AnEnemyIsPlacedOnTheMapOnceAndClearingLeavesItsMarker) {
   ChooseType(11);
   Click({180, 415});
   ASSERT_EQ(Editor().mode, edit_mode::kMap);
-  EXPECT_EQ(game.editBlockCode, 205);
+  EXPECT_EQ(game.edit.editBlockCode, 205);
   Click({100, 100});
   Click({300, 100});
   EXPECT_EQ(Cell(2, 2), 0);
   EXPECT_EQ(Cell(7, 2), 205);
   // The wheel does nothing on an enemy marker.
   Mouse(300, 100, 0, -1);
-  EXPECT_EQ(game.editSkin, 0);
+  EXPECT_EQ(game.edit.editSkin, 0);
   RightClick();
   OpenEnemySlot(4);
   Click({180, 455});
-  EXPECT_EQ(game.editEnemies[4].type, 0u);
+  EXPECT_EQ(game.edit.editEnemies[4].type, 0u);
   EXPECT_EQ(Cell(7, 2), 205);
 }
 
@@ -225,8 +225,8 @@ TEST_F(EditorListsTest, StageSettingsRowsEndUpInTheSavedRecord) {
   Click(row(2));  // atmosphere 0 wraps down to 7
   Click(StepDown(85));
   RightClick();
-  EXPECT_EQ(game.area, 7);
-  EXPECT_EQ(game.missionNumber, 22);
+  EXPECT_EQ(game.shell.area, 7);
+  EXPECT_EQ(game.shell.missionNumber, 22);
   Click(row(3));  // darkness off
   Click(StepUp(115));
   RightClick();
@@ -239,8 +239,8 @@ TEST_F(EditorListsTest, StageSettingsRowsEndUpInTheSavedRecord) {
   Click({150, 265});  // tranquilliser rounds: 0 wraps down to 99
   Click(StepDown(250, 460));
   RightClick();
-  EXPECT_EQ(game.editScreensX, 3);
-  EXPECT_EQ(game.editScreensY, 2);
+  EXPECT_EQ(game.edit.editScreensX, 3);
+  EXPECT_EQ(game.edit.editScreensY, 2);
 
   RightClick();
   Click(MenuEntry(4));

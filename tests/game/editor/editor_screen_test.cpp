@@ -18,14 +18,14 @@ class EditorScreenTest : public EditorTest {
 };
 
 TEST_F(EditorScreenTest, ANewStageStartsEmptySmallDarkAndNamelessAndTheOpeningClickPaintsNothing) {
-  EXPECT_EQ(game.editScreensX, 1);
-  EXPECT_EQ(game.editScreensY, 1);
+  EXPECT_EQ(game.edit.editScreensX, 1);
+  EXPECT_EQ(game.edit.editScreensY, 1);
   EXPECT_EQ(Editor().darkness, 1);
   EXPECT_EQ(Editor().stealthMission, 0);
   EXPECT_EQ(Editor().atmosphere, 0);
   EXPECT_EQ(Editor().stageName[0], '\0');
-  EXPECT_EQ(game.editBlockCode, 25);
-  for (int16_t c : game.mapGrid) ASSERT_EQ(c, 0);
+  EXPECT_EQ(game.edit.editBlockCode, 25);
+  for (int16_t c : game.mission.mapGrid) ASSERT_EQ(c, 0);
 }
 
 TEST_F(EditorScreenTest, ClickingAndDraggingPaintsEveryCellTheCursorCrosses) {
@@ -52,7 +52,7 @@ TEST_F(EditorScreenTest, TheWheelStepsThroughSkinsAndTheEraser) {
   Click({20, 20});
   for (const auto& s : kSteps) {
     Mouse(20, 20, 0, s.wheel);
-    EXPECT_EQ(game.editSkin, s.skin) << s.wheel;
+    EXPECT_EQ(game.edit.editSkin, s.skin) << s.wheel;
     Click({20, 20});
     EXPECT_EQ(Cell(0, 0), s.painted) << s.skin;
   }
@@ -72,35 +72,35 @@ TEST_F(EditorScreenTest, TheCursorCellStaysOnTheScreenWhereverTheMouseIs) {
 }
 
 TEST_F(EditorScreenTest, TheStripsScrollAThreeByThreeStageToItsLastCellAndNoFurther) {
-  game.editScreensX = 3;
-  game.editScreensY = 3;
+  game.edit.editScreensX = 3;
+  game.edit.editScreensY = 3;
   for (int i = 0; i < 60; ++i) Mouse(790, 300);
-  EXPECT_EQ(game.scrollX, 40);
+  EXPECT_EQ(game.mission.scrollX, 40);
   for (int i = 0; i < 40; ++i) Mouse(400, 590);
-  EXPECT_EQ(game.scrollY, 30);
+  EXPECT_EQ(game.mission.scrollY, 30);
   Mouse(785, 565, kLeft);  // bottom right cell of the view
   Mouse(785, 565, 0);
   EXPECT_EQ(Cell(59, 44), 25);
   for (int i = 0; i < 60; ++i) Mouse(10, 300);
   for (int i = 0; i < 40; ++i) Mouse(400, 10);
-  EXPECT_EQ(game.scrollX, 0);
-  EXPECT_EQ(game.scrollY, 0);
+  EXPECT_EQ(game.mission.scrollX, 0);
+  EXPECT_EQ(game.mission.scrollY, 0);
 }
 
 TEST_F(EditorScreenTest, AOneScreenStageNeverScrolls) {
   for (int i = 0; i < 10; ++i) Mouse(790, 300);
   for (int i = 0; i < 10; ++i) Mouse(400, 590);
-  EXPECT_EQ(game.scrollX, 0);
-  EXPECT_EQ(game.scrollY, 0);
+  EXPECT_EQ(game.mission.scrollX, 0);
+  EXPECT_EQ(game.mission.scrollY, 0);
   for (int i = 0; i < 40; ++i) Frame({shell_test::key::kRight, shell_test::key::kDown});
-  EXPECT_EQ(game.scrollX, 0);
+  EXPECT_EQ(game.mission.scrollX, 0);
   EXPECT_EQ(player.x, 19);
   EXPECT_EQ(player.y, 14);
 }
 
 TEST_F(EditorScreenTest, HeldArrowKeysMoveOnceThenRepeatEverySecondFrame) {
   Mouse(20, 20);
-  game.editScreensX = 2;
+  game.edit.editScreensX = 2;
   Frame({shell_test::key::kRight});
   EXPECT_EQ(player.x, 1);
   for (int i = 0; i < 19; ++i) Frame({shell_test::key::kRight});
@@ -110,22 +110,22 @@ TEST_F(EditorScreenTest, HeldArrowKeysMoveOnceThenRepeatEverySecondFrame) {
   // Past column 8 a wide stage scrolls instead.
   for (int i = 0; i < 20; ++i) Frame({shell_test::key::kRight});
   EXPECT_EQ(player.x, 8);
-  EXPECT_EQ(game.scrollX, 7);
+  EXPECT_EQ(game.mission.scrollX, 7);
 }
 
 TEST_F(EditorScreenTest, TheStartTheGoalAndEachEnemyExistOnce) {
-  game.editBlockCode = 95;
-  game.editSkin = 2;  // third character's start
-  game.prefsFile[15] = 1;
-  game.mapGrid[10 * kMapRows + 3] = 95;
-  game.mapGrid[11 * kMapRows + 3] = 96;
+  game.edit.editBlockCode = 95;
+  game.edit.editSkin = 2;  // third character's start
+  game.files.prefsFile[15] = 1;
+  game.mission.mapGrid[10 * kMapRows + 3] = 95;
+  game.mission.mapGrid[11 * kMapRows + 3] = 96;
   Click({20, 20});
   EXPECT_EQ(Cell(0, 0), 97);
   EXPECT_EQ(Cell(10, 3), 0);
   EXPECT_EQ(Cell(11, 3), 0);
 
-  game.editBlockCode = 99;
-  game.editSkin = 0;
+  game.edit.editBlockCode = 99;
+  game.edit.editSkin = 0;
   Click({60, 20});
   Click({100, 20});
   EXPECT_EQ(Cell(1, 0), 0);
@@ -140,7 +140,7 @@ TEST_F(EditorScreenTest, RightClicksOpenAndCloseTheMainMenu) {
   EXPECT_EQ(Editor().mode, edit_mode::kMainMenu);
   RightClick();
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
-  for (int16_t c : game.mapGrid) ASSERT_EQ(c, 0);
+  for (int16_t c : game.mission.mapGrid) ASSERT_EQ(c, 0);
   // The third action opens it from the keyboard too.
   Frame({shell_test::key::kC});
   Frame();
@@ -224,14 +224,14 @@ TEST_F(EditorScreenTest, QuitGoesBackToTheSlotScreenWhichListsTheSavedStage) {
   Type(u8"一番");
   Click(kSaveButton);
   Click(MenuEntry(5));
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   Frame();
   EXPECT_STREQ(Editor().buttons[0].label, "一番");
   // And it opens again for editing.
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
   Click(SlotButton(0));
   Click(kEditButton);
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   Frame();
   EXPECT_EQ(Cell(0, 0), 25);
   EXPECT_STREQ(Editor().stageName, "一番");
@@ -250,11 +250,11 @@ TEST_F(EditorScreenTest, HoldingTheButtonOverASlotActsOnce) {
   Mouse(kEditButton, 0);
   // A slot without a file stays chosen; the right button goes back to the list.
   Click(kEditButton);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   RightClick();
   EXPECT_EQ(Editor().mode, edit_mode::kSlotList);
   RightClick();
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 }  // namespace

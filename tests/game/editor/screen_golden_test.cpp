@@ -11,6 +11,7 @@
 #include "runtime/api.h"
 #include "runtime/core/random.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/screen_golden_fixture.h"
 
 namespace editor_test {
@@ -30,13 +31,13 @@ class VrScreenGoldenTest : public shell_test::ScreenGolden<> {
 TEST_F(VrScreenGoldenTest, MenuWithNoMissionPlayed) {
   // Every mission unplayed: the three places read 59:59.99, the total 29:59:59:70 with the
   // panel's note that unplayed missions count so; the help line sits in one bar.
-  game.gameState = STATE_VR_MENU;
-  game.screenEntered = 0;
-  game.vrCategory = 1;
-  game.vrMission = 0;
+  game.shell.gameState = STATE_VR_MENU;
+  game.shell.screenEntered = 0;
+  game.shell.vrCategory = 1;
+  game.shell.vrMission = 0;
   game.vrMenu.Create();
   for (int i = 0; i < 3; ++i) Frame();
-  ASSERT_EQ(game.gameState, STATE_VR_MENU);
+  ASSERT_EQ(game.shell.gameState, STATE_VR_MENU);
   rt::SeedRandom(7);
   Frame();
   EXPECT_TRUE(Matches("vr_menu_unplayed"));
@@ -47,15 +48,15 @@ TEST_F(VrScreenGoldenTest, ResultAndBestTimes) {
   // its labels, and under it the best times on a panel of their own, the new first place lit.
   LoadAsset(10, "patch/result.png");
   LoadAsset(7, "gsx/num.png");
-  game.gameState = STATE_IDLE_21;
+  game.shell.gameState = mission_test::kStateWithoutHandler;
   Frame();
-  game.gameMode = kModeVr;
-  game.vrCategory = 1;
-  game.vrMission = 0;
-  game.clockMinutes = 0;
-  game.clockSeconds = 23;
-  game.clockHundredths = 55;
-  for (auto& place : game.vrResultTimes) {
+  game.shell.gameMode = kModeVr;
+  game.shell.vrCategory = 1;
+  game.shell.vrMission = 0;
+  game.shell.clockMinutes = 0;
+  game.shell.clockSeconds = 23;
+  game.shell.clockHundredths = 55;
+  for (auto& place : game.shell.vrResultTimes) {
     place[0] = 59;
     place[1] = 59;
     place[2] = 99;

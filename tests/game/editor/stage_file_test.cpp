@@ -37,12 +37,13 @@ class StageFileTest : public EditorTest {
   // A stage that sets every field the editor owns.
   void FillStage(StageEditor& e) {
     for (int col = 0; col < kMapColumns; ++col) {
-      for (int row = 0; row < kMapRows; ++row) game.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
+      for (int row = 0; row < kMapRows; ++row)
+        game.mission.mapGrid[col * kMapRows + row] = static_cast<int16_t>((col * 7 + row * 3) % 90);
     }
-    game.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
-    game.mapGrid[3 * kMapRows + 4] = 203;
+    game.mission.mapGrid[59 * kMapRows + 44] = 0x1FF;  // only the low byte is stored
+    game.mission.mapGrid[3 * kMapRows + 4] = 203;
     for (int i = 0; i < kStageEnemyRecords; ++i) {
-      EditEnemy& s = game.editEnemies[i];
+      EditEnemy& s = game.edit.editEnemies[i];
       s.type = i % 3 == 0 ? 0 : 1 + i % 18;
       s.equipment = static_cast<uint8_t>(i % 4);
       s.facing = i % 2;
@@ -53,8 +54,8 @@ class StageFileTest : public EditorTest {
       s.attackBehaviour = static_cast<uint8_t>(i % 3);
       s.alertBehaviour = static_cast<uint8_t>(i % 4);
     }
-    game.editScreensX = 3;
-    game.editScreensY = 2;
+    game.edit.editScreensX = 3;
+    game.edit.editScreensY = 2;
     e.atmosphere = 6;
     e.darkness = 0;
     e.stealthMission = 1;
@@ -69,7 +70,7 @@ class StageFileTest : public EditorTest {
 TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   StageEditor& e = Editor();
   FillStage(e);
-  std::memset(game.stageBuffer, 0xAB, sizeof game.stageBuffer);  // bytes the editor does not own
+  std::memset(game.mission.stageBuffer, 0xAB, sizeof game.mission.stageBuffer);  // bytes the editor does not own
   e.slotNumber = 9;
   e.WriteStageFile();
 
@@ -80,7 +81,7 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
   EXPECT_EQ(at(44 * 60 + 59), 0xFF);
   EXPECT_EQ(at(4 * 60 + 3), 203);
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& s = game.editEnemies[i];
+    const EditEnemy& s = game.edit.editEnemies[i];
     const int r = 2720 + 10 * i;
     EXPECT_EQ(at(r), s.type) << i;
     EXPECT_EQ(at(r + 1), 0) << i;
@@ -103,22 +104,22 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
 
   // Read back into a cleared editor.
   int16_t written[kMapColumns * kMapRows];
-  std::memcpy(written, game.mapGrid, sizeof written);
+  std::memcpy(written, game.mission.mapGrid, sizeof written);
   EditEnemy enemies[kStageEnemyRecords];
-  for (int i = 0; i < kStageEnemyRecords; ++i) enemies[i] = game.editEnemies[i];
+  for (int i = 0; i < kStageEnemyRecords; ++i) enemies[i] = game.edit.editEnemies[i];
   game.editor.Create();
   game.editor.DeleteRetired();
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);
-  for (EditEnemy& s : game.editEnemies) s = EditEnemy{};
-  game.editScreensX = game.editScreensY = 1;
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
+  for (EditEnemy& s : game.edit.editEnemies) s = EditEnemy{};
+  game.edit.editScreensX = game.edit.editScreensY = 1;
   StageEditor& f = Editor();
   f.slotNumber = 9;
   ASSERT_EQ(f.ReadStageFile(), 0);
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   EXPECT_EQ(f.mode, edit_mode::kMap);
-  for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mapGrid[i], written[i] & 0xFF) << i;
+  for (int i = 0; i < kMapColumns * kMapRows; ++i) ASSERT_EQ(game.mission.mapGrid[i], written[i] & 0xFF) << i;
   for (int i = 0; i < kStageEnemyRecords; ++i) {
-    const EditEnemy& a = game.editEnemies[i];
+    const EditEnemy& a = game.edit.editEnemies[i];
     const EditEnemy& b = enemies[i];
     EXPECT_EQ(a.type, b.type);
     EXPECT_EQ(a.equipment, b.equipment);
@@ -130,8 +131,8 @@ TEST_F(StageFileTest, EveryFieldIsWrittenAtItsPlaceAndReadBack) {
     EXPECT_EQ(a.attackBehaviour, b.attackBehaviour);
     EXPECT_EQ(a.alertBehaviour, b.alertBehaviour);
   }
-  EXPECT_EQ(game.editScreensX, 3);
-  EXPECT_EQ(game.editScreensY, 2);
+  EXPECT_EQ(game.edit.editScreensX, 3);
+  EXPECT_EQ(game.edit.editScreensY, 2);
   EXPECT_EQ(f.atmosphere, 6);
   EXPECT_EQ(f.darkness, 0);
   EXPECT_EQ(f.stealthMission, 1);
@@ -217,13 +218,13 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
   StageEditor& e = Editor();
   const std::string shortFile(60, '\x19');
   WriteData("stage/04.stg", shortFile);
-  game.mapGrid[0] = 77;
+  game.mission.mapGrid[0] = 77;
   e.slotNumber = 4;
   testing::internal::CaptureStderr();
   EXPECT_EQ(e.ReadStageFile(), -1);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
-  EXPECT_EQ(game.mapGrid[0], 77);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.mission.mapGrid[0], 77);
   EXPECT_STREQ(UserFileNotice(), "ステージが壊れているため、読み込めませんでした。");
 
   FillStage(e);
@@ -243,12 +244,12 @@ TEST_F(StageFileTest, AShortFileIsHeldAndReplacedOnlyOnYes) {
 
 TEST_F(StageFileTest, AMissingFileChangesNothing) {
   StageEditor& e = Editor();
-  game.gameState = STATE_EDIT_SLOT_SELECT;
-  game.mapGrid[0] = 77;
+  game.shell.gameState = STATE_EDIT_SLOT_SELECT;
+  game.mission.mapGrid[0] = 77;
   e.slotNumber = 5;
   EXPECT_EQ(e.ReadStageFile(), -1);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
-  EXPECT_EQ(game.mapGrid[0], 77);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.mission.mapGrid[0], 77);
 }
 
 TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {
@@ -268,15 +269,15 @@ TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {
   e.slotNumber = 6;
   ASSERT_EQ(e.ReadStageFile(), 0);
   for (const auto& c : kCases) {
-    EXPECT_EQ(game.editEnemies[c.slot].type, c.expected) << c.type;
-    EXPECT_EQ(game.editEnemies[c.slot].param1, c.expected == 0 ? 0u : 77u) << c.type;
+    EXPECT_EQ(game.edit.editEnemies[c.slot].type, c.expected) << c.type;
+    EXPECT_EQ(game.edit.editEnemies[c.slot].param1, c.expected == 0 ? 0u : 77u) << c.type;
   }
   // The editor draws the stage and its enemy list without reading past its tables.
   Frame();
   e.mode = edit_mode::kEnemyList;
   Frame();
   EXPECT_STREQ(e.buttons[1].label, "No Enemy ");
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
 }
 
 }  // namespace

@@ -20,23 +20,23 @@ class TestPlayTest : public EditorTest {
 
   // A small stage: a floor, the start, the goal and one enemy.
   void PaintSmallStage() {
-    for (int col = 0; col < 20; ++col) game.mapGrid[col * kMapRows + 13] = 25;
-    game.mapGrid[2 * kMapRows + 12] = 95;
-    game.mapGrid[17 * kMapRows + 11] = 99;
-    game.editEnemies[0].type = 1;
-    game.editEnemies[0].facing = 1;
-    game.editEnemies[0].initialBehaviour = 4;
-    game.mapGrid[10 * kMapRows + 12] = 201;
+    for (int col = 0; col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
+    game.mission.mapGrid[2 * kMapRows + 12] = 95;
+    game.mission.mapGrid[17 * kMapRows + 11] = 99;
+    game.edit.editEnemies[0].type = 1;
+    game.edit.editEnemies[0].facing = 1;
+    game.edit.editEnemies[0].initialBehaviour = 4;
+    game.mission.mapGrid[10 * kMapRows + 12] = 201;
     std::strcpy(Editor().stageName, "試験");
   }
 
   void PlayFromTheMenu() {
     RightClick();
     Mouse(MenuEntry(0), kLeft);
-    ASSERT_EQ(game.gameState, STATE_STAGE_LOAD);
+    ASSERT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
     Mouse(MenuEntry(0), 0);
-    for (int i = 0; i < 3 && game.gameState != STATE_STAGE_PLAY_MODE; ++i) Frame();
-    ASSERT_EQ(game.gameState, STATE_STAGE_PLAY_MODE);
+    for (int i = 0; i < 3 && game.shell.gameState != STATE_STAGE_PLAY_MODE; ++i) Frame();
+    ASSERT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
     Frame();
   }
 };
@@ -46,37 +46,37 @@ TEST_F(TestPlayTest, TheStageIsPlayedAndTheEditorComesBackWithItUnchanged) {
   Editor().atmosphere = 2;
   Editor().darkness = 0;
   int16_t grid[kMapColumns * kMapRows];
-  std::memcpy(grid, game.mapGrid, sizeof grid);
+  std::memcpy(grid, game.mission.mapGrid, sizeof grid);
   PlayFromTheMenu();
 
-  EXPECT_EQ(game.gameMode, kModeEditorTestPlay);
+  EXPECT_EQ(game.shell.gameMode, kModeEditorTestPlay);
   EXPECT_EQ(game.editor.get(), nullptr);  // mission play let the editor go
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.missionNumber, 9);
-  EXPECT_EQ(game.stageFlags[2], 1);
-  EXPECT_EQ(game.character, 0);
-  EXPECT_GT(game.mapObjectCount, 20);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.missionNumber, 9);
+  EXPECT_EQ(game.mission.stageFlags[2], 1);
+  EXPECT_EQ(game.shell.character, 0);
+  EXPECT_GT(game.mission.mapObjectCount, 20);
   // The loader spawns the enemy from the records the editor filled.
-  EXPECT_EQ(game.stageEnemyRecords[0][0], 1);
-  EXPECT_EQ(game.stageEnemyRecords[0][3], 1);
-  EXPECT_EQ(game.stageEnemyRecords[0][6], 4);
-  EXPECT_EQ(game.stageBuffer[stage_record::kEnemyRecords], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][0], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][3], 1);
+  EXPECT_EQ(game.mission.stageEnemyRecords[0][6], 4);
+  EXPECT_EQ(game.mission.stageBuffer[stage_record::kEnemyRecords], 1);
 
   // What the pause menu's "Back to Edit" does.
-  std::memset(game.mapGrid, 0, sizeof game.mapGrid);  // mission play may use the grid
+  std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);  // mission play may use the grid
   for (int i = 0; i < 60; ++i) Frame({shell_test::key::kRight});
   ReturnFromTestPlay(false);
-  EXPECT_EQ(game.gameState, STATE_EDIT_RETURN);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_RETURN);
   Frame();
   ASSERT_NE(game.editor.get(), nullptr);
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   Frame();
-  EXPECT_EQ(std::memcmp(grid, game.mapGrid, sizeof grid), 0);
+  EXPECT_EQ(std::memcmp(grid, game.mission.mapGrid, sizeof grid), 0);
   EXPECT_STREQ(Editor().stageName, "試験");
   EXPECT_EQ(Editor().atmosphere, 2);
   EXPECT_EQ(Editor().darkness, 0);
-  EXPECT_EQ(game.editEnemies[0].type, 1u);
-  EXPECT_EQ(game.editEnemies[0].initialBehaviour, 4);
+  EXPECT_EQ(game.edit.editEnemies[0].type, 1u);
+  EXPECT_EQ(game.edit.editEnemies[0].initialBehaviour, 4);
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
 }
 
@@ -91,25 +91,25 @@ TEST_F(TestPlayTest, BackFromTestPlayTheCursorCellIsUnderThePointer) {
   ReturnFromTestPlay(false);
   Frame();
   Frame();
-  ASSERT_EQ(game.gameState, STATE_EDITOR);
+  ASSERT_EQ(game.shell.gameState, STATE_EDITOR);
   ASSERT_EQ(Editor().mode, edit_mode::kMap);
-  game.mapGrid[4 * kMapRows + 1] = 0;
-  game.mapGrid[0] = 0;
+  game.mission.mapGrid[4 * kMapRows + 1] = 0;
+  game.mission.mapGrid[0] = 0;
   Mouse(at, kLeft);
   Mouse(at, 0);
-  EXPECT_EQ(game.mapGrid[4 * kMapRows + 1], 25);
-  EXPECT_EQ(game.mapGrid[0], 0);
+  EXPECT_EQ(game.mission.mapGrid[4 * kMapRows + 1], 25);
+  EXPECT_EQ(game.mission.mapGrid[0], 0);
 }
 
 TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
   PaintSmallStage();
-  game.mapGrid[17 * kMapRows + 11] = 0;
-  game.mapGrid[4 * kMapRows + 11] = 99;
+  game.mission.mapGrid[17 * kMapRows + 11] = 0;
+  game.mission.mapGrid[4 * kMapRows + 11] = 99;
   int16_t grid[kMapColumns * kMapRows];
-  std::memcpy(grid, game.mapGrid, sizeof grid);
+  std::memcpy(grid, game.mission.mapGrid, sizeof grid);
   PlayFromTheMenu();
   // Walk to the goal, then confirm the result panel.
-  for (int i = 0; i < 900 && game.gameState == STATE_STAGE_PLAY_MODE; ++i) {
+  for (int i = 0; i < 900 && game.shell.gameState == STATE_STAGE_PLAY_MODE; ++i) {
     if (player.action != player_action::kGoal && player.action < player_action::kResultFade) {
       Frame({shell_test::key::kRight});
     } else if (i % 2 == 0) {
@@ -118,24 +118,24 @@ TEST_F(TestPlayTest, ReachingTheGoalBringsTheEditorBack) {
       Frame();
     }
   }
-  ASSERT_EQ(game.gameState, STATE_EDIT_RETURN);
+  ASSERT_EQ(game.shell.gameState, STATE_EDIT_RETURN);
   Frame();
   Frame();
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
-  EXPECT_EQ(std::memcmp(grid, game.mapGrid, sizeof grid), 0);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
+  EXPECT_EQ(std::memcmp(grid, game.mission.mapGrid, sizeof grid), 0);
 }
 
 TEST_F(TestPlayTest, RestartPlaysTheSameStageAgain) {
   PaintSmallStage();
   PlayFromTheMenu();
   ReturnFromTestPlay(true);
-  EXPECT_EQ(game.gameState, STATE_EDIT_RETEST);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_RETEST);
   Frame();
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
   Frame();
   Frame();
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY_MODE);
-  EXPECT_EQ(game.mapGrid[17 * kMapRows + 11], 99);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
+  EXPECT_EQ(game.mission.mapGrid[17 * kMapRows + 11], 99);
 }
 
 TEST_F(TestPlayTest, AStagePlayedFromTheSlotListReturnsToTheSlotList) {
@@ -147,23 +147,23 @@ TEST_F(TestPlayTest, AStagePlayedFromTheSlotListReturnsToTheSlotList) {
   Frame();
   Click(SlotButton(2));
   Mouse(kPlayButton, kLeft);
-  EXPECT_EQ(game.playedFromSlotList, 1);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.playedFromSlotList, 1);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
   Mouse(kPlayButton, 0);
   Frame();
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY_MODE);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
   ReturnFromTestPlay(false);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   Frame();
   EXPECT_STREQ(Editor().buttons[2].label, "試験");
 }
 
 TEST_F(TestPlayTest, AStageWithoutAStartRefusesTestPlayWithANotice) {
   // From the editor's menu: the editor stays, on its map.
-  for (int col = 0; col < 20; ++col) game.mapGrid[col * kMapRows + 13] = 25;
+  for (int col = 0; col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
   RightClick();
   Click(MenuEntry(0));
-  EXPECT_EQ(game.gameState, STATE_EDITOR);
+  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
   EXPECT_EQ(Editor().mode, edit_mode::kMap);
   EXPECT_NE(Editor().notice, nullptr);
   EXPECT_GT(Editor().noticeFrames, 0);
@@ -175,7 +175,7 @@ TEST_F(TestPlayTest, AStageWithoutAStartRefusesTestPlayWithANotice) {
   Frame();
   Click(SlotButton(1));
   Click(kPlayButton);
-  EXPECT_EQ(game.gameState, STATE_EDIT_SLOT_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
   EXPECT_EQ(Editor().mode, edit_mode::kSlotChosen);
   EXPECT_NE(Editor().notice, nullptr);
   for (int i = 0; i < 200; ++i) Frame();
@@ -200,18 +200,18 @@ TEST_F(TestPlayTest, TheLoadoutComesFromTheCounts) {
     e.atmosphere = c.atmosphere;
     std::memset(e.equipCounts, 0, sizeof e.equipCounts);
     for (int k = 0; k < 3; ++k) e.equipCounts[k] = c.counts[k];
-    game.subStage = 0;
+    game.shell.subStage = 0;
     e.StartTestPlay();
-    EXPECT_EQ(game.missionNumber, c.mission);
-    EXPECT_EQ(game.area, c.atmosphere);
-    EXPECT_EQ(game.subStage, c.atmosphere == 3 ? 4 : 0);
+    EXPECT_EQ(game.shell.missionNumber, c.mission);
+    EXPECT_EQ(game.shell.area, c.atmosphere);
+    EXPECT_EQ(game.shell.subStage, c.atmosphere == 3 ? 4 : 0);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(player.weapons[k], c.weapons[k]) << int{c.atmosphere} << " " << k;
     EXPECT_EQ(player.weapons[12], kNotOwned);
     EXPECT_EQ(player.selectedWeapon, c.selected);
     EXPECT_EQ(player.gadgets[0], 0);
     EXPECT_EQ(player.gadgets[1], kNotOwned);
-    EXPECT_EQ(game.stageBuffer[2980 + 2], c.counts[2]);
-    game.gameState = STATE_EDITOR;
+    EXPECT_EQ(game.mission.stageBuffer[2980 + 2], c.counts[2]);
+    game.shell.gameState = STATE_EDITOR;
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 class VrMenuTest : public shell_test::ShellTest {
  protected:
   VrMenuTest() {
-    game.gameState = STATE_VR_MENU;
+    game.shell.gameState = STATE_VR_MENU;
     menu = game.vrMenu.Create();
     menu->Update(0);  // entry
   }
@@ -25,9 +25,9 @@ class VrMenuTest : public shell_test::ShellTest {
 
   // One press: a frame with the input, then one without.
   void Press(int pad, int action = 0) {
-    if (action != 0) game.action[action] = 1;
+    if (action != 0) game.shell.action[action] = 1;
     menu->Update(pad);
-    game.action[action] = 0;
+    game.shell.action[action] = 0;
     menu->Update(0);
   }
   void Up() { Press(kPadUp); }
@@ -39,29 +39,29 @@ class VrMenuTest : public shell_test::ShellTest {
 };
 
 TEST_F(VrMenuTest, EntryPutsTheFirstCharacterInHerFirstCostume) {
-  game.character = 2;
-  game.costume = 1;
+  game.shell.character = 2;
+  game.shell.costume = 1;
   VrMenu other;
-  EXPECT_EQ(game.character, 0);
-  EXPECT_EQ(game.costume, 0);
+  EXPECT_EQ(game.shell.character, 0);
+  EXPECT_EQ(game.shell.costume, 0);
 }
 
 TEST_F(VrMenuTest, CategoryCursorWrapsOverSixRows) {
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   Up();
-  EXPECT_EQ(game.menuCursor, 5);
+  EXPECT_EQ(game.shell.menuCursor, 5);
   Down();
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
   for (int i = 0; i < 5; ++i) Down();
-  EXPECT_EQ(game.menuCursor, 5);
+  EXPECT_EQ(game.shell.menuCursor, 5);
   Down();
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
 }
 
 TEST_F(VrMenuTest, HeldKeyMovesOncePerPress) {
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   for (int i = 0; i < 5; ++i) menu->Update(kPadDown);
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
 }
 
 // Entering each category and wrapping its mission list both ways.
@@ -75,22 +75,22 @@ class VrMenuCategories : public VrMenuTest, public ::testing::WithParamInterface
 
 TEST_P(VrMenuCategories, MissionListWrapsAtItsLength) {
   const CategoryCase& k = GetParam();
-  game.menuCursor = k.row;
-  game.vrMission = 0;
+  game.shell.menuCursor = k.row;
+  game.shell.vrMission = 0;
   Confirm();
-  EXPECT_EQ(game.vrCategory, k.row + 1);
-  EXPECT_EQ(game.menuCursor, k.row);  // the category stays marked
+  EXPECT_EQ(game.shell.vrCategory, k.row + 1);
+  EXPECT_EQ(game.shell.menuCursor, k.row);  // the category stays marked
   Up();
-  EXPECT_EQ(game.vrMission, k.missions - 1);
+  EXPECT_EQ(game.shell.vrMission, k.missions - 1);
   Down();
-  EXPECT_EQ(game.vrMission, 0);
+  EXPECT_EQ(game.shell.vrMission, 0);
   for (int i = 0; i < k.missions - 1; ++i) Down();
-  EXPECT_EQ(game.vrMission, k.missions - 1);
-  EXPECT_STRNE(VrMissionHelp(k.row + 1, game.vrMission), "");
+  EXPECT_EQ(game.shell.vrMission, k.missions - 1);
+  EXPECT_STRNE(VrMissionHelp(k.row + 1, game.shell.vrMission), "");
   Cancel();
-  EXPECT_EQ(game.vrCategory, 0);
-  EXPECT_EQ(game.vrMission, 0);
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
+  EXPECT_EQ(game.shell.vrCategory, 0);
+  EXPECT_EQ(game.shell.vrMission, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VrMenuCategories,
@@ -107,34 +107,34 @@ TEST_F(VrMenuTest, HelpLinesExistForEveryMissionAndNoneBeyond) {
 }
 
 TEST_F(VrMenuTest, TalkShowsOneLineAndStaysUntilTheMenuIsGone) {
-  game.menuCursor = 4;
+  game.shell.menuCursor = 4;
   Confirm();
   ASSERT_EQ(menu->talkShown, 1);
   EXPECT_LT(menu->talkLine, kVrHostLines);
   const int line = menu->talkLine;
   for (int i = 0; i < 10; ++i) Confirm();
   EXPECT_EQ(menu->talkLine, line);
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
 }
 
 TEST_F(VrMenuTest, BackToTitleFromTheRowAndByCancel) {
-  game.menuCursor = 5;
-  game.vrMission = 3;
-  game.action[kActionConfirm] = 1;
+  game.shell.menuCursor = 5;
+  game.shell.vrMission = 3;
+  game.shell.action[kActionConfirm] = 1;
   menu->Update(0);
-  game.action[kActionConfirm] = 0;
-  EXPECT_EQ(game.gameState, STATE_TITLE);
-  EXPECT_EQ(game.screenEntered, 0);
-  EXPECT_EQ(game.menuCursor, 2);
-  EXPECT_EQ(game.vrMission, 0);
+  game.shell.action[kActionConfirm] = 0;
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.screenEntered, 0);
+  EXPECT_EQ(game.shell.menuCursor, 2);
+  EXPECT_EQ(game.shell.vrMission, 0);
 
-  game.gameState = STATE_VR_MENU;
-  game.menuCursor = 1;
+  game.shell.gameState = STATE_VR_MENU;
+  game.shell.menuCursor = 1;
   menu->Update(0);
-  game.action[kActionCancel] = 1;
+  game.shell.action[kActionCancel] = 1;
   menu->Update(0);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
-  EXPECT_EQ(game.menuCursor, 2);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.menuCursor, 2);
 }
 
 TEST_F(VrMenuTest, StartingAMissionHandsOverItsPlacesAndLoadsItsStage) {
@@ -142,24 +142,24 @@ TEST_F(VrMenuTest, StartingAMissionHandsOverItsPlacesAndLoadsItsStage) {
   menu->records[2][3][0][1] = 1;
   menu->records[2][3][1][0] = 8;
   menu->marks[2][3] = kVrMarkClean;
-  game.menuCursor = 2;
+  game.shell.menuCursor = 2;
   Confirm();
   for (int i = 0; i < 3; ++i) Down();
-  ASSERT_EQ(game.vrMission, 3);
-  game.nextMissionNumber = 5;
-  game.action[kActionConfirm] = 1;
+  ASSERT_EQ(game.shell.vrMission, 3);
+  game.shell.nextMissionNumber = 5;
+  game.shell.action[kActionConfirm] = 1;
   menu->Update(0);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
-  EXPECT_EQ(game.gameMode, kModeVr);
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.subStage, 3);
-  EXPECT_EQ(game.missionNumber, 5);
-  EXPECT_EQ(game.menuCursor, 0);
-  EXPECT_EQ(game.vrResultTimes[0][0], 7);
-  EXPECT_EQ(game.vrResultTimes[0][1], 1);
-  EXPECT_EQ(game.vrResultTimes[1][0], 8);
-  EXPECT_EQ(game.vrResultTimes[2][0], 59);
-  EXPECT_EQ(game.vrResultMark, kVrMarkClean);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.gameMode, kModeVr);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.subStage, 3);
+  EXPECT_EQ(game.shell.missionNumber, 5);
+  EXPECT_EQ(game.shell.menuCursor, 0);
+  EXPECT_EQ(game.shell.vrResultTimes[0][0], 7);
+  EXPECT_EQ(game.shell.vrResultTimes[0][1], 1);
+  EXPECT_EQ(game.shell.vrResultTimes[1][0], 8);
+  EXPECT_EQ(game.shell.vrResultTimes[2][0], 59);
+  EXPECT_EQ(game.shell.vrResultMark, kVrMarkClean);
   // Advanced 4: weapon 3 with two shots, selected.
   EXPECT_EQ(player.weapons[3], 2);
   EXPECT_EQ(player.selectedWeapon, 3);
@@ -167,31 +167,31 @@ TEST_F(VrMenuTest, StartingAMissionHandsOverItsPlacesAndLoadsItsStage) {
 
 TEST_F(VrMenuTest, AnOddMarkIsHandedOverAsNothing) {
   menu->marks[0][0] = 0x55;
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   Confirm();
-  game.action[kActionConfirm] = 1;
+  game.shell.action[kActionConfirm] = 1;
   menu->Update(0);
-  EXPECT_EQ(game.vrResultMark, kVrMarkNone);
+  EXPECT_EQ(game.shell.vrResultMark, kVrMarkNone);
 }
 
 TEST_F(VrMenuTest, StoredResultIsWrittenAndClampedOnTheNextFrame) {
-  game.vrCategory = 2;
-  game.vrMission = 4;
+  game.shell.vrCategory = 2;
+  game.shell.vrMission = 4;
   const uint16_t times[3][3] = {{0, 4, 99}, {0, 20, 0}, {59, 59, 99}};  // below Weapon 5's minimum
   for (int p = 0; p < 3; ++p) {
-    for (int f = 0; f < 3; ++f) game.vrResultTimes[p][f] = times[p][f];
+    for (int f = 0; f < 3; ++f) game.shell.vrResultTimes[p][f] = times[p][f];
   }
-  game.vrResultMark = kVrMarkClean;
-  game.vrResultPending = 1;
+  game.shell.vrResultMark = kVrMarkClean;
+  game.shell.vrResultPending = 1;
   menu->Update(0);
-  EXPECT_EQ(game.vrResultPending, 0);
+  EXPECT_EQ(game.shell.vrResultPending, 0);
   EXPECT_TRUE(IsEmptyVrTime(menu->records[1][4][0]));
   EXPECT_TRUE(IsEmptyVrTime(menu->records[1][4][1]));
 
-  game.vrMission = 3;
-  game.vrResultTimes[0][0] = 4;
-  game.vrResultTimes[0][1] = 31;
-  game.vrResultPending = 1;
+  game.shell.vrMission = 3;
+  game.shell.vrResultTimes[0][0] = 4;
+  game.shell.vrResultTimes[0][1] = 31;
+  game.shell.vrResultPending = 1;
   menu->Update(0);
   VrMenu reread;
   EXPECT_EQ(reread.records[1][3][0][0], 4);
@@ -200,13 +200,13 @@ TEST_F(VrMenuTest, StoredResultIsWrittenAndClampedOnTheNextFrame) {
 }
 
 TEST_F(VrMenuTest, ReturningFromAMissionOpensItsCategory) {
-  game.vrCategory = 4;
-  game.vrMission = 2;
-  game.menuCursor = 0;
-  game.screenEntered = 0;
+  game.shell.vrCategory = 4;
+  game.shell.vrMission = 2;
+  game.shell.menuCursor = 0;
+  game.shell.screenEntered = 0;
   menu->Update(0);
-  EXPECT_EQ(game.menuCursor, 3);
-  EXPECT_EQ(game.vrMission, 2);
+  EXPECT_EQ(game.shell.menuCursor, 3);
+  EXPECT_EQ(game.shell.vrMission, 2);
 }
 
 // Loadouts: weapons owned (with their shots) and the one selected.
@@ -226,10 +226,10 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   player.gadgets[5] = 1;
   player.life = 20;
   player.selectedWeapon = 11;
-  game.saveRecord[63] = game.checkpoint[66] = 1;
-  game.vrHitsTaken = game.vrDiscoveries = 4;
-  game.vrCategory = static_cast<uint16_t>(k.category);
-  game.vrMission = static_cast<uint16_t>(k.mission);
+  game.files.saveRecord[63] = game.files.checkpoint[66] = 1;
+  game.mission.vrHitsTaken = game.mission.vrDiscoveries = 4;
+  game.shell.vrCategory = static_cast<uint16_t>(k.category);
+  game.shell.vrMission = static_cast<uint16_t>(k.mission);
   SetUpVrMissionLoadout();
   int owned = 0;
   for (int w = 0; w < kWeaponCount; ++w) owned += player.weapons[w] != kNotOwned;
@@ -240,10 +240,10 @@ TEST_P(VrLoadout, WeaponsAndSelection) {
   EXPECT_EQ(player.gadgets[0], 0);
   EXPECT_EQ(player.gadgets[5], kNotOwned);
   EXPECT_EQ(player.life, 100);
-  EXPECT_EQ(game.saveRecord[63], 0);
-  EXPECT_EQ(game.checkpoint[66], 0);
-  EXPECT_EQ(game.vrHitsTaken + game.vrDiscoveries, 0);
-  EXPECT_EQ(game.missionRules[1], k.category == 1 ? 1 : 0);
+  EXPECT_EQ(game.files.saveRecord[63], 0);
+  EXPECT_EQ(game.files.checkpoint[66], 0);
+  EXPECT_EQ(game.mission.vrHitsTaken + game.mission.vrDiscoveries, 0);
+  EXPECT_EQ(game.shell.missionRules[1], k.category == 1 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,24 +273,24 @@ class VrResult : public shell_test::ShellTest, public ::testing::WithParamInterf
 
 TEST_P(VrResult, RankedIntoTheThreePlaces) {
   const ResultCase& k = GetParam();
-  game.clockMinutes = static_cast<uint16_t>(k.minutes);
-  game.clockSeconds = static_cast<uint16_t>(k.seconds);
-  game.clockHundredths = static_cast<uint16_t>(k.hundredths);
-  game.clockHours = static_cast<uint16_t>(k.hours);
-  game.vrDiscoveries = static_cast<uint16_t>(k.discoveries);
-  game.vrHitsTaken = static_cast<uint16_t>(k.hits);
+  game.shell.clockMinutes = static_cast<uint16_t>(k.minutes);
+  game.shell.clockSeconds = static_cast<uint16_t>(k.seconds);
+  game.shell.clockHundredths = static_cast<uint16_t>(k.hundredths);
+  game.shell.clockHours = static_cast<uint16_t>(k.hours);
+  game.mission.vrDiscoveries = static_cast<uint16_t>(k.discoveries);
+  game.mission.vrHitsTaken = static_cast<uint16_t>(k.hits);
   for (int p = 0; p < 3; ++p) {
-    for (int f = 0; f < 3; ++f) game.vrResultTimes[p][f] = k.best[p][f];
+    for (int f = 0; f < 3; ++f) game.shell.vrResultTimes[p][f] = k.best[p][f];
   }
-  game.vrResultMark = k.markBefore;
+  game.shell.vrResultMark = k.markBefore;
   ComputeVrResult();
-  EXPECT_EQ(game.vrResultPending, 1);
+  EXPECT_EQ(game.shell.vrResultPending, 1);
   for (int f = 0; f < 3; ++f) EXPECT_EQ(vrResultPanel.time[f], k.expectTime[f]) << f;
   EXPECT_EQ(vrResultPanel.place, k.place);
   for (int p = 0; p < 3; ++p) {
-    for (int f = 0; f < 3; ++f) EXPECT_EQ(game.vrResultTimes[p][f], k.expectBest[p][f]) << p << "/" << f;
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(game.shell.vrResultTimes[p][f], k.expectBest[p][f]) << p << "/" << f;
   }
-  EXPECT_EQ(game.vrResultMark, k.mark);
+  EXPECT_EQ(game.shell.vrResultMark, k.mark);
 }
 
 constexpr uint16_t kE = 59;  // the empty place is 59:59.99

@@ -27,7 +27,7 @@ using mission_test::MissionHarness;
 namespace key = platform::key;
 namespace sr = stage_route;
 
-int WorldX() { return player.x + game.scrollX; }
+int WorldX() { return player.x + game.mission.scrollX; }
 bool Standing() { return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.climbing == 0; }
 // The goal reached: without clear music the result panel (55) follows the goal (52) at once.
 bool Cleared() { return player.action >= player_action::kGoal && player.action <= player_action::kResultLast; }
@@ -114,31 +114,31 @@ GuardlessStage SneakingMissionTwo() {
 void PlayToGoal(MissionHarness& h, const GuardlessStage& stage) {
   h.WriteData(stage.path, stage.record);
   // The title's VR entry.
-  game.gameState = STATE_VR_MENU;
-  game.screenEntered = 0;
-  game.vrCategory = 0;
-  game.vrMission = 0;
-  game.menuCursor = 0;
+  game.shell.gameState = STATE_VR_MENU;
+  game.shell.screenEntered = 0;
+  game.shell.vrCategory = 0;
+  game.shell.vrMission = 0;
+  game.shell.menuCursor = 0;
   game.vrMenu.Create();
   h.Frame({});
-  ASSERT_EQ(game.gameState, STATE_VR_MENU);
+  ASSERT_EQ(game.shell.gameState, STATE_VR_MENU);
   Press(h, key::kZ);  // Sneaking Mission
-  ASSERT_EQ(game.vrCategory, 1);
+  ASSERT_EQ(game.shell.vrCategory, 1);
   Press(h, key::kDown);  // mission 2
-  ASSERT_EQ(game.vrMission, 1);
+  ASSERT_EQ(game.shell.vrMission, 1);
   Press(h, key::kZ);
-  for (int f = 0; f < 3 && game.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
-  ASSERT_EQ(game.gameState, STATE_STAGE_PLAY_MODE);
+  for (int f = 0; f < 3 && game.shell.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
+  ASSERT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
   h.Frame({});
-  ASSERT_EQ(game.gameMode, kModeVr);
+  ASSERT_EQ(game.shell.gameMode, kModeVr);
   EXPECT_FALSE(game.vrMenu) << "mission play deletes the menu on its first frame";
-  EXPECT_EQ(game.missionRules[1], 1) << "a sneaking mission is a stealth mission";
+  EXPECT_EQ(game.shell.missionRules[1], 1) << "a sneaking mission is a stealth mission";
 
   for (int f = 0; f < 30 && !Standing(); ++f) h.Frame({});
   for (const sr::Move& m : stage.plan) {
-    ASSERT_TRUE(PlayMove(h, m)) << sr::Describe(m) << " (world " << WorldX() << ", " << player.y - game.scrollY
+    ASSERT_TRUE(PlayMove(h, m)) << sr::Describe(m) << " (world " << WorldX() << ", " << player.y - game.mission.scrollY
                                 << ", action " << player.action << ", airborne " << int(player.airborne)
-                                << ", alert " << game.alertCountdown << ", state " << game.gameState << ")";
+                                << ", alert " << game.mission.alertCountdown << ", state " << game.shell.gameState << ")";
     if (Cleared()) break;
   }
   ASSERT_TRUE(Cleared());
@@ -162,9 +162,9 @@ TEST(VrMission, TheClockStandsOnADarkBacking) {
   for (int i = 0; i < 4; ++i) before[i] = luma(points[i][0], points[i][1]);
   const int aside = luma(700, 15);
 
-  game.gameMode = kModeVr;
-  game.vrCategory = 1;
-  game.gameState = STATE_STAGE_PLAY_MODE;
+  game.shell.gameMode = kModeVr;
+  game.shell.vrCategory = 1;
+  game.shell.gameState = STATE_STAGE_PLAY_MODE;
   h.Hold(1);
   for (int i = 0; i < 4; ++i) {
     ASSERT_GT(before[i], 60) << "a bright wall behind point " << i << ": " << before[i];
@@ -184,24 +184,24 @@ TEST(VrMission, ClearedTimeIsRankedStoredAndFoundAfterARestart) {
     MissionHarness h;
     PlayToGoal(h, stage);
     if (HasFatalFailure()) return;
-    clearedAt[0] = game.clockMinutes;
-    clearedAt[1] = game.clockSeconds;
-    clearedAt[2] = game.clockHundredths;
+    clearedAt[0] = game.shell.clockMinutes;
+    clearedAt[1] = game.shell.clockSeconds;
+    clearedAt[2] = game.shell.clockHundredths;
     EXPECT_GT(clearedAt[0] * 6000 + clearedAt[1] * 100 + clearedAt[2], 0);
 
     // The clock stands still from the goal on; the panel shows the time after 50 frames.
     for (int f = 0; f < 60; ++f) h.Frame({});
-    EXPECT_EQ(game.clockSeconds, clearedAt[1]);
+    EXPECT_EQ(game.shell.clockSeconds, clearedAt[1]);
     ASSERT_EQ(player.action, 55);
     EXPECT_EQ(vrResultPanel.place, 1);
-    EXPECT_EQ(game.vrResultMark, kVrMarkClean);
+    EXPECT_EQ(game.shell.vrResultMark, kVrMarkClean);
     Press(h, key::kZ);
-    for (int f = 0; f < 200 && game.gameState != STATE_VR_MENU; ++f) h.Frame({});
-    ASSERT_EQ(game.gameState, STATE_VR_MENU);
+    for (int f = 0; f < 200 && game.shell.gameState != STATE_VR_MENU; ++f) h.Frame({});
+    ASSERT_EQ(game.shell.gameState, STATE_VR_MENU);
     h.Frame({});  // the menu stores the result
-    EXPECT_EQ(game.vrResultPending, 0);
-    EXPECT_EQ(game.menuCursor, 0);
-    EXPECT_EQ(game.vrMission, 1);
+    EXPECT_EQ(game.shell.vrResultPending, 0);
+    EXPECT_EQ(game.shell.menuCursor, 0);
+    EXPECT_EQ(game.shell.vrMission, 1);
     timeFile = testing_support::ReadFileBytes(h.File(kVrRecordPath));
   }
   ASSERT_EQ(timeFile.size(), 2048u);
@@ -209,11 +209,11 @@ TEST(VrMission, ClearedTimeIsRankedStoredAndFoundAfterARestart) {
   // A new run of the game finds the time where it was stored.
   MissionHarness again;
   testing_support::WriteFileBytes(again.File(kVrRecordPath), timeFile);
-  game.gameState = STATE_VR_MENU;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_VR_MENU;
+  game.shell.screenEntered = 0;
   game.vrMenu.Create();
   again.Frame({});
-  ASSERT_EQ(game.gameState, STATE_VR_MENU);
+  ASSERT_EQ(game.shell.gameState, STATE_VR_MENU);
   const VrMenu* menu = game.vrMenu.get();
   ASSERT_NE(menu, nullptr);
   for (int f = 0; f < 3; ++f) EXPECT_EQ(menu->records[0][1][0][f], clearedAt[f]) << f;
@@ -258,25 +258,25 @@ TEST_F(SilentSound, TheVrClearMusicEndsAndTheRecordScreenComes) {
   for (int f = 0; f < 60; ++f) h.Frame({});
   EXPECT_EQ(vrResultPanel.place, 1);
   Press(h, key::kZ);
-  FramesUntil(h, 200, [] { return game.gameState == STATE_VR_MENU; });
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
+  FramesUntil(h, 200, [] { return game.shell.gameState == STATE_VR_MENU; });
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
 }
 
 TEST_F(SilentSound, TheGameOverMusicEndsAndTheMenuComes) {
   MissionHarness h;
   WithoutADevice(h, "bzx/gameover.ogg", 2.0);
-  game.gameState = STATE_IDLE_21;
-  game.gameOverFade = 0;
+  game.shell.gameState = mission_test::kStateWithoutHandler;
+  game.shell.gameOverFade = 0;
   player.action = player_action::kDown;
   player.actionTimer = 0;
   int frames = 0, fadeFrom = -1;
-  while (game.gameState != STATE_GAME_OVER_MENU && frames < 1000) {
+  while (game.shell.gameState != STATE_GAME_OVER_MENU && frames < 1000) {
     ++player.actionTimer;
     h.Frame({});
     ++frames;
     if (fadeFrom < 0 && player.action != player_action::kDown) fadeFrom = frames;
   }
-  ASSERT_EQ(game.gameState, STATE_GAME_OVER_MENU);
+  ASSERT_EQ(game.shell.gameState, STATE_GAME_OVER_MENU);
   EXPECT_GE(fadeFrom, 100) << "the fade waited for the two seconds of music";
   EXPECT_LE(fadeFrom, 160) << "and began when they had played";
 }

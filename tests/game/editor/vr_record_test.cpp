@@ -265,9 +265,9 @@ class VrRecordFile : public shell_test::ShellTest {
 };
 
 TEST_F(VrRecordFile, MissingFileIsWrittenFreshWithZeroedSpareBytes) {
-  game.gameState = STATE_VR_MENU;
+  game.shell.gameState = STATE_VR_MENU;
   VrMenu menu;
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
   ASSERT_TRUE(FileExists(Path()));
   const std::string bytes = ReadFileBytes(Path());
   ASSERT_EQ(bytes.size(), 2048u);
@@ -280,10 +280,10 @@ TEST_F(VrRecordFile, MissingFileIsWrittenFreshWithZeroedSpareBytes) {
 }
 
 TEST_F(VrRecordFile, MarkerAndVersionBytesOnEntry) {
-  game.timeFileMarks[0] = 2;
-  game.timeFileMarks[1] = 0;
-  game.timeFileMarks[2] = 6;
-  game.gameState = STATE_VR_MENU;
+  game.shell.timeFileMarks[0] = 2;
+  game.shell.timeFileMarks[1] = 0;
+  game.shell.timeFileMarks[2] = 6;
+  game.shell.gameState = STATE_VR_MENU;
   VrMenu menu;
   menu.CheckFileMarker();
   menu.WriteTimeFile();
@@ -295,7 +295,7 @@ TEST_F(VrRecordFile, MarkerAndVersionBytesOnEntry) {
 }
 
 TEST_F(VrRecordFile, OneCorrectMarkerLetterCountsAsInitialised) {
-  game.gameState = STATE_VR_MENU;
+  game.shell.gameState = STATE_VR_MENU;
   Table t = Fresh();
   SetTime(t.records, 0, 2, 0, 2, 10, 0);
   uint8_t image[kVrFileBytes] = {};
@@ -342,13 +342,13 @@ TEST_P(VrRecordFileDamage, LeadsToTheResetNoticeAndAFreshFile) {
   }
   WriteFileBytes(Path(), bytes);
 
-  game.gameState = STATE_VR_MENU;
-  game.screenEntered = 1;
+  game.shell.gameState = STATE_VR_MENU;
+  game.shell.screenEntered = 1;
   game.vrMenu.Create();
-  EXPECT_EQ(game.gameState, STATE_VR_DATA_RESET);
-  EXPECT_EQ(game.screenEntered, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_DATA_RESET);
+  EXPECT_EQ(game.shell.screenEntered, 0);
   game.vrMenu->UpdateCorruptNotice(0);
-  EXPECT_EQ(game.screenEntered, 1);
+  EXPECT_EQ(game.shell.screenEntered, 1);
   const std::string after = ReadFileBytes(Path());
   ASSERT_EQ(after.size(), 2048u);
   Table back;
@@ -357,10 +357,10 @@ TEST_P(VrRecordFileDamage, LeadsToTheResetNoticeAndAFreshFile) {
   EXPECT_EQ(after[600], 0) << "a damaged file's bytes outlived the reset";
 
   // Confirm goes on to the menu, once per press.
-  game.action[1] = 1;
+  game.shell.action[1] = 1;
   game.vrMenu->UpdateCorruptNotice(0);
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
-  EXPECT_EQ(game.screenEntered, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
+  EXPECT_EQ(game.shell.screenEntered, 0);
   game.vrMenu.Delete();
 }
 
@@ -380,13 +380,13 @@ TEST_F(VrRecordFile, OutOfRangeMinutesInBothCopiesResetToo) {
   image[i] = 2 * 75 + 5;
   image[1024 + i] = 2 * 75 + 6;
   WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
-  game.gameState = STATE_VR_MENU;
+  game.shell.gameState = STATE_VR_MENU;
   VrMenu menu;
-  EXPECT_EQ(game.gameState, STATE_VR_DATA_RESET);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_DATA_RESET);
 }
 
 TEST_F(VrRecordFile, StoredRecordsSurviveANewMenuObject) {
-  game.gameState = STATE_VR_MENU;
+  game.shell.gameState = STATE_VR_MENU;
   {
     VrMenu menu;
     SetTime(menu.records, 2, 4, 0, 6, 1, 2);
@@ -394,7 +394,7 @@ TEST_F(VrRecordFile, StoredRecordsSurviveANewMenuObject) {
     menu.StoreRecords(2);
   }
   VrMenu again;
-  EXPECT_EQ(game.gameState, STATE_VR_MENU);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
   EXPECT_EQ(again.records[2][4][0][0], 6);
   EXPECT_EQ(again.records[2][4][0][1], 1);
   EXPECT_EQ(again.records[2][4][0][2], 2);

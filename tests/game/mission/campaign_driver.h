@@ -158,7 +158,7 @@ class MechanicsSeen {
     path_ = path;
     inStage_.clear();
     met_.clear();
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.active != 0 && MechanicName(o.kind) != nullptr) inStage_.insert(MechanicName(o.kind));
     }
@@ -168,11 +168,11 @@ class MechanicsSeen {
   void Note(const int before[4], int beforeScrollX, int beforeScrollY) {
     constexpr int kReach = 40;
     // The stretch in world pixels: from the box before the move to the box after it.
-    const int left = std::min(before[0] + beforeScrollX, player.bodyBox[0] + game.scrollX) - kReach;
-    const int right = std::max(before[1] + beforeScrollX, player.bodyBox[1] + game.scrollX) + kReach;
-    const int top = std::min(before[2] - beforeScrollY, player.bodyBox[2] - game.scrollY) - kReach;
-    const int bottom = std::max(before[3] - beforeScrollY, player.bodyBox[3] - game.scrollY) + kReach;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    const int left = std::min(before[0] + beforeScrollX, player.bodyBox[0] + game.mission.scrollX) - kReach;
+    const int right = std::max(before[1] + beforeScrollX, player.bodyBox[1] + game.mission.scrollX) + kReach;
+    const int top = std::min(before[2] - beforeScrollY, player.bodyBox[2] - game.mission.scrollY) - kReach;
+    const int bottom = std::max(before[3] - beforeScrollY, player.bodyBox[3] - game.mission.scrollY) + kReach;
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       const char* name = MechanicName(o.kind);
       if (name == nullptr || o.active == 0) continue;
@@ -232,17 +232,19 @@ class Driver {
 
   static bool EndingRuns() { return EndingSceneRuns(); }
   static bool TalkRuns() { return TalkOrSceneRuns(); }
-  static bool InStagePlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
+  static bool InStagePlay() {
+    return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
+  }
 
   // Waits on the title for its menu, then confirms its first entry: the save-slot screen
   // with its slots read.
   void OpenSaveSlots() {
-    for (int f = 0; f < 3000 && game.gameState != STATE_TITLE; ++f) Frame({});
-    ASSERT_EQ(game.gameState, STATE_TITLE);
+    for (int f = 0; f < 3000 && game.shell.gameState != STATE_TITLE; ++f) Frame({});
+    ASSERT_EQ(game.shell.gameState, STATE_TITLE);
     Frame({});
     Frame({});
     Press(key::kZ);
-    ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+    ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
     for (int f = 0; f < 100 && game.saveSelect && game.saveSelect->phase() != SaveSelect::kChooseSlot; ++f) Frame({});
     ASSERT_TRUE(game.saveSelect && game.saveSelect->phase() == SaveSelect::kChooseSlot);
   }
@@ -253,14 +255,14 @@ class Driver {
     for (int i = 0; i < slot; ++i) Press(key::kDown);
     Press(key::kZ);  // the slot
     Press(key::kZ);  // start
-    for (int f = 0; f < 100 && game.gameState == STATE_SAVE_SELECT; ++f) Frame({});
-    return game.gameState;
+    for (int f = 0; f < 100 && game.shell.gameState == STATE_SAVE_SELECT; ++f) Frame({});
+    return game.shell.gameState;
   }
 
   // From the title: the save-slot screen, slot `slot` started; the state the start leads to.
   int StartFromTitle(int slot) {
     OpenSaveSlots();
-    if (::testing::Test::HasFatalFailure()) return game.gameState;
+    if (::testing::Test::HasFatalFailure()) return game.shell.gameState;
     return StartSlot(slot);
   }
 
@@ -270,7 +272,7 @@ class Driver {
     ASSERT_TRUE(game.newGameSetup);
     for (int i = 0; i < character; ++i) Press(key::kRight);
     for (int i = 0; i < 4; ++i) Press(key::kZ);  // character, costume, difficulty, Start
-    for (int f = 0; f < 100 && game.gameState == STATE_NEW_GAME_SETUP; ++f) Frame({});
+    for (int f = 0; f < 100 && game.shell.gameState == STATE_NEW_GAME_SETUP; ++f) Frame({});
   }
 
   // Plays on along the road to the ending scene `endingScene`: talks confirmed, stages
@@ -278,7 +280,7 @@ class Driver {
   // and before each stage and briefing) or the ending starts.
   void PlayUntil(int endingScene, const std::function<bool()>& done) {
     SetEnding(endingScene);
-    for (int guard = 0; guard < 2000000 && !EndingRuns() && game.gameState != STATE_ENDING_START; ++guard) {
+    for (int guard = 0; guard < 2000000 && !EndingRuns() && game.shell.gameState != STATE_ENDING_START; ++guard) {
       if (done() || !stoppedAt_.empty()) return;
       if (InStagePlay() && !wasPlaying_) {
         ++stages_;
@@ -289,13 +291,13 @@ class Driver {
         continue;
       }
       wasPlaying_ = InStagePlay();
-      if (game.gameState == STATE_BRIEFING_MAP) {
+      if (game.shell.gameState == STATE_BRIEFING_MAP) {
         ChooseNextStage();
         if (::testing::Test::HasFatalFailure()) return;
         continue;
       }
-      ASSERT_NE(game.gameState, STATE_FILE_ERROR) << road_.str();
-      ASSERT_NE(game.gameState, STATE_TITLE) << "back at the title: " << road_.str();
+      ASSERT_NE(game.shell.gameState, STATE_FILE_ERROR) << road_.str();
+      ASSERT_NE(game.shell.gameState, STATE_TITLE) << "back at the title: " << road_.str();
       Confirm(guard);
     }
   }
@@ -306,11 +308,11 @@ class Driver {
   }
 
   // The briefing map's page `page` open and taking keys.
-  static bool PageOpen(int page) { return game.screenTimer == page && game.screenEntered == briefing_phase::kOpen; }
+  static bool PageOpen(int page) { return game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen; }
   void WaitForPage(int page) {
     for (int f = 0; f < 300 && !PageOpen(page); ++f) Frame({});
-    ASSERT_TRUE(PageOpen(page)) << "briefing page " << page << " did not open (page " << game.screenTimer << ", phase "
-                                << game.screenEntered << ")";
+    ASSERT_TRUE(PageOpen(page)) << "briefing page " << page << " did not open (page " << game.shell.screenTimer << ", phase "
+                                << game.shell.screenEntered << ")";
     Frame({});
   }
 
@@ -323,13 +325,13 @@ class Driver {
     Press(key::kZ);
     WaitForPage(briefing_page::kRoute);
     if (::testing::Test::HasFatalFailure()) return;
-    const auto branch = roads_->BestBranch(game.nextArea, game.nextSubStage);
-    ASSERT_TRUE(branch) << "no road on from node " << int(game.nextArea) << ", " << int(game.nextSubStage);
-    const std::vector<int> keys = RouteKeys(game.nextArea, game.nextSubStage, *branch);
+    const auto branch = roads_->BestBranch(game.shell.nextArea, game.shell.nextSubStage);
+    ASSERT_TRUE(branch) << "no road on from node " << int(game.shell.nextArea) << ", " << int(game.shell.nextSubStage);
+    const std::vector<int> keys = RouteKeys(game.shell.nextArea, game.shell.nextSubStage, *branch);
     ASSERT_FALSE(keys.empty()) << "the route page does not offer stage " << branch->area << ", " << branch->subStage;
     for (int k : keys) Press(k);
-    ASSERT_EQ(game.area, branch->area);
-    ASSERT_EQ(game.subStage, branch->subStage);
+    ASSERT_EQ(game.shell.area, branch->area);
+    ASSERT_EQ(game.shell.subStage, branch->subStage);
     *chosen = {branch->area, branch->subStage};
   }
 
@@ -339,7 +341,7 @@ class Driver {
     ChooseRoute(&chosen);
     if (::testing::Test::HasFatalFailure()) return;
     Press(key::kZ);
-    for (int f = 0; f < 100 && game.gameState == STATE_BRIEFING_MAP; ++f) Frame({});
+    for (int f = 0; f < 100 && game.shell.gameState == STATE_BRIEFING_MAP; ++f) Frame({});
   }
 
   // Confirms through the talks and in-mission scenes that run, then lets the player come to
@@ -398,7 +400,7 @@ class Driver {
     for (int attempt = 0; attempt < 12; ++attempt) {
       if (!ThroughTalks(interrupted)) break;
       if (EndingRuns() || !InStagePlay()) return;
-      const sr::Spot from{WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1};
+      const sr::Spot from{WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1};
       const std::vector<sr::Move> plan = sr::Routes(graph, from).PlanTo(target);
       ASSERT_FALSE(plan.empty()) << stage.path << ": no road from column " << from.column << ", row " << from.row << " to door "
                                  << target.door << " (climbing " << int(player.climbing) << ", standing " << Standing()
@@ -407,7 +409,7 @@ class Driver {
       for (const sr::Move& m : plan) {
         int before[4];
         std::copy(player.bodyBox, player.bodyBox + 4, before);
-        const int scrollX = game.scrollX, scrollY = game.scrollY;
+        const int scrollX = game.mission.scrollX, scrollY = game.mission.scrollY;
         std::string why;
         const bool played = walker.Play(m, why);
         mechanics_.Note(before, scrollX, scrollY);
@@ -418,15 +420,15 @@ class Driver {
           break;
         }
         ASSERT_TRUE(played) << stage.path << ": " << sr::Describe(m) << ": " << why << " (world " << WorldX() << ", "
-                            << player.y - game.scrollY << "; y " << player.y << ", scroll " << game.scrollX << ", "
-                            << game.scrollY << ", action " << int(player.action) << ", life " << player.life << ", paused "
-                            << int(game.paused) << ", alert " << game.alertCountdown << ", door " << int(player.touchingDoor)
+                            << player.y - game.mission.scrollY << "; y " << player.y << ", scroll " << game.mission.scrollX << ", "
+                            << game.mission.scrollY << ", action " << int(player.action) << ", life " << player.life << ", paused "
+                            << int(game.mission.paused) << ", alert " << game.mission.alertCountdown << ", door " << int(player.touchingDoor)
                             << ")";
         if (m.kind == sr::MoveKind::kEnterDoor || m.kind == sr::MoveKind::kTouchGoal) return;
       }
       if (!interrupted) break;
     }
-    FAIL() << stage.path << ": the stage was not left (world " << WorldX() << ", " << player.y - game.scrollY << ")";
+    FAIL() << stage.path << ": the stage was not left (world " << WorldX() << ", " << player.y - game.mission.scrollY << ")";
   }
 
   // A stage just loaded: no enemies, targets broken; then the walk to the way out. With the
@@ -446,7 +448,7 @@ class Driver {
     Frame({});
     Frame({});
     if (onStage_) onStage_(*stage);
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       if (pools.mapObjects[i].kind == kTargetKind && pools.mapObjects[i].active == 1) pools.mapObjects[i].active = 2;
     }
     mechanics_.Start(path);
@@ -454,7 +456,7 @@ class Driver {
     std::optional<Exit> exit;
     bool toEnding = false;
     if (!stage->hasGoal) {
-      exit = roads_->BestExit({game.area, game.subStage});
+      exit = roads_->BestExit({game.shell.area, game.shell.subStage});
       if (exit) {
         target = sr::Target::Door(exit->door);
       } else {
@@ -464,13 +466,13 @@ class Driver {
     }
     // Frame by frame, so that what a move passes on its way (a pipe crawled above the floors
     // it starts and ends on) counts as well.
-    h_.AfterEachFrame([this] { mechanics_.Note(player.bodyBox, game.scrollX, game.scrollY); });
+    h_.AfterEachFrame([this] { mechanics_.Note(player.bodyBox, game.mission.scrollX, game.mission.scrollY); });
     CrossStage(*stage, target, toEnding);
     h_.AfterEachFrame(nullptr);
     mechanicsLines_.push_back(mechanics_.Line());
     if (::testing::Test::HasFatalFailure() || !exit || player.action != player_action::kDoorExit) return;
-    EXPECT_EQ(game.nextArea, exit->nodeArea) << path << ": door " << exit->door;
-    EXPECT_EQ(game.nextSubStage, exit->nodeIndex) << path << ": door " << exit->door;
+    EXPECT_EQ(game.shell.nextArea, exit->nodeArea) << path << ": door " << exit->door;
+    EXPECT_EQ(game.shell.nextSubStage, exit->nodeIndex) << path << ": door " << exit->door;
   }
 
   // The stage just loaded played with its enemies by the stored plan of its way in; where the
@@ -479,7 +481,7 @@ class Driver {
     StageWay way{stage, player.entryDoor, 0};
     std::optional<Exit> exit;
     if (!stage.hasGoal) {
-      exit = roads_->BestExit({game.area, game.subStage});
+      exit = roads_->BestExit({game.shell.area, game.shell.subStage});
       if (exit) way.exitDoor = exit->door;
     }
     if (onStage_) onStage_(stage);
@@ -500,8 +502,8 @@ class Driver {
          << (carried.empty() ? "the first stage's loadout" : "loadout unlike the first stage's: " + carried);
     planLines_.push_back(line.str());
     if (!exit || player.action != player_action::kDoorExit) return;
-    EXPECT_EQ(game.nextArea, exit->nodeArea) << stage.path << ": door " << exit->door;
-    EXPECT_EQ(game.nextSubStage, exit->nodeIndex) << stage.path << ": door " << exit->door;
+    EXPECT_EQ(game.shell.nextArea, exit->nodeArea) << stage.path << ": door " << exit->door;
+    EXPECT_EQ(game.shell.nextSubStage, exit->nodeIndex) << stage.path << ": door " << exit->door;
   }
 
   std::string Seen() const {

@@ -65,11 +65,11 @@ TEST_F(CampaignEnemiesTest, FirstStageByItsPlanAsTheSearchPlayedIt) {
     ++compared;
     if (!(MissionPose::Now() == it->second)) differ.push_back(frame);
   });
-  d_.PlayUntil(15, [this] { return d_.stages() == 1 && game.gameState == STATE_BRIEFING_MAP; });
+  d_.PlayUntil(15, [this] { return d_.stages() == 1 && game.shell.gameState == STATE_BRIEFING_MAP; });
   if (HasFatalFailure()) return;
   if (!d_.stoppedAt().empty()) GTEST_SKIP() << "stopped at " << d_.stoppedAt();
   ASSERT_EQ(d_.planLines().size(), 1u) << d_.road();
-  EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP) << "the stage was left by its door";
+  EXPECT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << "the stage was left by its door";
   EXPECT_EQ(player.life, player.lifeMax) << "no hit taken on the way";
   ASSERT_FALSE(searchPoses_.empty());
   EXPECT_GE(talkStarts, 2) << "the opening scene and a talk on the road";

@@ -35,25 +35,25 @@ class CampaignFromTitle : public ::testing::Test {
 
   // The title shown at once, its menu on the first entry.
   int StartNewGame(int slot) {
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     return d_.StartFromTitle(slot);
   }
 
   // A new game of the character from a new installation (the first story) or one with the
   // second story unlocked (the others), up to its opening talk.
   void NewGameOf(int character) {
-    game.prefsFile[settings_byte::kSecondStoryUnlocked] = character == 0 ? 0 : 1;
+    game.files.prefsFile[settings_byte::kSecondStoryUnlocked] = character == 0 ? 0 : 1;
     const int started = StartNewGame(0);
     if (character == 0) {
       ASSERT_EQ(started, STATE_EVENT_ONLY) << "a new installation starts the first story at once";
     } else {
       ASSERT_EQ(started, STATE_NEW_GAME_SETUP);
       d_.ChooseCharacter(character);
-      ASSERT_EQ(game.gameState, STATE_EVENT_ONLY);
+      ASSERT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
     }
-    ASSERT_EQ(game.character, character);
+    ASSERT_EQ(game.shell.character, character);
   }
 
   MissionHarness h_;

@@ -42,18 +42,19 @@ class CampaignLongTest : public mission_test::campaign::CampaignFromTitle, publi
   // throughout; the settings file with the second story unlocked; the next new game, in the
   // second slot, offers the choice of character.
   void ThroughTheEndingToTheCharacterChoice(const CampaignCase& c) {
-    ASSERT_TRUE(Driver::EndingRuns() || game.gameState == STATE_ENDING_START) << d_.road();
+    ASSERT_TRUE(Driver::EndingRuns() || game.shell.gameState == STATE_ENDING_START) << d_.road();
     EXPECT_TRUE(d_.scenes().count(c.endingScene)) << d_.Seen();
     bool staffRoll = false, notice = false;
-    for (int f = 0; f < 60000 && game.gameState != STATE_TITLE; ++f) {
+    for (int f = 0; f < 60000 && game.shell.gameState != STATE_TITLE; ++f) {
       staffRoll = staffRoll || (game.storyScene && game.storyScene->scene() == 0);
-      notice = notice || game.gameState == STATE_UNLOCK_NOTICE;
+      notice = notice || game.shell.gameState == STATE_UNLOCK_NOTICE;
       d_.Confirm(f);
     }
-    ASSERT_EQ(game.gameState, STATE_TITLE) << "the ending did not lead back to the title: state " << game.gameState;
+    ASSERT_EQ(game.shell.gameState, STATE_TITLE)
+        << "the ending did not lead back to the title: state " << game.shell.gameState;
     EXPECT_TRUE(staffRoll);
     EXPECT_TRUE(notice);
-    EXPECT_NE(game.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
+    EXPECT_NE(game.files.prefsFile[settings_byte::kSecondStoryUnlocked], 0);
     std::ifstream in(h_.File(kSettingsPath), std::ios::binary);
     const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(settings.size(), static_cast<size_t>(settings_byte::kSecondStoryUnlocked));

@@ -132,7 +132,7 @@ inline std::vector<EnemyPhase> EnemyPhases() {
 struct MissionPose {
   int x = 0, y = 0, action = 0;
   std::vector<EnemyPhase> enemies;
-  static MissionPose Now() { return {WorldX(), player.y - game.scrollY, player.action, EnemyPhases()}; }
+  static MissionPose Now() { return {WorldX(), player.y - game.mission.scrollY, player.action, EnemyPhases()}; }
   bool operator==(const MissionPose&) const = default;
 };
 
@@ -180,7 +180,7 @@ inline PlanReplay ReplayStoredPlan(const StageWay& way, const std::function<void
   auto fail = [&](const std::string& why) {
     r.outcome = PlanReplay::kFailed;
     r.why = way.Name() + ": " + why + " at plan frame " + std::to_string(r.planFrames) + ", the player at world x " +
-            std::to_string(player.x + game.scrollX) + ", y " + std::to_string(player.y - game.scrollY);
+            std::to_string(player.x + game.mission.scrollX) + ", y " + std::to_string(player.y - game.mission.scrollY);
     return r;
   };
 

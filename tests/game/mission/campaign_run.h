@@ -39,27 +39,29 @@ class CampaignRunTest : public ::testing::Test {
     for (int f = 0; f < 300 && player.x < 6 * 40 + 20; ++f) h_.Hold(1, {key::kRight});
     h_.Hold(2);
     h_.Hold(1, {key::kUp});
-    ASSERT_EQ(player.action, 40) << "x " << player.x << " y " << player.y << " scroll " << game.scrollX << " lock " << int(player.locked) << " door " << player.touchingDoor;
-    for (int f = 0; f < 100 && game.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
+    ASSERT_EQ(player.action, 40) << "x " << player.x << " y " << player.y << " scroll " << game.mission.scrollX
+                                 << " lock " << int(player.locked) << " door " << player.touchingDoor;
+    for (int f = 0; f < 100 && game.shell.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
   }
   // Runs frames until the briefing's page is open for input.
   void UntilOpen(int page) {
-    for (int f = 0; f < 100 && !(game.screenTimer == page && game.screenEntered == briefing_phase::kOpen); ++f) {
+    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen);
+         ++f) {
       h_.Hold(1);
     }
-    ASSERT_EQ(game.screenTimer, page);
-    ASSERT_EQ(game.screenEntered, briefing_phase::kOpen);
+    ASSERT_EQ(game.shell.screenTimer, page);
+    ASSERT_EQ(game.shell.screenEntered, briefing_phase::kOpen);
     // The first open frame without a key clears the press that changed the page.
     h_.Hold(1);
   }
   // From the title: new game, the first slot (empty), start.
   void NewGameFromTheTitle() {
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_TITLE;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     h_.Hold(2);
     Press(key::kZ);
-    ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+    ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
     for (int f = 0; f < 100 && game.saveSelect->phase() != SaveSelect::kChooseSlot; ++f) h_.Hold(1);
     Press(key::kZ);  // slot 1
     Press(key::kZ);  // start
@@ -77,14 +79,14 @@ class CampaignRunTest : public ::testing::Test {
     Press(key::kZ);  // choose the next stage
     UntilOpen(briefing_page::kRoute);
     Press(key::kZ);
-    EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP) << "confirm before a branch is chosen does nothing";
+    EXPECT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << "confirm before a branch is chosen does nothing";
     Press(key::kRight);
     EXPECT_EQ(campaign.routeChosen, 1);
-    EXPECT_EQ(game.area, 0);
-    EXPECT_EQ(game.subStage, 1);
+    EXPECT_EQ(game.shell.area, 0);
+    EXPECT_EQ(game.shell.subStage, 1);
     Press(key::kZ);
-    for (int f = 0; f < 10 && game.gameState != STATE_STAGE_PLAY; ++f) h_.Hold(1);
-    ASSERT_EQ(game.gameState, STATE_STAGE_PLAY);
+    for (int f = 0; f < 10 && game.shell.gameState != STATE_STAGE_PLAY; ++f) h_.Hold(1);
+    ASSERT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
     h_.Hold(2);
     EXPECT_EQ(game.briefing.get(), nullptr) << "mission play deletes the briefing";
     EXPECT_EQ(player.x, 8 * 40 + 20);
@@ -94,11 +96,11 @@ class CampaignRunTest : public ::testing::Test {
   // second stage chosen on the route page, and the slot as the save-slot screen reads it.
   void LeaveTheFirstStageForTheSecond(std::string* saved) {
     WalkToDoorAndLeave();
-    ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP);
+    ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP);
     h_.Hold(1);  // the briefing's entry: autosave, music, scroll
     *saved = testing_support::ReadFileBytes(h_.File("data/save1.dat"));
     ASSERT_EQ(saved->size(), 512u);
-    EXPECT_EQ(*saved, std::string(reinterpret_cast<const char*>(game.saveRecord), 512));
+    EXPECT_EQ(*saved, std::string(reinterpret_cast<const char*>(game.files.saveRecord), 512));
     EXPECT_EQ((*saved)[230], 1) << "the door left by is marked";
     EXPECT_EQ((*saved)[71], 1) << "clearing room 0 of area 0 opens stages 1-1 and 1-2";
     EXPECT_EQ((*saved)[72], 1);

@@ -29,19 +29,19 @@ namespace key = platform::key;
 
 TEST_F(CampaignRunTest, TitleNewGameInAnEmptySlotStartsTheOpeningWithoutASave) {
   ASSERT_NO_FATAL_FAILURE(NewGameFromTheTitle());
-  for (int f = 0; f < 100 && game.gameState == STATE_SAVE_SELECT; ++f) h_.Hold(1);
-  EXPECT_EQ(game.gameState, STATE_EVENT_ONLY);
+  for (int f = 0; f < 100 && game.shell.gameState == STATE_SAVE_SELECT; ++f) h_.Hold(1);
+  EXPECT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
   ASSERT_TRUE(game.storyScene) << "the opening scene starts";
   EXPECT_EQ(game.storyScene->scene(), 1);
-  EXPECT_EQ(game.saveSlot, 1);
-  EXPECT_EQ(game.character, 0);
+  EXPECT_EQ(game.shell.saveSlot, 1);
+  EXPECT_EQ(game.shell.character, 0);
   EXPECT_EQ(testing_support::ReadFileBytes(h_.File("data/save1.dat")), std::string(512, '\0'))
       << "a new game writes no save";
 }
 
 TEST_F(CampaignRunTest, FirstStageClearBriefingAutosaveAndNextStage) {
   WriteTheSecondStage();
-  game.saveSlot = 1;
+  game.shell.saveSlot = 1;
   ASSERT_TRUE(h_.LoadStage(ExitRoom(0, 0)));
   h_.Hold(10);
   std::string saved;
@@ -65,13 +65,13 @@ TEST_F(CampaignRunTest, ClearBookkeepingMatchesTheSaveRecord) {
   };
   for (const ClearCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::fill(std::begin(game.saveRecord), std::end(game.saveRecord), 0);
+    std::fill(std::begin(game.files.saveRecord), std::end(game.files.saveRecord), 0);
     ASSERT_TRUE(h_.LoadStage(ExitRoom(c.nodeArea, c.nodeIndex)));
     h_.Hold(10);
     WalkToDoorAndLeave();
-    ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP);
+    ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP);
     h_.Hold(1);
-    const uint8_t* r = game.saveRecord;
+    const uint8_t* r = game.files.saveRecord;
     EXPECT_EQ(r[c.doorFlag], 1);
     int set = 0;
     for (int i = 71; i <= 131; ++i) set += r[i] != 0;

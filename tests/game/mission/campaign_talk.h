@@ -31,8 +31,8 @@ inline void ExpectTheTalkHoldsThePauseAndEnds(const TalkCase& c) {
   mission_test::MissionHarness h;
   h.WriteData("evx/" + std::to_string(c.script) + ".txt",
               "window_on\t0\r\ntalk_1\tA\r\nkey_wait\t0\r\ntalk_1\tB\r\nkey_wait\t0\r\nwindow_off\t0\r\nend\t0\r\n");
-  game.eventTable[0][0][0] = 32;
-  game.missionNumber = static_cast<uint8_t>(c.mission);
+  game.shell.eventTable[0][0][0] = 32;
+  game.shell.missionNumber = static_cast<uint8_t>(c.mission);
   testing_support::StageRecordBuilder b;
   b.Row(kFloorRow, 0, 19, 25).Tile(3, kFloorRow - 1, 95).Tile(8, kFloorRow - 1, c.trigger);
   ASSERT_TRUE(h.LoadStage(b.bytes()));
@@ -40,18 +40,18 @@ inline void ExpectTheTalkHoldsThePauseAndEnds(const TalkCase& c) {
   for (int f = 0; f < 100 && !game.eventPlayer; ++f) h.Hold(1, {key::kRight});
   ASSERT_TRUE(game.eventPlayer) << "the trigger started its talk";
   EXPECT_EQ(game.eventPlayer->scriptNumber(), c.script);
-  game.menuCursor = c.menuRow;  // as a screen before the mission may leave it
+  game.shell.menuCursor = c.menuRow;  // as a screen before the mission may leave it
   bool heldPaused = true;
   for (int f = 0; f < 600 && game.eventPlayer; ++f) {
-    heldPaused = heldPaused && game.paused != 0;
+    heldPaused = heldPaused && game.mission.paused != 0;
     h.Frame(f % 2 == 0 ? std::vector<int>{key::kZ} : std::vector<int>{});
   }
   EXPECT_FALSE(game.eventPlayer) << "the talk ended";
   EXPECT_TRUE(heldPaused) << "the mission stayed paused for the whole talk";
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.mission.paused, 0);
   h.Hold(2);
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
 }
 
 }  // namespace campaign_test

@@ -31,7 +31,7 @@ TEST_F(CampaignRunTest, TitleNewGameFirstStageClearBriefingAutosaveAndNextStage)
   ASSERT_NO_FATAL_FAILURE(NewGameFromTheTitle());
   // The opening scenes, then the first stage with its landing and talk; confirm moves the
   // talk on.
-  for (int f = 0; f < 6000 && !(game.gameState == STATE_STAGE_PLAY && game.openingScenePending == 0 && !game.storyScene &&
+  for (int f = 0; f < 6000 && !(game.shell.gameState == STATE_STAGE_PLAY && game.mission.openingScenePending == 0 && !game.storyScene &&
                                   !game.eventPlayer && player.locked == 0);
        ++f) {
     if (f % 2 == 0) {
@@ -40,10 +40,10 @@ TEST_F(CampaignRunTest, TitleNewGameFirstStageClearBriefingAutosaveAndNextStage)
       h_.Hold(1);
     }
   }
-  ASSERT_EQ(game.gameState, STATE_STAGE_PLAY);
+  ASSERT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
   ASSERT_FALSE(game.storyScene) << "the opening scenes ended";
   ASSERT_FALSE(game.eventPlayer);
-  EXPECT_EQ(game.saveSlot, 1);
+  EXPECT_EQ(game.shell.saveSlot, 1);
   // Confirm is also the fire key: the presses that moved the scenes on fired nothing.
   EXPECT_EQ(player.weapons[0], 8) << "the first character starts with eight tranquilliser rounds";
   EXPECT_EQ(player.weapons[2], 8);

@@ -204,14 +204,14 @@ std::string ChoiceFile() { return g_shotsDir + "/chosen-stage.txt"; }
 
 // The logo skipped with confirm, the title's menu reached.
 void ToTitle(Driver& d) {
-  for (int f = 0; f < 3000 && game.gameState != STATE_TITLE; ++f) {
-    if (game.gameState == STATE_LOGO) {
+  for (int f = 0; f < 3000 && game.shell.gameState != STATE_TITLE; ++f) {
+    if (game.shell.gameState == STATE_LOGO) {
       d.Confirm(f);
     } else {
       d.Frame({});
     }
   }
-  ASSERT_EQ(game.gameState, STATE_TITLE);
+  ASSERT_EQ(game.shell.gameState, STATE_TITLE);
   for (int f = 0; f < 30; ++f) d.Frame({});
 }
 
@@ -248,16 +248,16 @@ TEST_F(CampaignWindow, FirstStage) {
 
   StageShot stageShot(h, "1-first-stage");
   d.OnPlanFrame([&](int frame) { stageShot.OnPlanFrame(frame); });
-  d.PlayUntil(kFirstEnding, [] { return game.gameState == STATE_BRIEFING_MAP; });
+  d.PlayUntil(kFirstEnding, [] { return game.shell.gameState == STATE_BRIEFING_MAP; });
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP) << d.road();
+  ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << d.road();
   EXPECT_EQ(d.road(), "bin/1-1 ");
   stageShot.Expect();
   d.OnPlanFrame(nullptr);
   PrintRun(d);
 
   // The route page's choice on the briefing, which saved the game as it opened.
-  const int nodeArea = game.nextArea, nodeIndex = game.nextSubStage;
+  const int nodeArea = game.shell.nextArea, nodeIndex = game.shell.nextSubStage;
   Stage chosen;
   d.ChooseRoute(&chosen);
   ASSERT_FALSE(HasFatalFailure());
@@ -288,7 +288,7 @@ TEST_F(CampaignWindow, FirstStage) {
   // The title's last entry ends the game: the frame loop's next pass does not run.
   d.Press(key::kUp);
   d.Frame({key::kZ});
-  EXPECT_NE(game.quitRequested, 0);
+  EXPECT_NE(game.shell.quitRequested, 0);
   EXPECT_FALSE(h.NextFrameRuns());
 }
 
@@ -302,8 +302,8 @@ TEST_F(CampaignWindow, Continue) {
   ToSaveSlots("2");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(d.StartSlot(0), STATE_BRIEFING_MAP) << "the saved game does not go on at its briefing";
-  EXPECT_EQ(game.nextArea, nodeArea) << "the saved game goes on at another map node";
-  EXPECT_EQ(game.nextSubStage, nodeIndex) << "the saved game goes on at another map node";
+  EXPECT_EQ(game.shell.nextArea, nodeArea) << "the saved game goes on at another map node";
+  EXPECT_EQ(game.shell.nextSubStage, nodeIndex) << "the saved game goes on at another map node";
 
   // The stage the first briefing chose, played to the briefing after it, which saves the
   // game at the node its door leads to. (The headless campaign runs play the whole road.)
@@ -319,7 +319,7 @@ TEST_F(CampaignWindow, Continue) {
   });
   d.PlayUntil(kFirstEnding, [] { return Driver::InStagePlay(); });
   ASSERT_FALSE(HasFatalFailure());
-  d.PlayUntil(kFirstEnding, [] { return game.gameState == STATE_BRIEFING_MAP; });
+  d.PlayUntil(kFirstEnding, [] { return game.shell.gameState == STATE_BRIEFING_MAP; });
   ASSERT_FALSE(HasFatalFailure());
   PrintRun(d);
   ASSERT_EQ(stages.size(), 1u) << d.road();
@@ -328,7 +328,7 @@ TEST_F(CampaignWindow, Continue) {
   ASSERT_NE(played, nullptr);
   EXPECT_EQ(played->area, chosen.area) << "the continue did not land in the stage the first briefing chose";
   EXPECT_EQ(played->index, chosen.subStage) << "the continue did not land in the stage the first briefing chose";
-  ASSERT_EQ(game.gameState, STATE_BRIEFING_MAP) << d.road();
+  ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << d.road();
   d.WaitForPage(briefing_page::kMain);
   ASSERT_FALSE(HasFatalFailure());
   ExpectShown(h, d, "2-second-briefing");

@@ -67,13 +67,13 @@ TEST_F(EffectsTest, DebrisRisesFallsDriftsAndFadesIn25Frames) {
 }
 
 TEST_F(EffectsTest, TheShockWaveEndsOnItsEleventhFrameWithAShortAlert) {
-  game.alertCountdown = 1500;
+  game.mission.alertCountdown = 1500;
   SpawnEffect(10, 0, 400, 300, 0, 0);
   for (int f = 0; f < 10; ++f) UpdateEffects();
   EXPECT_EQ(effects[0].active, 1);
   UpdateEffects();
   EXPECT_EQ(effects[0].active, 0);
-  EXPECT_EQ(game.alertCountdown, 2);
+  EXPECT_EQ(game.mission.alertCountdown, 2);
 }
 
 TEST_F(EffectsTest, LifetimesByKind) {
@@ -109,7 +109,7 @@ TEST_F(EffectsTest, GasStaysOpaqueForHalfItsLifeThenFades) {
 TEST_F(EffectsTest, PausedEffectsHoldStillButBannersSlide) {
   SpawnEffect(6, 0, 400, 300, 0, 0);
   SpawnEffect(8, 0, 0, 0, 12, 255);
-  game.paused = 1;
+  game.mission.paused = 1;
   for (int f = 0; f < 100; ++f) UpdateEffects();
   EXPECT_EQ(effects[0].active, 1);
   EXPECT_EQ(effects[0].y, 300);
@@ -121,17 +121,17 @@ TEST_F(EffectsTest, ExplosionAndShockWaveSoundOnceEvenWhilePaused) {
   for (const auto& [kind, sound] : {std::pair{2, 20}, std::pair{10, 30}}) {
     ResetEffects();
     DrainSounds();
-    game.paused = 1;
+    game.mission.paused = 1;
     SpawnEffect(kind, 0, 400, 300, 0, 0);
     UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 1) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 1) << kind;
     DrainSounds();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << kind;
     for (int f = 0; f < 5; ++f) UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << "not replayed on paused frames, kind " << kind;
-    game.paused = 0;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << "not replayed on paused frames, kind " << kind;
+    game.mission.paused = 0;
     UpdateEffects();
-    EXPECT_EQ(CheckSoundPlaying(game.sounds[sound]), 0) << kind;
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[sound]), 0) << kind;
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(EnemyAttacksTest, ShotsIntervalsAndDamageByKindAndWeapon) {
     SCOPED_TRACE(c.name);
     ResetEnemies();
     ResetShots();
-    game.alertCountdown = 0;
+    game.mission.alertCountdown = 0;
     c.place();
     Heal();
     const Watched w = Watch(c.frames);
@@ -267,7 +267,7 @@ TEST_F(EnemyAttacksTest, WhichEnemyShotsBreakGlassAndBreakableBlocks) {
     SCOPED_TRACE(testing::Message() << "shot " << c.shotKind << " on object " << c.objectKind);
     Load(Room());
     SpawnMapObject(c.objectKind, 10, 5, 0);
-    const MapObject& o = pools.mapObjects[game.mapObjectCount - 1];
+    const MapObject& o = pools.mapObjects[game.mission.mapObjectCount - 1];
     PlacePlayer(700, 200);
     SpawnShot(c.shotKind, 340, 220, 0, c.shotKind == 33 ? 20.0f : 15.0f, 0.0f, 0);
     bool noise = false;

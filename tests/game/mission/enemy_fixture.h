@@ -30,8 +30,8 @@ class EnemyTest : public ::testing::Test {
     ASSERT_TRUE(h_.LoadStage(b.bytes()));
     h_.Hold(1);
     ResetEnemies();
-    game.scrollX = 0;
-    game.scrollY = 0;
+    game.mission.scrollX = 0;
+    game.mission.scrollY = 0;
   }
   // An enemy of the kind at a world point, through the table's own spawn.
   static Enemy& Put(int kind, int x, int y, int facing, int param1 = 0, int param2 = 0,

@@ -32,7 +32,7 @@ std::string GuardedCorridor(bool stealth) {
   return b.bytes();
 }
 
-int WorldX() { return player.x + game.scrollX; }
+int WorldX() { return player.x + game.mission.scrollX; }
 
 const Enemy& Camera() {
   for (const Enemy& e : enemies) {
@@ -77,8 +77,8 @@ TEST_F(GuardedRun, PassingInTheDarkPhaseGoesUnseenInAStealthMission) {
   RunFromCount(80);
   EXPECT_GE(WorldX(), kEndX);
   EXPECT_NE(player.action, 58);
-  EXPECT_EQ(game.detections, 0);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.shell.detections, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   EXPECT_EQ(Guard().mode, 0) << "the sleeper slept through it";
 }
 
@@ -86,9 +86,9 @@ TEST_F(GuardedRun, RunningIntoTheLitBeamStartsTheAlertAndItsMusic) {
   Start(false);
   EXPECT_EQ(CheckMusicPlaying(), 0);
   RunFromCount(1);
-  EXPECT_EQ(game.detections, 1);
-  EXPECT_GT(game.alertCountdown, 0);
-  EXPECT_LE(game.alertCountdown, 2000);
+  EXPECT_EQ(game.shell.detections, 1);
+  EXPECT_GT(game.mission.alertCountdown, 0);
+  EXPECT_LE(game.mission.alertCountdown, 2000);
   EXPECT_EQ(CheckMusicPlaying(), 1) << "the alert music";
   EXPECT_EQ(Guard().mode, 4) << "the guard searches once it wakes";
   EXPECT_NE(player.action, 58);
@@ -100,7 +100,7 @@ TEST_F(GuardedRun, RunningIntoTheLitBeamInAStealthMissionIsCaught) {
   EXPECT_EQ(player.action, 58);
   EXPECT_EQ(player.wasCaught, 1);
   EXPECT_LT(WorldX(), kEndX) << "caught under the camera";
-  EXPECT_EQ(game.detections, 0);
+  EXPECT_EQ(game.shell.detections, 0);
 }
 
 }  // namespace

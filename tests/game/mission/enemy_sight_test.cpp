@@ -61,8 +61,8 @@ class SightTest : public EnemyTest {
     player.movingRight = c.walking ? 1 : 0;
     player.action = c.action;
     player.life = c.life;
-    game.alertCountdown = c.alert ? 500 : 0;
-    game.missionRules[1] = 0;
+    game.mission.alertCountdown = c.alert ? 500 : 0;
+    game.shell.missionRules[1] = 0;
     return EnemySightTest(IndexOf(e), 0, -50, 350, 25, static_cast<uint8_t>(c.darkSight));
   }
 };
@@ -140,9 +140,9 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
 
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 1);
-  EXPECT_EQ(game.alertCountdown, 2000);
-  EXPECT_EQ(game.reinforcementsCalled, 1);
+  EXPECT_EQ(game.shell.detections, 1);
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
+  EXPECT_EQ(game.mission.reinforcementsCalled, 1);
   EXPECT_EQ(Count(2), 2) << "one reinforced soldier under each door";
   EXPECT_EQ(CheckMusicPlaying(), 1) << "the alert music plays";
   EXPECT_EQ(seer.mode, 0) << "the soldier that saw is left to notice by itself";
@@ -157,27 +157,27 @@ TEST_F(AlertTest, AFirstSightingStartsTheAlertOnceAndLaterOnesOnlyRenewIt) {
     EXPECT_EQ(e.alertBehaviour, 2);
   }
 
-  game.alertCountdown = 700;
+  game.mission.alertCountdown = 700;
   StopMusic();
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 1) << "a running alert is only renewed";
-  EXPECT_EQ(game.alertCountdown, 2000);
+  EXPECT_EQ(game.shell.detections, 1) << "a running alert is only renewed";
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
   EXPECT_EQ(Count(2), 2);
   EXPECT_EQ(CheckMusicPlaying(), 0) << "the music is not restarted";
 
   // A second alert in the same stage sends no one; a new stage can send them again.
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
-  EXPECT_EQ(game.detections, 2);
+  EXPECT_EQ(game.shell.detections, 2);
   EXPECT_EQ(Count(2), 2) << "reinforcements come once per stage";
   ResetStageState();
-  EXPECT_EQ(game.reinforcementsCalled, 0);
+  EXPECT_EQ(game.mission.reinforcementsCalled, 0);
   SpawnReinforcements();
   EXPECT_EQ(Count(2), 2) << "a new stage sends them again";
 }
 
 TEST_F(AlertTest, AStealthMissionCatchesThePlayerUnlessTheEnemyIsExempt) {
-  game.missionRules[1] = 1;
+  game.shell.missionRules[1] = 1;
   Enemy& seer = Put(1, kSoldierX, kStandY, 0);
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
   player.actionTimer = 12;
@@ -187,22 +187,22 @@ TEST_F(AlertTest, AStealthMissionCatchesThePlayerUnlessTheEnemyIsExempt) {
   EXPECT_EQ(player.wasCaught, 1);
   EXPECT_EQ(player.actionTimer, 0);
   EXPECT_EQ(player.climbing, 0);
-  EXPECT_EQ(game.alertCountdown, 0) << "no alert";
-  EXPECT_EQ(game.detections, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0) << "no alert";
+  EXPECT_EQ(game.shell.detections, 0);
 
   PlacePlayer(kSoldierX + 100, kPlayerStandY);
   player.wasCaught = 0;
   seer.subState = 10;
   ASSERT_TRUE(EnemySightTest(IndexOf(seer), 0, -50, 350, 25, 0));
   EXPECT_EQ(player.action, 0) << "an exempt enemy starts an ordinary alert";
-  EXPECT_EQ(game.alertCountdown, 2000);
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
 
   // The slime sees without any alert or capture.
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   Enemy& slime = Put(17, kSoldierX, kStandY, 0);
   ASSERT_TRUE(EnemySightTest(IndexOf(slime), 0, 0, 350, 25, 1));
   EXPECT_EQ(player.action, 0);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
 }
 
 TEST_F(AlertTest, TheSeenPlayerTurnsTheSoldierButNotItsView) {
@@ -253,12 +253,12 @@ class BeamTestCases : public EnemyTest {
     player.isLit = c.lit ? 1 : 0;
     player.selectedGadget = static_cast<uint8_t>(c.gadget);
     player.hiding = c.hiding ? 1 : 0;
-    game.alertCountdown = c.alert ? 300 : 0;
-    game.detections = 0;
+    game.mission.alertCountdown = c.alert ? 300 : 0;
+    game.shell.detections = 0;
     const int r = BeamTest(IndexOf(cam), 380, 300, 380, 900, 90, c.quiet ? 1 : 0);
-    EXPECT_EQ(game.detections == 1, c.raisesAlert && !c.alert) << c.name;
+    EXPECT_EQ(game.shell.detections == 1, c.raisesAlert && !c.alert) << c.name;
     if (c.raisesAlert) {
-      EXPECT_EQ(game.alertCountdown, 2000) << c.name;
+      EXPECT_EQ(game.mission.alertCountdown, 2000) << c.name;
     }
     return r;
   }
@@ -333,12 +333,12 @@ TEST_F(BeamTestCases, ABeamAimedAtItsOwnStartEndsThere) {
 }
 
 TEST_F(BeamTestCases, TheQuietBeamNeitherCatchesNorCounts) {
-  game.missionRules[1] = 1;
+  game.shell.missionRules[1] = 1;
   Enemy& turret = Put(11, 380, 300, 0);
   PlacePlayer(380, 360);
   EXPECT_EQ(BeamTest(IndexOf(turret), 380, 300, 380, 900, 90, 1), 1);
   EXPECT_EQ(player.action, 0);
-  EXPECT_EQ(game.vrDiscoveries, 0);
+  EXPECT_EQ(game.mission.vrDiscoveries, 0);
   Enemy& cam = Put(3, 380, 300, 0, 90);
   EXPECT_EQ(BeamTest(IndexOf(cam), 380, 300, 380, 900, 90, 0), 1);
   EXPECT_EQ(player.action, 58) << "a camera catches the player in a stealth mission";

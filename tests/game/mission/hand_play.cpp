@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr char kArchiveExtension[] = ".akn";
 
-bool InStagePlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
+bool InStagePlay() { return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE; }
 
 std::string StageName(int area, int subStage) { return std::to_string(area + 1) + "-" + std::to_string(subStage + 1); }
 
@@ -122,20 +122,20 @@ HandPlayOutcome ReplayKeyLog(const platform::KeyLog& log, const std::string& dat
       out.quit = true;
       break;
     }
-    if (InStagePlay() && !playing) out.road.push_back(StageName(game.area, game.subStage));
+    if (InStagePlay() && !playing) out.road.push_back(StageName(game.shell.area, game.shell.subStage));
     if (!InStagePlay() && playing) out.road.back() += ":" + HowLeft(lastAction, lastDoor);
     playing = InStagePlay();
     if (playing) lastAction = player.action, lastDoor = player.touchingDoor;
   }
   if (playing) out.road.back() += ":playing";
-  out.gameState = game.gameState;
-  out.area = game.area;
-  out.subStage = game.subStage;
+  out.gameState = game.shell.gameState;
+  out.area = game.shell.area;
+  out.subStage = game.shell.subStage;
   out.life = player.life;
-  out.detections = game.detections;
-  out.alertCountdown = game.alertCountdown;
-  out.worldX = player.x + game.scrollX;
-  out.worldY = player.y - game.scrollY;
+  out.detections = game.shell.detections;
+  out.alertCountdown = game.mission.alertCountdown;
+  out.worldX = player.x + game.mission.scrollX;
+  out.worldY = player.y - game.mission.scrollY;
   if (lastFramePng) {
     const platform::RecordingPresenter::Frame& shown = rt.presenter().Last();
     testing_support::Picture picture;

@@ -105,8 +105,8 @@ TEST_F(HudTest, DrawTimePadsEachPartToTwoDigits) {
 TEST_F(HudTest, TheRadarShowsEnemiesWithinItsWindow) {
   player.x = 300;
   player.y = 300;
-  game.scrollX = 800;
-  game.scrollY = 0;
+  game.mission.scrollX = 800;
+  game.mission.scrollY = 0;
   ResetEnemies();
   enemies[0] = Enemy{};
   enemies[0].kind = 1;
@@ -130,40 +130,40 @@ TEST_F(HudTest, TheRadarShowsEnemiesWithinItsWindow) {
 }
 
 TEST_F(HudTest, TheAlertGaugeCountsDownUnpausedFrames) {
-  game.alertCountdown = 2000;
+  game.mission.alertCountdown = 2000;
   UpdateAlertGauge();
   const auto& f = Show();
   EXPECT_NE((f.Pixel(447, 15) >> 16) & 0xFF, 0u) << "100 pixels at the full alert";
   EXPECT_EQ(f.Pixel(452, 15) & 0xFFFFFF, 0u);
-  EXPECT_EQ(game.alertCountdown, 1999);
-  game.paused = 1;
+  EXPECT_EQ(game.mission.alertCountdown, 1999);
+  game.mission.paused = 1;
   for (int i = 0; i < 10; ++i) UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 1999);
-  game.paused = 0;
+  EXPECT_EQ(game.mission.alertCountdown, 1999);
+  game.mission.paused = 0;
   player.action = player_action::kDown;
   for (int i = 0; i < 1999; ++i) UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   UpdateAlertGauge();
-  EXPECT_EQ(game.alertCountdown, 0) << "no count below zero";
+  EXPECT_EQ(game.mission.alertCountdown, 0) << "no count below zero";
 }
 
 // The alert's end brings the stage music back, unless the player is down: the game-over
 // music is not to be cut.
 TEST_F(HudTest, TheAlertsEndRestoresTheStageMusicUnlessThePlayerIsDown) {
-  game.gameMode = 0;
-  game.fixedStageBgm = 1;
+  game.shell.gameMode = 0;
+  game.files.fixedStageBgm = 1;
   h_.WriteData("bzx/stage_01.ogg", testing_support::PcmWav(testing_support::SineTone(1, 22050, 2.0, 330.0), 1, 22050));
   for (const bool down : {true, false}) {
     SCOPED_TRACE(down ? "down" : "standing");
     StopMusic();
     player.action = down ? player_action::kDown : 0;
-    game.alertCountdown = 1;
+    game.mission.alertCountdown = 1;
     UpdateAlertGauge();
-    EXPECT_EQ(game.alertCountdown, 0);
+    EXPECT_EQ(game.mission.alertCountdown, 0);
     EXPECT_EQ(CheckMusicPlaying(), down ? 0 : 1);
   }
   StopMusic();
-  game.fixedStageBgm = 0;
+  game.files.fixedStageBgm = 0;
   player.action = 0;
 }
 
@@ -191,14 +191,14 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
       {1, 0, 0, 2, 0, 0, 0, 3, "patch/stage_k.ogg"},
   };
   for (const Case& c : cases) {
-    game.gameMode = static_cast<uint8_t>(c.mode);
-    game.vrCategory = static_cast<uint16_t>(c.vr);
-    game.fixedStageBgm = static_cast<uint8_t>(c.fixed);
-    game.character = static_cast<uint8_t>(c.character);
-    game.area = static_cast<uint8_t>(c.area);
-    game.subStage = static_cast<uint8_t>(c.subStage);
-    game.costume = static_cast<uint8_t>(c.costume);
-    game.missionNumber = static_cast<uint8_t>(c.mission);
+    game.shell.gameMode = static_cast<uint8_t>(c.mode);
+    game.shell.vrCategory = static_cast<uint16_t>(c.vr);
+    game.files.fixedStageBgm = static_cast<uint8_t>(c.fixed);
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.area = static_cast<uint8_t>(c.area);
+    game.shell.subStage = static_cast<uint8_t>(c.subStage);
+    game.shell.costume = static_cast<uint8_t>(c.costume);
+    game.shell.missionNumber = static_cast<uint8_t>(c.mission);
     const char* path = StageBgmPath();
     if (c.path == nullptr) {
       EXPECT_EQ(path, nullptr);
@@ -207,8 +207,8 @@ TEST(StageMusic, ChosenByModeCharacterAndStage) {
       EXPECT_STREQ(path, c.path);
     }
   }
-  game.gameMode = 0;
-  game.fixedStageBgm = 0;
+  game.shell.gameMode = 0;
+  game.files.fixedStageBgm = 0;
 }
 
 }  // namespace

@@ -80,23 +80,23 @@ TEST_F(InfantryTest, ModesChangeOnWhatTheSoldierSeesHearsAndIsTold) {
       {"suspicious, sees", 5, {0, 0, 0, 0}, kInSight, 1, nullptr, 2},
       {"suspicious 220 frames, no alert", 5, {0, 0, 0, 0}, kOutOfSight, 220, nullptr, 1},
       {"suspicious 220 frames during an alert", 5, {0, 0, 0, 0}, kOutOfSight, 220,
-       [](Enemy&) { game.alertCountdown = 1500; }, 4},
+       [](Enemy&) { game.mission.alertCountdown = 1500; }, 4},
       {"attacking, a noise makes it suspicious", 3, {0, 0, 2, 0}, kFar, 16, noise, 5},
       {"told to search by another's alert", 0, {0, 0, 0, 0}, kOutOfSight, 1,
        [](Enemy&) { AlertAllInfantry(-1); }, 4},
-      {"the alert's last frame", 4, {0, 3, 0, 0}, kOutOfSight, 1, [](Enemy&) { game.alertCountdown = 1; }, 1},
+      {"the alert's last frame", 4, {0, 3, 0, 0}, kOutOfSight, 1, [](Enemy&) { game.mission.alertCountdown = 1; }, 1},
       {"asleep (hit by a dart) wakes after 400 frames", 0, {0, 0, 0, 0}, kOutOfSight, 401,
        [](Enemy& e) { e.state = kEnemyAsleep; }, 0, kEnemyActive},
       {"asleep at the alert's end gets its normal mode", 4, {0, 0, 0, 0}, kOutOfSight, 1,
        [](Enemy& e) {
          e.state = kEnemyAsleep;
-         game.alertCountdown = 1;
+         game.mission.alertCountdown = 1;
        },
        1, kEnemyAsleep},
       {"knocked out keeps its mode at the alert's end", 4, {0, 0, 0, 0}, kOutOfSight, 1,
        [](Enemy& e) {
          e.state = kEnemyKnockedOut;
-         game.alertCountdown = 1;
+         game.mission.alertCountdown = 1;
        },
        4, kEnemyKnockedOut},
       {"knocked out never rises", 0, {0, 0, 0, 0}, kInSight, 600, [](Enemy& e) { e.state = kEnemyKnockedOut; }, 0,
@@ -104,7 +104,7 @@ TEST_F(InfantryTest, ModesChangeOnWhatTheSoldierSeesHearsAndIsTold) {
   };
   for (const Transition& t : table) {
     Enemy& e = Soldier(t.mode, t.behaviours);
-    game.alertCountdown = 0;
+    game.mission.alertCountdown = 0;
     PlacePlayer(t.playerX, kPlayerStandY);
     if (t.before) t.before(e);
     Update(t.frames);
@@ -167,7 +167,7 @@ TEST_F(InfantryTest, AnObstacleWithNothingInTheClimbingColumnIsNoWall) {
   Load(Room());
   ResetMapObjectPools();
   for (int c = 0; c < 20; ++c) SpawnMapObject(25, c, kFloorRow, 0);
-  MapObject& plank = pools.mapObjects[game.mapObjectCount];
+  MapObject& plank = pools.mapObjects[game.mission.mapObjectCount];
   SpawnMapObject(25, 0, 0, 0);
   plank.x = kX + 16;
   plank.y = kStandY - 40;
@@ -188,7 +188,7 @@ TEST_F(InfantryTest, FallingIsCappedAndASoldierBelowTheStageLeavesItsSlot) {
   ResetMapObjectPools();
   Enemy& e = Put(1, kX, kStandY, 0, 0, 0, {0, 0, 0, 0});
   PlacePlayer(100, kPlayerStandY);
-  game.paused = 1;  // gravity runs while paused too
+  game.mission.paused = 1;  // gravity runs while paused too
   int fastest = 0;
   for (int f = 0; f < 200 && e.state != 0; ++f) {
     Update(1);
@@ -196,7 +196,7 @@ TEST_F(InfantryTest, FallingIsCappedAndASoldierBelowTheStageLeavesItsSlot) {
   }
   EXPECT_EQ(fastest, kEnemyFallCap);
   EXPECT_EQ(e.state, 0) << "freed below the stage";
-  game.paused = 0;
+  game.mission.paused = 0;
 }
 
 TEST_F(InfantryTest, ARifleSoldierReChecksEvery70FramesWhileItSeesThePlayer) {

@@ -136,13 +136,13 @@ TEST_F(MachineTest, ACameraThatSpotsThePlayerRaisesTheAlertAndCoolsDown100Frames
   Enemy& cam = Put(3, 400, 100, 0, 90);
   PlacePlayer(400, kPlayerStandY);
   Update(1);
-  EXPECT_EQ(game.alertCountdown, 2000);
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
   EXPECT_EQ(cam.beamCooldown, 100);
-  game.alertCountdown = 5;
+  game.mission.alertCountdown = 5;
   Update(99);
-  EXPECT_EQ(game.alertCountdown, 5) << "no hit while cooling down";
+  EXPECT_EQ(game.mission.alertCountdown, 5) << "no hit while cooling down";
   Update(2);
-  EXPECT_EQ(game.alertCountdown, 2000);
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
 }
 
 TEST_F(MachineTest, AJammedMachineNeitherMovesNorLooks) {
@@ -153,10 +153,10 @@ TEST_F(MachineTest, AJammedMachineNeitherMovesNorLooks) {
   PlacePlayer(400, kPlayerStandY);
   Update(50);
   EXPECT_EQ(drone.x, 400);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   Update(1);
   EXPECT_EQ(drone.x, 401);
-  EXPECT_EQ(game.alertCountdown, 2000);
+  EXPECT_EQ(game.mission.alertCountdown, 2000);
 }
 
 TEST_F(MachineTest, AHorizontalDroneMoves81PixelsWaits101FramesAndTurns) {
@@ -180,7 +180,7 @@ TEST_F(MachineTest, ATurretWhoseTargetStepsAwayReturnsToWatching) {
   PlacePlayer(600, kStandY);
   Update(1);
   EXPECT_EQ(turret.subState, 10) << "alarm";
-  EXPECT_EQ(game.alertCountdown, 0) << "the turret's beam is quiet";
+  EXPECT_EQ(game.mission.alertCountdown, 0) << "the turret's beam is quiet";
   PlacePlayer(100, kPlayerStandY - 200);
   Update(2);
   EXPECT_EQ(turret.subState, 0);
@@ -195,7 +195,7 @@ TEST_F(MachineTest, WreckedMachinesStayInTheirSlot) {
   PlacePlayer(400, kPlayerStandY);
   Update(300);
   EXPECT_EQ(cam.state, kEnemyDefeated);
-  EXPECT_EQ(game.alertCountdown, 0) << "a wreck looks at nothing";
+  EXPECT_EQ(game.mission.alertCountdown, 0) << "a wreck looks at nothing";
   EXPECT_GE(cam.timer2, 10);
   EXPECT_LE(cam.timer2, 100);
 }

@@ -24,7 +24,7 @@ namespace act = player_action;
 constexpr int kHazardColumn = 5;
 
 int SlotOfKind(int kind) {
-  for (int i = 0; i < game.mapObjectCount; ++i) {
+  for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     if (pools.mapObjects[i].kind == kind) return i;
   }
   return -1;
@@ -56,7 +56,7 @@ class MapHazardsTest : public EnemyTest {
       h_.Hold(1, {key::kRight});
       if (player.life != before) {
         *action = player.action;
-        *noise = NoiseAt(player.x + game.scrollX, player.y - game.scrollY);
+        *noise = NoiseAt(player.x + game.mission.scrollX, player.y - game.mission.scrollY);
         return before - player.life;
       }
     }
@@ -69,17 +69,17 @@ TEST_F(MapHazardsTest, WhatEachHazardDoesToAPlayerWalkingIntoIt) {
       {"spikes", 21, kFloorRow, nullptr, 200, act::kFlinch, false, false},
       {"electric block", 77, kFloorRow, nullptr, 20, act::kKnockedBack, true, false},
       {"shutter without its key", 58, kFloorRow - 2, nullptr, 0, 0, false, false},
-      {"shutter with the key", 58, kFloorRow - 2, [] { game.missionRules[7] = 1; }, 0, 0, false, true},
+      {"shutter with the key", 58, kFloorRow - 2, [] { game.shell.missionRules[7] = 1; }, 0, 0, false, true},
       {"item shutter without its item", 66, kFloorRow - 2, nullptr, 0, 0, false, false},
-      {"item shutter with its item", 66, kFloorRow - 2, [] { game.checkpoint[61] = 1; }, 0, 0, false, true},
+      {"item shutter with its item", 66, kFloorRow - 2, [] { game.files.checkpoint[61] = 1; }, 0, 0, false, true},
   };
   for (const HazardCase& c : cases) {
     SCOPED_TRACE(c.name);
     StageRecordBuilder b = enemy_test::Room();
     b.Tile(kHazardColumn, c.row, c.code);
     Load(b);
-    game.missionRules[7] = 0;
-    game.checkpoint[61] = 0;
+    game.shell.missionRules[7] = 0;
+    game.files.checkpoint[61] = 0;
     if (c.key) c.key();
     player.life = 300;  // so that the spikes' hit can be measured
     int action = 0;
@@ -165,7 +165,7 @@ TEST_F(MapHazardsTest, TheElectricShockHoldsThePlayerFor51FramesAndTheShutterOpe
   b = enemy_test::Room();
   b.Tile(kHazardColumn, kFloorRow - 2, 58);
   Load(b);
-  game.missionRules[7] = 1;
+  game.shell.missionRules[7] = 1;
   const MapObject& shutter = pools.mapObjects[SlotOfKind(58)];
   int frames = 0;
   while (shutter.stepCounter == 0 && frames < 150) {
@@ -173,7 +173,7 @@ TEST_F(MapHazardsTest, TheElectricShockHoldsThePlayerFor51FramesAndTheShutterOpe
     ++frames;
   }
   ASSERT_EQ(shutter.stepCounter, 10) << "rises 10 pixels on the frame it starts";
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[12]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[12]), 1);
   h_.Hold(10);
   EXPECT_EQ(shutter.solid, 1);
   h_.Hold(1);
@@ -224,7 +224,7 @@ TEST_F(MapHazardsTest, AControlTerminalSwitchesOffEveryCameraDroneAndTurret) {
   ASSERT_EQ(player.life, 100);
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, act::kTerminal);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[29]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[29]), 1);
   for (const Enemy* e : {&camera, &gunCamera, &drone, &turret}) {
     EXPECT_EQ(e->state, kEnemyDefeated) << "kind " << e->kind;
     EXPECT_EQ(e->timer, 0) << "kind " << e->kind;
@@ -238,7 +238,7 @@ TEST_F(MapHazardsTest, AControlTerminalSwitchesOffEveryCameraDroneAndTurret) {
   ResetShots();
   PlacePlayer(600, kStandY);
   Update(200);
-  EXPECT_EQ(game.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
   for (const Shot& s : shots) EXPECT_FALSE(s.active != 0 && (s.kind == 22 || s.kind == 26)) << "shot " << s.kind;
   EXPECT_EQ(drone.x, droneX);
   EXPECT_GE(camera.timer2, 10) << "the wreck's timer runs";

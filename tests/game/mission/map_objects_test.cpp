@@ -22,12 +22,12 @@ namespace key = platform::key;
 class MapObjectsTest : public ::testing::Test {
  protected:
   MapObjectsTest() {
-    game.gameState = STATE_STAGE_PLAY;
+    game.shell.gameState = STATE_STAGE_PLAY;
     ResetStageState();
   }
   MapObject& Spawn(int kind, int cellX, int cellY) {
     SpawnMapObject(kind, cellX, cellY, 0);
-    return pools.mapObjects[game.mapObjectCount - 1];
+    return pools.mapObjects[game.mission.mapObjectCount - 1];
   }
   MissionHarness h_;
 };
@@ -63,7 +63,7 @@ TEST_F(MapObjectsTest, BoxesAndSolidityByKind) {
 
 TEST_F(MapObjectsTest, AFullPoolDropsTheRequest) {
   for (int i = 0; i < kMapObjectSlots; ++i) SpawnMapObject(25, i % 60, i / 60, 0);
-  EXPECT_EQ(game.mapObjectCount, kMapObjectSlots);
+  EXPECT_EQ(game.mission.mapObjectCount, kMapObjectSlots);
   SpawnMapObject(26, 0, 0, 0);
   EXPECT_EQ(pools.mapObjects[0].kind, 25);
   for (int i = 0; i < kDecorSlots + 3; ++i) SpawnDecorObject(190, i, 0, 0);
@@ -126,7 +126,8 @@ TEST_F(MapObjectsTest, AnIdleCrumblingBlockBlinksWithoutVanishing) {
   std::set<int> shades;
   for (int f = 0; f < 20; ++f) {
     h_.Hold(1);
-    const uint32_t p = h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.scrollX, 5 * 40 + 20 + game.scrollY);
+    const uint32_t p =
+        h_.runtime().presenter().Last().Pixel(12 * 40 + 20 - game.mission.scrollX, 5 * 40 + 20 + game.mission.scrollY);
     const int green = (p >> 8) & 0xFF;
     EXPECT_GT(green, 120) << "frame " << f << ": the block is not in sight";
     shades.insert(green);
@@ -193,18 +194,18 @@ TEST_F(MapObjectsTest, AnItemOutOfReachStaysAndBobs) {
 }
 
 TEST_F(MapObjectsTest, TheLastTargetTurnsVrGoalsOn) {
-  game.gameMode = kModeVr;
-  game.targetCount = 2;
+  game.shell.gameMode = kModeVr;
+  game.mission.targetCount = 2;
   MapObject& a = Spawn(20, 1, 1);
   MapObject& b = Spawn(20, 3, 1);
   MapObject& goal = Spawn(98, 6, 1);
   a.active = 2;
   UpdateMapObjects();
-  EXPECT_EQ(game.stageTargetsDestroyed, 1);
+  EXPECT_EQ(game.mission.stageTargetsDestroyed, 1);
   EXPECT_EQ(goal.kind, 98);
   b.active = 2;
   UpdateMapObjects();
-  EXPECT_EQ(game.stageTargetsDestroyed, 2);
+  EXPECT_EQ(game.mission.stageTargetsDestroyed, 2);
   EXPECT_EQ(goal.kind, 99);
 }
 
@@ -239,10 +240,10 @@ TEST_F(MapObjectsTest, AnInactiveGoalOrARunningAlertDoesNotEndTheStage) {
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   h_.Hold(20, {key::kRight});
   EXPECT_EQ(player.action, 0) << "goal 98 is not active";
-  game.alertCountdown = 500;
+  game.mission.alertCountdown = 500;
   h_.Hold(20, {key::kRight});
   EXPECT_EQ(player.action, 0);
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   h_.Hold(1);
   EXPECT_EQ(player.action, 52);
 }
@@ -253,13 +254,13 @@ TEST_F(MapObjectsTest, AnEventTriggerLeavesARunningAlertOneFrame) {
   StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 15);
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
-  game.eventTable[0][0][0] = 7;
+  game.shell.eventTable[0][0][0] = 7;
   h_.Hold(10);
-  game.alertCountdown = 1000;
+  game.mission.alertCountdown = 1000;
   // The event's seen flag marks the frame of the trigger.
-  for (int f = 0; f < 60 && game.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
-  ASSERT_NE(game.checkpoint[140 + 7], 0);
-  EXPECT_EQ(game.alertCountdown, 1);
+  for (int f = 0; f < 60 && game.files.checkpoint[140 + 7] == 0; ++f) h_.Hold(1, {key::kRight});
+  ASSERT_NE(game.files.checkpoint[140 + 7], 0);
+  EXPECT_EQ(game.mission.alertCountdown, 1);
 }
 
 // A scene trigger plays the scene the cinema table names once and marks it seen; a number whose
@@ -274,22 +275,24 @@ TEST_F(MapObjectsTest, SceneTriggerMarksOnlyFlagsInsideTheSave) {
     StageRecordBuilder b;
     b.Row(10, 0, 19, 25).Tile(3, 9, 95).Tile(6, 9, 17);
     ASSERT_TRUE(h_.LoadStage(b.bytes()));
-    game.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
+    game.shell.cinemaTable[0][0][0] = static_cast<uint8_t>(c.scene);
     // What the save record is followed by in the game's data.
     int32_t keys[kActionCount + 1], work[kActionCount + 1];
-    std::memcpy(keys, game.keyAssign, sizeof keys);
-    std::memcpy(work, game.keyAssignWork, sizeof work);
+    std::memcpy(keys, game.files.keyAssign, sizeof keys);
+    std::memcpy(work, game.shell.keyAssignWork, sizeof work);
     h_.Hold(10);
-    const auto played = [&] { return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.checkpoint[flag] != 0); };
+    const auto played = [&] {
+      return static_cast<bool>(game.storyScene) || (flag < kSaveRecordBytes && game.files.checkpoint[flag] != 0);
+    };
     for (int f = 0; f < 60 && !played(); ++f) h_.Hold(1, {key::kRight});
     EXPECT_EQ(played(), c.plays) << c.scene;
     if (!c.plays) {
       EXPECT_GT(player.x, 6 * 40) << "the player walked past the trigger";
     }
-    EXPECT_EQ(0, std::memcmp(keys, game.keyAssign, sizeof keys)) << c.scene;
-    EXPECT_EQ(0, std::memcmp(work, game.keyAssignWork, sizeof work)) << c.scene;
+    EXPECT_EQ(0, std::memcmp(keys, game.files.keyAssign, sizeof keys)) << c.scene;
+    EXPECT_EQ(0, std::memcmp(work, game.shell.keyAssignWork, sizeof work)) << c.scene;
     game.storyScene.Delete();
-    game.paused = 0;
+    game.mission.paused = 0;
   }
 }
 

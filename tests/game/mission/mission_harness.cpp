@@ -4,16 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <cstring>
 #include <new>
-#include <type_traits>
 
-#include "game/mission/effects.h"
-#include "game/mission/enemies.h"
 #include "game/mission/mission_pools.h"
-#include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
-#include "game/shell/data/campaign_state.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
@@ -101,12 +95,9 @@ void ResetGameGlobals() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetMissionPools();
   // The user's files stay in the test's own working folder, never the user's data folder.
   SetUserDataFolder("");
-  // Debris bursts outlive the per-stage reset; a test starts without any.
-  for (DebrisBurst& b : debrisBursts) b = DebrisBurst{};
 }
 
 MissionHarness::MissionHarness(uint32_t seed) {
@@ -129,19 +120,19 @@ void MissionHarness::WriteData(const std::string& path, const std::string& bytes
 }
 
 bool MissionHarness::LoadStage(const std::string& record, int area, int subStage) {
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.area = static_cast<uint8_t>(area);
-  game.subStage = static_cast<uint8_t>(subStage);
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.area = static_cast<uint8_t>(area);
+  game.shell.subStage = static_cast<uint8_t>(subStage);
   WriteData("bin/" + std::to_string(area + 1) + "-" + std::to_string(subStage + 1), record);
   return LoadCurrentStage();
 }
 
 bool MissionHarness::LoadCurrentStage() {
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
   Frame({});
-  return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE;
+  return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
 }
 
 void MissionHarness::Frame(const std::vector<int>& keys) {
@@ -165,10 +156,10 @@ PlayResult MissionHarness::Hold(int frames, std::initializer_list<int> keys) {
 PlayResult MissionHarness::Snapshot() {
   PlayResult r;
   r.player = player;
-  r.mapObjects.assign(pools.mapObjects, pools.mapObjects + game.mapObjectCount);
-  r.scrollX = game.scrollX;
-  r.scrollY = game.scrollY;
-  r.gameState = game.gameState;
+  r.mapObjects.assign(pools.mapObjects, pools.mapObjects + game.mission.mapObjectCount);
+  r.scrollX = game.mission.scrollX;
+  r.scrollY = game.mission.scrollY;
+  r.gameState = game.shell.gameState;
   return r;
 }
 
@@ -181,34 +172,9 @@ std::string WithoutStoryTriggers(std::string record) {
 }
 
 struct MissionSnapshot::State {
-  // `game` as bytes: its screen-object slots are not copyable and stay out of a restore.
-  alignas(GameData) unsigned char game[sizeof(GameData)];
-  Player player;
-  MissionPools pools;
-  Enemy enemies[kEnemyCount];
-  Shot shots[kShotSlots];
-  Effect effects[kEffectSlots];
-  DebrisBurst debrisBursts[kDebrisSlots];
-  AimProbe aimProbe;
-  CampaignState campaign;
+  GameRecord record;
   rt::RandomState random;
 };
-
-namespace {
-
-static_assert(std::is_trivially_copyable_v<Player> && std::is_trivially_copyable_v<MissionPools> &&
-              std::is_trivially_copyable_v<Enemy> && std::is_trivially_copyable_v<Shot> &&
-              std::is_trivially_copyable_v<Effect> && std::is_trivially_copyable_v<DebrisBurst> &&
-              std::is_trivially_copyable_v<AimProbe> && std::is_trivially_copyable_v<CampaignState> &&
-              std::is_trivially_copyable_v<rt::RandomState>);
-
-// The bytes of `game` from its first screen-object slot to the end of its last one.
-size_t SlotsBegin() { return reinterpret_cast<const unsigned char*>(&game.editor) - reinterpret_cast<const unsigned char*>(&game); }
-size_t SlotsEnd() {
-  return reinterpret_cast<const unsigned char*>(&game.vrMenu + 1) - reinterpret_cast<const unsigned char*>(&game);
-}
-
-}  // namespace
 
 MissionSnapshot::MissionSnapshot() : state_(new State) {}
 MissionSnapshot::~MissionSnapshot() { delete state_; }
@@ -219,33 +185,13 @@ MissionSnapshot& MissionSnapshot::operator=(const MissionSnapshot& o) {
 }
 
 void MissionSnapshot::Take() {
-  State& s = *state_;
-  std::memcpy(s.game, static_cast<const void*>(&game), sizeof(GameData));
-  s.player = player;
-  s.pools = pools;
-  std::copy(std::begin(enemies), std::end(enemies), s.enemies);
-  std::copy(std::begin(shots), std::end(shots), s.shots);
-  std::copy(std::begin(effects), std::end(effects), s.effects);
-  std::copy(std::begin(debrisBursts), std::end(debrisBursts), s.debrisBursts);
-  s.aimProbe = aimProbe;
-  s.campaign = ::campaign;
-  s.random = rt::GetRandomState();
+  state_->record = game;
+  state_->random = rt::GetRandomState();
 }
 
 void MissionSnapshot::Restore() const {
-  const State& s = *state_;
-  unsigned char* bytes = reinterpret_cast<unsigned char*>(&game);
-  std::memcpy(bytes, s.game, SlotsBegin());
-  std::memcpy(bytes + SlotsEnd(), s.game + SlotsEnd(), sizeof(GameData) - SlotsEnd());
-  player = s.player;
-  pools = s.pools;
-  std::copy(std::begin(s.enemies), std::end(s.enemies), enemies);
-  std::copy(std::begin(s.shots), std::end(s.shots), shots);
-  std::copy(std::begin(s.effects), std::end(s.effects), effects);
-  std::copy(std::begin(s.debrisBursts), std::end(s.debrisBursts), debrisBursts);
-  aimProbe = s.aimProbe;
-  ::campaign = s.campaign;
-  rt::GetRandomState() = s.random;
+  static_cast<GameRecord&>(game) = state_->record;
+  rt::GetRandomState() = state_->random;
 }
 
 uint32_t MissionHarness::LastFrameChecksum() { return Fnv1a(rt_.presenter().Last().pixels); }

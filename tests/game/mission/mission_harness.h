@@ -17,6 +17,10 @@
 
 namespace mission_test {
 
+// A game state that no handler runs (the state table leaves it empty): a test parks the
+// state machine there so that a frame runs only what the frame loop does beside the state.
+constexpr int kStateWithoutHandler = 21;
+
 // The row the tests' one-screen rooms lay their floor along.
 constexpr int kFloorRow = 10;
 
@@ -84,10 +88,9 @@ class MissionHarness {
   std::function<void()> afterFrame_;
 };
 
-// The whole state of mission play, taken between two frames and put back later: the game's
-// globals (all of `game` but its screen-object slots, which stay as they are), the player,
-// the pools, enemies, shots, effects, debris and the aim probe, the campaign's fields and
-// the runtime's random generator. A restore followed by the same keys plays the same frames.
+// The whole state of mission play, taken between two frames and put back later: the game
+// record (all of `game` but its screen-object slots, which stay as they are; the mission's
+// world with it) and the runtime's random generator. A restore followed by the same keys plays the same frames.
 // Taken and restored only while no talk or scene runs (the slots hold what they held).
 class MissionSnapshot {
  public:

@@ -54,15 +54,15 @@ TEST_F(ModesTest, TheDoorIsTouchedOnlyInFrontOfIt) {
 TEST_F(ModesTest, UpAtADoorLeavesThroughItUnlessAnAlertRuns) {
   Start(DoorRoom());
   WalkToColumn(6);
-  game.alertCountdown = 100;
+  game.mission.alertCountdown = 100;
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, 0) << "no exit during an alert";
-  game.alertCountdown = 0;
+  game.mission.alertCountdown = 0;
   h_.Hold(1, {key::kUp});
   EXPECT_EQ(player.action, 40);
   EXPECT_EQ(player.locked, 1);
-  EXPECT_EQ(game.nextArea, 3);
-  EXPECT_EQ(game.nextSubStage, 4);
+  EXPECT_EQ(game.shell.nextArea, 3);
+  EXPECT_EQ(game.shell.nextSubStage, 4);
   h_.Hold(10, {key::kLeft});
   EXPECT_EQ(player.x, 6 * 40 + 20) << "no control while leaving";
   EXPECT_EQ(pools.mapObjects[player.standOn].kind, 25);
@@ -74,12 +74,12 @@ TEST_F(ModesTest, TheExitFadeEndsInTheBriefingAtTheDoorsNode) {
   int frames = 0;
   h_.Hold(1, {key::kUp});
   ASSERT_EQ(player.action, 40);
-  for (frames = 1; game.gameState == STATE_STAGE_PLAY && frames < 100; ++frames) h_.Hold(1);
+  for (frames = 1; game.shell.gameState == STATE_STAGE_PLAY && frames < 100; ++frames) h_.Hold(1);
   EXPECT_EQ(frames, 50) << "the fade darkens over 50 frames, the first one that of the key";
-  EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP);
+  EXPECT_EQ(game.shell.gameState, STATE_BRIEFING_MAP);
   EXPECT_NE(game.briefing.get(), nullptr);
-  EXPECT_EQ(game.nextArea, 3);
-  EXPECT_EQ(game.nextSubStage, 4);
+  EXPECT_EQ(game.shell.nextArea, 3);
+  EXPECT_EQ(game.shell.nextSubStage, 4);
   EXPECT_EQ(player.locked, 0) << "the briefing releases the controls";
 }
 
@@ -116,18 +116,18 @@ TEST(UpFeaturesTest, OnePressOfUpStartsOneFeatureAndNoneHangs) {
     for (int f = 0; f < 100 && player.x < c.x; ++f) h.Hold(1, {key::kRight});
     h.Hold(2);
     ASSERT_EQ(player.x, c.x);
-    if (c.alert) game.alertCountdown = 100;
+    if (c.alert) game.mission.alertCountdown = 100;
     h.Hold(1, {key::kUp});
-    game.alertCountdown = 0;
+    game.mission.alertCountdown = 0;
     if (c.door) {
       EXPECT_EQ(player.action, player_action::kDoorExit);
       bool fading = true;
-      for (int f = 0; f < 100 && game.gameState == STATE_STAGE_PLAY; ++f) {
+      for (int f = 0; f < 100 && game.shell.gameState == STATE_STAGE_PLAY; ++f) {
         fading = fading && player.action == player_action::kDoorExit;
         h.Hold(1, {key::kUp});
       }
       EXPECT_TRUE(fading) << "nothing else starts during the fade";
-      EXPECT_EQ(game.gameState, STATE_BRIEFING_MAP) << "the fade reaches the next stage";
+      EXPECT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << "the fade reaches the next stage";
       EXPECT_EQ(player.locked, 0);
       continue;
     }
@@ -152,12 +152,12 @@ TEST(UpFeaturesTest, OnePressOfUpStartsOneFeatureAndNoneHangs) {
 // door's lock: the next stage's player is free all the same.
 TEST_F(ModesTest, NoDoorsLockOutlivesTheExit) {
   Start(DoorRoom());
-  game.character = 2;
+  game.shell.character = 2;
   WalkToColumn(6);
   h_.Hold(1, {key::kUp});
   ASSERT_EQ(player.action, player_action::kDoorExit);
-  for (int f = 0; f < 100 && game.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
-  ASSERT_EQ(game.gameState, STATE_MISSION_BRIEFING);
+  for (int f = 0; f < 100 && game.shell.gameState == STATE_STAGE_PLAY; ++f) h_.Hold(1);
+  ASSERT_EQ(game.shell.gameState, STATE_MISSION_BRIEFING);
   ASSERT_TRUE(h_.LoadStage(DoorRoom().bytes()));
   h_.Hold(10);
   const int x = player.x;
@@ -190,7 +190,7 @@ TEST_F(ModesTest, UpHeldAtATerminalBesideAHidingPlaceUsesOnlyTheTerminal) {
   h_.Hold(40);
   EXPECT_EQ(player.action, 0);
   h_.Hold(1, {key::kD});
-  EXPECT_EQ(game.paused, 1) << "the weapon page opens";
+  EXPECT_EQ(game.mission.paused, 1) << "the weapon page opens";
 }
 
 TEST_F(ModesTest, HidingPlaceEntersAndLeavesWithDown) {
@@ -243,34 +243,34 @@ TEST_F(ModesTest, GadgetKeyShortPressTogglesLongPressPauses) {
   h_.Hold(8, {key::kQ});
   h_.Hold(1);
   EXPECT_EQ(player.selectedGadget, 3) << "8 frames is still a short press";
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
   h_.Hold(9, {key::kQ});
-  EXPECT_EQ(game.paused, 1);
-  EXPECT_EQ(game.pauseMenuPage, 2);
+  EXPECT_EQ(game.mission.paused, 1);
+  EXPECT_EQ(game.mission.pauseMenuPage, 2);
 }
 
 TEST_F(ModesTest, AShortGadgetPressWithNothingToChangeStillSounds) {
   Start(DoorRoom());
   player.selectedGadget = 0;
   player.storedGadget = 0;
-  ASSERT_GT(game.sounds[25], 0);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[25]), 0);
+  ASSERT_GT(game.shell.sounds[25], 0);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[25]), 0);
   h_.Hold(2, {key::kQ});
   h_.Hold(1);
   EXPECT_EQ(player.selectedGadget, 0);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[25]), 1) << "sound 25 plays either way";
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[25]), 1) << "sound 25 plays either way";
 }
 
 TEST_F(ModesTest, PauseKeyOpensThePauseOncePerPress) {
   Start(DoorRoom());
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 1);
-  EXPECT_EQ(game.pauseMenuPage, 0);
+  EXPECT_EQ(game.mission.paused, 1);
+  EXPECT_EQ(game.mission.pauseMenuPage, 0);
   const int x = player.x;
   h_.Hold(5, {key::kRight});
   EXPECT_EQ(player.x, x) << "frozen while paused";
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 0) << "a new press closes the pause";
+  EXPECT_EQ(game.mission.paused, 0) << "a new press closes the pause";
   h_.Hold(5, {key::kRight});
   EXPECT_EQ(player.x, x + 20);
 }

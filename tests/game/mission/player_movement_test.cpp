@@ -124,7 +124,7 @@ TEST_F(MovementTest, FallingOutOfTheStageIsTheEnd) {
   // Down (51); without game-over music the game-over sequence goes on to its fade (57).
   EXPECT_EQ(player.action, 57);
   EXPECT_EQ(player.life, 0);
-  EXPECT_EQ(game.incapacitations, 1);
+  EXPECT_EQ(game.shell.incapacitations, 1);
 }
 
 TEST_F(MovementTest, CrouchingUnderALowCeilingStaysCrouched) {
@@ -276,22 +276,22 @@ TEST_F(MovementTest, TheCameraStopsAtTheStageEndWithoutOvershoot) {
   StageRecordBuilder b;
   b.Size(2, 1).Row(kFloorRow, 0, 39, 25).Tile(25, kFloorRow - 1, 95);
   Start(b);
-  ASSERT_EQ(game.scrollX, 25 * 40 + 20 - 300);
+  ASSERT_EQ(game.mission.scrollX, 25 * 40 + 20 - 300);
   int maxScroll = 0;
   for (int f = 0; f < 150; ++f) {
-    const int worldBefore = player.x + game.scrollX;
+    const int worldBefore = player.x + game.mission.scrollX;
     h_.Hold(1, {key::kRight});
-    maxScroll = std::max(maxScroll, game.scrollX);
-    const int step = player.x + game.scrollX - worldBefore;
+    maxScroll = std::max(maxScroll, game.mission.scrollX);
+    const int step = player.x + game.mission.scrollX - worldBefore;
     ASSERT_TRUE(step == 4 || step == 0) << "frame " << f << " step " << step;
   }
   EXPECT_EQ(maxScroll, 800);
-  EXPECT_EQ(game.scrollX, 800);
+  EXPECT_EQ(game.mission.scrollX, 800);
   EXPECT_GE(player.x, 776);
   h_.Hold(20, {key::kLeft});
-  EXPECT_EQ(game.scrollX, 800) << "the player walks back to the middle first";
+  EXPECT_EQ(game.mission.scrollX, 800) << "the player walks back to the middle first";
   h_.Hold(110, {key::kLeft});
-  EXPECT_LT(game.scrollX, 800);
+  EXPECT_LT(game.mission.scrollX, 800);
 }
 
 TEST_F(MovementTest, TheVerticalCameraStopsAtTheStageBottom) {
@@ -301,10 +301,10 @@ TEST_F(MovementTest, TheVerticalCameraStopsAtTheStageBottom) {
   int lowest = 0;
   for (int f = 0; f < 200; ++f) {
     h_.Hold(1);
-    lowest = std::min(lowest, game.scrollY);
+    lowest = std::min(lowest, game.mission.scrollY);
   }
   EXPECT_EQ(lowest, -600);
-  EXPECT_EQ(player.y - game.scrollY, StandingY(29 * 40)) << "world position on the floor";
+  EXPECT_EQ(player.y - game.mission.scrollY, StandingY(29 * 40)) << "world position on the floor";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class PlayerSpriteTest : public ::testing::Test {
   PlayerSpriteTest() {
     player.x = 400;
     player.y = 300;
-    game.stageScreensY = game.stageFlags[1] = 1;
+    game.mission.stageScreensY = game.mission.stageFlags[1] = 1;
   }
   MissionHarness h_;
 };
@@ -124,8 +124,8 @@ TEST_F(PlayerSpriteTest, LedgeClimbBringsTheCameraDownOnlyWhenThePlayerEndsHighO
       {"one screen high", 1, 250, 0, 190, 0},
   };
   for (const Case& c : cases) {
-    game.stageScreensY = game.stageFlags[1] = static_cast<uint8_t>(c.screensHigh);
-    game.scrollY = c.scrollY;
+    game.mission.stageScreensY = game.mission.stageFlags[1] = static_cast<uint8_t>(c.screensHigh);
+    game.mission.scrollY = c.scrollY;
     player = Player{};
     player.x = 400;
     player.y = c.startY;
@@ -133,10 +133,10 @@ TEST_F(PlayerSpriteTest, LedgeClimbBringsTheCameraDownOnlyWhenThePlayerEndsHighO
     player.hanging = 1;
     for (int f = 0; f < 36; ++f) DrawPlayer();
     EXPECT_EQ(player.y, c.endY) << c.what;
-    EXPECT_EQ(game.scrollY, c.endScrollY) << c.what;
+    EXPECT_EQ(game.mission.scrollY, c.endScrollY) << c.what;
   }
-  game.stageScreensY = game.stageFlags[1] = 1;
-  game.scrollY = 0;
+  game.mission.stageScreensY = game.mission.stageFlags[1] = 1;
+  game.mission.scrollY = 0;
 }
 
 TEST_F(PlayerSpriteTest, KnockBackRecoversOrGoesDown) {
@@ -163,7 +163,7 @@ TEST_F(PlayerSpriteTest, HidingPlaceHoldsAt31) {
 }
 
 TEST_F(PlayerSpriteTest, PausedFramesAdvanceNothing) {
-  game.paused = 1;
+  game.mission.paused = 1;
   player.action = 13;
   for (int f = 0; f < 50; ++f) DrawPlayer();
   EXPECT_EQ(player.actionTimer, 0);

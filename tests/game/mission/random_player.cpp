@@ -38,7 +38,7 @@ constexpr int kRestartFrames = 10;
 // After the random keys, frames to come to a place where the pause menu opens.
 constexpr int kClosingFrames = 1500;
 
-bool InPlay() { return game.gameState == STATE_STAGE_PLAY || game.gameState == STATE_STAGE_PLAY_MODE; }
+bool InPlay() { return game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE; }
 bool EndingRuns() {
   return game.storyScene && (game.storyScene->scene() == 15 || game.storyScene->scene() == 16 || game.storyScene->scene() == 140);
 }
@@ -46,8 +46,8 @@ bool EndingRuns() {
 // Where the pause key must open the pause menu: in play, unpaused, free to act, and the
 // shared one-press latch free.
 bool PauseAllowed() {
-  return InPlay() && game.paused == 0 && player.locked == 0 && player.action < act::kDoorExit && !game.eventPlayer &&
-         !game.storyScene && game.keyLatch == 0 && player.gadgetKeyFrames == 0;
+  return InPlay() && game.mission.paused == 0 && player.locked == 0 && player.action < act::kDoorExit && !game.eventPlayer &&
+         !game.storyScene && game.shell.keyLatch == 0 && player.gadgetKeyFrames == 0;
 }
 
 // What a player sees move on. Timers that run by themselves whatever happens (the idle
@@ -61,9 +61,9 @@ struct Progress {
     const Player& p = player;
     const EventScript* talk = game.eventPlayer.get();
     const StoryScene* scene = game.storyScene.get();
-    return {game.gameState,
-            p.x + game.scrollX,
-            p.y - game.scrollY,
+    return {game.shell.gameState,
+            p.x + game.mission.scrollX,
+            p.y - game.mission.scrollY,
             p.action,
             p.facing,
             p.crouching,
@@ -77,12 +77,12 @@ struct Progress {
             p.selectedGadget,
             p.aimAngle,
             p.life,
-            game.paused,
-            game.pauseMenuPage,
-            game.menuCursor,
-            game.stageFade,
-            game.gameOverFade,
-            game.alertCountdown,
+            game.mission.paused,
+            game.mission.pauseMenuPage,
+            game.shell.menuCursor,
+            game.mission.stageFade,
+            game.shell.gameOverFade,
+            game.mission.alertCountdown,
             talk ? talk->currentLine() : -1,
             talk ? talk->windowAlpha() : -1,
             talk ? talk->textAlpha(0) : -1,
@@ -97,22 +97,22 @@ struct Progress {
 
 std::string Describe() {
   std::ostringstream out;
-  out << "state " << game.gameState << ", player at world (" << player.x + game.scrollX << ", " << player.y - game.scrollY
-      << "), action " << player.action << ", locked " << int(player.locked) << ", paused " << int(game.paused) << " (page "
-      << int(game.pauseMenuPage) << ")";
+  out << "state " << game.shell.gameState << ", player at world (" << player.x + game.mission.scrollX << ", " << player.y - game.mission.scrollY
+      << "), action " << player.action << ", locked " << int(player.locked) << ", paused " << int(game.mission.paused) << " (page "
+      << int(game.mission.pauseMenuPage) << ")";
   const Player& p = player;
   out << ", crouching " << int(p.crouching) << ", climbing " << int(p.climbing) << ", hanging " << int(p.hanging)
       << ", crawling " << int(p.crawling) << ", in a hiding place " << int(p.inHideSpot) << ", key latch "
-      << int(game.keyLatch) << ", gadget key " << int(p.gadgetKeyFrames);
+      << int(game.shell.keyLatch) << ", gadget key " << int(p.gadgetKeyFrames);
   if (game.storyScene) out << ", scene " << game.storyScene->scene() << " step " << game.storyScene->step();
   if (game.eventPlayer) out << ", talk " << game.eventPlayer->scriptNumber() << " line " << game.eventPlayer->currentLine();
-  if (game.alertCountdown != 0) out << ", alert " << game.alertCountdown;
+  if (game.mission.alertCountdown != 0) out << ", alert " << game.mission.alertCountdown;
   return out.str();
 }
 
 // The screens the way back of the pause or game-over menu leads to, by mode.
 bool BackScreen(int state) {
-  switch (game.gameMode) {
+  switch (game.shell.gameMode) {
     case kModeVr: return state == STATE_VR_MENU;
     case kModeEditorTestPlay: return state == STATE_EDIT_RETURN || state == STATE_EDIT_SLOT_SELECT;
     default: return state == STATE_TITLE;
@@ -132,23 +132,25 @@ class Checker {
   void Before(uint16_t keys) {
     pauseDue_ = (keys & kKeyPause) != 0 && PauseAllowed();
     menuRow_ = -1;
-    if (InPlay() && game.paused != 0 && game.pauseMenuPage == 0 && game.keyLatch == 0 && (keys & kKeyFire) != 0) {
-      menuRow_ = game.menuCursor;
+    if (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0 && game.shell.keyLatch == 0 &&
+        (keys & kKeyFire) != 0) {
+      menuRow_ = game.shell.menuCursor;
     }
     actionBefore_ = player.action;
-    stateBefore_ = game.gameState;
+    stateBefore_ = game.shell.gameState;
     if (InPlay() && player.action >= act::kGoal && player.action <= act::kResultLast) goal_ = true;
   }
 
   // After the frame: the first broken invariant, or empty.
   std::string After() {
-    const int state = game.gameState;
+    const int state = game.shell.gameState;
     if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
 
-    if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.paused == 0) {
+    if (pauseDue_ && actionBefore_ < act::kDoorExit && player.action < act::kDoorExit && game.mission.paused == 0) {
       return "the pause key did not open the pause menu (" + Describe() + ")";
     }
-    if (menuRow_ == 0 && (game.paused != 0 || !InPlay())) return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
+    if (menuRow_ == 0 && (game.mission.paused != 0 || !InPlay()))
+      return "\"Cancel\" did not close the pause menu (" + Describe() + ")";
     if (menuRow_ == 1) {
       if (state != STATE_STAGE_LOAD && state != STATE_EDIT_RETEST) return "\"ReStart\" did not restart the stage (" + Describe() + ")";
       ++restarts_;
@@ -216,18 +218,20 @@ class Checker {
     if (player.locked != 0 && player.action != act::kDoorExit && !game.eventPlayer && !game.storyScene) {
       return "the player is locked with no door fade, talk or scene under way (" + Describe() + ")";
     }
-    if (game.scrollX < 0 || game.scrollX > MaxScrollX() || game.scrollY > 0 || game.scrollY < MinScrollY()) {
-      return "the camera left the stage (scroll " + std::to_string(game.scrollX) + ", " + std::to_string(game.scrollY) + ")";
+    if (game.mission.scrollX < 0 || game.mission.scrollX > MaxScrollX() || game.mission.scrollY > 0 ||
+        game.mission.scrollY < MinScrollY()) {
+      return "the camera left the stage (scroll " + std::to_string(game.mission.scrollX) + ", " +
+             std::to_string(game.mission.scrollY) + ")";
     }
-    const int px = player.x + game.scrollX, py = player.y - game.scrollY;
+    const int px = player.x + game.mission.scrollX, py = player.y - game.mission.scrollY;
     // Scenes carry the player above the stage (a drop) and out of it (a walk-off).
     if (!game.storyScene && (px < -40 || px > width_ + 40 || py > height_ + 200 || py < -600)) {
       return "the player left the stage (" + Describe() + ")";
     }
-    if (game.mapObjectCount < 0 || game.mapObjectCount > kMapObjectSlots) {
-      return "map object count " + std::to_string(game.mapObjectCount);
+    if (game.mission.mapObjectCount < 0 || game.mission.mapObjectCount > kMapObjectSlots) {
+      return "map object count " + std::to_string(game.mission.mapObjectCount);
     }
-    const int n = game.mapObjectCount;
+    const int n = game.mission.mapObjectCount;
     const struct {
       const char* name;
       int value;
@@ -255,10 +259,13 @@ class Checker {
                ", " + std::to_string(e.y) + ")";
       }
     }
+    constexpr int kRoundClimb = 2000;
     for (int i = 0; i < kShotSlots; ++i) {
       const Shot& s = shots[i];
       if (s.active == 0) continue;
-      if (s.x < -1000 || s.x > width_ + 1000 || s.y < -1000 || s.y > height_ + 1000) {
+      // A round goes only when it leaves the screen sideways, so one fired steeply climbs well
+      // above the stage first (about 17 px a frame for up to 90 frames at the steepest aim).
+      if (s.x < -1000 || s.x > width_ + 1000 || s.y < -kRoundClimb || s.y > height_ + kRoundClimb) {
         return "shot " + std::to_string(i) + " (kind " + std::to_string(s.kind) + ") left the stage at (" + std::to_string(s.x) +
                ", " + std::to_string(s.y) + ")";
       }
@@ -310,7 +317,8 @@ class KeyHand {
       left_ = Uniform(1, 12);
       return;
     }
-    if (game.gameState == STATE_GAME_OVER_MENU || (InPlay() && game.paused != 0 && game.pauseMenuPage == 0)) {
+    if (game.shell.gameState == STATE_GAME_OVER_MENU ||
+        (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
       Menu();
     } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
       // Talks, result panels and the screens between: confirm mostly, now and then another key.
@@ -325,7 +333,7 @@ class KeyHand {
   // The pause and game-over menus: the cursor moved, the menu closed or a row taken. The rows
   // that leave the stage are taken seldom, so that a play lasts.
   void Menu() {
-    const bool gameOver = game.gameState == STATE_GAME_OVER_MENU;
+    const bool gameOver = game.shell.gameState == STATE_GAME_OVER_MENU;
     const int roll = Uniform(0, 99);
     left_ = Uniform(1, 4);
     if (!gameOver && roll < 45) {
@@ -333,7 +341,7 @@ class KeyHand {
     } else if (roll < 75) {
       keys_ = Chance(50) ? kKeyUp : kKeyDown;
     } else {
-      const int row = game.menuCursor;
+      const int row = game.shell.menuCursor;
       const bool leaves = gameOver ? row == 1 : row == 2;
       const bool restarts = gameOver ? row == 0 : row == 1;
       keys_ = (leaves && !Chance(5)) || (restarts && !Chance(30)) ? kKeyUp : kKeyFire;
@@ -384,25 +392,25 @@ class Closing {
   std::optional<uint16_t> Next(int still) {
     ++frames_;
     if (step_ == kDone || frames_ > kClosingFrames) return std::nullopt;
-    if (!InPlay() && game.gameState != STATE_GAME_OVER_MENU) return uint16_t{0};
-    if (game.eventPlayer || (InPlay() && player.action >= act::kGoal) || game.gameState == STATE_GAME_OVER_MENU) {
+    if (!InPlay() && game.shell.gameState != STATE_GAME_OVER_MENU) return uint16_t{0};
+    if (game.eventPlayer || (InPlay() && player.action >= act::kGoal) || game.shell.gameState == STATE_GAME_OVER_MENU) {
       // Talks and result panels are read through; the game-over menu restarts.
       if (held_ != 0) return Press(0);
-      if (game.gameState == STATE_GAME_OVER_MENU && game.menuCursor != 0) return Press(kKeyUp);
+      if (game.shell.gameState == STATE_GAME_OVER_MENU && game.shell.menuCursor != 0) return Press(kKeyUp);
       return Press(kKeyFire);
     }
-    if (game.paused != 0 && game.pauseMenuPage == 0) {
+    if (game.mission.paused != 0 && game.mission.pauseMenuPage == 0) {
       // Every press is let go for a frame before the next: the menu takes one key a press.
       if (held_ != 0) return Press(0);
       const int want = step_ == kRestart ? 1 : 2;
-      if (game.menuCursor != want) return Press(kKeyDown);
+      if (game.shell.menuCursor != want) return Press(kKeyDown);
       step_ = static_cast<Step>(step_ + 1);
       return Press(kKeyFire);
     }
     if (PauseAllowed()) return Press(kKeyPause);
     // Not free to pause here (in the air, on a ladder, in a duct with the gadget key's count
     // running): play on at random.
-    if (InPlay() && !game.storyScene && game.paused == 0) return Press(hand_.Next(still));
+    if (InPlay() && !game.storyScene && game.mission.paused == 0) return Press(hand_.Next(still));
     return Press(0);
   }
 
@@ -426,11 +434,11 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
   if (way.editor) {
     // As the editor's menu starts a test play: the stage in the editor, the editor's loadout.
     game.editor.Create();
-    std::memcpy(game.stageBuffer, record.data(), std::min(record.size(), sizeof game.stageBuffer));
-    LoadEditedStage(*game.editor.get(), game.stageBuffer);
+    std::memcpy(game.mission.stageBuffer, record.data(), std::min(record.size(), sizeof game.mission.stageBuffer));
+    LoadEditedStage(*game.editor.get(), game.mission.stageBuffer);
     game.editor->StartTestPlay();
-    for (int f = 0; f < 5 && game.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
-    return game.gameState == STATE_STAGE_PLAY_MODE;
+    for (int f = 0; f < 5 && game.shell.gameState != STATE_STAGE_PLAY_MODE; ++f) h.Frame({});
+    return game.shell.gameState == STATE_STAGE_PLAY_MODE;
   }
   SetUpStageMode(h, way.stage);
   // What the briefing keeps before a stage: a restart starts from it.
@@ -440,8 +448,8 @@ bool EnterWay(MissionHarness& h, const RandomWay& way) {
   if (!h.LoadCurrentStage()) return false;
   if (way.arrival.landing >= 0) {
     // The story scene drops the player into the stage and hands it over where it lands.
-    player.x = way.arrival.column * 40 + 20 - game.scrollX;
-    player.y = (way.arrival.row + 1) * 40 - 38 + game.scrollY;
+    player.x = way.arrival.column * 40 + 20 - game.mission.scrollX;
+    player.y = (way.arrival.row + 1) * 40 - 38 + game.mission.scrollY;
   }
   return true;
 }

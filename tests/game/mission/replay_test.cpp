@@ -237,16 +237,17 @@ Trace Record(const platform::KeyLog& log, Display display) {
   EXPECT_TRUE(h.LoadStage(record));
   ResetEnemies();
   Trace t;
-  t.highestWorldY = t.lowestWorldY = player.y - game.scrollY;
+  t.highestWorldY = t.lowestWorldY = player.y - game.mission.scrollY;
   const std::vector<platform::KeyLogFrame> frames = log.Frames();
   for (size_t f = 0; f < frames.size(); ++f) {
     h.Frame(frames[f].keys);
     t.climbed = t.climbed || player.climbing != 0;
-    t.highestWorldY = std::min(t.highestWorldY, player.y - game.scrollY);
-    t.lowestWorldY = std::max(t.lowestWorldY, player.y - game.scrollY);
+    t.highestWorldY = std::min(t.highestWorldY, player.y - game.mission.scrollY);
+    t.lowestWorldY = std::max(t.lowestWorldY, player.y - game.mission.scrollY);
     t.throughTheDoor = t.throughTheDoor || player.action == player_action::kDoorExit;
     if (f % kSampleEvery == 0 || f + 1 == frames.size()) {
-      t.samples.push_back({static_cast<int>(f), player.x, player.y, game.scrollX, game.scrollY, shown.Checksum(h)});
+      t.samples.push_back(
+          {static_cast<int>(f), player.x, player.y, game.mission.scrollX, game.mission.scrollY, shown.Checksum(h)});
     }
   }
   return t;

@@ -48,7 +48,7 @@ TEST_P(RouteMechanicsWalkTest, TheGamePlaysThePlannedRouteToTheGoal) {
   mission_test::MissionHarness h;
   ASSERT_TRUE(h.LoadStage(std::string(bytes.begin(), bytes.end())));
   // The third character's broken targets open a waiting goal.
-  game.character = 2;
+  game.shell.character = 2;
   mission_test::WalkPlan(h, map, plan, room.name);
 }
 

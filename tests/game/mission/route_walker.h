@@ -19,7 +19,7 @@
 
 namespace mission_test {
 
-inline int WorldX() { return player.x + game.scrollX; }
+inline int WorldX() { return player.x + game.mission.scrollX; }
 inline bool Standing() {
   return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.springing == 0 &&
          player.climbing == 0;
@@ -128,7 +128,7 @@ class Walker {
   static bool IsShutter(int kind) { return kind == 58 || (kind >= 66 && kind <= 74); }
 
   bool ShutterOpening() const {
-    for (int i = 0; i < game.mapObjectCount; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (IsShutter(o.kind) && o.active == 1 && o.timers[0] != 0) return true;
     }
@@ -136,14 +136,14 @@ class Walker {
   }
 
   static bool OnConveyor() {
-    if (player.standOn < 0 || player.standOn >= game.mapObjectCount) return false;
+    if (player.standOn < 0 || player.standOn >= game.mission.mapObjectCount) return false;
     const int kind = pools.mapObjects[player.standOn].kind;
     return kind == 75 || kind == 76;
   }
 
   // On a crumbling block or a pitfall, which the player waits on until it gives way.
   static bool OnGivingFloor() {
-    if (player.standOn < 0 || player.standOn >= game.mapObjectCount) return false;
+    if (player.standOn < 0 || player.standOn >= game.mission.mapObjectCount) return false;
     const int kind = pools.mapObjects[player.standOn].kind;
     return kind >= 59 && kind <= 62;
   }
@@ -185,11 +185,11 @@ inline void WalkPlan(MissionHarness& h, const stage_route::StageMap& map, const 
   for (const stage_route::Move& m : plan) {
     std::string why;
     ASSERT_TRUE(walker.Play(m, why)) << name << ": " << stage_route::Describe(m) << ": " << why << " (world " << WorldX()
-                                     << ", " << player.y - game.scrollY << ")";
+                                     << ", " << player.y - game.mission.scrollY << ")";
     const bool ended = player.action == player_action::kGoal;
     if (m.kind != stage_route::MoveKind::kEnterDoor && m.kind != stage_route::MoveKind::kTouchGoal && !ended) {
       EXPECT_EQ(WorldX(), m.to.WorldX()) << name << ": " << stage_route::Describe(m);
-      EXPECT_EQ(player.y - game.scrollY, m.to.WorldY()) << name << ": " << stage_route::Describe(m);
+      EXPECT_EQ(player.y - game.mission.scrollY, m.to.WorldY()) << name << ": " << stage_route::Describe(m);
     }
   }
 }

@@ -292,27 +292,27 @@ void SetUpStageMode(MissionHarness& h, const dataset::StageInfo& s) {
   switch (s.family) {
     case dataset::StageFamily::kFirstStory:
     case dataset::StageFamily::kSecondStory:
-      game.gameMode = kModeStory;
-      game.character = s.family == dataset::StageFamily::kFirstStory ? 0 : 1;
-      game.area = static_cast<uint8_t>(s.area);
-      game.subStage = static_cast<uint8_t>(s.index);
+      game.shell.gameMode = kModeStory;
+      game.shell.character = s.family == dataset::StageFamily::kFirstStory ? 0 : 1;
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.subStage = static_cast<uint8_t>(s.index);
       GiveStartingLoadout();
       break;
     case dataset::StageFamily::kThirdStory:
-      game.gameMode = kModeThirdStory;
-      game.character = 2;
-      game.area = static_cast<uint8_t>(s.area);
-      game.missionNumber = static_cast<uint8_t>(s.index + 1);
+      game.shell.gameMode = kModeThirdStory;
+      game.shell.character = 2;
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.missionNumber = static_cast<uint8_t>(s.index + 1);
       // Each mission hands out its own weapons, as its briefing does.
       GiveMissionStartLoadout(1);
       break;
     case dataset::StageFamily::kVr:
-      game.gameMode = kModeVr;
-      game.character = 0;
-      game.vrCategory = static_cast<uint16_t>(s.area + 1);
-      game.vrMission = static_cast<uint16_t>(s.index);
-      game.area = static_cast<uint8_t>(s.area);
-      game.subStage = static_cast<uint8_t>(s.index);
+      game.shell.gameMode = kModeVr;
+      game.shell.character = 0;
+      game.shell.vrCategory = static_cast<uint16_t>(s.area + 1);
+      game.shell.vrMission = static_cast<uint16_t>(s.index);
+      game.shell.area = static_cast<uint8_t>(s.area);
+      game.shell.subStage = static_cast<uint8_t>(s.index);
       SetUpVrMissionLoadout();
       break;
   }
@@ -349,8 +349,8 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
     // A story scene that drops the player in hands it over where it lands.
     for (const dataset::Arrival& a : dataset::ArrivalsOf(s)) {
       if (a.landing < 0) continue;
-      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.scrollX;
-      player.y = (a.row + 1) * sr::kCellSize - 38 + game.scrollY;
+      player.x = a.column * sr::kCellSize + sr::kCellSize / 2 - game.mission.scrollX;
+      player.y = (a.row + 1) * sr::kCellSize - 38 + game.mission.scrollY;
       break;
     }
   }
@@ -359,9 +359,9 @@ bool LoadWay(MissionHarness& h, const StageWay& way) {
 
 void PlayWatch::Start() {
   life_ = player.life;
-  detections_ = game.detections;
-  vrDiscoveries_ = game.vrDiscoveries;
-  vrHits_ = game.vrHitsTaken;
+  detections_ = game.shell.detections;
+  vrDiscoveries_ = game.mission.vrDiscoveries;
+  vrHits_ = game.mission.vrHitsTaken;
   why_.clear();
 }
 
@@ -375,11 +375,14 @@ PlayWatch::Outcome PlayWatch::Check() {
     return kFailed;
   }
   if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
-  else if (game.alertCountdown != 0 || game.detections != detections_ || game.vrDiscoveries != vrDiscoveries_) why_ = "seen";
-  else if (player.life < life_ || game.vrHitsTaken != vrHits_) why_ = "hit";
+  else if (game.mission.alertCountdown != 0 || game.shell.detections != detections_ ||
+           game.mission.vrDiscoveries != vrDiscoveries_)
+    why_ = "seen";
+  else if (player.life < life_ || game.mission.vrHitsTaken != vrHits_) why_ = "hit";
   else if (player.action == player_action::kDown || GameOverSequenceRuns()) why_ = "down";
   else if (game.storyScene || game.eventPlayer) why_ = "a scene started";
-  else if (game.gameState != STATE_STAGE_PLAY && game.gameState != STATE_STAGE_PLAY_MODE) why_ = "out of the stage";
+  else if (game.shell.gameState != STATE_STAGE_PLAY && game.shell.gameState != STATE_STAGE_PLAY_MODE)
+    why_ = "out of the stage";
   else return kGoing;
   return kFailed;
 }
@@ -412,7 +415,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   }
   if (why) {
     *why = "the plan ended in the stage, the player at world x " + std::to_string(WorldX()) + ", y " +
-           std::to_string(player.y - game.scrollY);
+           std::to_string(player.y - game.mission.scrollY);
   }
   return PlayWatch::kGoing;
 }
@@ -720,7 +723,9 @@ class Searcher {
 
   static uint64_t SpotKey(sr::Spot s) { return static_cast<uint64_t>(s.column) << 32 | static_cast<uint32_t>(s.row); }
 
-  sr::Spot Here() const { return {WorldX() / sr::kCellSize, (player.y - game.scrollY + 38) / sr::kCellSize - 1}; }
+  sr::Spot Here() const {
+    return {WorldX() / sr::kCellSize, (player.y - game.mission.scrollY + 38) / sr::kCellSize - 1};
+  }
 
   std::string Where() const {
     const sr::Spot s = Here();
@@ -733,7 +738,7 @@ class Searcher {
   // stops, a target standing in the round's line (with rounds that break it in hand), or a
   // breakable block just in front.
   bool WorthAShot(int direction) const {
-    const int px = WorldX(), py = player.y - game.scrollY;
+    const int px = WorldX(), py = player.y - game.mission.scrollY;
     const int weapon = player.selectedWeapon;
     if (RoundsOf(weapon) <= 0) return false;
     for (int i = 0; i < kEnemyCount; ++i) {
@@ -754,7 +759,7 @@ class Searcher {
     if (loadout::BreaksTargets(player.selectedWeapon) && (map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_)) != 0) {
       return true;
     }
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       const bool breakable = o.kind == 82 || o.kind == 89 || o.kind == 90 || o.kind == 92;
       if (o.active != 1 || !breakable) continue;
@@ -766,7 +771,7 @@ class Searcher {
 
   std::string NearestEnemy() const {
     int best = -1, bestDistance = 1 << 30;
-    const int px = WorldX(), py = player.y - game.scrollY;
+    const int px = WorldX(), py = player.y - game.mission.scrollY;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 0 || e.state == 2) continue;
@@ -790,7 +795,7 @@ class Searcher {
 
   int ActiveTargets() const {
     int n = 0;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       if (pools.mapObjects[i].kind == kTargetKind && pools.mapObjects[i].active == 1) ++n;
     }
     return n;
@@ -799,7 +804,7 @@ class Searcher {
   // The targets still standing, as cells of the record, in order.
   std::vector<int> StandingTargets() const {
     std::vector<int> cells;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == kTargetKind && o.active == 1) cells.push_back(o.y / sr::kCellSize * sr::kColumns + o.x / sr::kCellSize);
     }
@@ -838,9 +843,9 @@ class Searcher {
   // and with its key held the route model opens it again on the way.)
   static sr::RouteState Held() {
     sr::RouteState held;
-    if (game.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
+    if (game.shell.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
     for (int i = 0; i < 9; ++i) {
-      if (game.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
+      if (game.files.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
     }
     return held;
   }
@@ -887,7 +892,8 @@ class Searcher {
       h *= 1099511628211ull;
     };
     const sr::Spot s = Here();
-    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching), mix(game.alertCountdown != 0);
+    mix(s.column), mix(s.row), mix(player.facing), mix(player.action), mix(player.crouching),
+        mix(game.mission.alertCountdown != 0);
     // The weapon in hand, and while targets keep the goal shut the rounds that break them.
     mix(player.selectedWeapon);
     if (exitDoor_ == 0 && ActiveTargets() > 0) {
@@ -903,7 +909,7 @@ class Searcher {
       // Where a machine is in its on-off cycle: a wait before a blinking beam is progress.
       if ((e.kind >= 3 && e.kind <= 10) || e.kind == 14) mix(e.cycleCount / 20);
     }
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == kTargetKind) mix(o.active);
     }
@@ -1438,7 +1444,7 @@ uint64_t StandingTargetBits(const sr::StageMap& map) {
   uint64_t bits = 0;
   for (const sr::StageMap::Area& t : map.Targets()) {
     const int column = t.left / sr::kCellSize, row = t.top / sr::kCellSize;
-    for (int i = 0; i < game.mapObjectCount && i < kMapObjectSlots; ++i) {
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
       if (o.kind == tile::kTarget && o.active == 1 && o.x / sr::kCellSize == column && o.y / sr::kCellSize == row) {
         bits |= uint64_t{1} << t.bit;

@@ -23,7 +23,13 @@ using mission_test::StageWay;
 
 // What a frame shows of the mission: the player, every enemy, the alert and the generator.
 std::vector<int> TraceFrame() {
-  std::vector<int> t = {player.x, player.y, player.action, player.life, game.scrollX, game.scrollY, game.alertCountdown};
+  std::vector<int> t = {player.x,
+                        player.y,
+                        player.action,
+                        player.life,
+                        game.mission.scrollX,
+                        game.mission.scrollY,
+                        game.mission.alertCountdown};
   for (const Enemy& e : enemies) {
     t.insert(t.end(), {e.state, e.x, e.y, e.facing, e.mode, e.timer, static_cast<int>(e.viewAngle)});
   }

@@ -33,7 +33,7 @@ class ShotsTest : public ::testing::Test {
   }
   MapObject& Place(int kind, int cellX, int cellY) {
     SpawnMapObject(kind, cellX, cellY, 0);
-    return pools.mapObjects[game.mapObjectCount - 1];
+    return pools.mapObjects[game.mission.mapObjectCount - 1];
   }
   MissionHarness h_;
 };
@@ -131,11 +131,11 @@ TEST_F(ShotsTest, ASparkWakesTheBombSoldierTowardThePlayer) {
   e.kind = 12;
   e.life = 0;
   e.state = 1;
-  e.x = 420 + game.scrollX;
+  e.x = 420 + game.mission.scrollX;
   e.y = 215;
   e.subState = 0;
   e.facing = 0;
-  SpawnShot(4, 300 + game.scrollX, 220, 0, 20.0f, 0.0f, 0);
+  SpawnShot(4, 300 + game.mission.scrollX, 220, 0, 20.0f, 0.0f, 0);
   Run(9);
   EXPECT_EQ(e.subState, 1);
   EXPECT_EQ(e.facing, 0) << "the player is to its left";
@@ -143,7 +143,7 @@ TEST_F(ShotsTest, ASparkWakesTheBombSoldierTowardThePlayer) {
 
 TEST_F(ShotsTest, AnAimedBulletAtThePlayersOwnPositionKeepsADirection) {
   player.invulnTimer = 5;  // let it fly past
-  const int wx = player.x + game.scrollX, wy = player.y - game.scrollY;
+  const int wx = player.x + game.mission.scrollX, wy = player.y - game.mission.scrollY;
   SpawnShot(22, wx, wy, 1, 15.0f, 0.0f, 0);
   Run(1);
   const Shot* s = FindShot(22);
@@ -167,7 +167,7 @@ TEST_F(ShotsTest, AnAimedBulletAtThePlayersOwnPositionKeepsADirection) {
 
 TEST_F(ShotsTest, ABarrierAbsorbsAimedBullets) {
   player.invulnTimer = 5;
-  const int wx = player.x + game.scrollX, wy = player.y - game.scrollY;
+  const int wx = player.x + game.mission.scrollX, wy = player.y - game.mission.scrollY;
   SpawnShot(7, wx + 100, wy + 20, 1, 0.0f, 0.0f, 0);
   SpawnShot(22, wx + 300, wy + 20, 0, 15.0f, 0.0f, 0);
   Run(13);
@@ -190,7 +190,7 @@ TEST_F(ShotsTest, DamageRules) {
       {0, 20, 10, 1, 2, 10, 50, 10, 1},
   };
   for (const Case& c : cases) {
-    game.difficulty = static_cast<uint8_t>(c.difficulty);
+    game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
     player.life = c.life;
     player.selectedGadget = static_cast<uint8_t>(c.gadget);
     player.gadgets[1] = static_cast<uint16_t>(c.rations);
@@ -206,22 +206,22 @@ TEST_F(ShotsTest, DamageRules) {
     EXPECT_EQ(player.hanging, 0);
     EXPECT_EQ(CountShots(11), 0) << "a hit ends the wire";
   }
-  game.difficulty = 0;
-  game.gameMode = kModeVr;
+  game.shell.difficulty = 0;
+  game.shell.gameMode = kModeVr;
   player.life = 100;
   DamagePlayer(20, 9);
-  EXPECT_EQ(game.vrHitsTaken, 1);
+  EXPECT_EQ(game.mission.vrHitsTaken, 1);
 }
 
 TEST_F(ShotsTest, PausedShotsNeitherMoveNorAge) {
   SpawnShot(0, 300, 220, 0, 20.0f, 0.0f, 0);
   SpawnShot(27, 300, 220, 0, 400.0f, 0.0f, 0);
-  game.paused = 1;
+  game.mission.paused = 1;
   Run(10);
   EXPECT_EQ(FindShot(0)->x, 300);
   EXPECT_EQ(CountShots(27), 1) << "the noise keeps its age while paused";
   EXPECT_EQ(CountShots(21), 0) << "no case before the round's first moving frame";
-  game.paused = 0;
+  game.mission.paused = 0;
   Run(2);
   EXPECT_EQ(CountShots(27), 0) << "a noise lives two frames";
   EXPECT_EQ(FindShot(0)->x, 340);

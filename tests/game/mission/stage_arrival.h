@@ -28,23 +28,23 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
   const std::string record = WithoutStoryTriggers(dataset::StageRecord(stage));
   const std::string path = stage.path;
   h.WriteData(path, record);
-  game.area = static_cast<uint8_t>(stage.area);
-  game.subStage = static_cast<uint8_t>(stage.index);
+  game.shell.area = static_cast<uint8_t>(stage.area);
+  game.shell.subStage = static_cast<uint8_t>(stage.index);
   switch (stage.family) {
     case dataset::StageFamily::kFirstStory:
     case dataset::StageFamily::kSecondStory:
-      game.gameMode = kModeStory;
-      game.character = stage.family == dataset::StageFamily::kFirstStory ? 0 : 1;
+      game.shell.gameMode = kModeStory;
+      game.shell.character = stage.family == dataset::StageFamily::kFirstStory ? 0 : 1;
       break;
     case dataset::StageFamily::kThirdStory:
-      game.gameMode = kModeThirdStory;
-      game.character = 2;
-      game.missionNumber = static_cast<uint8_t>(stage.index + 1);
+      game.shell.gameMode = kModeThirdStory;
+      game.shell.character = 2;
+      game.shell.missionNumber = static_cast<uint8_t>(stage.index + 1);
       break;
     case dataset::StageFamily::kVr:
-      game.gameMode = kModeVr;
-      game.vrCategory = static_cast<uint16_t>(stage.area + 1);  // counted from 1, as the menu sets it
-      game.vrMission = static_cast<uint16_t>(stage.index);
+      game.shell.gameMode = kModeVr;
+      game.shell.vrCategory = static_cast<uint16_t>(stage.area + 1);  // counted from 1, as the menu sets it
+      game.shell.vrMission = static_cast<uint16_t>(stage.index);
       break;
   }
   player.entryDoor = static_cast<int16_t>(a.door);
@@ -52,8 +52,8 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
   if (a.landing >= 0) {
     // The story scene drops the player into the stage and hands it over where it lands: on
     // the floor under the drop, on the stage's first screen.
-    player.x = a.column * 40 + 20 - game.scrollX;
-    player.y = (a.row + 1) * 40 - 38 + game.scrollY;
+    player.x = a.column * 40 + 20 - game.mission.scrollX;
+    player.y = (a.row + 1) * 40 - 38 + game.mission.scrollY;
   }
   return true;
 }
@@ -70,14 +70,15 @@ inline void StandStillAtArrival(const dataset::StageInfo& stage, const dataset::
     std::string what;
     if (player.wasCaught != 0) what = "caught";
     if (player.life < life) what = "hit";
-    if (game.detections != 0 || game.alertCountdown != 0 || game.vrDiscoveries != 0) what = "seen, an alert";
+    if (game.shell.detections != 0 || game.mission.alertCountdown != 0 || game.mission.vrDiscoveries != 0)
+      what = "seen, an alert";
     for (const Enemy& e : enemies) {
       if (e.state == kEnemyActive && (e.kind == 1 || e.kind == 2) && (e.mode == 2 || e.mode == 3)) what = "noticed by a soldier";
     }
     if (!what.empty()) {
       // The enemies near enough to have done it, by kind and cell.
       std::string near;
-      const int x = player.x + game.scrollX, y = player.y - game.scrollY;
+      const int x = player.x + game.mission.scrollX, y = player.y - game.mission.scrollY;
       for (const Enemy& e : enemies) {
         if (e.state != kEnemyActive || std::abs(e.x - x) > 800 || std::abs(e.y - y) > 400) continue;
         near += " kind " + std::to_string(e.kind) + " at (" + std::to_string(e.x / 40) + ", " + std::to_string(e.y / 40) + ")";

@@ -14,10 +14,16 @@ namespace {
 class StageArrivalLongTest : public ::testing::TestWithParam<dataset::StageFamily> {};
 
 TEST_P(StageArrivalLongTest, EveryWayInIsSafeToStandAt) {
+  int arrivals = 0;
   for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
     if (stage.family != GetParam()) continue;
-    for (const dataset::Arrival& a : dataset::ArrivalsOf(stage)) StandStillAtArrival(stage, a);
+    for (const dataset::Arrival& a : dataset::ArrivalsOf(stage)) {
+      StandStillAtArrival(stage, a);
+      ++arrivals;
+    }
   }
+  // A family that lost its stages, or its stages their ways in, would pass with nothing checked.
+  EXPECT_GT(arrivals, 0);
 }
 
 std::string FamilyName(const ::testing::TestParamInfo<dataset::StageFamily>& info) {

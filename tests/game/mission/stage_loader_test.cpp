@@ -31,10 +31,10 @@ class StageLoaderTest : public ::testing::Test {
   // Writes the record as the first stage and runs the loader alone.
   int Load(const std::string& record) {
     h_.WriteData("bin/1-1", record);
-    game.gameMode = kModeStory;
-    game.character = 0;
-    game.area = 0;
-    game.subStage = 0;
+    game.shell.gameMode = kModeStory;
+    game.shell.character = 0;
+    game.shell.area = 0;
+    game.shell.subStage = 0;
     ResetStageState();
     return LoadStage(0);
   }
@@ -51,25 +51,25 @@ TEST_F(StageLoaderTest, GridDoorsEnemyRecordsAndRulesComeFromTheRecord) {
   b.Byte(2928, 0).Byte(2929, 'A').Byte(2930, 0).Byte(2931, 'C').Byte(2932, 'D');
   ASSERT_EQ(Load(b.bytes()), 0);
 
-  EXPECT_EQ(game.mapGrid[0 * kMapRows + 0], 25);
-  EXPECT_EQ(game.mapGrid[59 * kMapRows + 44], 26) << "the grid is column-major";
-  EXPECT_EQ(game.mapGrid[3 * kMapRows + 2], 250) << "codes are widened without sign";
-  EXPECT_EQ(game.doorDestinations[0][0], 3);
-  EXPECT_EQ(game.doorDestinations[0][1], 5);
-  EXPECT_EQ(game.doorDestinations[8][0], 8);
-  EXPECT_EQ(game.stageEnemyRecords[19][0], 200);
-  EXPECT_EQ(game.stageEnemyRecords[19][3], 255) << "bytes are widened without sign";
-  EXPECT_EQ(game.stageEnemyRecords[19][4], 128);
-  EXPECT_EQ(game.stageScreensX, 3);
-  EXPECT_EQ(game.stageScreensY, 2);
-  EXPECT_EQ(game.stageFlags[0], 3);
-  EXPECT_EQ(game.stageFlags[1], 2);
-  EXPECT_EQ(game.stageFlags[2], 0);
-  EXPECT_EQ(game.missionRules[1], 1) << "stealth byte";
-  EXPECT_EQ(game.reinforcementType, 2);
-  EXPECT_EQ(game.missionRules[0], 5);
+  EXPECT_EQ(game.mission.mapGrid[0 * kMapRows + 0], 25);
+  EXPECT_EQ(game.mission.mapGrid[59 * kMapRows + 44], 26) << "the grid is column-major";
+  EXPECT_EQ(game.mission.mapGrid[3 * kMapRows + 2], 250) << "codes are widened without sign";
+  EXPECT_EQ(game.mission.doorDestinations[0][0], 3);
+  EXPECT_EQ(game.mission.doorDestinations[0][1], 5);
+  EXPECT_EQ(game.mission.doorDestinations[8][0], 8);
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][0], 200);
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][3], 255) << "bytes are widened without sign";
+  EXPECT_EQ(game.mission.stageEnemyRecords[19][4], 128);
+  EXPECT_EQ(game.mission.stageScreensX, 3);
+  EXPECT_EQ(game.mission.stageScreensY, 2);
+  EXPECT_EQ(game.mission.stageFlags[0], 3);
+  EXPECT_EQ(game.mission.stageFlags[1], 2);
+  EXPECT_EQ(game.mission.stageFlags[2], 0);
+  EXPECT_EQ(game.shell.missionRules[1], 1) << "stealth byte";
+  EXPECT_EQ(game.mission.reinforcementType, 2);
+  EXPECT_EQ(game.shell.missionRules[0], 5);
   const uint8_t rules[5] = {99, 'A', 99, 'C', 'D'};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(game.missionRules[2 + i], rules[i]) << "rule " << 2 + i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(game.shell.missionRules[2 + i], rules[i]) << "rule " << 2 + i;
   EXPECT_EQ(player.x, 7 * 40 + 20) << "start tile, world co-ordinates";
   EXPECT_EQ(player.y, 1 * 40);
 }
@@ -98,15 +98,15 @@ TEST_F(StageLoaderTest, EnemyCellsSpawnInScanOrderWithSignedParameters) {
   EXPECT_EQ(camera.param2, 255);
   EXPECT_EQ(camera.viewAngle, 200.0f) << "a camera looks along its first parameter";
   EXPECT_EQ(camera.cycleCount, 1) << "facing left starts the sweep rising";
-  EXPECT_EQ(game.mapObjectCount, 0) << "no map object for enemy cells";
+  EXPECT_EQ(game.mission.mapObjectCount, 0) << "no map object for enemy cells";
 }
 
 TEST_F(StageLoaderTest, CellsBecomeObjectsDecorAndTargets) {
   StageRecordBuilder b;
   b.Tile(0, 0, 3).Tile(1, 0, 20).Tile(2, 0, 20).Tile(3, 0, 190).Tile(4, 0, 130).Tile(5, 0, 65);
   ASSERT_EQ(Load(b.bytes()), 0);
-  EXPECT_EQ(game.targetCount, 2);
-  ASSERT_EQ(game.mapObjectCount, 4) << "door, two targets, ladder; story object 130 is never made";
+  EXPECT_EQ(game.mission.targetCount, 2);
+  ASSERT_EQ(game.mission.mapObjectCount, 4) << "door, two targets, ladder; story object 130 is never made";
   EXPECT_EQ(pools.mapObjects[0].kind, 3);
   EXPECT_EQ(pools.mapObjects[1].kind, 20);
   EXPECT_EQ(pools.mapObjects[3].kind, 65);
@@ -121,10 +121,10 @@ TEST_F(StageLoaderTest, CellsBecomeObjectsDecorAndTargets) {
 TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
   StageRecordBuilder b;
   for (int code = 130; code <= 139; ++code) b.Tile(code - 130, 3, code);
-  game.cinemaTable[2][7][0] = 21;
-  game.cinemaTable[5][0][0] = 7;
-  game.cinemaTable[5][5][0] = 22;
-  game.cinemaTable[5][0][1] = 13;
+  game.shell.cinemaTable[2][7][0] = 21;
+  game.shell.cinemaTable[5][0][0] = 7;
+  game.shell.cinemaTable[5][5][0] = 22;
+  game.shell.cinemaTable[5][0][1] = 13;
   struct Case {
     uint8_t character, area, subStage;
     int seen;  // a scene whose flag is set, 0 none
@@ -136,33 +136,33 @@ TEST_F(StageLoaderTest, StoryPeopleStandUntilTheSceneOfTheirSlotIsSeen) {
       {1, 3, 0, 0, {134, 135}},           {1, 5, 0, 13, {}},         {2, 5, 0, 0, {}},
   };
   for (const Case& c : cases) {
-    game.gameMode = kModeStory;
-    game.character = c.character;
-    game.area = c.area;
-    game.subStage = c.subStage;
-    game.missionNumber = 1;
+    game.shell.gameMode = kModeStory;
+    game.shell.character = c.character;
+    game.shell.area = c.area;
+    game.shell.subStage = c.subStage;
+    game.shell.missionNumber = 1;
     char path[64];
     StageFilePath(path, sizeof path);
     h_.WriteData(path, b.bytes());
-    for (int s : {7, 13, 21, 22}) game.checkpoint[370 + s] = s == c.seen ? 1 : 0;
+    for (int s : {7, 13, 21, 22}) game.files.checkpoint[370 + s] = s == c.seen ? 1 : 0;
     ResetStageState();
     ASSERT_EQ(LoadStage(0), 0);
     std::vector<int> made;
-    for (int i = 0; i < game.mapObjectCount; ++i) made.push_back(pools.mapObjects[i].kind);
+    for (int i = 0; i < game.mission.mapObjectCount; ++i) made.push_back(pools.mapObjects[i].kind);
     EXPECT_EQ(made, c.made) << "character " << int(c.character) << " at " << int(c.area) << "-" << int(c.subStage)
                             << ", scene " << c.seen << " seen";
   }
 }
 
 TEST_F(StageLoaderTest, CollectedPickupsAreSkipped) {
-  game.saveRecord[181 - 120] = 1;
+  game.files.saveRecord[181 - 120] = 1;
   StageRecordBuilder b;
   b.Tile(0, 0, 181).Tile(1, 0, 182);
   h_.WriteData("bin/1-1", b.bytes());
-  game.gameMode = kModeStory;
+  game.shell.gameMode = kModeStory;
   ResetStageState();
   ASSERT_EQ(LoadStage(0), 0);
-  ASSERT_EQ(game.mapObjectCount, 1);
+  ASSERT_EQ(game.mission.mapObjectCount, 1);
   EXPECT_EQ(pools.mapObjects[0].kind, 182);
 }
 
@@ -178,8 +178,8 @@ TEST_F(StageLoaderTest, EntryDoorWinsOverTheStartTileOnlyInTheStory) {
                         Case{kModeThirdStory, 4, 2 * 40 + 20, 3 * 40}}) {
     h_.WriteData("bin/1-1", b.bytes());
     ResetStageState();
-    game.gameMode = c.mode;
-    game.character = 0;
+    game.shell.gameMode = c.mode;
+    game.shell.character = 0;
     player.entryDoor = c.entryDoor;
     ASSERT_EQ(LoadStage(0), 0);
     EXPECT_EQ(player.x, c.x) << "mode " << int(c.mode) << " door " << c.entryDoor;
@@ -203,30 +203,30 @@ TEST_F(StageLoaderTest, MissingShortAndLongFiles) {
   // A longer file is read only as far as the record goes.
   std::string longer = StageRecordBuilder().Tile(2, 2, 26).bytes() + std::string(1000, '\x7f');
   ASSERT_EQ(Load(longer), 0);
-  EXPECT_EQ(game.mapGrid[2 * kMapRows + 2], 26);
-  EXPECT_EQ(game.stageBuffer[2999], 0);
+  EXPECT_EQ(game.mission.mapGrid[2 * kMapRows + 2], 26);
+  EXPECT_EQ(game.mission.stageBuffer[2999], 0);
 
   // A short file is refused whole: nothing of it reaches the stage buffer.
   const std::string shorter = StageRecordBuilder().Tile(0, 0, 27).bytes().substr(0, 2999);
   EXPECT_EQ(Load(shorter), -1);
-  EXPECT_EQ(game.stageBuffer[2 * 60 + 2], 26) << "the buffer keeps the last good record";
-  EXPECT_EQ(game.mapObjectCount, 0);
+  EXPECT_EQ(game.mission.stageBuffer[2 * 60 + 2], 26) << "the buffer keeps the last good record";
+  EXPECT_EQ(game.mission.mapObjectCount, 0);
 
   EXPECT_EQ(Load(""), -1);
-  game.subStage = 4;
+  game.shell.subStage = 4;
   EXPECT_EQ(LoadStage(0), -1) << "no such file";
 }
 
 TEST_F(StageLoaderTest, StageLoadStateShowsTheMissingDataScreenForABadStage) {
   h_.WriteData("bin/1-1", std::string(100, '\0'));
-  game.gameMode = kModeStory;
-  game.character = 0;
-  game.gameState = STATE_STAGE_LOAD;
-  game.screenEntered = 0;
+  game.shell.gameMode = kModeStory;
+  game.shell.character = 0;
+  game.shell.gameState = STATE_STAGE_LOAD;
+  game.shell.screenEntered = 0;
   h_.Frame({});
-  EXPECT_EQ(game.gameState, STATE_FILE_ERROR);
+  EXPECT_EQ(game.shell.gameState, STATE_FILE_ERROR);
   EXPECT_EQ(h_.LoadStage(StageRecordBuilder().bytes()), true);
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
 }
 
 struct PathCase {
@@ -242,11 +242,11 @@ TEST_F(StageLoaderTest, MapFileNamesByModeCharacterAndStage) {
       {kModeVr, 0, 3, 4, 1, "bin/vr_4-5"},        {kModeEditorTestPlay, 0, 0, 0, 1, ""},
   };
   for (const PathCase& c : cases) {
-    game.gameMode = c.mode;
-    game.character = c.character;
-    game.area = c.area;
-    game.subStage = c.subStage;
-    game.missionNumber = c.mission;
+    game.shell.gameMode = c.mode;
+    game.shell.character = c.character;
+    game.shell.area = c.area;
+    game.shell.subStage = c.subStage;
+    game.shell.missionNumber = c.mission;
     char path[64];
     StageFilePath(path, sizeof path);
     EXPECT_STREQ(path, c.path);
@@ -267,29 +267,29 @@ TEST_F(StageLoaderTest, StealthRuleByMode) {
   for (const Case& c : {Case{kModeThirdStory, 2, 0, 7, 0, 1}, Case{kModeThirdStory, 2, 0, 8, 0, 0},
                         Case{kModeVr, 0, 0, 1, 1, 1}, Case{kModeVr, 0, 1, 1, 0, 0}}) {
     ResetStageState();
-    game.gameMode = c.mode;
-    game.character = c.character;
-    game.area = c.area;
-    game.subStage = 0;
-    game.missionNumber = c.mission;
-    game.vrCategory = c.vrCategory;
+    game.shell.gameMode = c.mode;
+    game.shell.character = c.character;
+    game.shell.area = c.area;
+    game.shell.subStage = 0;
+    game.shell.missionNumber = c.mission;
+    game.shell.vrCategory = c.vrCategory;
     ASSERT_EQ(LoadStage(0), 0);
-    EXPECT_EQ(game.missionRules[1], c.stealth) << "mode " << int(c.mode) << " mission " << int(c.mission);
+    EXPECT_EQ(game.shell.missionRules[1], c.stealth) << "mode " << int(c.mode) << " mission " << int(c.mission);
   }
 }
 
 TEST_F(StageLoaderTest, TestPlayUsesTheGridInMemoryAndTheLastStartTileChoosesTheCharacter) {
-  game.gameMode = kModeEditorTestPlay;
+  game.shell.gameMode = kModeEditorTestPlay;
   ResetStageState();
-  game.mapGrid[1 * kMapRows + 1] = 96;
-  game.mapGrid[2 * kMapRows + 3] = 97;
-  game.mapGrid[4 * kMapRows + 4] = 25;
-  game.stageBuffer[2920] = 1;
-  game.stageBuffer[2921] = 1;
+  game.mission.mapGrid[1 * kMapRows + 1] = 96;
+  game.mission.mapGrid[2 * kMapRows + 3] = 97;
+  game.mission.mapGrid[4 * kMapRows + 4] = 25;
+  game.mission.stageBuffer[2920] = 1;
+  game.mission.stageBuffer[2921] = 1;
   ASSERT_EQ(LoadStage(0), 0);
-  EXPECT_EQ(game.character, 2);
+  EXPECT_EQ(game.shell.character, 2);
   EXPECT_EQ(player.x, 2 * 40 + 20);
-  EXPECT_EQ(game.mapObjectCount, 1);
+  EXPECT_EQ(game.mission.mapObjectCount, 1);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class WeaponsTest : public ::testing::Test {
     h_.Hold(2, {key::kZ});
     h_.Hold(1);
   }
-  bool Playing(int sound) { return CheckSoundPlaying(game.sounds[sound]) == 1; }
+  bool Playing(int sound) { return CheckSoundPlaying(game.shell.sounds[sound]) == 1; }
 
   MissionHarness h_;
 };
@@ -120,7 +120,7 @@ TEST_F(WeaponsTest, EachWeaponUsesARoundSpawnsItsShotSoundsAndMakesNoise) {
     const Shot* noise = FindShot(27);
     ASSERT_NE(noise, nullptr) << c.weapon;
     EXPECT_EQ(noise->speedX, 400);
-    EXPECT_EQ(noise->x, player.x + game.scrollX);
+    EXPECT_EQ(noise->x, player.x + game.mission.scrollX);
     if (c.caseKind != 0) {
       EXPECT_EQ(CountShots(c.caseKind), 1) << c.weapon;
     } else {
@@ -173,8 +173,8 @@ TEST_F(WeaponsTest, RoundsLeaveTheHandForTheAimBand) {
   h_.Hold(1);
   const Shot* round = FindShot(0);
   ASSERT_NE(round, nullptr);
-  EXPECT_EQ(round->startX, player.x + game.scrollX - 21);
-  EXPECT_EQ(round->startY, player.y - game.scrollY - 43);
+  EXPECT_EQ(round->startX, player.x + game.mission.scrollX - 21);
+  EXPECT_EQ(round->startY, player.y - game.mission.scrollY - 43);
   EXPECT_EQ(round->speedX, 17) << "cos(-30°) × 20 truncated";
   EXPECT_EQ(round->speedY, -9) << "sin(-30°) × 20 truncated";
 }
@@ -312,9 +312,9 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
   for (const Case& c : cases) {
     player.weapons[5] = 7;
     player.selectedGadget = 3;
-    game.missionNumber = static_cast<uint8_t>(c.mission);
-    game.detections = 4;
-    game.saveRecord[61] = game.checkpoint[66] = 9;
+    game.shell.missionNumber = static_cast<uint8_t>(c.mission);
+    game.shell.detections = 4;
+    game.files.saveRecord[61] = game.files.checkpoint[66] = 9;
     player.life = 3;
     GiveMissionStartLoadout(0);
     int owned = 0;
@@ -326,18 +326,18 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     EXPECT_EQ(player.selectedGadget, 0);
     EXPECT_EQ(player.selectedWeapon, c.selected) << c.mission;
     EXPECT_EQ(player.life, 100);
-    EXPECT_EQ(game.detections, 0);
-    EXPECT_EQ(game.saveRecord[61], 0);
-    EXPECT_EQ(game.checkpoint[66], 0);
+    EXPECT_EQ(game.shell.detections, 0);
+    EXPECT_EQ(game.files.saveRecord[61], 0);
+    EXPECT_EQ(game.files.checkpoint[66], 0);
   }
 }
 
 TEST_F(WeaponsTest, TheGrantReadsTheThirdCharactersUnlockBytes) {
-  game.character = 2;
-  game.missionNumber = 3;
-  game.prefsFile[36] = 1;  // invisibility
-  game.prefsFile[38] = 1;  // light reversal
-  game.prefsFile[28] = 1;  // the first character's endless rounds: not this character's
+  game.shell.character = 2;
+  game.shell.missionNumber = 3;
+  game.files.prefsFile[36] = 1;  // invisibility
+  game.files.prefsFile[38] = 1;  // light reversal
+  game.files.prefsFile[28] = 1;  // the first character's endless rounds: not this character's
   GiveMissionStartLoadout(0);
   EXPECT_EQ(player.gadgets[6], kNotOwned) << "no grant without the flag";
   GiveMissionStartLoadout(1);

@@ -18,13 +18,14 @@ class AssetListsTest : public shell_test::ShellTest {
  protected:
   void SetUp() override {
     ChangeWindowMode(1);
+    InstallGameUpwardCalls();
     ASSERT_EQ(InitLibrary(), 0);
   }
 
   std::set<int> TriedSlots(int first, int last) const {
     std::set<int> tried;
     for (int slot = first; slot <= last; ++slot) {
-      if (game.graphs[slot] != 0) tried.insert(slot);
+      if (game.shell.graphs[slot] != 0) tried.insert(slot);
     }
     return tried;
   }
@@ -37,19 +38,19 @@ class AssetListsTest : public shell_test::ShellTest {
 TEST_F(AssetListsTest, ScreenSetsReplaceEachOther) {
   WritePicture("gsx/ef_01.png");
   WritePicture("patch/option.png");
-  game.gameState = STATE_TITLE;
+  game.shell.gameState = STATE_TITLE;
   LoadScreenGraphics();
   EXPECT_EQ(TriedSlots(0, 189), (std::set<int>{2, 60, 75, 78, 79, 80}));
-  EXPECT_GT(game.graphs[2], 0);
+  EXPECT_GT(game.shell.graphs[2], 0);
   const int live = LiveGraphs();
 
-  game.gameState = STATE_OPTIONS;
+  game.shell.gameState = STATE_OPTIONS;
   LoadScreenGraphics();
   EXPECT_EQ(TriedSlots(0, 189), (std::set<int>{1, 61, 62, 63, 66, 85}));
-  EXPECT_GT(game.graphs[61], 0);
+  EXPECT_GT(game.shell.graphs[61], 0);
   EXPECT_EQ(LiveGraphs(), live) << "the logo sheet was deleted as the options picture came";
 
-  game.gameState = STATE_EVENT_ONLY + 1;
+  game.shell.gameState = STATE_EVENT_ONLY + 1;
   LoadScreenGraphics();
   EXPECT_TRUE(TriedSlots(0, 189).empty()) << "a state without a set only frees";
   EXPECT_EQ(LiveGraphs(), live - 1);
@@ -59,7 +60,7 @@ TEST_F(AssetListsTest, EnemySheetsWithAnEmptyTableAndForTheEditor) {
   LoadEnemyGraphics(0);
   EXPECT_EQ(TriedSlots(30, 52), (std::set<int>{31, 32, 33, 34, 38}));
 
-  game.gameState = STATE_EDITOR;
+  game.shell.gameState = STATE_EDITOR;
   LoadScreenGraphics();
   std::set<int> every;
   for (int slot = 31; slot <= 52; ++slot) {
@@ -85,9 +86,9 @@ TEST_F(AssetListsTest, SheetsReloadedEveryStageDoNotLeakHandles) {
   LoadMapChips();
   LoadEnemyGraphics(0);
   const int live = LiveGraphs();
-  EXPECT_GT(game.graphs[163], 0);
-  EXPECT_GT(game.graphs[130], 0);
-  EXPECT_GT(game.graphs[170], 0);
+  EXPECT_GT(game.shell.graphs[163], 0);
+  EXPECT_GT(game.shell.graphs[130], 0);
+  EXPECT_GT(game.shell.graphs[170], 0);
   for (int stage = 0; stage < 3; ++stage) {
     LoadMapChips();
     LoadEnemyGraphics(0);
@@ -110,19 +111,19 @@ TEST_F(AssetListsTest, MapChipsComeFromTheAreasFolder) {
   };
   for (const Case& c : cases) {
     WritePicture(c.path);
-    game.gameMode = c.mode;
-    game.character = c.character;
-    game.area = c.area;
-    game.subStage = c.subStage;
+    game.shell.gameMode = c.mode;
+    game.shell.character = c.character;
+    game.shell.area = c.area;
+    game.shell.subStage = c.subStage;
     LoadMapChips();
-    EXPECT_GT(game.graphs[130], 0) << c.name;
-    EXPECT_EQ(game.graphs[131], -1) << c.name;
+    EXPECT_GT(game.shell.graphs[130], 0) << c.name;
+    EXPECT_EQ(game.shell.graphs[131], -1) << c.name;
     std::filesystem::remove(File(c.path));
   }
-  game.gameMode = kModeVr;
-  game.graphs[170] = 0;
+  game.shell.gameMode = kModeVr;
+  game.shell.graphs[170] = 0;
   LoadMapChips();
-  EXPECT_EQ(game.graphs[170], 0) << "VR keeps the first area's extra chips out";
+  EXPECT_EQ(game.shell.graphs[170], 0) << "VR keeps the first area's extra chips out";
 }
 
 TEST_F(AssetListsTest, BackgroundLayersByModeCharacterAndStage) {
@@ -144,12 +145,12 @@ TEST_F(AssetListsTest, BackgroundLayersByModeCharacterAndStage) {
       {"past the ship", kModeStory, 0, 1, 9, 0, {180, 181}},
   };
   for (const Case& c : cases) {
-    game.gameState = STATE_STAGE_PLAY;
-    game.gameMode = c.mode;
-    game.character = c.character;
-    game.missionNumber = c.mission;
-    game.area = c.area;
-    game.subStage = c.subStage;
+    game.shell.gameState = STATE_STAGE_PLAY;
+    game.shell.gameMode = c.mode;
+    game.shell.character = c.character;
+    game.shell.missionNumber = c.mission;
+    game.shell.area = c.area;
+    game.shell.subStage = c.subStage;
     LoadScreenGraphics();
     EXPECT_EQ(TriedSlots(180, 189), c.layers) << c.name;
   }
@@ -158,16 +159,16 @@ TEST_F(AssetListsTest, BackgroundLayersByModeCharacterAndStage) {
 
 TEST_F(AssetListsTest, PlayerSpritesByCharacterAndCostume) {
   WritePicture("patch/o_suvel1.png");
-  game.character = 2;
-  game.costume = 1;
+  game.shell.character = 2;
+  game.shell.costume = 1;
   LoadCommonGraphics();
-  EXPECT_GT(game.graphs[100], 0);
+  EXPECT_GT(game.shell.graphs[100], 0);
   EXPECT_EQ(TriedSlots(100, 129), (std::set<int>{100, 101, 102, 103, 110, 111, 112, 129}));
 
-  game.costume = 2;
+  game.shell.costume = 2;
   LoadPlayerSprites();
   EXPECT_EQ(TriedSlots(100, 112), (std::set<int>{103, 110, 111, 112})) << "no sheets for costume 2";
-  game.character = 3;
+  game.shell.character = 3;
   LoadPlayerSprites();
   EXPECT_EQ(TriedSlots(100, 112), (std::set<int>{103}));
 }
@@ -176,8 +177,8 @@ TEST_F(AssetListsTest, SoundEffectsFillTheirSlots) {
   WriteData("efx/17_cursor_01.wav",
             testing_support::PcmWav(testing_support::SineTone(1, 22050, 0.1, 440.0), 1, 22050));
   LoadSoundEffects();
-  EXPECT_GT(game.sounds[17], 0);
-  EXPECT_EQ(game.sounds[18], -1);
+  EXPECT_GT(game.shell.sounds[17], 0);
+  EXPECT_EQ(game.shell.sounds[18], -1);
   EXPECT_STREQ(kSoundEffectPaths[38], "patch/38_vr_comp.ogg");
 }
 

@@ -15,6 +15,7 @@
 #include "game/shell/new_game_setup.h"
 #include "game/shell/save_select.h"
 #include "runtime/api.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {
@@ -199,7 +200,7 @@ class CampaignScreenTest : public GameRunTest {
  protected:
   void SetUp() override {
     StartToTitle();
-    game.saveSlot = 1;
+    game.shell.saveSlot = 1;
   }
 };
 
@@ -207,50 +208,50 @@ class CampaignScreenTest : public GameRunTest {
 // result, and never past the 24th; left always steps back.
 TEST_F(CampaignScreenTest, TheMissionListStepsOnOnlyPastAMissionWithAResult) {
   constexpr int kResults = 399;  // save-record bytes 400 to 423: the missions' results
-  game.gameMode = kModeThirdStory;
-  game.character = 2;
-  game.missionNumber = 5;
-  for (int m = 1; m <= 24; ++m) game.saveRecord[kResults + m] = 0;
-  game.saveRecord[kResults + 5] = 60;
-  game.gameState = STATE_MISSION_BRIEFING;
-  game.screenEntered = 0;
+  game.shell.gameMode = kModeThirdStory;
+  game.shell.character = 2;
+  game.shell.missionNumber = 5;
+  for (int m = 1; m <= 24; ++m) game.files.saveRecord[kResults + m] = 0;
+  game.files.saveRecord[kResults + 5] = 60;
+  game.shell.gameState = STATE_MISSION_BRIEFING;
+  game.shell.screenEntered = 0;
   Frame();
-  ASSERT_EQ(game.missionNumber, 5);
+  ASSERT_EQ(game.shell.missionNumber, 5);
   Press(key::kRight);
-  EXPECT_EQ(game.missionNumber, 6) << "mission 5 has a result";
+  EXPECT_EQ(game.shell.missionNumber, 6) << "mission 5 has a result";
   Press(key::kRight);
-  EXPECT_EQ(game.missionNumber, 6) << "mission 6 has none";
+  EXPECT_EQ(game.shell.missionNumber, 6) << "mission 6 has none";
   Press(key::kLeft);
-  EXPECT_EQ(game.missionNumber, 5);
-  game.missionNumber = 24;
-  game.saveRecord[kResults + 24] = 100;
+  EXPECT_EQ(game.shell.missionNumber, 5);
+  game.shell.missionNumber = 24;
+  game.files.saveRecord[kResults + 24] = 100;
   Press(key::kRight);
-  EXPECT_EQ(game.missionNumber, 24) << "the last mission";
-  game.missionNumber = 1;
+  EXPECT_EQ(game.shell.missionNumber, 24) << "the last mission";
+  game.shell.missionNumber = 1;
   Press(key::kLeft);
-  EXPECT_EQ(game.missionNumber, 1);
+  EXPECT_EQ(game.shell.missionNumber, 1);
 }
 
 // A screen made by another screen's per-frame function takes its maker's slot over; the
 // maker lives on to the end of the frame (the sanitizers see a use after free otherwise).
 TEST_F(CampaignScreenTest, SetupAndSaveSelectHandOverWithoutDeletingTheCaller) {
-  game.gameState = STATE_NEW_GAME_SETUP;
+  game.shell.gameState = STATE_NEW_GAME_SETUP;
   game.newGameSetup.Create();
   for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
   Press(key::kX);
   ASSERT_EQ(game.newGameSetup->step(), NewGameSetup::kFadeToSaveSelect);
   FramesWhileIn(STATE_NEW_GAME_SETUP, 60);
-  ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+  ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
   EXPECT_EQ(game.newGameSetup.get(), nullptr);
   ASSERT_NE(game.saveSelect.get(), nullptr);
 
   // And back: an empty slot after the second story's unlock opens the setup again.
-  game.prefsFile[15] = 1;
+  game.files.prefsFile[15] = 1;
   for (int f = 0; f < 60 && game.saveSelect->phase() != SaveSelect::kChooseSlot; ++f) Frame();
   Press(key::kZ);
   Press(key::kZ);
   FramesWhileIn(STATE_SAVE_SELECT, 60);
-  ASSERT_EQ(game.gameState, STATE_NEW_GAME_SETUP);
+  ASSERT_EQ(game.shell.gameState, STATE_NEW_GAME_SETUP);
   EXPECT_EQ(game.saveSelect.get(), nullptr);
   EXPECT_NE(game.newGameSetup.get(), nullptr);
 }
@@ -278,12 +279,12 @@ TEST_F(CampaignScreenTest, NewGameStepsByRowAndKey) {
   };
   for (const SetupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    game.gameState = STATE_NEW_GAME_SETUP;
+    game.shell.gameState = STATE_NEW_GAME_SETUP;
     game.newGameSetup.Create();
     for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
-    game.character = static_cast<uint8_t>(c.character);
-    game.costume = static_cast<uint8_t>(c.costume);
-    game.difficulty = static_cast<uint8_t>(c.difficulty);
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.costume = static_cast<uint8_t>(c.costume);
+    game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
     if (c.step == 0) {
       game.newGameSetup.Create();
     } else {
@@ -292,9 +293,9 @@ TEST_F(CampaignScreenTest, NewGameStepsByRowAndKey) {
     ASSERT_EQ(game.newGameSetup->step(), c.step);
     Frame({c.keyCode});
     EXPECT_EQ(game.newGameSetup->step(), c.toStep);
-    EXPECT_EQ(game.character, c.toCharacter);
-    EXPECT_EQ(game.costume, c.toCostume);
-    EXPECT_EQ(game.difficulty, c.toDifficulty);
+    EXPECT_EQ(game.shell.character, c.toCharacter);
+    EXPECT_EQ(game.shell.costume, c.toCostume);
+    EXPECT_EQ(game.shell.difficulty, c.toDifficulty);
     Frame({c.keyCode});
     EXPECT_EQ(game.newGameSetup->step(), c.toStep) << "a held key acts once";
     Frame();
@@ -308,24 +309,24 @@ TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensThe
   };
   WriteData("data/save1.dat", std::string(512, '\0'));
   for (const Case& c : {Case{1, kModeStory}, Case{2, kModeThirdStory}}) {
-    game.gameMode = kModeStory;
-    game.gameState = STATE_NEW_GAME_SETUP;
+    game.shell.gameMode = kModeStory;
+    game.shell.gameState = STATE_NEW_GAME_SETUP;
     game.newGameSetup.Create();
-    game.prefsFile[31] = 1;  // the second character's invisibility
+    game.files.prefsFile[31] = 1;  // the second character's invisibility
     for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
-    game.character = static_cast<uint8_t>(c.character);
-    game.difficulty = 1;
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.difficulty = 1;
     for (int s = 0; s < 3; ++s) Press(key::kZ);
     ASSERT_EQ(game.newGameSetup->step(), NewGameSetup::kConfirmation);
     Press(key::kZ);
     ASSERT_EQ(game.newGameSetup->step(), NewGameSetup::kFadeToStart);
-    for (int f = 0; f < 40 && game.gameState == STATE_NEW_GAME_SETUP; ++f) Frame();
-    EXPECT_EQ(game.gameState, STATE_EVENT_ONLY);
-    EXPECT_EQ(game.gameMode, c.mode);
-    EXPECT_EQ(game.saveRecord[0], 1);
-    EXPECT_EQ(game.saveRecord[10], c.character);
-    EXPECT_EQ(game.saveRecord[12], 1);
-    EXPECT_EQ(game.missionNumber, 1);
+    for (int f = 0; f < 40 && game.shell.gameState == STATE_NEW_GAME_SETUP; ++f) Frame();
+    EXPECT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
+    EXPECT_EQ(game.shell.gameMode, c.mode);
+    EXPECT_EQ(game.files.saveRecord[0], 1);
+    EXPECT_EQ(game.files.saveRecord[10], c.character);
+    EXPECT_EQ(game.files.saveRecord[12], 1);
+    EXPECT_EQ(game.shell.missionNumber, 1);
     if (c.character == 1) {
       EXPECT_EQ(player.gadgets[6], 1) << "an unlocked bonus gadget";
     }
@@ -342,48 +343,50 @@ TEST_F(CampaignScreenTest, GameOverTimings) {
   // Without music the sequence moves to the fade at once; the fade runs 127 frames to the
   // menu, or 31 with confirm held (it ignores confirm below 61).
   for (const Case& c : {Case{false, 128}, Case{true, 32}}) {
-    game.gameState = STATE_IDLE_21;
-    game.gameOverFade = 0;
-    game.incapacitations = 0;
+    game.shell.gameState = mission_test::kStateWithoutHandler;
+    game.shell.gameOverFade = 0;
+    game.shell.incapacitations = 0;
     player.action = player_action::kDown;
     player.actionTimer = 0;
     int frames = 0;
-    while (game.gameState != STATE_GAME_OVER_MENU && frames < 400) {
+    while (game.shell.gameState != STATE_GAME_OVER_MENU && frames < 400) {
       ++player.actionTimer;
       c.confirmHeld ? Frame({key::kZ}) : Frame();
       ++frames;
     }
     EXPECT_EQ(frames, c.framesToMenu) << c.confirmHeld;
-    EXPECT_EQ(game.incapacitations, 1);
+    EXPECT_EQ(game.shell.incapacitations, 1);
     EXPECT_EQ(player.action, 0);
-    EXPECT_EQ(game.keyLatch, 1);
+    EXPECT_EQ(game.shell.keyLatch, 1);
   }
   // The menu: back to the title.
-  game.gameMode = kModeStory;
+  game.shell.gameMode = kModeStory;
   Frame();
   Press(key::kDown);
   Press(key::kZ);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 class BriefingTest : public CampaignScreenTest {
  protected:
   void Open(int autoSave, int difficulty) {
-    game.autoSave = static_cast<uint8_t>(autoSave);
-    game.difficulty = static_cast<uint8_t>(difficulty);
-    game.character = 0;
+    game.files.autoSave = static_cast<uint8_t>(autoSave);
+    game.shell.difficulty = static_cast<uint8_t>(difficulty);
+    game.shell.character = 0;
     player.lifeMax = 100;
     player.life = 40;
-    game.nextArea = 6;
-    game.nextSubStage = 0;
-    game.gameState = STATE_BRIEFING_MAP;
-    game.screenEntered = 0;
+    game.shell.nextArea = 6;
+    game.shell.nextSubStage = 0;
+    game.shell.gameState = STATE_BRIEFING_MAP;
+    game.shell.screenEntered = 0;
     game.briefing.Create();
     Frame();
   }
   void UntilOpen(int page) {
-    for (int f = 0; f < 100 && !(game.screenTimer == page && game.screenEntered == briefing_phase::kOpen); ++f) Frame();
-    ASSERT_EQ(game.screenTimer, page);
+    for (int f = 0; f < 100 && !(game.shell.screenTimer == page && game.shell.screenEntered == briefing_phase::kOpen);
+         ++f)
+      Frame();
+    ASSERT_EQ(game.shell.screenTimer, page);
     // The first open frame without a key clears the press that changed the page.
     Frame();
   }
@@ -394,19 +397,38 @@ TEST_F(BriefingTest, EntryAutosavesOnlyWhenOnAndRefillsLifeOnNormal) {
   Open(0, 1);
   EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\x07'));
   EXPECT_EQ(player.life, 40) << "hard keeps the life left";
-  EXPECT_EQ(game.scrollX, -400) << "400 - the node's x 800";
+  EXPECT_EQ(game.briefing->mapScrollX(), -400) << "400 - the node's x 800";
 
   Open(1, 0);
   EXPECT_EQ(player.life, 100);
   const std::string saved = testing_support::ReadFileBytes(File("data/save1.dat"));
-  EXPECT_EQ(saved, std::string(reinterpret_cast<const char*>(game.saveRecord), 512));
+  EXPECT_EQ(saved, std::string(reinterpret_cast<const char*>(game.files.saveRecord), 512));
   for (const auto& entry : std::filesystem::directory_iterator(File("data"))) {
     EXPECT_TRUE(entry.path().filename().string().starts_with("save")) << "left behind: " << entry.path();
   }
 }
 
+TEST_F(BriefingTest, TheMapScrollsWithinItsBoundsAndLeavesTheMissionCameraAlone) {
+  game.mission.scrollX = 1600;
+  game.mission.scrollY = -600;
+  Open(0, 0);
+  UntilOpen(briefing_page::kMain);
+  ASSERT_EQ(game.briefing->mapScrollX(), -400);
+  struct Case {
+    int scanCode, frames, expected;
+  };
+  // Steps of 8 while the map's edge is not passed: down to -552, up to 24.
+  for (const Case& c : {Case{kScanPageDown, 1, -408}, Case{kScanPageDown, 30, -552}, Case{kScanDelete, 1, -544},
+                        Case{kScanDelete, 100, 24}}) {
+    for (int f = 0; f < c.frames; ++f) Frame({c.scanCode});
+    EXPECT_EQ(game.briefing->mapScrollX(), c.expected) << c.scanCode << " for " << c.frames;
+  }
+  EXPECT_EQ(game.mission.scrollX, 1600);
+  EXPECT_EQ(game.mission.scrollY, -600);
+}
+
 TEST_F(BriefingTest, RouteRowsAndTheEntryDoor) {
-  game.doorTable[6][0][4] = 7;
+  game.shell.doorTable[6][0][4] = 7;
   Open(0, 0);
   UntilOpen(briefing_page::kMain);
   Press(key::kZ);
@@ -414,12 +436,12 @@ TEST_F(BriefingTest, RouteRowsAndTheEntryDoor) {
   Press(key::kDown);
   Press(key::kDown);
   EXPECT_EQ(campaign.routeRow, 2);
-  EXPECT_EQ(game.area, 6);
-  EXPECT_EQ(game.subStage, 2);
+  EXPECT_EQ(game.shell.area, 6);
+  EXPECT_EQ(game.shell.subStage, 2);
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
   EXPECT_EQ(player.entryDoor, 7);
-  EXPECT_EQ(game.gameMode, kModeStory);
+  EXPECT_EQ(game.shell.gameMode, kModeStory);
 }
 
 TEST_F(BriefingTest, AmmunitionMakingStopsAtTheMaterialsAndAt99) {
@@ -453,14 +475,14 @@ TEST_F(BriefingTest, AmmunitionMakingStopsAtTheMaterialsAndAt99) {
 
 TEST_F(BriefingTest, TheSecondCharacterCannotOpenTheEquipmentPages) {
   Open(0, 0);
-  game.character = 1;
+  game.shell.character = 1;
   UntilOpen(briefing_page::kMain);
   Press(key::kDown);
   Press(key::kZ);
   UntilOpen(briefing_page::kPrepare);
   Press(key::kZ);
-  EXPECT_EQ(game.screenTimer, briefing_page::kPrepare);
-  EXPECT_EQ(game.screenEntered, briefing_phase::kOpen);
+  EXPECT_EQ(game.shell.screenTimer, briefing_page::kPrepare);
+  EXPECT_EQ(game.shell.screenEntered, briefing_phase::kOpen);
 }
 
 TEST_F(BriefingTest, TitleDialogReturnsToTheTitle) {
@@ -474,7 +496,7 @@ TEST_F(BriefingTest, TitleDialogReturnsToTheTitle) {
   UntilOpen(briefing_page::kTitleDialog);
   Press(key::kDown);
   Press(key::kZ);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 }  // namespace

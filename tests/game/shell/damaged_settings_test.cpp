@@ -65,15 +65,15 @@ TEST_P(DamagedSettingsTest, GameReachesTheTitleAndConfirmWorks) {
   testing::internal::CaptureStderr();
   StartToTitle();
   testing::internal::GetCapturedStderr();
-  ASSERT_EQ(game.gameState, STATE_TITLE);
+  ASSERT_EQ(game.shell.gameState, STATE_TITLE);
   int confirmButton = 0;
   for (int button = 1; button <= 8; ++button) {
-    if (game.keyAssign[button] == kActionConfirm) confirmButton = button;
+    if (game.files.keyAssign[button] == kActionConfirm) confirmButton = button;
   }
   ASSERT_NE(confirmButton, 0) << "a button confirms";
   Frame();
   Frame({kButtonKeys[confirmButton]});
-  EXPECT_EQ(game.gameState, STATE_SAVE_SELECT);
+  EXPECT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSettingsTest, ::testing::ValuesIn(DamagedCases()),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/system/clock.h"
+#include "game/shell/data/upward_calls.h"
 #include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -17,7 +18,13 @@ namespace key = platform::key;
 
 TEST_F(GameRunTest, StartConfiguresTheRuntimeAndMakesTheUserFiles) {
   WriteBootData();
+  g_startEventScript = nullptr;
+  g_startStoryScene = nullptr;
+  g_stageEnemyKinds = nullptr;
   Start();
+  EXPECT_NE(g_startEventScript, nullptr) << "the calls up the game's floors are lent at start";
+  EXPECT_NE(g_startStoryScene, nullptr);
+  EXPECT_NE(g_stageEnemyKinds, nullptr);
   platform::FakeWindow* window = rt_.windows().window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->title, reinterpret_cast<const char*>(u8"サイレントデッキ CODE:K  ver2.0.6"));
@@ -27,12 +34,12 @@ TEST_F(GameRunTest, StartConfiguresTheRuntimeAndMakesTheUserFiles) {
   EXPECT_EQ(testing_support::ReadFileBytes(File("pre.dat")).size(), 50u);
   EXPECT_TRUE(std::filesystem::is_directory(File("data")));
   EXPECT_TRUE(std::filesystem::is_directory(File("stage")));
-  EXPECT_EQ(game.gameState, STATE_BOOT);
-  EXPECT_EQ(game.timeFileMarks[0], 2);
-  EXPECT_EQ(game.timeFileMarks[2], 6);
-  EXPECT_EQ(game.autoSave, 1);
-  EXPECT_EQ(game.keyAssign[8], 8);
-  EXPECT_EQ(game.missionRules[0], 2) << "the run is reset";
+  EXPECT_EQ(game.shell.gameState, STATE_BOOT);
+  EXPECT_EQ(game.shell.timeFileMarks[0], 2);
+  EXPECT_EQ(game.shell.timeFileMarks[2], 6);
+  EXPECT_EQ(game.files.autoSave, 1);
+  EXPECT_EQ(game.files.keyAssign[8], 8);
+  EXPECT_EQ(game.shell.missionRules[0], 2) << "the run is reset";
   EXPECT_EQ(player.standOn, kNoObject) << "the stage is reset";
 }
 
@@ -78,19 +85,19 @@ TEST_F(GameRunTest, EscapeEndsTheLoopBeforeAnyWorkOfTheFrame) {
   Start();
   const int shows = Shows();
   EXPECT_FALSE(Frame({key::kEscape}));
-  EXPECT_EQ(game.gameState, STATE_BOOT) << "no handler ran";
-  EXPECT_EQ(game.sounds[17], 0);
+  EXPECT_EQ(game.shell.gameState, STATE_BOOT) << "no handler ran";
+  EXPECT_EQ(game.shell.sounds[17], 0);
   EXPECT_EQ(Shows(), shows);
 }
 
 TEST_F(GameRunTest, QuitRequestAndTheWindowsEndEndTheLoop) {
   WriteBootData();
   Start();
-  game.quitRequested = 1;
+  game.shell.quitRequested = 1;
   EXPECT_FALSE(Frame());
-  EXPECT_EQ(game.gameState, STATE_BOOT);
+  EXPECT_EQ(game.shell.gameState, STATE_BOOT);
 
-  game.quitRequested = 0;
+  game.shell.quitRequested = 0;
   EXPECT_TRUE(Frame());
   rt_.windows().Queue(platform::WindowEventType::kQuit);
   EXPECT_FALSE(Frame());
@@ -101,12 +108,12 @@ TEST_F(GameRunTest, WithoutTheVersionMarkerTheFirstFrameIsTheVersionError) {
   WriteBootData();
   std::filesystem::remove(File("patch/patch206.bmp"));
   Start();
-  EXPECT_EQ(game.gameState, STATE_VERSION_ERROR);
+  EXPECT_EQ(game.shell.gameState, STATE_VERSION_ERROR);
   const int shows = Shows();
   EXPECT_TRUE(Frame());
-  EXPECT_EQ(game.gameState, STATE_VERSION_ERROR);
-  for (int handle : game.sounds) EXPECT_EQ(handle, 0) << "no boot loading";
-  EXPECT_EQ(game.graphs[2], 0);
+  EXPECT_EQ(game.shell.gameState, STATE_VERSION_ERROR);
+  for (int handle : game.shell.sounds) EXPECT_EQ(handle, 0) << "no boot loading";
+  EXPECT_EQ(game.shell.graphs[2], 0);
   EXPECT_EQ(Shows(), shows + 1) << "the frame is still cleared and shown";
   EXPECT_FALSE(Frame({key::kEscape}));
 }
@@ -164,11 +171,11 @@ TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNo
   }
 
   // The key configuration's entry waits half a second inside its first frame.
-  game.gameState = STATE_KEY_CONFIG;
-  game.screenEntered = 0;
+  game.shell.gameState = STATE_KEY_CONFIG;
+  game.shell.screenEntered = 0;
   int shows = Shows();
   ASSERT_TRUE(Frame());
-  EXPECT_EQ(game.screenEntered, 1);
+  EXPECT_EQ(game.shell.screenEntered, 1);
   EXPECT_EQ(Shows(), shows) << "a frame of 20 ms or more is not presented";
   shows = Shows();
   frameEnd = static_cast<unsigned>(GetTimeMs());
@@ -180,11 +187,11 @@ TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNo
 TEST_F(GameRunTest, StatesWithoutHandlersRunNothingButTheFrameGoesOn) {
   WriteBootData();
   Start();
-  for (int state : {1, 2, 49, 50, 99 + 1, 1000, -5}) {
-    game.gameState = state;
+  for (int state : {1, 2, 21, 49, 50, 90, 99 + 1, 1000, -5}) {
+    game.shell.gameState = state;
     const int shows = Shows();
     EXPECT_TRUE(Frame()) << state;
-    EXPECT_EQ(game.gameState, state);
+    EXPECT_EQ(game.shell.gameState, state);
     EXPECT_EQ(Shows(), shows + 1) << state;
   }
 }
@@ -202,32 +209,32 @@ TEST_F(GameRunTest, EntryFunctionRunsToEscapeAndFailsWithoutARuntime) {
 
 class VrClockTest : public shell_test::ShellTest {
  protected:
-  VrClockTest() { game.gameMode = kModeVr; }
+  VrClockTest() { game.shell.gameMode = kModeVr; }
 };
 
 TEST_F(VrClockTest, HundredthsShowTheFrameBeforeTheStep) {
   std::string shown;
   for (int frame = 0; frame < 8; ++frame) {
     StepVrClock();
-    shown += std::to_string(game.clockHundredths) + " ";
+    shown += std::to_string(game.shell.clockHundredths) + " ";
   }
   EXPECT_EQ(shown, "0 1 3 5 6 8 10 11 ");
   for (int frame = 8; frame < 60; ++frame) StepVrClock();
-  EXPECT_EQ(game.clockHundredths, 98);
-  EXPECT_EQ(game.clockFrames, 0);
-  EXPECT_EQ(game.clockSeconds, 1);
+  EXPECT_EQ(game.shell.clockHundredths, 98);
+  EXPECT_EQ(game.shell.clockFrames, 0);
+  EXPECT_EQ(game.shell.clockSeconds, 1);
 }
 
 TEST_F(VrClockTest, SecondsMinutesAndHoursCarry) {
-  game.clockFrames = 59;
-  game.clockSeconds = 59;
-  game.clockMinutes = 59;
-  game.clockHours = 7;
+  game.shell.clockFrames = 59;
+  game.shell.clockSeconds = 59;
+  game.shell.clockMinutes = 59;
+  game.shell.clockHours = 7;
   StepVrClock();
-  EXPECT_EQ(game.clockFrames, 0);
-  EXPECT_EQ(game.clockSeconds, 0);
-  EXPECT_EQ(game.clockMinutes, 0);
-  EXPECT_EQ(game.clockHours, 8);
+  EXPECT_EQ(game.shell.clockFrames, 0);
+  EXPECT_EQ(game.shell.clockSeconds, 0);
+  EXPECT_EQ(game.shell.clockMinutes, 0);
+  EXPECT_EQ(game.shell.clockHours, 8);
 }
 
 TEST_F(VrClockTest, StandsStillOutsideVrPausedOrOnceThePlayerIsDone) {
@@ -243,12 +250,12 @@ TEST_F(VrClockTest, StandsStillOutsideVrPausedOrOnceThePlayerIsDone) {
                         {"cleared", kModeVr, 0, 30, false},
                         {"down", kModeVr, 0, 51, false}};
   for (const Case& c : cases) {
-    game.gameMode = c.mode;
-    game.paused = c.paused;
+    game.shell.gameMode = c.mode;
+    game.mission.paused = c.paused;
     player.action = c.action;
-    game.clockFrames = 10;
+    game.shell.clockFrames = 10;
     StepVrClock();
-    EXPECT_EQ(game.clockFrames, c.steps ? 11 : 10) << c.name;
+    EXPECT_EQ(game.shell.clockFrames, c.steps ? 11 : 10) << c.name;
   }
 }
 

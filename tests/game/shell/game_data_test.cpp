@@ -13,28 +13,28 @@ namespace {
 using GameDataTest = shell_test::ShellTest;
 
 TEST_F(GameDataTest, ResetGameDataStartsARun) {
-  game.missionRules[7] = 1;
-  game.playedFromSlotList = 1;
-  game.clearRecords[42][1] = 3;
-  game.visitRecords[99] = 1;
-  game.missionNumber = 9;
-  game.detections = 4;
-  game.character = 2;
-  game.saveSlot = 3;
-  game.screenEntered = 1;
+  game.shell.missionRules[7] = 1;
+  game.shell.playedFromSlotList = 1;
+  game.shell.clearRecords[42][1] = 3;
+  game.shell.visitRecords[99] = 1;
+  game.shell.missionNumber = 9;
+  game.shell.detections = 4;
+  game.shell.character = 2;
+  game.shell.saveSlot = 3;
+  game.shell.screenEntered = 1;
   player.weapons[3] = 5;
 
   ResetGameData();
-  EXPECT_EQ(game.missionRules[0], 2);
-  EXPECT_EQ(game.missionRules[7], 0);
-  EXPECT_EQ(game.playedFromSlotList, 0);
-  EXPECT_EQ(game.clearRecords[42][1], 0);
-  EXPECT_EQ(game.visitRecords[99], 0);
-  EXPECT_EQ(game.missionNumber, 1);
-  EXPECT_EQ(game.detections, 0);
-  EXPECT_EQ(game.character, 0);
-  EXPECT_EQ(game.saveSlot, 1);
-  EXPECT_EQ(game.screenEntered, 0);
+  EXPECT_EQ(game.shell.missionRules[0], 2);
+  EXPECT_EQ(game.shell.missionRules[7], 0);
+  EXPECT_EQ(game.shell.playedFromSlotList, 0);
+  EXPECT_EQ(game.shell.clearRecords[42][1], 0);
+  EXPECT_EQ(game.shell.visitRecords[99], 0);
+  EXPECT_EQ(game.shell.missionNumber, 1);
+  EXPECT_EQ(game.shell.detections, 0);
+  EXPECT_EQ(game.shell.character, 0);
+  EXPECT_EQ(game.shell.saveSlot, 1);
+  EXPECT_EQ(game.shell.screenEntered, 0);
   EXPECT_EQ(player.lifeMax, 100);
   EXPECT_EQ(player.life, 100);
   EXPECT_EQ(player.weapons[3], kNotOwned);
@@ -45,17 +45,17 @@ TEST_F(GameDataTest, ResetGameDataStartsARun) {
 }
 
 TEST_F(GameDataTest, ResetStageStateClearsTheStageButKeepsTheInventory) {
-  game.scrollX = 800;
-  game.scrollY = -600;
-  game.paused = 1;
-  game.alertCountdown = 300;
-  game.alertHold = 2;
-  game.mapObjectCount = 40;
-  game.gameOverFade = 9;
-  game.missionRules[7] = 1;
-  game.missionRules[1] = 1;
-  game.reinforcementsCalled = 1;
-  game.doorDestinations[9][1] = 4;
+  game.mission.scrollX = 800;
+  game.mission.scrollY = -600;
+  game.mission.paused = 1;
+  game.mission.alertCountdown = 300;
+  game.mission.alertHold = 2;
+  game.mission.mapObjectCount = 40;
+  game.shell.gameOverFade = 9;
+  game.shell.missionRules[7] = 1;
+  game.shell.missionRules[1] = 1;
+  game.mission.reinforcementsCalled = 1;
+  game.mission.doorDestinations[9][1] = 4;
   player.action = 51;
   player.x = 300;
   player.crouching = 1;
@@ -70,17 +70,17 @@ TEST_F(GameDataTest, ResetStageStateClearsTheStageButKeepsTheInventory) {
   player.gadgets[5] = 1;
 
   ResetStageState();
-  EXPECT_EQ(game.scrollX, 0);
-  EXPECT_EQ(game.scrollY, 0);
-  EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.alertCountdown, 0);
-  EXPECT_EQ(game.alertHold, 0);
-  EXPECT_EQ(game.mapObjectCount, 0);
-  EXPECT_EQ(game.gameOverFade, 0);
-  EXPECT_EQ(game.missionRules[7], 0);
-  EXPECT_EQ(game.missionRules[1], 1);
-  EXPECT_EQ(game.reinforcementsCalled, 0);
-  EXPECT_EQ(game.doorDestinations[9][1], 0);
+  EXPECT_EQ(game.mission.scrollX, 0);
+  EXPECT_EQ(game.mission.scrollY, 0);
+  EXPECT_EQ(game.mission.paused, 0);
+  EXPECT_EQ(game.mission.alertCountdown, 0);
+  EXPECT_EQ(game.mission.alertHold, 0);
+  EXPECT_EQ(game.mission.mapObjectCount, 0);
+  EXPECT_EQ(game.shell.gameOverFade, 0);
+  EXPECT_EQ(game.shell.missionRules[7], 0);
+  EXPECT_EQ(game.shell.missionRules[1], 1);
+  EXPECT_EQ(game.mission.reinforcementsCalled, 0);
+  EXPECT_EQ(game.mission.doorDestinations[9][1], 0);
   EXPECT_EQ(player.action, 0);
   EXPECT_EQ(player.x, 0);
   EXPECT_EQ(player.crouching, 0);
@@ -112,7 +112,7 @@ TEST_F(GameDataTest, StartingLoadoutByCharacter) {
     for (uint16_t& w : player.weapons) w = kNotOwned;
     player.selectedWeapon = 7;
     player.life = 5;
-    game.character = static_cast<uint8_t>(c.character);
+    game.shell.character = static_cast<uint8_t>(c.character);
     GiveStartingLoadout();
     EXPECT_EQ(player.life, 100) << c.character;
     EXPECT_EQ(player.selectedWeapon, c.selected) << c.character;
@@ -120,27 +120,27 @@ TEST_F(GameDataTest, StartingLoadoutByCharacter) {
     for (uint16_t w : player.weapons) owned += w != kNotOwned;
     EXPECT_EQ(owned, static_cast<int>(c.weapons.size())) << c.character;
     for (auto [weapon, count] : c.weapons) EXPECT_EQ(player.weapons[weapon], count) << c.character;
-    EXPECT_EQ(game.saveRecord[67], c.mark67) << c.character;
+    EXPECT_EQ(game.files.saveRecord[67], c.mark67) << c.character;
   }
 }
 
 TEST_F(GameDataTest, NewGameClearsTheRecordsThenMarksTheSecondCharacter) {
-  for (uint8_t& b : game.saveRecord) b = 7;
-  for (uint8_t& b : game.checkpoint) b = 7;
-  game.character = 1;
-  game.area = 4;
-  game.incapacitations = 3;
+  for (uint8_t& b : game.files.saveRecord) b = 7;
+  for (uint8_t& b : game.files.checkpoint) b = 7;
+  game.shell.character = 1;
+  game.shell.area = 4;
+  game.shell.incapacitations = 3;
   player.items[0] = 1;
   ResetNewGame();
-  EXPECT_EQ(game.area, 0);
-  EXPECT_EQ(game.incapacitations, 0);
-  EXPECT_EQ(game.missionNumber, 1);
+  EXPECT_EQ(game.shell.area, 0);
+  EXPECT_EQ(game.shell.incapacitations, 0);
+  EXPECT_EQ(game.shell.missionNumber, 1);
   EXPECT_EQ(player.items[0], kNotOwned);
   EXPECT_EQ(player.gadgets[1], 1);
   EXPECT_EQ(player.weapons[8], 8);
   for (int i = 0; i < 512; ++i) {
-    EXPECT_EQ(game.checkpoint[i], 0) << i;
-    EXPECT_EQ(game.saveRecord[i], i == 67 ? 1 : 0) << i;
+    EXPECT_EQ(game.files.checkpoint[i], 0) << i;
+    EXPECT_EQ(game.files.saveRecord[i], i == 67 ? 1 : 0) << i;
   }
 }
 

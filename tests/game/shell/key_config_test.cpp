@@ -15,12 +15,12 @@ namespace key = platform::key;
 
 std::array<int, 9> Work() {
   std::array<int, 9> work;
-  std::copy(game.keyAssignWork, game.keyAssignWork + 9, work.begin());
+  std::copy(game.shell.keyAssignWork, game.shell.keyAssignWork + 9, work.begin());
   return work;
 }
 std::array<int, 9> Assigned() {
   std::array<int, 9> keys;
-  std::copy(game.keyAssign, game.keyAssign + 9, keys.begin());
+  std::copy(game.files.keyAssign, game.files.keyAssign + 9, keys.begin());
   return keys;
 }
 
@@ -33,27 +33,27 @@ class KeyConfigTest : public GameRunTest {
     WriteBootData();
     Start();
     FramesWhileIn(STATE_BOOT);
-    game.gameState = STATE_OPTIONS;
-    game.screenEntered = 0;
+    game.shell.gameState = STATE_OPTIONS;
+    game.shell.screenEntered = 0;
     Frame();
-    game.gameState = STATE_KEY_CONFIG;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = STATE_KEY_CONFIG;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     Frame();
   }
 
   void MoveTo(int row) {
-    while (game.menuCursor != row) Press(key::kDown);
+    while (game.shell.menuCursor != row) Press(key::kDown);
   }
 };
 
 TEST_F(KeyConfigTest, EntryCopiesTheAssignmentOnce) {
   Enter();
-  EXPECT_EQ(game.screenEntered, 1);
+  EXPECT_EQ(game.shell.screenEntered, 1);
   EXPECT_EQ(Work(), Assigned());
-  game.keyAssign[1] = 5;
+  game.files.keyAssign[1] = 5;
   Frame();
-  EXPECT_EQ(game.keyAssignWork[1], 1);
+  EXPECT_EQ(game.shell.keyAssignWork[1], 1);
 }
 
 TEST_F(KeyConfigTest, ButtonOnAnActionRowTakesThatAction) {
@@ -63,13 +63,13 @@ TEST_F(KeyConfigTest, ButtonOnAnActionRowTakesThatAction) {
   EXPECT_EQ(Assigned(), kDefault) << "nothing is committed yet";
   Frame({key::kC});
   Frame({key::kC});
-  EXPECT_EQ(game.keyAssignWork[3], 1) << "a held button swaps once";
-  EXPECT_EQ(game.keyAssignWork[1], 3);
+  EXPECT_EQ(game.shell.keyAssignWork[3], 1) << "a held button swaps once";
+  EXPECT_EQ(game.shell.keyAssignWork[1], 3);
   Frame();
   Frame({key::kZ});  // confirm is button 1, now on row 0 a button like any other
-  EXPECT_EQ(game.keyAssignWork[1], 1);
-  EXPECT_EQ(game.keyAssignWork[3], 3);
-  EXPECT_EQ(game.gameState, STATE_KEY_CONFIG);
+  EXPECT_EQ(game.shell.keyAssignWork[1], 1);
+  EXPECT_EQ(game.shell.keyAssignWork[3], 3);
+  EXPECT_EQ(game.shell.gameState, STATE_KEY_CONFIG);
 }
 
 TEST_F(KeyConfigTest, CommitRowStoresTheAssignmentAndWritesTheSettings) {
@@ -77,28 +77,28 @@ TEST_F(KeyConfigTest, CommitRowStoresTheAssignmentAndWritesTheSettings) {
   Press(key::kX);  // button 2 gets action 1
   MoveTo(8);
   Frame({key::kZ});  // the actions follow the committed assignment until the commit
-  EXPECT_EQ(game.gameState, STATE_OPTIONS);
-  EXPECT_EQ(game.screenEntered, 1) << "the options keep their screen";
-  EXPECT_EQ(game.menuCursor, 0);
-  EXPECT_EQ(game.keyLatch, 1);
+  EXPECT_EQ(game.shell.gameState, STATE_OPTIONS);
+  EXPECT_EQ(game.shell.screenEntered, 1) << "the options keep their screen";
+  EXPECT_EQ(game.shell.menuCursor, 0);
+  EXPECT_EQ(game.shell.keyLatch, 1);
   EXPECT_EQ(Assigned(), (std::array<int, 9>{0, 2, 1, 3, 4, 5, 6, 7, 8}));
   const std::string prefs = testing_support::ReadFileBytes(File("pre.dat"));
   ASSERT_EQ(prefs.size(), 50u);
   EXPECT_EQ(prefs[1], 2);
   EXPECT_EQ(prefs[2], 1);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[kSoundConfirm]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[kSoundConfirm]), 1);
 }
 
 TEST_F(KeyConfigTest, CancelRowDropsTheWorkCopy) {
   Enter();
   Press(key::kX);
   Frame({key::kUp});
-  EXPECT_EQ(game.menuCursor, 9) << "up from the first row wraps to the last";
+  EXPECT_EQ(game.shell.menuCursor, 9) << "up from the first row wraps to the last";
   Frame();
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_OPTIONS);
+  EXPECT_EQ(game.shell.gameState, STATE_OPTIONS);
   EXPECT_EQ(Assigned(), kDefault);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[kSoundCancel]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[kSoundCancel]), 1);
 }
 
 TEST_F(KeyConfigTest, ButtonsOtherThanConfirmDoNothingOnTheLastRows) {
@@ -109,10 +109,10 @@ TEST_F(KeyConfigTest, ButtonsOtherThanConfirmDoNothingOnTheLastRows) {
   MoveTo(9);
   Frame({key::kS});
   EXPECT_EQ(Work(), kDefault);
-  EXPECT_EQ(game.gameState, STATE_KEY_CONFIG);
+  EXPECT_EQ(game.shell.gameState, STATE_KEY_CONFIG);
   Frame();
   Press(key::kDown);
-  EXPECT_EQ(game.menuCursor, 0) << "down from the last row wraps to the first";
+  EXPECT_EQ(game.shell.menuCursor, 0) << "down from the last row wraps to the first";
 }
 
 }  // namespace

@@ -32,18 +32,18 @@ TEST(MissionFrameCamera, EntryCameraAndClamp) {
       {1, 3, 500, 1500, 0, -1200, 500, 300},       // tall only
   };
   for (const CameraCase& c : cases) {
-    game.stageScreensX = game.stageFlags[0] = static_cast<uint8_t>(c.screensX);
-    game.stageScreensY = game.stageFlags[1] = static_cast<uint8_t>(c.screensY);
-    game.scrollX = game.scrollY = 0;
+    game.mission.stageScreensX = game.mission.stageFlags[0] = static_cast<uint8_t>(c.screensX);
+    game.mission.stageScreensY = game.mission.stageFlags[1] = static_cast<uint8_t>(c.screensY);
+    game.mission.scrollX = game.mission.scrollY = 0;
     player.x = c.startX;
     player.y = c.startY;
     PlaceCameraAtStart();
-    EXPECT_EQ(game.scrollX, c.scrollX) << c.screensX << "x" << c.screensY << " at " << c.startX;
-    EXPECT_EQ(game.scrollY, c.scrollY) << c.screensX << "x" << c.screensY << " at " << c.startY;
+    EXPECT_EQ(game.mission.scrollX, c.scrollX) << c.screensX << "x" << c.screensY << " at " << c.startX;
+    EXPECT_EQ(game.mission.scrollY, c.scrollY) << c.screensX << "x" << c.screensY << " at " << c.startY;
     EXPECT_EQ(player.x, c.playerX);
     EXPECT_EQ(player.y, c.playerY);
-    EXPECT_EQ(player.x + game.scrollX, c.startX) << "world position kept";
-    EXPECT_EQ(player.y - game.scrollY, c.startY);
+    EXPECT_EQ(player.x + game.mission.scrollX, c.startX) << "world position kept";
+    EXPECT_EQ(player.y - game.mission.scrollY, c.startY);
   }
   mission_test::ResetGameGlobals();
 }
@@ -75,24 +75,24 @@ TEST_F(MissionFrameTest, PauseFreezesTheFrameAndTheSky) {
   b.Row(10, 0, 19, 25).Tile(3, 9, 95);
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   h_.Hold(4);
-  EXPECT_EQ(game.skyLayerX[1] - game.skyLayerX[0], 800);
-  const int sky = game.skyLayerX[0];
+  EXPECT_EQ(game.mission.skyLayerX[1] - game.mission.skyLayerX[0], 800);
+  const int sky = game.mission.skyLayerX[0];
   EXPECT_LT(sky, 0) << "the sky drifts a pixel every second frame";
-  game.paused = 1;
+  game.mission.paused = 1;
   const int idle = player.idleTimer;
   h_.Hold(6);
-  EXPECT_EQ(game.skyLayerX[0], sky);
+  EXPECT_EQ(game.mission.skyLayerX[0], sky);
   EXPECT_EQ(player.idleTimer, idle);
 }
 
 TEST_F(MissionFrameTest, TheSceneOnlyStateStartsTheOpeningSceneWhenNoneRuns) {
   // A caller that set state 20 without creating its scene: the character's opening plays.
-  game.gameState = STATE_EVENT_ONLY;
-  game.character = 1;
+  game.shell.gameState = STATE_EVENT_ONLY;
+  game.shell.character = 1;
   h_.Hold(1);
   ASSERT_TRUE(game.storyScene);
   EXPECT_EQ(game.storyScene->scene(), 5);
-  EXPECT_EQ(game.gameState, STATE_EVENT_ONLY);
+  EXPECT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
   game.storyScene.Delete();
 }
 

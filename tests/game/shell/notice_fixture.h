@@ -18,28 +18,28 @@ class NoticeTest : public GameRunTest {
   }
 
   void Enter(int state) {
-    game.gameState = state;
-    game.screenEntered = 0;
+    game.shell.gameState = state;
+    game.shell.screenEntered = 0;
   }
 
   // The ending picture entered with the menu cursor at `start`: it fades in, waits for
   // confirm however long, fades out to the title and is freed.
   void PlayEndingPicture(int start) {
     WriteData("gsx/end_info.png", SolidPng(800, 600, {250, 250, 250, 255}));
-    game.menuCursor = start;
+    game.shell.menuCursor = start;
     Enter(STATE_ENDING_PICTURE);
     Frame();
-    EXPECT_GT(game.graphs[64], 0);
+    EXPECT_GT(game.shell.graphs[64], 0);
     for (int i = 0; i < 127; ++i) Frame();
-    EXPECT_EQ(game.menuCursor, 254) << "from " << start;
+    EXPECT_EQ(game.shell.menuCursor, 254) << "from " << start;
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(game.menuCursor, 254) << "waits without a key";
+    EXPECT_EQ(game.shell.menuCursor, 254) << "waits without a key";
     Frame({platform::key::kZ});
     EXPECT_EQ(FramesWhileIn(STATE_ENDING_PICTURE), 127);
-    EXPECT_EQ(game.gameState, STATE_TITLE);
-    EXPECT_EQ(game.menuCursor, 0);
-    EXPECT_EQ(game.screenEntered, 0);
-    EXPECT_EQ(game.graphs[64], 0) << "the picture is freed";
+    EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+    EXPECT_EQ(game.shell.menuCursor, 0);
+    EXPECT_EQ(game.shell.screenEntered, 0);
+    EXPECT_EQ(game.shell.graphs[64], 0) << "the picture is freed";
   }
 };
 

@@ -39,8 +39,8 @@ class PauseMenuTest : public ::testing::Test {
 
 TEST_F(PauseMenuTest, PauseRowsMoveAndWrapOncePerPress) {
   h_.Hold(1, {key::kS});
-  ASSERT_EQ(game.paused, 1);
-  ASSERT_EQ(game.pauseMenuPage, 0);
+  ASSERT_EQ(game.mission.paused, 1);
+  ASSERT_EQ(game.mission.pauseMenuPage, 0);
   h_.Hold(1);
   struct Step {
     int key;
@@ -55,22 +55,22 @@ TEST_F(PauseMenuTest, PauseRowsMoveAndWrapOncePerPress) {
     } else {
       h_.Hold(s.frames);
     }
-    EXPECT_EQ(game.menuCursor, s.cursor);
+    EXPECT_EQ(game.shell.menuCursor, s.cursor);
   }
-  EXPECT_EQ(game.paused, 1);
+  EXPECT_EQ(game.mission.paused, 1);
   h_.Hold(1);
   h_.Hold(1, {key::kUp});
   h_.Hold(1);
   h_.Hold(1, {key::kZ});  // confirm on "Cancel"
-  EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.menuCursor, 0);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[19]), 1);
+  EXPECT_EQ(game.mission.paused, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[19]), 1);
   h_.Hold(1);
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 1) << "the pause opens again on the next press";
+  EXPECT_EQ(game.mission.paused, 1) << "the pause opens again on the next press";
   h_.Hold(1);
   h_.Hold(1, {key::kS});
-  EXPECT_EQ(game.paused, 0) << "the pause key closes it";
+  EXPECT_EQ(game.mission.paused, 0) << "the pause key closes it";
 }
 
 // The press that closes the menu is no shot, as the one that closes a talk is not.
@@ -80,7 +80,7 @@ TEST_F(PauseMenuTest, ConfirmOnCancelFiresNoShot) {
   h_.Hold(1, {key::kS});
   h_.Hold(1);
   h_.Hold(4, {key::kZ});  // confirm on "Cancel", held on into play
-  ASSERT_EQ(game.paused, 0);
+  ASSERT_EQ(game.mission.paused, 0);
   EXPECT_NE(player.action, player_action::kAiming);
   h_.Hold(10);
   EXPECT_EQ(player.weapons[0], ammunition) << "no shot left the weapon";
@@ -112,16 +112,16 @@ TEST_F(PauseMenuTest, ThePressThatClosesATalkFiresNoShot) {
       ASSERT_EQ(player.action, player_action::kAiming);
     }
     // What a talk trigger on the map does.
-    game.paused = 1;
-    game.pauseMode = 4;
-    game.pauseMenuPage = kScenePausePage;
+    game.mission.paused = 1;
+    game.mission.pauseMode = 4;
+    game.mission.pauseMenuPage = kScenePausePage;
     game.eventPlayer.Create(50, kEndModeMission);
     h_.Hold(40);  // the line shows; the fire key is let go
     ASSERT_TRUE(game.eventPlayer);
     h_.Hold(c.confirmFrames, {key::kZ});
     h_.Hold(40);
     ASSERT_FALSE(game.eventPlayer);
-    ASSERT_EQ(game.paused, 0);
+    ASSERT_EQ(game.mission.paused, 0);
     EXPECT_EQ(player.weapons[0], ammunition) << "no shot left the weapon";
     EXPECT_NE(player.action, player_action::kAiming);
     h_.Hold(4, {key::kZ});
@@ -136,13 +136,13 @@ TEST_F(PauseMenuTest, RestartInTheStoryReloadsTheStageAndCountsAnIncapacitation)
   h_.Hold(1);
   h_.Hold(1, {key::kDown});
   h_.Hold(1);
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   h_.Hold(1, {key::kZ});
-  EXPECT_EQ(game.incapacitations, 1);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.incapacitations, 1);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
   h_.Hold(2);
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.mission.paused, 0);
 }
 
 TEST_F(PauseMenuTest, BackToTitle) {
@@ -151,28 +151,28 @@ TEST_F(PauseMenuTest, BackToTitle) {
   h_.Hold(1, {key::kUp});
   h_.Hold(1);
   h_.Hold(1, {key::kZ});
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 TEST_F(PauseMenuTest, TheWeaponListPicksOnRelease) {
   Own({0, 2, 12}, 2);
   h_.Hold(1, {key::kD});
-  ASSERT_EQ(game.paused, 1);
-  ASSERT_EQ(game.pauseMenuPage, 1);
+  ASSERT_EQ(game.mission.paused, 1);
+  ASSERT_EQ(game.mission.pauseMenuPage, 1);
   h_.Hold(1, {key::kD});
-  EXPECT_EQ(game.menuCursor, 1) << "on the selected weapon's row";
+  EXPECT_EQ(game.shell.menuCursor, 1) << "on the selected weapon's row";
   h_.Hold(1, {key::kD, key::kUp});
-  EXPECT_EQ(game.menuCursor, 2);
+  EXPECT_EQ(game.shell.menuCursor, 2);
   h_.Hold(1, {key::kD});
   h_.Hold(1, {key::kD, key::kUp});
-  EXPECT_EQ(game.menuCursor, 0) << "wraps after the last row";
+  EXPECT_EQ(game.shell.menuCursor, 0) << "wraps after the last row";
   h_.Hold(1, {key::kD});
   h_.Hold(1, {key::kD, key::kDown});
-  EXPECT_EQ(game.menuCursor, 2) << "down wraps to the last row";
+  EXPECT_EQ(game.shell.menuCursor, 2) << "down wraps to the last row";
   h_.Hold(1);
   EXPECT_EQ(player.selectedWeapon, 12);
-  EXPECT_EQ(game.paused, 0);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.mission.paused, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
 }
 
 TEST_F(PauseMenuTest, ListCursorMovesAndRepeats) {
@@ -194,9 +194,9 @@ TEST_F(PauseMenuTest, ListCursorMovesAndRepeats) {
   for (const Case& c : cases) {
     Own(c.weapons, c.selected);
     h_.Hold(1, {key::kD});
-    ASSERT_EQ(game.pauseMenuPage, 1);
+    ASSERT_EQ(game.mission.pauseMenuPage, 1);
     h_.Hold(c.frames, {key::kD, c.key});
-    EXPECT_EQ(game.menuCursor, c.cursor) << c.weapons.size() << " rows, " << c.frames << " frames";
+    EXPECT_EQ(game.shell.menuCursor, c.cursor) << c.weapons.size() << " rows, " << c.frames << " frames";
     h_.Hold(1);
     h_.Hold(40);
   }
@@ -206,18 +206,18 @@ TEST_F(PauseMenuTest, AnEmptyListDoesNotMove) {
   for (uint16_t& w : player.weapons) w = kNotOwned;
   player.selectedWeapon = 0;
   h_.Hold(1, {key::kD});
-  ASSERT_EQ(game.pauseMenuPage, 1);
+  ASSERT_EQ(game.mission.pauseMenuPage, 1);
   h_.Hold(3, {key::kD, key::kUp});
   h_.Hold(3, {key::kD, key::kDown});
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
   h_.Hold(1);
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
   EXPECT_EQ(player.selectedWeapon, 0);
-  game.menuCursor = 0;
-  game.holdFrames = 0;
+  game.shell.menuCursor = 0;
+  game.shell.holdFrames = 0;
   ListCursorStep(true, 0);
   ListCursorStep(false, 0);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
 }
 
 TEST_F(PauseMenuTest, LeavingTheWireEndsIt) {
@@ -248,10 +248,10 @@ TEST_F(PauseMenuTest, TheGadgetListEatsRationsAndPicksOnRelease) {
   player.selectedGadget = 1;
   player.life = 100;
   h_.Hold(9, {key::kQ});
-  ASSERT_EQ(game.paused, 1);
-  ASSERT_EQ(game.pauseMenuPage, 2);
+  ASSERT_EQ(game.mission.paused, 1);
+  ASSERT_EQ(game.mission.pauseMenuPage, 2);
   h_.Hold(1, {key::kQ});
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
   h_.Hold(1, {key::kQ, key::kZ});
   EXPECT_EQ(player.gadgets[1], 2) << "no ration eaten at full life";
   h_.Hold(1, {key::kQ});
@@ -261,11 +261,11 @@ TEST_F(PauseMenuTest, TheGadgetListEatsRationsAndPicksOnRelease) {
   EXPECT_EQ(player.gadgets[1], 1) << "one ration per press";
   h_.Hold(1, {key::kQ});
   h_.Hold(1, {key::kQ, key::kUp});
-  EXPECT_EQ(game.menuCursor, 2);
+  EXPECT_EQ(game.shell.menuCursor, 2);
   h_.Hold(1);
   EXPECT_EQ(player.selectedGadget, 8);
   EXPECT_EQ(player.hiding, 1) << "the box hides a player standing free";
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ class SaveSelectTest : public GameRunTest {
 
   // Confirms the title's first entry and waits out the fade-in.
   void Enter() {
-    ASSERT_EQ(game.menuCursor, 0);
+    ASSERT_EQ(game.shell.menuCursor, 0);
     Frame({key::kZ});
-    ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+    ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
     ASSERT_NE(game.saveSelect.get(), nullptr);
     for (int i = 0; i < 100 && screen().phase() != SaveSelect::kChooseSlot; ++i) Frame();
     ASSERT_EQ(screen().phase(), SaveSelect::kChooseSlot);
@@ -53,10 +53,10 @@ class SaveSelectTest : public GameRunTest {
 
   // Opens the action menu of a slot and picks one of its words.
   void ChooseAction(int slot, int word) {
-    while (game.menuCursor != slot) Press(key::kDown);
+    while (game.shell.menuCursor != slot) Press(key::kDown);
     Press(key::kZ);
     ASSERT_EQ(screen().phase(), SaveSelect::kActionMenu);
-    while (game.screenFade != word) Press(key::kDown);
+    while (game.shell.screenFade != word) Press(key::kDown);
     Press(key::kZ);
   }
 };
@@ -105,8 +105,8 @@ TEST_F(SaveSelectTest, LeavingFreesTheScreensOwnPictures) {
   Frame({key::kX});
   EXPECT_EQ(screen().phase(), SaveSelect::kFadeToTitle);
   FramesWhileIn(STATE_SAVE_SELECT);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
-  EXPECT_EQ(game.screenEntered, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.screenEntered, 0);
   Frame();
   EXPECT_EQ(game.saveSelect.get(), nullptr) << "the title's entry deletes the screen";
   for (int graph : pictures) EXPECT_EQ(DeleteGraph(graph, 0), -1) << "already freed";
@@ -117,12 +117,12 @@ TEST_F(SaveSelectTest, DeletingASlotWritesAWholeEmptyRecord) {
   Enter();
   ChooseAction(0, 1);
   ASSERT_EQ(screen().phase(), SaveSelect::kConfirmDelete);
-  EXPECT_EQ(game.screenFade, 1) << "the answer starts on the action menu's row: no";
+  EXPECT_EQ(game.shell.screenFade, 1) << "the answer starts on the action menu's row: no";
   Press(key::kDown);
-  ASSERT_EQ(game.screenFade, 0);
+  ASSERT_EQ(game.shell.screenFade, 0);
   Frame({key::kZ});
   EXPECT_EQ(screen().phase(), SaveSelect::kChooseSlot);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[30]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[30]), 1);
   EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\0'));
   const SaveSlotInfo& slot = screen().slot(0);
   EXPECT_FALSE(slot.Used());
@@ -164,24 +164,24 @@ TEST_P(SaveSelectStartTest, StartRoutesBySlotAndUnlocks) {
     trial[13] = static_cast<char>(c.trial13);
     WriteData("trial.dat", trial);
   }
-  game.prefsFile[15] = c.secondStoryUnlocked ? 1 : 0;
+  game.files.prefsFile[15] = c.secondStoryUnlocked ? 1 : 0;
   Enter();
   ChooseAction(1, 0);
   EXPECT_EQ(screen().phase(), SaveSelect::kFadeToStart);
   FramesWhileIn(STATE_SAVE_SELECT, 60);
-  EXPECT_EQ(game.gameState, c.state);
-  EXPECT_EQ(game.gameMode, c.mode);
-  EXPECT_EQ(game.saveSlot, 2);
-  EXPECT_EQ(game.screenEntered, 0);
+  EXPECT_EQ(game.shell.gameState, c.state);
+  EXPECT_EQ(game.shell.gameMode, c.mode);
+  EXPECT_EQ(game.shell.saveSlot, 2);
+  EXPECT_EQ(game.shell.screenEntered, 0);
   if (c.state == STATE_EVENT_ONLY || c.state == STATE_TRIAL_BONUS) {
-    EXPECT_EQ(game.character, 0);
-    EXPECT_EQ(game.saveRecord[0], 1) << "the record image is filled";
+    EXPECT_EQ(game.shell.character, 0);
+    EXPECT_EQ(game.files.saveRecord[0], 1) << "the record image is filled";
     EXPECT_EQ(testing_support::ReadFileBytes(File("data/save2.dat")), stored) << "the file is not written yet";
     EXPECT_EQ(CheckMusicPlaying(), 0);
   }
   if (c.state == STATE_BRIEFING_MAP || c.state == STATE_MISSION_BRIEFING) {
-    EXPECT_EQ(game.character, c.character);
-    EXPECT_EQ(game.detections, 258) << "the save was read";
+    EXPECT_EQ(game.shell.character, c.character);
+    EXPECT_EQ(game.shell.detections, 258) << "the save was read";
   }
 }
 

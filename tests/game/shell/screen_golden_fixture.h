@@ -29,8 +29,8 @@ class ScreenGolden : public Base {
   // Writes one picture and loads it into a graph slot, as the screen's set would.
   void LoadAsset(int slot, const std::string& path) {
     WriteAssets([&path](const std::string& p) { return p == path; });
-    game.graphs[slot] = LoadGraph(path.c_str());
-    ASSERT_GE(game.graphs[slot], 0) << path;
+    game.shell.graphs[slot] = LoadGraph(path.c_str());
+    ASSERT_GE(game.shell.graphs[slot], 0) << path;
   }
 
   ::testing::AssertionResult Matches(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "runtime/core/random.h"
 #include "runtime/image/graph_image.h"
 #include "runtime/image/image_loader.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/screen_golden_fixture.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
@@ -40,11 +41,11 @@ class ScreenGoldenTest : public shell_test::ScreenGolden<> {
   }
 
   void Open(int state, int row) {
-    game.gameState = state;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    game.shell.gameState = state;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     for (int i = 0; i < 40; ++i) Frame();
-    game.menuCursor = row;
+    game.shell.menuCursor = row;
     rt::SeedRandom(7);
     Frame();
   }
@@ -61,9 +62,9 @@ TEST_F(ScreenGoldenTest, OptionsRowsAndTheirNotes) {
 TEST_F(ScreenGoldenTest, KeyConfiguration) {
   // The key configuration draws the pictures the options screen loaded.
   Open(STATE_OPTIONS, 7);
-  game.gameState = STATE_KEY_CONFIG;
-  game.screenEntered = 0;
-  game.menuCursor = 0;
+  game.shell.gameState = STATE_KEY_CONFIG;
+  game.shell.screenEntered = 0;
+  game.shell.menuCursor = 0;
   Frame();
   rt::SeedRandom(7);
   Frame();
@@ -74,8 +75,8 @@ TEST_F(ScreenGoldenTest, GameOverPicture) {
   // Mid-fade over a stage picture: the words on their own plate, no grade marks beside them,
   // and nothing of the stage across the letters.
   LoadAsset(10, "patch/result.png");
-  game.gameState = STATE_IDLE_21;
-  game.gameOverFade = 0;
+  game.shell.gameState = mission_test::kStateWithoutHandler;
+  game.shell.gameOverFade = 0;
   player.action = player_action::kGameOverFade;
   for (int i = 0; i < 40; ++i) Frame();
   EXPECT_TRUE(Matches("game_over"));
@@ -84,9 +85,9 @@ TEST_F(ScreenGoldenTest, GameOverPicture) {
 TEST_F(ScreenGoldenTest, GameOverMenu) {
   // The black menu after the picture: the selected bar and its glow, nothing dark beside it.
   LoadAsset(15, "patch/pause_w.png");
-  game.gameState = STATE_GAME_OVER_MENU;
-  game.gameMode = kModeStory;
-  game.menuCursor = 1;
+  game.shell.gameState = STATE_GAME_OVER_MENU;
+  game.shell.gameMode = kModeStory;
+  game.shell.menuCursor = 1;
   rt::SeedRandom(7);
   Frame();
   EXPECT_TRUE(Matches("game_over_menu"));
@@ -99,9 +100,9 @@ TEST_F(ScreenGoldenTest, SaveSlotCard) {
   record[0] = 1;
   record[3] = 100;
   WriteData("data/save1.dat", record);
-  game.menuCursor = 0;
+  game.shell.menuCursor = 0;
   Frame({key::kZ});
-  ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+  ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
   for (int i = 0; i < 60; ++i) Frame();
   rt::SeedRandom(7);
   Frame();
@@ -121,30 +122,30 @@ class BriefingGoldenTest : public ScreenGoldenTest {
       return p.starts_with("gsx/briefing") || p == "patch/briefing_str.png" || p == "gsx/st_panel.png" ||
              p == "gsx/cursor.png";
     });
-    game.saveSlot = 1;
-    for (int s : visitedStagesOfArea1) game.saveRecord[kVisitedFlagBase[0] + s] = 1;
-    for (const Door& d : doors) game.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
-    game.saveRecord[498] = 1;
-    game.saveRecord[499] = 0;
-    game.character = 0;
-    game.autoSave = 0;
+    game.shell.saveSlot = 1;
+    for (int s : visitedStagesOfArea1) game.files.saveRecord[kVisitedFlagBase[0] + s] = 1;
+    for (const Door& d : doors) game.files.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
+    game.files.saveRecord[498] = 1;
+    game.files.saveRecord[499] = 0;
+    game.shell.character = 0;
+    game.files.autoSave = 0;
     for (uint16_t& w : player.weapons) w = 0xFFFF;
     for (uint16_t& g : player.gadgets) g = 0xFFFF;
     player.weapons[0] = 8;
     player.weapons[2] = 3;
     player.selectedWeapon = 0;
     const Door& here = *(doors.end() - 1);
-    game.nextArea = static_cast<uint8_t>(here.area);
-    game.nextSubStage = static_cast<uint8_t>(here.node);
-    game.gameState = STATE_BRIEFING_MAP;
-    game.screenEntered = 0;
+    game.shell.nextArea = static_cast<uint8_t>(here.area);
+    game.shell.nextSubStage = static_cast<uint8_t>(here.node);
+    game.shell.gameState = STATE_BRIEFING_MAP;
+    game.shell.screenEntered = 0;
     game.briefing.Create();
     Frames(40);
   }
   void OpenRoutePage() {
     Press(key::kZ);
     Frames(40);
-    ASSERT_EQ(game.screenTimer, briefing_page::kRoute);
+    ASSERT_EQ(game.shell.screenTimer, briefing_page::kRoute);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -175,7 +176,7 @@ TEST_F(BriefingGoldenTest, RouteMapAlongTheFirstStages) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    std::fill(std::begin(game.saveRecord), std::end(game.saveRecord), 0);
+    std::fill(std::begin(game.files.saveRecord), std::end(game.files.saveRecord), 0);
     OpenBriefing(step.visited, step.doors);
     OpenRoutePage();
     Still();
@@ -193,7 +194,7 @@ TEST_F(BriefingGoldenTest, EquipmentPageCursorAndSetMark) {
   Frames(40);
   Press(key::kZ);
   Frames(40);
-  ASSERT_EQ(game.screenTimer, briefing_page::kEquipment);
+  ASSERT_EQ(game.shell.screenTimer, briefing_page::kEquipment);
   Press(key::kDown);
   Press(key::kZ);
   EXPECT_EQ(player.selectedWeapon, 0) << "the second weapon is not owned";
@@ -248,10 +249,10 @@ TEST_F(BriefingMarksTest, StoredGradesAndTheBonusMark) {
     int result, row;
   };
   for (const Case c : {Case{85, 353}, Case{65, 382}, Case{45, 412}, Case{25, 442}, Case{15, 472}}) {
-    game.missionNumber = 1;
-    game.saveRecord[399 + 1] = static_cast<uint8_t>(c.result);
-    game.gameState = STATE_MISSION_BRIEFING;
-    game.screenEntered = 0;
+    game.shell.missionNumber = 1;
+    game.files.saveRecord[399 + 1] = static_cast<uint8_t>(c.result);
+    game.shell.gameState = STATE_MISSION_BRIEFING;
+    game.shell.screenEntered = 0;
     for (int i = 0; i < 40; ++i) Frame();
     // The bonus mark is drawn over the grade mark's right edge.
     EXPECT_GE(Shown(364, 2, c.row), 0.85) << c.result;

@@ -25,7 +25,6 @@ inline void ResetGameGlobals() {
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
-  player = Player{};
   ResetUserFiles();
   // The user's files stay in the test's own working folder, never the user's data folder.
   SetUserDataFolder("");
@@ -101,7 +100,7 @@ class GameRunTest : public ShellTest {
   // Runs frames until the state changes; the number of frames run.
   int FramesWhileIn(int state, int limit = 2000) {
     int frames = 0;
-    while (game.gameState == state && frames < limit) {
+    while (game.shell.gameState == state && frames < limit) {
       Frame();
       ++frames;
     }
@@ -114,10 +113,10 @@ class GameRunTest : public ShellTest {
     WriteBootData();
     Start();
     FramesWhileIn(STATE_BOOT);
-    ASSERT_EQ(game.gameState, STATE_LOGO);
-    game.gameState = STATE_TITLE;
-    game.screenEntered = 0;
-    game.menuCursor = 0;
+    ASSERT_EQ(game.shell.gameState, STATE_LOGO);
+    game.shell.gameState = STATE_TITLE;
+    game.shell.screenEntered = 0;
+    game.shell.menuCursor = 0;
     Frame();
   }
 

@@ -37,40 +37,40 @@ TEST_F(StartupTablesTest, EventFileFillsExactlyTheUsedEntries) {
     for (int sub = 0; sub < 11; ++sub) {
       for (int byte = 0; byte < 2; ++byte) {
         const int expected = sub < kEventSubStages[area] ? next++ : 0;
-        EXPECT_EQ(game.eventTable[area][sub][byte], expected) << area << "/" << sub << "/" << byte;
+        EXPECT_EQ(game.shell.eventTable[area][sub][byte], expected) << area << "/" << sub << "/" << byte;
       }
     }
   }
   EXPECT_EQ(next, 123);
-  EXPECT_EQ(game.eventTable[0][5][0], 0);
+  EXPECT_EQ(game.shell.eventTable[0][5][0], 0);
 }
 
 TEST_F(StartupTablesTest, DoorFileUsesItsOwnCountsAndFiveByteRecords) {
   WriteFileBytes(File("bin/Door.tbl"), Counting(270));
   ReadDoorTable();
-  EXPECT_EQ(game.doorTable[0][0][0], 1);
-  EXPECT_EQ(game.doorTable[0][4][4], 25);
-  EXPECT_EQ(game.doorTable[1][0][0], 26);
-  EXPECT_EQ(game.doorTable[1][8][0], 0) << "area 1 has eight door records";
-  EXPECT_EQ(game.doorTable[7][6][4], static_cast<uint8_t>(270));
+  EXPECT_EQ(game.shell.doorTable[0][0][0], 1);
+  EXPECT_EQ(game.shell.doorTable[0][4][4], 25);
+  EXPECT_EQ(game.shell.doorTable[1][0][0], 26);
+  EXPECT_EQ(game.shell.doorTable[1][8][0], 0) << "area 1 has eight door records";
+  EXPECT_EQ(game.shell.doorTable[7][6][4], static_cast<uint8_t>(270));
 }
 
 TEST_F(StartupTablesTest, ShortLongAndMissingFiles) {
   WriteFileBytes(File("bin/Cinema.tbl"), Counting(7));
   ReadCinemaTable();
-  EXPECT_EQ(game.cinemaTable[0][3][0], 7);
-  EXPECT_EQ(game.cinemaTable[0][3][1], 0) << "a short file leaves the rest at 0";
+  EXPECT_EQ(game.shell.cinemaTable[0][3][0], 7);
+  EXPECT_EQ(game.shell.cinemaTable[0][3][1], 0) << "a short file leaves the rest at 0";
 
   std::string longer = Counting(122) + std::string(5000, '\x77');
   WriteFileBytes(File("bin/Event.tbl"), longer);
   ReadEventTable();
-  EXPECT_EQ(game.eventTable[7][7][1], 122);
+  EXPECT_EQ(game.shell.eventTable[7][7][1], 122);
   for (int area = 0; area < 8; ++area) {
-    for (int sub = kEventSubStages[area]; sub < 11; ++sub) EXPECT_EQ(game.eventTable[area][sub][0], 0);
+    for (int sub = kEventSubStages[area]; sub < 11; ++sub) EXPECT_EQ(game.shell.eventTable[area][sub][0], 0);
   }
 
   ReadDoorTable();  // no file
-  EXPECT_EQ(game.doorTable[0][0][0], 0);
+  EXPECT_EQ(game.shell.doorTable[0][0][0], 0);
 }
 
 TEST_F(StartupTablesTest, TablesAreReadOutOfTheKeyedArchive) {
@@ -79,7 +79,7 @@ TEST_F(StartupTablesTest, TablesAreReadOutOfTheKeyedArchive) {
   testing_support::WriteArchive(File("bin.akn"), {{"Event.tbl", Counting(122)}},
                                 testing_support::ArchiveOptions("pela_vix"));
   ReadEventTable();
-  EXPECT_EQ(game.eventTable[1][0][0], 11);
+  EXPECT_EQ(game.shell.eventTable[1][0][0], 11);
 }
 
 }  // namespace

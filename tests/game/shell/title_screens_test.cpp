@@ -23,25 +23,25 @@ TEST_F(GameRunTest, BootLoadsOnceThenTheLogoFadesInHoldsAndOutFor426Frames) {
   WriteBootData();
   Start();
   ASSERT_TRUE(Frame());
-  EXPECT_EQ(game.gameState, STATE_LOGO) << "boot lasts one frame";
-  EXPECT_GT(game.sounds[17], 0);
-  EXPECT_EQ(game.sounds[0], -1) << "a missing sound leaves -1";
-  EXPECT_EQ(game.graphs[graph_slot::kLoading], -1) << "the common graphics were tried";
+  EXPECT_EQ(game.shell.gameState, STATE_LOGO) << "boot lasts one frame";
+  EXPECT_GT(game.shell.sounds[17], 0);
+  EXPECT_EQ(game.shell.sounds[0], -1) << "a missing sound leaves -1";
+  EXPECT_EQ(game.shell.graphs[graph_slot::kLoading], -1) << "the common graphics were tried";
 
   int frames = 0;
   uint32_t firstFrame = 0, holding = 0, lastFrame = 0;
-  while (game.gameState == STATE_LOGO && frames < 1000) {
+  while (game.shell.gameState == STATE_LOGO && frames < 1000) {
     ASSERT_TRUE(Frame());
     ++frames;
     if (frames == 1) firstFrame = ShownPixel(kLogoX, kLogoY);
     if (frames == 200) holding = ShownPixel(kLogoX, kLogoY);
-    if (game.gameState == STATE_LOGO) lastFrame = ShownPixel(kLogoX, kLogoY);
+    if (game.shell.gameState == STATE_LOGO) lastFrame = ShownPixel(kLogoX, kLogoY);
   }
   EXPECT_EQ(frames, 426);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
-  EXPECT_EQ(game.screenEntered, 0);
-  EXPECT_EQ(game.menuCursor, 0);
-  EXPECT_EQ(game.screenTimer, 0);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.screenEntered, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
+  EXPECT_EQ(game.shell.screenTimer, 0);
   EXPECT_NE(firstFrame, kLogo) << "the logo starts almost transparent on white";
   EXPECT_EQ(holding, kLogo) << "the hold shows it fully: the fade value past 254 is clamped";
   EXPECT_EQ(ShownPixel(10, 10), kWhite);
@@ -51,7 +51,7 @@ TEST_F(GameRunTest, BootLoadsOnceThenTheLogoFadesInHoldsAndOutFor426Frames) {
 // The player's sheets, by how many of them were tried (loaded, or failed as missing).
 int PlayerSheetsTried() {
   int n = 0;
-  for (int slot : {100, 101, 102, 110, 111, 112}) n += game.graphs[slot] != 0;
+  for (int slot : {100, 101, 102, 110, 111, 112}) n += game.shell.graphs[slot] != 0;
   return n;
 }
 
@@ -74,20 +74,20 @@ TEST_F(GameRunTest, PlayerSheetsWaitForTheFirstScreenPastTheTitle) {
     Start();
     FramesWhileIn(STATE_BOOT);
     FramesWhileIn(STATE_LOGO);
-    ASSERT_EQ(game.gameState, STATE_TITLE);
+    ASSERT_EQ(game.shell.gameState, STATE_TITLE);
     Frame();
     EXPECT_EQ(PlayerSheetsTried(), 0);
     if (c.state == 0) {
       Frame({key::kZ});
     } else {
-      game.gameState = c.state;
-      game.screenEntered = 0;
+      game.shell.gameState = c.state;
+      game.shell.screenEntered = 0;
     }
-    EXPECT_NE(game.gameState, STATE_TITLE);
+    EXPECT_NE(game.shell.gameState, STATE_TITLE);
     Frame();
     EXPECT_EQ(PlayerSheetsTried(), 6);
-    EXPECT_GT(game.graphs[100], 0);
-    EXPECT_EQ(game.graphs[101], -1) << "a missing sheet is tried and fails as before";
+    EXPECT_GT(game.shell.graphs[100], 0);
+    EXPECT_EQ(game.shell.graphs[101], -1) << "a missing sheet is tried and fails as before";
   }
 }
 
@@ -97,27 +97,27 @@ TEST_F(GameRunTest, TwoQuickConfirmsShowTheLogoThenJumpToItsFadeOut) {
   Frame();
   Frame();
   Frame({key::kZ});
-  EXPECT_EQ(game.menuCursor, 254) << "the first press shows the logo fully";
+  EXPECT_EQ(game.shell.menuCursor, 254) << "the first press shows the logo fully";
   Frame({key::kZ});
-  EXPECT_EQ(game.menuCursor, 256) << "a held key acts once; the fade goes on";
+  EXPECT_EQ(game.shell.menuCursor, 256) << "a held key acts once; the fade goes on";
   Frame();
   Frame({key::kZ});
-  EXPECT_EQ(game.screenTimer, 600);
-  EXPECT_EQ(game.menuCursor, 500);
+  EXPECT_EQ(game.shell.screenTimer, 600);
+  EXPECT_EQ(game.shell.menuCursor, 500);
   EXPECT_EQ(FramesWhileIn(STATE_LOGO), 126);
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
 }
 
 TEST_F(GameRunTest, ConfirmHeldThroughTheLogoDoesNotStartATitleEntry) {
   WriteBootData();
   Start();
   int frames = 0;
-  while (game.gameState != STATE_TITLE && frames++ < 1000) Frame({key::kZ});
+  while (game.shell.gameState != STATE_TITLE && frames++ < 1000) Frame({key::kZ});
   for (int i = 0; i < 10; ++i) Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
   Frame();
   Frame({key::kZ});
-  EXPECT_EQ(game.gameState, STATE_SAVE_SELECT) << "a fresh press does";
+  EXPECT_EQ(game.shell.gameState, STATE_SAVE_SELECT) << "a fresh press does";
 }
 
 TEST_F(GameRunTest, MissingLogoSheetGoesToTheFileError) {
@@ -126,7 +126,7 @@ TEST_F(GameRunTest, MissingLogoSheetGoesToTheFileError) {
   Start();
   Frame();
   Frame();
-  EXPECT_EQ(game.gameState, STATE_FILE_ERROR);
+  EXPECT_EQ(game.shell.gameState, STATE_FILE_ERROR);
 }
 
 TEST_F(GameRunTest, TitleEntryClearsTheRunOnce) {
@@ -134,43 +134,43 @@ TEST_F(GameRunTest, TitleEntryClearsTheRunOnce) {
   Start();
   FramesWhileIn(STATE_BOOT);
   FramesWhileIn(STATE_LOGO);
-  game.stageBuffer[2999] = 1;
-  game.mapGrid[100] = 5;
-  game.gameMode = kModeVr;
-  game.missionRules[1] = 1;
-  game.character = 2;
-  game.playedFromSlotList = 1;
+  game.mission.stageBuffer[2999] = 1;
+  game.mission.mapGrid[100] = 5;
+  game.shell.gameMode = kModeVr;
+  game.shell.missionRules[1] = 1;
+  game.shell.character = 2;
+  game.shell.playedFromSlotList = 1;
   player.life = 3;
   Frame();
-  EXPECT_EQ(game.screenEntered, 1);
-  EXPECT_EQ(game.stageBuffer[2999], 0);
-  EXPECT_EQ(game.mapGrid[100], 0);
-  EXPECT_EQ(game.gameMode, kModeStory);
-  EXPECT_EQ(game.missionRules[1], 0);
-  EXPECT_EQ(game.character, 0);
-  EXPECT_EQ(game.playedFromSlotList, 0);
+  EXPECT_EQ(game.shell.screenEntered, 1);
+  EXPECT_EQ(game.mission.stageBuffer[2999], 0);
+  EXPECT_EQ(game.mission.mapGrid[100], 0);
+  EXPECT_EQ(game.shell.gameMode, kModeStory);
+  EXPECT_EQ(game.shell.missionRules[1], 0);
+  EXPECT_EQ(game.shell.character, 0);
+  EXPECT_EQ(game.shell.playedFromSlotList, 0);
   EXPECT_EQ(player.life, 100);
-  EXPECT_EQ(game.graphs[graph_slot::kButtons], -1) << "the title set was loaded";
+  EXPECT_EQ(game.shell.graphs[graph_slot::kButtons], -1) << "the title set was loaded";
 
-  game.character = 1;
+  game.shell.character = 1;
   Frame();
-  EXPECT_EQ(game.character, 1) << "the entry code runs once";
+  EXPECT_EQ(game.shell.character, 1) << "the entry code runs once";
 }
 
 TEST_F(GameRunTest, TitleCursorMovesOncePerPressAndWraps) {
   StartToTitle();
-  ASSERT_EQ(game.menuCursor, 0);
+  ASSERT_EQ(game.shell.menuCursor, 0);
   Frame({key::kUp});
-  EXPECT_EQ(game.menuCursor, 4);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[kSoundCursor]), 1);
+  EXPECT_EQ(game.shell.menuCursor, 4);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[kSoundCursor]), 1);
   Frame({key::kUp});
   Frame({key::kUp});
-  EXPECT_EQ(game.menuCursor, 4) << "holding moves once";
+  EXPECT_EQ(game.shell.menuCursor, 4) << "holding moves once";
   Frame();
   Press(key::kDown);
-  EXPECT_EQ(game.menuCursor, 0);
+  EXPECT_EQ(game.shell.menuCursor, 0);
   Press(key::kDown);
-  EXPECT_EQ(game.menuCursor, 1);
+  EXPECT_EQ(game.shell.menuCursor, 1);
 }
 
 struct EntryCase {
@@ -188,21 +188,21 @@ TEST_P(TitleEntryTest, ConfirmLeadsToItsState) {
   const EntryCase& c = GetParam();
   StartToTitle();
   for (int i = 0; i < c.entry; ++i) Press(key::kDown);
-  ASSERT_EQ(game.menuCursor, c.entry);
+  ASSERT_EQ(game.shell.menuCursor, c.entry);
   ASSERT_EQ(CheckMusicPlaying(), 1) << "the title's music plays";
   const bool goesOn = Frame({key::kZ});
   ASSERT_TRUE(goesOn);
-  EXPECT_EQ(CheckSoundPlaying(game.sounds[kSoundConfirm]), 1);
+  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[kSoundConfirm]), 1);
   if (c.state < 0) {
-    EXPECT_EQ(game.quitRequested, 1);
+    EXPECT_EQ(game.shell.quitRequested, 1);
     EXPECT_FALSE(Frame()) << "the loop ends at its next test";
     EXPECT_FALSE(testing_support::FileExists(File("data/save1.dat")));
     return;
   }
-  EXPECT_EQ(game.gameState, c.state);
-  EXPECT_EQ(game.screenEntered, c.screenEntered);
-  EXPECT_EQ(game.menuCursor, c.cursor);
-  EXPECT_EQ(game.keyLatch, 1) << "the next screen ignores the held confirm";
+  EXPECT_EQ(game.shell.gameState, c.state);
+  EXPECT_EQ(game.shell.screenEntered, c.screenEntered);
+  EXPECT_EQ(game.shell.menuCursor, c.cursor);
+  EXPECT_EQ(game.shell.keyLatch, 1) << "the next screen ignores the held confirm";
   EXPECT_EQ(CheckMusicPlaying(), c.musicPlaying);
 }
 

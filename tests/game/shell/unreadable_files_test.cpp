@@ -38,18 +38,18 @@ class UnreadableFile {
 
 // One frame of the question with the given actions held.
 void Answer(int action) {
-  game.action[kActionConfirm] = game.action[kActionCancel] = 0;
+  game.shell.action[kActionConfirm] = game.shell.action[kActionCancel] = 0;
   UpdateUserFileQuestion();  // keys released: the question takes answers from now on
-  game.action[action] = 1;
+  game.shell.action[action] = 1;
   UpdateUserFileQuestion();
-  game.action[action] = 0;
+  game.shell.action[action] = 0;
 }
 
 class UnreadableSettingsTest : public shell_test::ShellTest {
  protected:
   UnreadableSettingsTest() {
-    game.bgmVolume = 100;
-    for (int i = 1; i <= 8; ++i) game.keyAssign[i] = i;
+    game.files.bgmVolume = 100;
+    for (int i = 1; i <= 8; ++i) game.files.keyAssign[i] = i;
   }
   // Reads the settings as start-up does; what was written on the standard error.
   static std::string ReadSettings() {
@@ -65,8 +65,8 @@ TEST_F(UnreadableSettingsTest, DefaultsInMemoryFileLeftAndTheNoticeShownOnce) {
   EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_TRUE(UserFileHeld("pre.dat"));
-  EXPECT_EQ(game.bgmVolume, 100);
-  EXPECT_EQ(game.keyAssign[3], 3);
+  EXPECT_EQ(game.files.bgmVolume, 100);
+  EXPECT_EQ(game.files.keyAssign[3], 3);
   ASSERT_NE(UserFileNotice(), nullptr);
   EXPECT_STREQ(UserFileNotice(), "設定を読み込めませんでした。");
   EXPECT_FALSE(UserFileQuestionOpen()) << "reading asks nothing";
@@ -80,12 +80,12 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
   const UnreadableFile file(File("pre.dat"));
   ReadSettings();
 
-  game.bgmVolume = 30;
+  game.files.bgmVolume = 30;
   WriteSettingsFile();
   ASSERT_TRUE(UserFileQuestionOpen());
   EXPECT_TRUE(file.LeftAlone());
   // The press that changed the option is still held: it is no answer.
-  game.action[kActionConfirm] = 1;
+  game.shell.action[kActionConfirm] = 1;
   UpdateUserFileQuestion();
   EXPECT_TRUE(UserFileQuestionOpen());
   Answer(kActionCancel);
@@ -93,7 +93,7 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_TRUE(UserFileHeld("pre.dat"));
 
-  game.bgmVolume = 50;
+  game.files.bgmVolume = 50;
   WriteSettingsFile();
   ASSERT_TRUE(UserFileQuestionOpen()) << "every change asks again";
   file.Mend();
@@ -108,11 +108,11 @@ TEST_F(UnreadableSettingsTest, AChangedOptionAsksAndOnlyYesReplacesTheFile) {
 TEST_F(UnreadableSettingsTest, AnUnlockNoticeThatGrantsNothingAsksNothing) {
   const UnreadableFile file(File("pre.dat"));
   ReadSettings();
-  game.character = 1;
-  game.difficulty = 1;
-  game.detections = 5;
-  game.incapacitations = 20;
-  game.gameState = STATE_UNLOCK_NOTICE;
+  game.shell.character = 1;
+  game.shell.difficulty = 1;
+  game.shell.detections = 5;
+  game.shell.incapacitations = 20;
+  game.shell.gameState = STATE_UNLOCK_NOTICE;
   UpdateUnlockNotice(0);
   EXPECT_FALSE(UserFileQuestionOpen());
   EXPECT_TRUE(file.LeftAlone());
@@ -126,7 +126,7 @@ TEST_F(UnreadableRunTest, TheGameStartsOnDefaultsAndWaitsForTheAnswer) {
   testing::internal::CaptureStderr();
   StartToTitle();
   const std::string errors = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(game.gameState, STATE_TITLE);
+  ASSERT_EQ(game.shell.gameState, STATE_TITLE);
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_NE(errors.find("cannot read pre.dat"), std::string::npos) << errors;
 
@@ -134,11 +134,11 @@ TEST_F(UnreadableRunTest, TheGameStartsOnDefaultsAndWaitsForTheAnswer) {
   ASSERT_TRUE(UserFileQuestionOpen());
   Frame({key::kZ});  // held from before: not yet an answer
   ASSERT_TRUE(UserFileQuestionOpen());
-  EXPECT_EQ(game.gameState, STATE_TITLE) << "the title did not see the confirm key";
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE) << "the title did not see the confirm key";
   Frame();
   Frame({key::kX});
   EXPECT_FALSE(UserFileQuestionOpen());
-  EXPECT_EQ(game.gameState, STATE_TITLE);
+  EXPECT_EQ(game.shell.gameState, STATE_TITLE);
   EXPECT_TRUE(file.LeftAlone());
 }
 
@@ -153,7 +153,7 @@ class UnreadableSaveTest : public shell_test::GameRunTest {
 
   void EnterSaveSelect() {
     Frame({key::kZ});
-    ASSERT_EQ(game.gameState, STATE_SAVE_SELECT);
+    ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
     for (int i = 0; i < 100 && screen().phase() != SaveSelect::kChooseSlot; ++i) Frame();
     ASSERT_EQ(screen().phase(), SaveSelect::kChooseSlot);
   }
@@ -164,7 +164,7 @@ class UnreadableSaveTest : public shell_test::GameRunTest {
     Press(key::kDown);
     Press(key::kZ);
     ASSERT_EQ(screen().phase(), SaveSelect::kActionMenu);
-    ASSERT_EQ(game.screenFade, 0);
+    ASSERT_EQ(game.shell.screenFade, 0);
     Press(key::kZ);
   }
 };
@@ -183,7 +183,7 @@ TEST_F(UnreadableSaveTest, TheSlotShowsUnreadableAndANewGameAsksFirst) {
 
   StartSecondSlot();
   ASSERT_EQ(screen().phase(), SaveSelect::kConfirmReplace);
-  EXPECT_EQ(game.screenFade, 1) << "the answer starts on no";
+  EXPECT_EQ(game.shell.screenFade, 1) << "the answer starts on no";
   Press(key::kZ);
   EXPECT_EQ(screen().phase(), SaveSelect::kActionMenu);
   EXPECT_TRUE(file.LeftAlone());
@@ -200,13 +200,13 @@ TEST_F(UnreadableSaveTest, TheSlotShowsUnreadableAndANewGameAsksFirst) {
 TEST_F(UnreadableSaveTest, LoadingOrAutosavingIntoAnUnreadableSlotWritesNothing) {
   std::filesystem::create_directories(File("data"));
   const UnreadableFile file(File("data/save3.dat"));
-  game.area = 2;
-  game.subStage = 4;
+  game.shell.area = 2;
+  game.shell.subStage = 4;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadSaveRecord("data/save3.dat"));
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.subStage, 4);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.subStage, 4);
   EXPECT_TRUE(file.LeftAlone());
 
   WriteSaveRecord("data/save3.dat", 1);
@@ -234,14 +234,14 @@ TEST_F(UnreadableSaveTest, ARecordNamingNoStageIsNotLoaded) {
     record[8] = static_cast<char>(c.area);
     record[9] = static_cast<char>(c.subStage);
     WriteData("data/save1.dat", record);
-    game.area = 3;
-    game.subStage = 3;
+    game.shell.area = 3;
+    game.shell.subStage = 3;
     ResetUserFiles();
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadSaveRecord("data/save1.dat"), c.loads) << c.name;
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game.area, c.loads ? c.area : 3) << c.name;
-    EXPECT_EQ(game.subStage, c.loads ? c.subStage : 3) << c.name;
+    EXPECT_EQ(game.shell.area, c.loads ? c.area : 3) << c.name;
+    EXPECT_EQ(game.shell.subStage, c.loads ? c.subStage : 3) << c.name;
     EXPECT_EQ(UserFileNotice() != nullptr, !c.loads) << c.name;
     EXPECT_EQ(ReadFileBytes(File("data/save1.dat")), record) << c.name;
   }
@@ -257,25 +257,25 @@ class UnreadableVrTest : public shell_test::ShellTest {};
 
 TEST_F(UnreadableVrTest, RecordsLeftAloneUntilAFinishedMissionAndAYes) {
   const UnreadableFile file(File("time.dat"));
-  game.gameState = STATE_VR_MENU;
+  game.shell.gameState = STATE_VR_MENU;
   testing::internal::CaptureStderr();
   VrMenu* menu = game.vrMenu.Create();
   menu->Update(0);  // entry: marks and version, which a readable file gets written at once
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(file.LeftAlone());
   EXPECT_FALSE(UserFileQuestionOpen());
-  EXPECT_EQ(game.gameState, STATE_VR_MENU) << "not the damaged-data notice";
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU) << "not the damaged-data notice";
   EXPECT_STREQ(UserFileNotice(), "記録を読み込めませんでした。");
   EXPECT_TRUE(IsEmptyVrTime(menu->records[0][0][0]));
 
-  game.vrCategory = 1;
-  game.vrMission = 0;
+  game.shell.vrCategory = 1;
+  game.shell.vrMission = 0;
   const uint16_t times[3][3] = {{0, 9, 0}, {59, 59, 99}, {59, 59, 99}};
   for (int p = 0; p < 3; ++p) {
-    for (int f = 0; f < 3; ++f) game.vrResultTimes[p][f] = times[p][f];
+    for (int f = 0; f < 3; ++f) game.shell.vrResultTimes[p][f] = times[p][f];
   }
-  game.vrResultMark = kVrMarkNone;
-  game.vrResultPending = 1;
+  game.shell.vrResultMark = kVrMarkNone;
+  game.shell.vrResultPending = 1;
   menu->Update(0);
   EXPECT_EQ(menu->records[0][0][0][1], 9) << "the result is kept in memory";
   ASSERT_TRUE(UserFileQuestionOpen());

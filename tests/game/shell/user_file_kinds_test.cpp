@@ -164,9 +164,9 @@ class UserFileKindsTest : public shell_test::GameRunTest {
         return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
       }
       case Kind::kVrRecord: {
-        game.gameState = STATE_VR_MENU;
+        game.shell.gameState = STATE_VR_MENU;
         game.vrMenu.Create();
-        if (game.gameState == STATE_VR_DATA_RESET) return Shown::kDamageRule;
+        if (game.shell.gameState == STATE_VR_DATA_RESET) return Shown::kDamageRule;
         if (UserFileHeld(PathOf(row.kind))) return Shown::kUnreadable;
         return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
       }

@@ -27,12 +27,12 @@ using testing_support::WriteFileBytes;
 
 // The defaults the entry function sets before reading the settings.
 void SetEntryDefaults() {
-  game.autoSave = 1;
-  game.fullScreen = 0;
-  for (int i = 1; i <= 8; ++i) game.keyAssign[i] = i;
-  game.bgmVolume = 100;
-  game.seVolume = 100;
-  game.graphicsLevel = 0;
+  game.files.autoSave = 1;
+  game.files.fullScreen = 0;
+  for (int i = 1; i <= 8; ++i) game.files.keyAssign[i] = i;
+  game.files.bgmVolume = 100;
+  game.files.seVolume = 100;
+  game.files.graphicsLevel = 0;
 }
 
 std::string Bytes(std::initializer_list<std::pair<int, int>> set, size_t size = 50) {
@@ -67,20 +67,20 @@ TEST_F(SettingsFileTest, MissingFileIsMadeFromTheDefaults) {
   EXPECT_EQ(At(bytes, 9), 100);
   EXPECT_EQ(At(bytes, 10), 100);
   EXPECT_EQ(At(bytes, 12), 0) << "auto-save on is stored as 0";
-  EXPECT_EQ(game.bgmVolume, 100);
+  EXPECT_EQ(game.files.bgmVolume, 100);
 }
 
 TEST_F(SettingsFileTest, FieldsRoundTripThroughTheFile) {
   const int keys[9] = {0, 3, 1, 2, 8, 7, 6, 5, 4};
-  for (int i = 1; i <= 8; ++i) game.keyAssign[i] = keys[i];
-  game.bgmVolume = 30;
-  game.seVolume = 0;
-  game.graphicsLevel = 2;
-  game.autoSave = 0;
-  game.fullScreen = 1;
-  game.windowScale = 2;
-  game.fixedStageBgm = 9;
-  game.prefsFile[22] = 1;  // an unlock carried by the image
+  for (int i = 1; i <= 8; ++i) game.files.keyAssign[i] = keys[i];
+  game.files.bgmVolume = 30;
+  game.files.seVolume = 0;
+  game.files.graphicsLevel = 2;
+  game.files.autoSave = 0;
+  game.files.fullScreen = 1;
+  game.files.windowScale = 2;
+  game.files.fixedStageBgm = 9;
+  game.files.prefsFile[22] = 1;  // an unlock carried by the image
   WriteSettingsFile();
 
   const std::string bytes = ReadFileBytes(File("pre.dat"));
@@ -94,35 +94,35 @@ TEST_F(SettingsFileTest, FieldsRoundTripThroughTheFile) {
   shell_test::ResetGameGlobals();
   SetEntryDefaults();
   ReadSettingsFile();
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.keyAssign[i], keys[i]) << i;
-  EXPECT_EQ(game.bgmVolume, 30);
-  EXPECT_EQ(game.seVolume, 0);
-  EXPECT_EQ(game.graphicsLevel, 2);
-  EXPECT_EQ(game.autoSave, 0);
-  EXPECT_EQ(game.fullScreen, 1);
-  EXPECT_EQ(game.windowScale, 2);
-  EXPECT_EQ(game.fixedStageBgm, 9);
-  EXPECT_EQ(game.prefsFile[22], 1);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.files.keyAssign[i], keys[i]) << i;
+  EXPECT_EQ(game.files.bgmVolume, 30);
+  EXPECT_EQ(game.files.seVolume, 0);
+  EXPECT_EQ(game.files.graphicsLevel, 2);
+  EXPECT_EQ(game.files.autoSave, 0);
+  EXPECT_EQ(game.files.fullScreen, 1);
+  EXPECT_EQ(game.files.windowScale, 2);
+  EXPECT_EQ(game.files.fixedStageBgm, 9);
+  EXPECT_EQ(game.files.prefsFile[22], 1);
 }
 
 TEST_F(SettingsFileTest, OutOfRangeValuesFallBackWhenRead) {
   struct Case {
     const char* name;
     int offset, stored;
-    int GameData::*wide;
-    uint8_t GameData::*narrow;
+    int SettingsAndSaves::*wide;
+    uint8_t SettingsAndSaves::*narrow;
     int expected;
   };
   const Case cases[] = {
-      {"window scale 3 gives 1.0", 41, 3, nullptr, &GameData::windowScale, 0},
-      {"window scale 2 stays", 41, 2, nullptr, &GameData::windowScale, 2},
-      {"stage music 11 gives music by stage", 42, 11, nullptr, &GameData::fixedStageBgm, 0},
-      {"stage music 10 stays", 42, 10, nullptr, &GameData::fixedStageBgm, 10},
-      {"graphics level 3 gives high", 11, 3, nullptr, &GameData::graphicsLevel, 0},
-      {"music volume 150 gives 100", 9, 150, &GameData::bgmVolume, nullptr, 100},
-      {"sound volume 255 gives 100", 10, 255, &GameData::seVolume, nullptr, 100},
-      {"sound volume 55 comes down onto a step", 10, 55, &GameData::seVolume, nullptr, 50},
-      {"full screen any non-zero", 40, 7, &GameData::fullScreen, nullptr, 1},
+      {"window scale 3 gives 1.0", 41, 3, nullptr, &SettingsAndSaves::windowScale, 0},
+      {"window scale 2 stays", 41, 2, nullptr, &SettingsAndSaves::windowScale, 2},
+      {"stage music 11 gives music by stage", 42, 11, nullptr, &SettingsAndSaves::fixedStageBgm, 0},
+      {"stage music 10 stays", 42, 10, nullptr, &SettingsAndSaves::fixedStageBgm, 10},
+      {"graphics level 3 gives high", 11, 3, nullptr, &SettingsAndSaves::graphicsLevel, 0},
+      {"music volume 150 gives 100", 9, 150, &SettingsAndSaves::bgmVolume, nullptr, 100},
+      {"sound volume 255 gives 100", 10, 255, &SettingsAndSaves::seVolume, nullptr, 100},
+      {"sound volume 55 comes down onto a step", 10, 55, &SettingsAndSaves::seVolume, nullptr, 50},
+      {"full screen any non-zero", 40, 7, &SettingsAndSaves::fullScreen, nullptr, 1},
   };
   for (const Case& c : cases) {
     shell_test::ResetGameGlobals();
@@ -131,7 +131,7 @@ TEST_F(SettingsFileTest, OutOfRangeValuesFallBackWhenRead) {
     bytes[static_cast<size_t>(c.offset)] = static_cast<char>(c.stored);
     WriteFileBytes(File("pre.dat"), bytes);
     ReadSettingsFile();
-    const int got = c.wide != nullptr ? game.*c.wide : game.*c.narrow;
+    const int got = c.wide != nullptr ? game.files.*c.wide : game.files.*c.narrow;
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
@@ -163,7 +163,7 @@ TEST_F(SettingsFileTest, KeyAssignmentIsTakenOnlyAsAWhole) {
     testing::internal::CaptureStderr();
     ReadSettingsFile();
     const std::string errors = testing::internal::GetCapturedStderr();
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.keyAssign[i], c.keys[i - 1]) << c.name << ", button " << i;
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(game.files.keyAssign[i], c.keys[i - 1]) << c.name << ", button " << i;
     const bool reset = c.keys == defaults;
     EXPECT_EQ(errors.find("pre.dat") != std::string::npos, reset) << c.name << ": " << errors;
     // The player is told too, on the screen, as of any other damaged file.
@@ -190,32 +190,32 @@ TEST_F(SettingsFileTest, DamagedKeysLeaveTheOtherFieldsAndUnlocksAsRead) {
   testing::internal::CaptureStderr();
   ReadSettingsFile();
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(game.keyAssign[1], 1);
-  EXPECT_EQ(game.bgmVolume, 30);
-  EXPECT_EQ(game.seVolume, 100);
-  EXPECT_EQ(game.graphicsLevel, 1);
-  EXPECT_EQ(game.autoSave, 0);
-  EXPECT_EQ(game.windowScale, 0);
-  EXPECT_EQ(game.fixedStageBgm, 4);
-  EXPECT_EQ(game.prefsFile[15], 1);
-  EXPECT_EQ(game.prefsFile[22], 7) << "unlock bytes stay as the file gives them";
+  EXPECT_EQ(game.files.keyAssign[1], 1);
+  EXPECT_EQ(game.files.bgmVolume, 30);
+  EXPECT_EQ(game.files.seVolume, 100);
+  EXPECT_EQ(game.files.graphicsLevel, 1);
+  EXPECT_EQ(game.files.autoSave, 0);
+  EXPECT_EQ(game.files.windowScale, 0);
+  EXPECT_EQ(game.files.fixedStageBgm, 4);
+  EXPECT_EQ(game.files.prefsFile[15], 1);
+  EXPECT_EQ(game.files.prefsFile[22], 7) << "unlock bytes stay as the file gives them";
 }
 
 TEST_F(SettingsFileTest, ShortFileKeepsTheDefaultsPastItsEnd) {
   WriteFileBytes(File("pre.dat"), std::string("\0\2\1", 3));
   ReadSettingsFile();
-  EXPECT_EQ(game.bgmVolume, 100);
-  EXPECT_EQ(game.autoSave, 1);
+  EXPECT_EQ(game.files.bgmVolume, 100);
+  EXPECT_EQ(game.files.autoSave, 1);
 }
 
 TEST_F(SettingsFileTest, FailedWriteIsReportedAndTheImageStillChanges) {
   std::filesystem::create_directories(File("pre.dat/inside"));
-  game.bgmVolume = 40;
+  game.files.bgmVolume = 40;
   testing::internal::CaptureStderr();
   WriteSettingsFile();
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("pre.dat"), std::string::npos) << errors;
-  EXPECT_EQ(game.prefsFile[9], 40);
+  EXPECT_EQ(game.files.prefsFile[9], 40);
   EXPECT_TRUE(std::filesystem::is_directory(File("pre.dat/inside")));
 }
 
@@ -224,7 +224,7 @@ TEST_F(SettingsFileTest, WriteThatFailsMidwayKeepsTheOldSettings) {
   const std::string before = ReadFileBytes(File("pre.dat"));
   ScopedFailingReplacer failing;
   failing->FailAt(platform::ReplaceStep::kWrite, ENOSPC, 20);
-  game.bgmVolume = 10;
+  game.files.bgmVolume = 10;
   testing::internal::CaptureStderr();
   WriteSettingsFile();
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -270,16 +270,16 @@ class SaveRecordTest : public shell_test::ShellTest {
   SaveRecordTest() { std::filesystem::create_directory(File("data")); }
 
   void FillRun() {
-    game.difficulty = 1;
+    game.shell.difficulty = 1;
     player.life = 77;
-    game.nextArea = 3;
-    game.nextSubStage = 255;
-    game.area = 2;
-    game.subStage = 6;
-    game.character = 1;
-    game.costume = 1;
-    game.detections = 0x1234;
-    game.incapacitations = 0xFFFF;
+    game.shell.nextArea = 3;
+    game.shell.nextSubStage = 255;
+    game.shell.area = 2;
+    game.shell.subStage = 6;
+    game.shell.character = 1;
+    game.shell.costume = 1;
+    game.shell.detections = 0x1234;
+    game.shell.incapacitations = 0xFFFF;
     player.selectedWeapon = 8;
     player.selectedGadget = 4;
     for (int i = 0; i < 20; ++i) player.weapons[i] = kNotOwned;
@@ -297,10 +297,10 @@ class SaveRecordTest : public shell_test::ShellTest {
 
 TEST_F(SaveRecordTest, FieldsLandAtTheirBytes) {
   FillRun();
-  game.saveRecord[300] = 9;  // a mission-play byte the shell never touches
+  game.files.saveRecord[300] = 9;  // a mission-play byte the shell never touches
   WriteSaveRecord("data/save1.dat", 0);
   EXPECT_FALSE(FileExists(File("data/save1.dat"))) << "flag 0 writes no file";
-  const uint8_t* r = game.saveRecord;
+  const uint8_t* r = game.files.saveRecord;
   struct Field {
     int offset, value;
   };
@@ -318,13 +318,13 @@ TEST_F(SaveRecordTest, FieldsLandAtTheirBytes) {
 }
 
 TEST_F(SaveRecordTest, OutOfRangeCharacterAndCostumeKeepTheirBytes) {
-  game.saveRecord[10] = 2;
-  game.saveRecord[11] = 1;
-  game.character = 5;
-  game.costume = 2;
+  game.files.saveRecord[10] = 2;
+  game.files.saveRecord[11] = 1;
+  game.shell.character = 5;
+  game.shell.costume = 2;
   WriteSaveRecord("data/save1.dat", 0);
-  EXPECT_EQ(game.saveRecord[10], 2);
-  EXPECT_EQ(game.saveRecord[11], 1);
+  EXPECT_EQ(game.files.saveRecord[10], 2);
+  EXPECT_EQ(game.files.saveRecord[11], 1);
 }
 
 TEST_F(SaveRecordTest, RoundTripThroughTheSlotFileDropsWeaponsTenAndEleven) {
@@ -336,16 +336,16 @@ TEST_F(SaveRecordTest, RoundTripThroughTheSlotFileDropsWeaponsTenAndEleven) {
   shell_test::ResetGameGlobals();
   player.storedGadget = 3;
   ReadSaveRecord("data/save2.dat");
-  EXPECT_EQ(game.difficulty, 1);
+  EXPECT_EQ(game.shell.difficulty, 1);
   EXPECT_EQ(player.life, 77);
-  EXPECT_EQ(game.nextArea, 3);
-  EXPECT_EQ(game.nextSubStage, 255);
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.subStage, 6);
-  EXPECT_EQ(game.character, 1);
-  EXPECT_EQ(game.costume, 1);
-  EXPECT_EQ(game.detections, 0x1234);
-  EXPECT_EQ(game.incapacitations, 0xFFFF);
+  EXPECT_EQ(game.shell.nextArea, 3);
+  EXPECT_EQ(game.shell.nextSubStage, 255);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.subStage, 6);
+  EXPECT_EQ(game.shell.character, 1);
+  EXPECT_EQ(game.shell.costume, 1);
+  EXPECT_EQ(game.shell.detections, 0x1234);
+  EXPECT_EQ(game.shell.incapacitations, 0xFFFF);
   EXPECT_EQ(player.selectedWeapon, 8);
   EXPECT_EQ(player.selectedGadget, 4);
   EXPECT_EQ(player.storedGadget, 0);
@@ -367,8 +367,8 @@ TEST_F(SaveRecordTest, StoredCharacterAndCostumeAreNarrowedWhenRead) {
   for (const Case c : {Case{0, 0, 0, 0}, Case{1, 7, 1, 1}, Case{2, 1, 2, 1}, Case{200, 0, 2, 0}}) {
     WriteFileBytes(File("data/save3.dat"), Bytes({{0, 1}, {10, c.characterByte}, {11, c.costumeByte}}, 512));
     ReadSaveRecord("data/save3.dat");
-    EXPECT_EQ(game.character, c.character) << c.characterByte;
-    EXPECT_EQ(game.costume, c.costume) << c.costumeByte;
+    EXPECT_EQ(game.shell.character, c.character) << c.characterByte;
+    EXPECT_EQ(game.shell.costume, c.costume) << c.costumeByte;
   }
 }
 
@@ -440,7 +440,7 @@ TEST_F(SaveRecordTest, FailedSlotWriteIsReported) {
   WriteSaveRecord("data/save1.dat", 1);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("data/save1.dat"), std::string::npos) << errors;
-  EXPECT_EQ(game.saveRecord[0], 1);
+  EXPECT_EQ(game.files.saveRecord[0], 1);
 }
 
 // A save whose write fails at any step leaves the slot's previous save as it was, and says so.
@@ -455,7 +455,7 @@ TEST_F(SaveRecordTest, FailedWriteKeepsThePreviousSave) {
                                      platform::ReplaceStep::kFlush, platform::ReplaceStep::kRename}) {
     SCOPED_TRACE(platform::ReplaceStepName(step));
     failing->FailAt(step, EIO, 256);
-    game.area = 9;
+    game.shell.area = 9;
     testing::internal::CaptureStderr();
     WriteSaveRecord("data/save1.dat", 1);
     const std::string errors = testing::internal::GetCapturedStderr();
@@ -466,7 +466,7 @@ TEST_F(SaveRecordTest, FailedWriteKeepsThePreviousSave) {
         << "no temporary file is left";
   }
   ReadSaveRecord("data/save1.dat");
-  EXPECT_EQ(game.area, 2) << "the slot still loads the previous save";
+  EXPECT_EQ(game.shell.area, 2) << "the slot still loads the previous save";
 }
 
 // As a user's system fails it: a file-size limit of 0 (a full disk fails the same step) in
@@ -482,7 +482,7 @@ TEST_F(SaveRecordTest, FileSizeLimitDuringASaveKeepsThePreviousSave) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(10);
-    game.area = 9;
+    game.shell.area = 9;
     WriteSaveRecord("data/save2.dat", 1);
     _exit(0);
   }
@@ -496,14 +496,14 @@ TEST_F(SaveRecordTest, FileSizeLimitDuringASaveKeepsThePreviousSave) {
 
 TEST_F(SaveRecordTest, CheckpointCarriesCountersAndInventoryButNotWeapons) {
   FillRun();
-  game.checkpoint[13] = 99;
-  game.checkpoint[200] = 5;
+  game.files.checkpoint[13] = 99;
+  game.files.checkpoint[200] = 5;
   StoreCheckpoint();
-  EXPECT_EQ(game.saveRecord[13], 99) << "weapon bytes are not touched";
-  EXPECT_EQ(game.saveRecord[200], 5);
-  EXPECT_EQ(game.saveRecord[490], 0x12);
-  EXPECT_EQ(game.saveRecord[33], 2);
-  EXPECT_EQ(game.saveRecord[34], 1);
+  EXPECT_EQ(game.files.saveRecord[13], 99) << "weapon bytes are not touched";
+  EXPECT_EQ(game.files.saveRecord[200], 5);
+  EXPECT_EQ(game.files.saveRecord[490], 0x12);
+  EXPECT_EQ(game.files.saveRecord[33], 2);
+  EXPECT_EQ(game.files.saveRecord[34], 1);
 
   player.life = 3;
   player.lifeMax = 100;

@@ -61,7 +61,7 @@ TEST_F(UserFolderTest, TheFolderComesFromXdgDataHomeElseHome) {
     EXPECT_EQ(std::string(UserDataFolder()), File(c.folder)) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(File(c.folder))) << c.name << ": made on first use";
 
-    game.bgmVolume = 40;
+    game.files.bgmVolume = 40;
     WriteSettingsFile();
     EXPECT_EQ(ReadFileBytes(File(std::string(c.folder) + "/pre.dat")).size(), 50u) << c.name;
     EnsureUserDirectories();
@@ -157,7 +157,7 @@ TEST_F(UserFolderRunTest, TheGameStartsOnTheSettingsOfTheDataFolder) {
   std::filesystem::create_directories(File("xdg/stealth"));
   WriteFileBytes(File("xdg/stealth/pre.dat"), settings);
   StartToTitle();
-  EXPECT_EQ(game.bgmVolume, 30);
+  EXPECT_EQ(game.files.bgmVolume, 30);
   EXPECT_TRUE(std::filesystem::is_directory(File("xdg/stealth/data")));
   EXPECT_FALSE(std::filesystem::exists(File("pre.dat")));
   EXPECT_FALSE(std::filesystem::exists(File("data")));

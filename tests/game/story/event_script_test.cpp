@@ -91,7 +91,7 @@ class EventScriptTest : public ::testing::Test {
   }
   void Step(int frames = 1, int confirm = 0) {
     for (int i = 0; i < frames && game.eventPlayer; ++i) {
-      game.action[1] = static_cast<uint8_t>(confirm);
+      game.shell.action[1] = static_cast<uint8_t>(confirm);
       game.eventPlayer.Update(0);
     }
   }
@@ -134,18 +134,18 @@ TEST_F(EventScriptTest, CommandsChangeThePlayersState) {
          EXPECT_EQ(player.gadgets[4], 1);
          EXPECT_EQ(player.selectedGadget, 3);
        }},
-      {"get_item", {"get_item\t200"}, [] { game.checkpoint[200] = 7; }, [] { EXPECT_EQ(game.checkpoint[200], 8); }},
-      {"del_item wraps in 8 bits", {"del_item\t0"}, [] { game.checkpoint[0] = 0; }, [] { EXPECT_EQ(game.checkpoint[0], 255); }},
-      {"set_target_st", {"set_target_st\t3"}, [] {}, [] { EXPECT_EQ(game.checkpoint[498], 2); }},
-      {"set_target_num", {"set_target_num\t1"}, [] {}, [] { EXPECT_EQ(game.checkpoint[499], 0); }},
+      {"get_item", {"get_item\t200"}, [] { game.files.checkpoint[200] = 7; }, [] { EXPECT_EQ(game.files.checkpoint[200], 8); }},
+      {"del_item wraps in 8 bits", {"del_item\t0"}, [] { game.files.checkpoint[0] = 0; }, [] { EXPECT_EQ(game.files.checkpoint[0], 255); }},
+      {"set_target_st", {"set_target_st\t3"}, [] {}, [] { EXPECT_EQ(game.files.checkpoint[498], 2); }},
+      {"set_target_num", {"set_target_num\t1"}, [] {}, [] { EXPECT_EQ(game.files.checkpoint[499], 0); }},
       {"weapon count past the table is clamped", {"get_bullet\t99"}, [] { player.weapons[19] = 2; },
        [] { EXPECT_EQ(player.weapons[19], 3); }},
       {"item count past the table is clamped", {"get_ammo\t50"}, [] { player.items[9] = 2; },
        [] { EXPECT_EQ(player.items[9], 3); }},
       {"gadget count past the table is clamped", {"del_gadget\t1000"}, [] { player.gadgets[19] = 3; },
        [] { EXPECT_EQ(player.gadgets[19], 2); }},
-      {"checkpoint byte past the record is clamped", {"get_item\t9999"}, [] { game.checkpoint[511] = 1; },
-       [] { EXPECT_EQ(game.checkpoint[511], 2); }},
+      {"checkpoint byte past the record is clamped", {"get_item\t9999"}, [] { game.files.checkpoint[511] = 1; },
+       [] { EXPECT_EQ(game.files.checkpoint[511], 2); }},
       {"several in one script", {"get_ammo\t0", "get_ammo\t0", "get_gadget\t2"},
        [] {
          player.items[0] = 1;
@@ -162,11 +162,11 @@ TEST_F(EventScriptTest, CommandsChangeThePlayersState) {
     std::string text;
     for (const char* l : c.lines) text += std::string(l) + "\r\n";
     text += "end\r\n";
-    game.paused = 1;
+    game.mission.paused = 1;
     Start(50, text);
     EXPECT_EQ(RunScriptToEnd(), static_cast<int>(c.lines.size()) + 1) << "every one of them acts at once";
     c.check();
-    EXPECT_EQ(game.paused, 0);
+    EXPECT_EQ(game.mission.paused, 0);
   }
 }
 
@@ -236,17 +236,17 @@ TEST_F(EventScriptTest, WindowAndPortraitSlides) {
 }
 
 TEST_F(EventScriptTest, EndModes) {
-  game.paused = 1;
-  game.alertCountdown = 300;
+  game.mission.paused = 1;
+  game.mission.alertCountdown = 300;
   Start(50, ScriptText({"end"}), kEndModeMission);
   EXPECT_EQ(RunScriptToEnd(), 1);
-  EXPECT_EQ(game.paused, 0) << "the mission goes on, its alert still running";
-  EXPECT_EQ(game.alertCountdown, 300);
+  EXPECT_EQ(game.mission.paused, 0) << "the mission goes on, its alert still running";
+  EXPECT_EQ(game.mission.alertCountdown, 300);
 
-  game.screenTimer = 4;
+  game.shell.screenTimer = 4;
   Start(71, ScriptText({"end"}), kEndModeBriefing);
   EXPECT_EQ(RunScriptToEnd(), 1);
-  EXPECT_EQ(game.screenTimer, 5) << "the briefing moves on";
+  EXPECT_EQ(game.shell.screenTimer, 5) << "the briefing moves on";
 
   game.storyScene.Create(1);
   const int step = game.storyScene->step();
@@ -265,7 +265,7 @@ TEST_F(EventScriptTest, DotFacesAndStorySceneEndWithoutASceneDoNothing) {
 }
 
 TEST_F(EventScriptTest, DotFacesReachTheStoryScene) {
-  game.character = 2;
+  game.shell.character = 2;
   game.storyScene.Create(101);
   Start(102, ScriptText({"dot_face_suvel\t驚き", "dot_face_dunami\t笑顔", "dot_face_pirel\tリュネラ", "dot_face_suvel\tないもの", "wait"}),
         kEndModeStoryScene);
@@ -279,13 +279,13 @@ TEST_F(EventScriptTest, DotFacesReachTheStoryScene) {
 }
 
 TEST_F(EventScriptTest, AMissingScriptEndsAtOnceAndReleasesThePause) {
-  game.paused = 1;
+  game.mission.paused = 1;
   testing::internal::CaptureStderr();
   game.eventPlayer.Create(77, kEndModeMission);
   EXPECT_EQ(RunScriptToEnd(), 1);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("evx/77.txt"), std::string::npos) << log;
-  EXPECT_EQ(game.paused, 0);
+  EXPECT_EQ(game.mission.paused, 0);
 }
 
 TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
@@ -297,7 +297,7 @@ TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
   } cases[] = {{"empty", ""}, {"cut short", ScriptText({"fade", "set_back"})}, {"every line used", full}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    game.paused = 1;
+    game.mission.paused = 1;
     testing::internal::CaptureStderr();
     Start(60, c.text, kEndModeMission);
     EXPECT_GE(RunScriptToEnd(), 1);
@@ -305,7 +305,7 @@ TEST_F(EventScriptTest, RunningPastTheLastLineEndsAsEndDoes) {
     const size_t at = log.find("evx/60.txt");
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("evx/60.txt", at + 1), std::string::npos) << "one line: " << log;
-    EXPECT_EQ(game.paused, 0) << "the mission goes on";
+    EXPECT_EQ(game.mission.paused, 0) << "the mission goes on";
   }
 }
 
@@ -335,6 +335,28 @@ TEST_F(EventScriptTest, UnknownWordsAndWaitHold) {
   game.eventPlayer.Delete();
 }
 
+TEST_F(EventScriptTest, WordsMatchOnlyWhole) {
+  // Every word that acts at once moves on in its first frame; a word that is not exactly one
+  // of the script's words (another case, a suffix too many, a prefix alone) holds its line.
+  const char* const atOnce[] = {
+      "fade", "load_back", "set_back", "window_load", "set_bgm\tbzx/a.ogg", "stop_bgm", "set_se\tefx/a.wav",
+      "load_char_1\tevx/a.png", "load_char_4\tevx/a.png", "dot_face_oruha\t通常", "dot_face_pirel\t笑顔",
+      "face_1\t笑顔", "face_2\t驚き", "gra_change\t1", "char_forcus_on\t1", "char_forcus_off\t2",
+      "set_target_st\t1", "set_target_num\t1", "get_item\t3", "del_item\t3", "get_bullet\t1", "del_bullet\t1",
+      "get_ammo\t1", "del_ammo\t1", "get_gadget\t1", "del_gadget\t1"};
+  const char* const holding[] = {"Fade", "fade_", "load_char_5\tevx/a.png", "load_char_\tevx/a.png", "dot_face_\t通常",
+                                 "dot_face_nobody\t通常", "face_3\t笑顔", "wait", "End", ""};
+  std::vector<std::pair<const char*, int>> cases;
+  for (const char* line : atOnce) cases.emplace_back(line, 1);
+  for (const char* line : holding) cases.emplace_back(line, 0);
+  for (const auto& [line, advanced] : cases) {
+    EventScript& s = Start(50, ScriptText({line, "wait"}));
+    Step(3);
+    EXPECT_EQ(s.currentLine(), advanced) << line;
+    game.eventPlayer.Delete();
+  }
+}
+
 TEST_F(EventScriptTest, ConnectOffWithoutAConnectionEnds) {
   Start(71, ScriptText({"connect_off", "end"}));
   EXPECT_EQ(RunScriptToEnd(), 2);
@@ -355,11 +377,11 @@ TEST_F(EventScriptTest, RadioCallFillsItsGaugeIn12Frames) {
 }
 
 TEST_F(EventScriptTest, ThirdCharactersPanelLeavesTheSharedGraphSlotAlone) {
-  game.character = 2;
-  game.graphs[84] = 4321;
+  game.shell.character = 2;
+  game.shell.graphs[84] = 4321;
   Start(71, ScriptText({"end"}));
   game.eventPlayer.Delete();
-  EXPECT_EQ(game.graphs[84], 4321);
+  EXPECT_EQ(game.shell.graphs[84], 4321);
 }
 
 TEST_F(EventScriptTest, PortraitKindsByPath) {

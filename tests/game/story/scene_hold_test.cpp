@@ -199,7 +199,7 @@ TEST_P(SceneHoldTest, TheSceneReachesItsTalkAndEndsWhateverThePlayerWasDoing) {
     for (int n : kTalks) story_test::WriteScript(h, n, story_test::ScriptText({"talk_1\tA", "key_wait", "end"}));
     ASSERT_TRUE(h.LoadStage(a.room().bytes()));
     h.Hold(10);
-    game.character = static_cast<uint8_t>(s.character);
+    game.shell.character = static_cast<uint8_t>(s.character);
     ASSERT_TRUE(a.enter(h)) << "the player is in the action";
     // The trigger's own call and the rest of its frame, in which the scene takes hold: the
     // trigger is met after the player's update, so no frame of play runs between.
@@ -217,10 +217,10 @@ TEST_P(SceneHoldTest, TheSceneReachesItsTalkAndEndsWhateverThePlayerWasDoing) {
     EXPECT_TRUE(talked) << "the scene reached its talk";
     ASSERT_LT(f, s.maxFrames) << "the scene ended; the player's action is " << player.action;
     if (s.ending) {
-      EXPECT_EQ(game.gameState, STATE_ENDING_START);
+      EXPECT_EQ(game.shell.gameState, STATE_ENDING_START);
       continue;
     }
-    EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
+    EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
     EXPECT_EQ(player.locked, 0) << "released";
     // Left alone, the player comes to rest in a state its keys can leave.
     h.Hold(40);
@@ -242,7 +242,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   constexpr int kMissionTalk = 32, kTalkTrigger = 15, kSceneTalk = 19;
   MissionHarness h;
   for (int n : {kMissionTalk, kSceneTalk}) story_test::WriteScript(h, n, story_test::ScriptText({"talk_1\tA", "key_wait", "end"}));
-  game.eventTable[0][0][0] = kMissionTalk;
+  game.shell.eventTable[0][0][0] = kMissionTalk;
   StageRecordBuilder b;
   b.Row(kFloorRow, 0, 19, kBlock).Tile(5, 0, kStart).Tile(5, kFloorRow - 1, kTalkTrigger);
   ASSERT_TRUE(h.LoadStage(b.bytes()));
@@ -250,7 +250,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   ASSERT_LT(player.y, 200) << "still falling from the top";
   StartStoryScene(7);
   story_test::PlayerFrame(0);
-  for (int f = 0; f < 100 && game.paused == 0; ++f) h.Hold(1);
+  for (int f = 0; f < 100 && game.mission.paused == 0; ++f) h.Hold(1);
   ASSERT_TRUE(game.eventPlayer) << "the fall ended on the trigger";
   ASSERT_EQ(game.eventPlayer->scriptNumber(), kMissionTalk);
   h.Hold(100);  // past the frame at which the scene's own talk is due
@@ -263,7 +263,7 @@ TEST(SceneHoldTalkTest, AMissionTalkBegunDuringASceneIsNotReplacedByTheScenes) {
   }
   EXPECT_TRUE(sceneTalked) << "the scene's talk follows";
   EXPECT_FALSE(game.storyScene);
-  EXPECT_EQ(game.paused, 0) << "the mission's talk lifted its pause";
+  EXPECT_EQ(game.mission.paused, 0) << "the mission's talk lifted its pause";
   EXPECT_EQ(player.locked, 0);
   const int x = player.x;
   h.Hold(5, {key::kRight});

@@ -156,7 +156,7 @@ TEST_F(StoryDataSetPlay, ScriptsUsingEveryCommandPlayToTheirEnd) {
 
 TEST_F(StoryDataSetPlay, TalkSceneGoldenFrame) {
   WriteAssets({"evx/oruha.png", "evx/ubana.png", "evx/etc1.png", "evx/19.txt"});
-  game.gameState = STATE_EVENT_ONLY;
+  game.shell.gameState = STATE_EVENT_ONLY;
   game.eventPlayer.Create(19, kEndModeMission);
   ASSERT_TRUE(game.eventPlayer);
   // Run the frame loop until the first line is waiting for confirm, and one frame more.

@@ -28,7 +28,7 @@ inline void WriteScript(mission_test::MissionHarness& h, int number, const std::
 // One frame of both players, in the frame loop's order, with confirm held on every other
 // frame so that each "key_wait" sees a new press.
 inline void PlayerFrame(int frame) {
-  game.action[1] = static_cast<uint8_t>(frame % 2);
+  game.shell.action[1] = static_cast<uint8_t>(frame % 2);
   game.storyScene.Update(0);
   game.eventPlayer.Update(0);
   DeleteRetiredScreenObjects();

@@ -72,9 +72,9 @@ class StorySceneTest : public ::testing::Test {
   }
 
   static void Start(const SceneCase& c) {
-    game.character = static_cast<uint8_t>(c.character);
-    game.gameState = c.state;
-    game.scrollX = game.scrollY = 0;
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.gameState = c.state;
+    game.mission.scrollX = game.mission.scrollY = 0;
     player.action = 0;
     player.locked = 0;
     game.storyScene.Create(c.scene);
@@ -90,7 +90,7 @@ class StorySceneTest : public ::testing::Test {
     } else {
       ADD_FAILURE() << "no scene " << c.endScene << " follows";
     }
-    EXPECT_EQ(game.gameState, c.endState);
+    EXPECT_EQ(game.shell.gameState, c.endState);
     EXPECT_FALSE(game.eventPlayer) << "no talk scene is left behind";
     if (c.endState == STATE_STAGE_PLAY) {
       EXPECT_EQ(player.locked, 0) << "released";
@@ -127,32 +127,32 @@ TEST_F(StorySceneTest, AScenePastItsLastStepEndsByIt) {
 }
 
 TEST_F(StorySceneTest, OpeningsEndWhereTheirMissionsStart) {
-  game.character = 1;
-  game.area = 0;
-  game.subStage = 0;
-  game.gameState = STATE_EVENT_ONLY;
+  game.shell.character = 1;
+  game.shell.area = 0;
+  game.shell.subStage = 0;
+  game.shell.gameState = STATE_EVENT_ONLY;
   game.storyScene.Create(4);
   RunScene(4, 4000);
-  EXPECT_EQ(game.area, 2);
-  EXPECT_EQ(game.subStage, 4);
-  EXPECT_EQ(game.openingScenePending, 1);
+  EXPECT_EQ(game.shell.area, 2);
+  EXPECT_EQ(game.shell.subStage, 4);
+  EXPECT_EQ(game.mission.openingScenePending, 1);
 
-  game.character = 2;
-  game.area = 5;
-  game.subStage = 3;
-  game.missionNumber = 9;
-  game.gameState = STATE_EVENT_ONLY;
+  game.shell.character = 2;
+  game.shell.area = 5;
+  game.shell.subStage = 3;
+  game.shell.missionNumber = 9;
+  game.shell.gameState = STATE_EVENT_ONLY;
   game.storyScene.Create(101);
   RunScene(101, 3000);
-  EXPECT_EQ(game.area, 0);
-  EXPECT_EQ(game.subStage, 0);
-  EXPECT_EQ(game.missionNumber, 1);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD);
+  EXPECT_EQ(game.shell.area, 0);
+  EXPECT_EQ(game.shell.subStage, 0);
+  EXPECT_EQ(game.shell.missionNumber, 1);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
 }
 
 TEST_F(StorySceneTest, FirstOpeningTakesItsFadeWaitAndTalk) {
-  game.character = 0;
-  game.gameState = STATE_EVENT_ONLY;
+  game.shell.character = 0;
+  game.shell.gameState = STATE_EVENT_ONLY;
   game.storyScene.Create(1);
   for (int f = 0; f < 50; ++f) PlayerFrame(1);
   EXPECT_EQ(game.storyScene->step(), 1) << "a fade in of 5 a frame takes 50 frames";
@@ -169,25 +169,25 @@ TEST_F(StorySceneTest, FirstOpeningTakesItsFadeWaitAndTalk) {
 
 TEST_F(StorySceneTest, UnknownScenesEndAtOnce) {
   testing::internal::CaptureStderr();
-  game.gameState = STATE_EVENT_ONLY;
+  game.shell.gameState = STATE_EVENT_ONLY;
   game.storyScene.Create(55);
   PlayerFrame(0);
   EXPECT_FALSE(game.storyScene);
-  EXPECT_EQ(game.gameState, STATE_STAGE_LOAD) << "the campaign goes on to the stage";
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD) << "the campaign goes on to the stage";
 
-  game.gameState = STATE_STAGE_PLAY;
+  game.shell.gameState = STATE_STAGE_PLAY;
   player.locked = 1;
   game.storyScene.Create(200);
   PlayerFrame(0);
   EXPECT_FALSE(game.storyScene);
-  EXPECT_EQ(game.gameState, STATE_STAGE_PLAY);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY);
   EXPECT_EQ(player.locked, 0);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("200"), std::string::npos) << log;
 }
 
 TEST_F(StorySceneTest, AHoldWithoutItsTalkSceneMovesOn) {
-  game.gameState = STATE_STAGE_PLAY;
+  game.shell.gameState = STATE_STAGE_PLAY;
   game.storyScene.Create(13);
   PlayerFrame(0);  // step 0 moves on
   PlayerFrame(0);  // step 1 starts script 21
@@ -205,8 +205,8 @@ TEST_F(StorySceneTest, StandStillTalkIsTheSeeingCharactersOwn) {
   const int expected[3] = {41, 42, 43};
   for (int character = 0; character < 3; ++character) {
     SCOPED_TRACE(character);
-    game.character = static_cast<uint8_t>(character);
-    game.gameState = STATE_STAGE_PLAY;
+    game.shell.character = static_cast<uint8_t>(character);
+    game.shell.gameState = STATE_STAGE_PLAY;
     player.action = 25;  // still in the landing pose
     game.storyScene.Create(110);
     for (int f = 0; f < 5; ++f) PlayerFrame(f);
@@ -228,7 +228,7 @@ TEST_F(StorySceneTest, SetPortraitMapsWhoByCharacter) {
   const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 4, 2}, {1, 3, 2},
                         {2, 2, 0}, {2, 3, 1}, {2, 4, 2}, {2, 0, 2}, {2, 1, 2}};
   for (const Case& c : cases) {
-    game.character = static_cast<uint8_t>(c.character);
+    game.shell.character = static_cast<uint8_t>(c.character);
     StoryScene s(7);
     s.SetPortrait(static_cast<int16_t>(c.who), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s.dotFace(i), i == c.slot ? 3 : 0) << c.character << " " << c.who;
@@ -236,8 +236,8 @@ TEST_F(StorySceneTest, SetPortraitMapsWhoByCharacter) {
 }
 
 TEST_F(StorySceneTest, BarrierSceneSwitchesOffItsObjects) {
-  game.gameState = STATE_STAGE_PLAY;
-  game.mapObjectCount = 3;
+  game.shell.gameState = STATE_STAGE_PLAY;
+  game.mission.mapObjectCount = 3;
   pools.mapObjects[0].kind = 132;
   pools.mapObjects[0].active = 1;
   pools.mapObjects[1].kind = 25;
@@ -252,15 +252,15 @@ TEST_F(StorySceneTest, BarrierSceneSwitchesOffItsObjects) {
 }
 
 TEST_F(StorySceneTest, StaffRollShowsElevenPagesAndSaves) {
-  game.character = 2;
-  game.saveSlot = 2;
-  game.gameState = STATE_ENDING_START;
+  game.shell.character = 2;
+  game.shell.saveSlot = 2;
+  game.shell.gameState = STATE_ENDING_START;
   game.storyScene.Create(0);
   const int frames = RunScene(0, 8000);
   // Pages 0, 2 .. 11: each 51 + 51 + 51 + 201 + 51 + 51 + 1 frames, then the music fades.
   EXPECT_EQ(frames, 11 * (51 + 51 + 51 + 201 + 51 + 51 + 1) + 127);
-  EXPECT_EQ(game.saveRecord[1], 1);
-  EXPECT_EQ(game.gameState, STATE_UNLOCK_NOTICE);
+  EXPECT_EQ(game.files.saveRecord[1], 1);
+  EXPECT_EQ(game.shell.gameState, STATE_UNLOCK_NOTICE);
 }
 
 }  // namespace
@@ -272,7 +272,7 @@ using testing_support::StageRecordBuilder;
 TEST_F(StorySceneTest, FirstMissionOpensWithItsLandingAndTalk) {
   StageRecordBuilder b;
   b.Row(10, 0, 19, 25).Tile(3, 9, 95);
-  game.openingScenePending = 1;
+  game.mission.openingScenePending = 1;
   ASSERT_TRUE(h_.LoadStage(b.bytes()));
   h_.Frame({});
   ASSERT_TRUE(game.storyScene);

@@ -1,10 +1,57 @@
 # The runtime's floors, checked by includes and by links: no file of a subsystem includes a
 # header of a floor above its own, and no symbol a floor's library leaves undefined is defined
 # by the library of a floor above it. core is the folder's own files; startup is core/startup/.
+# And the platform is the floor under them all: no file of the runtime, the game or the tools
+# includes a system header; only platform/ does.
 #   cmake -D SOURCE_DIR=<project> -D "FLOORS=core;file;...;startup" [-D NM=<nm>
 #         -D "LIBS=<core library>;...;<startup library>" -D WORK_DIR=<scratch folder>]
 #         -P floors_check.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# What a file above the platform may include in angle brackets: the C++ standard library (names
+# without an extension or a folder), the C standard library, the compiler's vector intrinsics
+# and the libraries of the data formats (PNG, JPEG, zlib, Ogg Vorbis, MP3). In quotes it
+# includes the project's own headers only.
+set(c_standard_headers assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp
+    signal stdalign stdarg stdbool stddef stdint stdio stdlib string tgmath time uchar wchar wctype)
+list(TRANSFORM c_standard_headers APPEND ".h")
+set(format_library_headers png.h pngconf.h jpeglib.h jerror.h zlib.h mpg123.h immintrin.h)
+set(format_library_folders ogg vorbis lame)
+
+function(check_system_includes file out)
+  set(found)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]*)[>\"].*" "\\1;\\2" parts "${line}")
+    list(GET parts 0 bracket)
+    list(GET parts 1 header)
+    if(bracket STREQUAL "\"")
+      if(NOT header MATCHES "^(platform|runtime|game|tools)/")
+        list(APPEND found "${file}: includes \"${header}\", not a header of the project")
+      endif()
+      continue()
+    endif()
+    if(NOT header MATCHES "[./]")
+      continue()
+    endif()
+    list(FIND c_standard_headers ${header} c_standard)
+    list(FIND format_library_headers ${header} format_library)
+    string(REGEX MATCH "^[^/]+/" folder "${header}")
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    if(NOT c_standard LESS 0 OR NOT format_library LESS 0)
+      continue()
+    endif()
+    if(folder)
+      list(FIND format_library_folders ${folder} format_folder)
+      if(NOT format_folder LESS 0)
+        continue()
+      endif()
+    endif()
+    list(APPEND found "${file}: includes <${header}>, a system header: only platform/ includes those")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(floor_of_include include out)
   if(include MATCHES "^runtime/core/startup/")
     set(${out} startup PARENT_SCOPE)
@@ -42,6 +89,14 @@ foreach(floor ${FLOORS})
         list(APPEND faults "${file}: includes ${include}, a floor above ${floor}")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+foreach(top runtime game tools)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${top}/*.cpp ${SOURCE_DIR}/${top}/*.h ${SOURCE_DIR}/${top}/*.inc)
+  foreach(file ${files})
+    check_system_includes(${file} found)
+    list(APPEND faults ${found})
   endforeach()
 endforeach()
 
@@ -99,7 +154,8 @@ if(faults)
   message(FATAL_ERROR "${text}\n${upward_symbols} symbols linked up")
 endif()
 if(NM)
-  message(STATUS "floors ${FLOORS}: every include and every link goes down a floor (0 symbols linked up)")
+  message(STATUS "floors ${FLOORS}: every include and every link goes down a floor (0 symbols linked up), "
+                 "and only platform/ includes system headers")
 else()
-  message(STATUS "floors ${FLOORS}: every include goes down a floor")
+  message(STATUS "floors ${FLOORS}: every include goes down a floor, and only platform/ includes system headers")
 endif()

@@ -56,13 +56,19 @@ TEST(LibraryLock, WaitersGetTheLockInArrivalOrder) {
 TEST(LibraryLock, NestedAcquisitionFreesOnlyOnTheLastRelease) {
   Recorder rec;
   rt::LockLibrary();
+  const uint32_t me = rt::GetLibraryLockInfo().owner;
   rt::LockLibrary();
   EXPECT_EQ(rt::GetLibraryLockInfo().recursion, 2u);
   std::thread waiter = Waiter(rec, 'A');
   WaitForQueueLength(1);
   rt::UnlockLibrary();
-  std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(rt::GetLibraryLockInfo().locked);
+  // Still held here and the waiter still queued: a release at this level would have freed
+  // the lock or handed it to the waiter already, whether or not the waiter has run since.
+  const auto held = rt::GetLibraryLockInfo();
+  EXPECT_TRUE(held.locked);
+  EXPECT_EQ(held.owner, me);
+  EXPECT_EQ(held.recursion, 1u);
+  EXPECT_EQ(held.queueLength, 1);
   EXPECT_EQ(rec.order, "");
   rt::UnlockLibrary();
   waiter.join();

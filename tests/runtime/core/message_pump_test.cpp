@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/system/clock.h"
 #include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "runtime/core/library_lock.h"
@@ -77,20 +78,39 @@ TEST_F(MessagePumpTest, WaitTimePumpsForTheTime) {
   EXPECT_EQ(rt::GetWindowEndFlag(), 1);
 }
 
+// Virtual time that counts the sleeps of the thread that made it, and after a given number
+// of them has the window activated again.
+class ReactivatingClock final : public platform::Clock {
+ public:
+  ReactivatingClock(platform::FakeWindowSystem& windows, int sleepsBefore)
+      : windows_(windows), sleepsBefore_(sleepsBefore), thread_(platform::CurrentThreadId()) {}
+  uint32_t Milliseconds() override { return static_cast<uint32_t>(us_.load() / 1000); }
+  uint64_t Microseconds() override { return us_.load(); }
+  void Sleep(uint32_t ms) override {
+    us_ += uint64_t{ms} * 1000;
+    if (platform::CurrentThreadId() != thread_) return;
+    if (++sleeps_ == sleepsBefore_) windows_.Queue(WindowEventType::kActivate, 1);
+  }
+  int sleeps() const { return sleeps_; }
+
+ private:
+  platform::FakeWindowSystem& windows_;
+  const int sleepsBefore_;
+  const uint32_t thread_;
+  std::atomic<uint64_t> us_{0};
+  int sleeps_ = 0;
+};
+
 TEST_F(MessagePumpTest, InactiveApplicationBlocksUntilActiveAgain) {
+  // The activation comes only once the pump has slept 30 times: a pump that returned while
+  // the application was inactive would come back with fewer sleeps and still inactive.
+  ReactivatingClock clock(windows(), 30);
+  platform::SetClock(&clock);
   windows().Queue(WindowEventType::kActivate, 0);
-  std::atomic<bool> returned{false};
-  std::atomic<bool> returnedEarly{false};
-  std::thread reactivate([&] {
-    while (windows().QueuedCount() != 0) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(30ms);
-    returnedEarly = returned.load();
-    windows().Queue(WindowEventType::kActivate, 1);
-  });
-  EXPECT_EQ(ProcessMessage(), 0);
-  returned = true;
-  reactivate.join();
-  EXPECT_FALSE(returnedEarly);
+  const int result = ProcessMessage();
+  platform::SetClock(&rt_.clock());
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(clock.sleeps(), 30);
   EXPECT_EQ(rt::GetWindowActiveFlag(), 1);
 }
 

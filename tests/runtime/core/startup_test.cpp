@@ -2,18 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/system/instance_lock.h"
 #include "runtime/api.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/startup/main_window.h"
+#include "runtime/core/startup_hooks.h"
+#include "runtime/display/font_hooks.h"
 #include "runtime/image/display_state.h"
+#include "runtime/image/graph_table.h"
+#include "runtime/input/key_input_draw.h"
 #include "tests/support/headless_runtime.h"
 
 namespace {
 
 using testing_support::FindInOrder;
 using testing_support::HeadlessRuntime;
+
+// The entries of a table of calls up that are empty.
+template <class Table>
+long EmptyEntries(const Table& table) {
+  using Entry = void (*)();
+  static_assert(sizeof(Table) % sizeof(Entry) == 0, "a table of function pointers only");
+  Entry entries[sizeof(Table) / sizeof(Entry)];
+  std::memcpy(entries, &table, sizeof table);
+  return std::count(std::begin(entries), std::end(entries), nullptr);
+}
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -31,6 +49,10 @@ TEST_F(StartupTest, StartsAndEndsInOrderWithTheirLogLines) {
   EXPECT_FALSE(windows().screenSaverEnabled);
   EXPECT_TRUE(rt::GetWindowState().messageThread.joinable());
   EXPECT_EQ(ProcessMessage(), 0);
+  // The system's description is kept as the log wrote it.
+  const std::string os = rt::GetOsDescription();
+  EXPECT_FALSE(os.empty());
+  EXPECT_NE(rt_.Log().find(os), std::string::npos) << rt_.Log();
 
   EXPECT_EQ(EndLibrary(), 0);
   EXPECT_EQ(windows().window(), nullptr);
@@ -48,6 +70,21 @@ TEST_F(StartupTest, StartsAndEndsInOrderWithTheirLogLines) {
                                     "Alloc memory dump"}),
             0)
       << rt_.Log();
+}
+
+// Start-up fills every entry through which a floor calls up, whichever floor lends it: an
+// entry left empty would read as "no such device" or quietly do nothing.
+TEST_F(StartupTest, StartUpFillsEveryCallUpTheFloors) {
+  rt::GetStartupHooks() = rt::StartupHooks{};
+  rt::GetGraphDeviceHooks() = rt::GraphDeviceHooks{};
+  rt::GetDisplayFontHooks() = rt::DisplayFontHooks{};
+  rt::SetKeyInputCanvas(nullptr);
+  ChangeWindowMode(1);
+  ASSERT_EQ(InitLibrary(), 0);
+  EXPECT_EQ(EmptyEntries(rt::GetStartupHooks()), 0);
+  EXPECT_EQ(EmptyEntries(rt::GetGraphDeviceHooks()), 0);
+  EXPECT_EQ(EmptyEntries(rt::GetDisplayFontHooks()), 0);
+  EXPECT_NE(rt::GetKeyInputCanvas(), nullptr);
 }
 
 TEST_F(StartupTest, StartsAgainAfterTheEnd) {

@@ -54,6 +54,28 @@ TEST(Strings, CompareCopyAppendMove) {
   EXPECT_STREQ(buf, "aabcde");
   EXPECT_EQ(rt::MemCompare("abc", "abd", 2), 0);
   EXPECT_EQ(rt::MemCompare("abc", "abd", 3), 1);
+
+  char fill[8] = "abcdefg";
+  rt::MemFill(fill + 1, 'x', 3);
+  EXPECT_STREQ(fill, "axxxefg");
+  // A forward byte copy onto an overlapping later range repeats its first bytes.
+  char run[8] = "abcdefg";
+  rt::MemCopy(run + 1, run, 5);
+  EXPECT_STREQ(run, "aaaaaag");
+}
+
+TEST(Strings, AbsoluteValuesRootsAndAngles) {
+  EXPECT_EQ(rt::AbsInt(-7), 7);
+  EXPECT_EQ(rt::AbsInt(7), 7);
+  EXPECT_EQ(rt::AbsFloat(-2.5f), 2.5);
+  EXPECT_EQ(rt::SqrtFloat(6.25f), 2.5f);
+  // Both values come from the angle in extended precision, each rounded once to float.
+  for (const float angle : {0.0f, 0.5235988f, 1.0f, -2.5f, 100.0f, 12345.678f}) {
+    float s = 0, c = 0;
+    rt::SinCos(angle, &s, &c);
+    EXPECT_EQ(s, static_cast<float>(std::sin(static_cast<long double>(angle)))) << angle;
+    EXPECT_EQ(c, static_cast<float>(std::cos(static_cast<long double>(angle)))) << angle;
+  }
 }
 
 TEST(Strings, TextToInt) {

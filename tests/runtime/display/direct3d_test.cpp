@@ -183,8 +183,10 @@ TEST_F(Device3DTest, TextureFilterAndViewportRules) {
   rt::G_D3D_PrepareDrawState(nullptr, 0, 0, 0);  // one stage in use
   // The draw mode reaches the device as its texture filter.
   EXPECT_EQ(rt::SetDrawMode(1), 0);
+  EXPECT_EQ(rt::GetDrawMode(), 1);
   EXPECT_EQ(rt::GetD3DGlobals().devices[0].filterMode, 1);
   EXPECT_EQ(rt::SetDrawMode(0), 0);
+  EXPECT_EQ(rt::GetDrawMode(), 0);
   EXPECT_EQ(rt::GetD3DGlobals().devices[0].filterMode, 0);
   device_.calls.clear();
   EXPECT_EQ(rt::G_D3D_SetTextureFilter(1), 0);

@@ -222,11 +222,13 @@ TEST(DisplayDeviceFlipTest, VerticalBlankWaitFollowsTheFlag) {
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
   // Start-up turns the wait on.
+  EXPECT_EQ(rt::GetWaitVSyncFlag(), 1);
   int waits = device.vblankWaits;
   FlipScreen();
   EXPECT_EQ(device.vblankWaits, waits + 1);
   EXPECT_TRUE(device.lastShowWaited);
   rt::SetWaitVSyncFlag(0);
+  EXPECT_EQ(rt::GetWaitVSyncFlag(), 0);
   waits = device.vblankWaits;
   FlipScreen();
   EXPECT_EQ(device.vblankWaits, waits);
@@ -278,6 +280,46 @@ TEST(DisplayDeviceLostTest, LostSurfacesAtTheFlipComeBackWithTheirPixels) {
   EXPECT_EQ(Rgb(device.ShownPixel(102, 102)), 0xFF0000u);
   EXPECT_EQ(Rgb(device.ShownPixel(110, 102)), 0x0000FFu);
   EXPECT_EQ(Rgb(device.ShownPixel(102, 110)), 0x00FF00u);
+}
+
+TEST(DisplayDeviceLostTest, OneGraphIsRestoredByItsHandle) {
+  RecordingDisplayDevice device;
+  RunningDisplay display(32, &device);
+  ASSERT_TRUE(display.started());
+  const int graph = display.LoadPicture("q.png", Quarters());
+  ASSERT_NE(StoreOf(graph), nullptr);
+  device.LoseSurfaces();
+  ASSERT_TRUE(device.IsLost(StoreOf(graph)->surface));
+  EXPECT_EQ(rt::RestoreGraphSurfaces(-1), -1);
+  EXPECT_EQ(rt::RestoreGraphSurfaces(graph + 1), -1);  // no graph in that slot
+  EXPECT_EQ(rt::RestoreGraphSurfaces(graph), 0);
+  EXPECT_FALSE(device.IsLost(StoreOf(graph)->surface));
+}
+
+TEST(DisplayDeviceObjectTest, ReleasedAndMadeAgainTheDisplayStillShows) {
+  // With a device the object stays: making it again does nothing.
+  {
+    RecordingDisplayDevice device;
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started());
+    device.calls.clear();
+    EXPECT_EQ(rt::CreateDirectDrawObject(), 0);
+    EXPECT_TRUE(device.calls.empty());
+    // The platform has no video overlay.
+    EXPECT_EQ(rt::GetOverlayPixelFormat(), nullptr);
+  }
+  // The software display lets its stores go and makes them again, pictures and all.
+  RunningDisplay display(32, nullptr);
+  ASSERT_TRUE(display.started());
+  const int graph = display.LoadPicture("q.png", Quarters());
+  ASSERT_NE(graph, -1);
+  EXPECT_EQ(rt::ReleaseDirectDrawObject(), 0);
+  EXPECT_EQ(rt::CreateDirectDrawObject(), 0);
+  ClearDrawScreen();
+  DrawGraph(100, 100, graph, 0);
+  FlipScreen();
+  EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(110, 110)), 0x000000u);
+  EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(102, 102)), 0xFF0000u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/api.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"
@@ -41,6 +42,7 @@ class SoftTransformedEntries : public ::testing::Test {
     s.pureSoftware = saved_.pureSoftware;
     s.directDrawRunning = saved_.directDrawRunning;
     s.screenBits = saved_.screenBits;
+    rt::SelectDrawPath();
   }
   uint32_t Back(int x, int y) { return Rgb(display_.BackPixel(x, y)); }
   static uint32_t Texel(int x, int y) { return static_cast<uint32_t>((40 + 40 * x) << 16 | (100 + 50 * y) << 8 | 7); }
@@ -117,6 +119,7 @@ TEST_F(SoftTransformedEntries, RefusalsReturnMinusOne) {
   // to prepare, and an empty rectangle is refused before that.
   s.softwareRender = 0;
   s.directDrawRunning = 1;
+  rt::SelectDrawPath();
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 10, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 30, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 2.0, 0.5, graph_, 0, 0), -1);
@@ -124,6 +127,7 @@ TEST_F(SoftTransformedEntries, RefusalsReturnMinusOne) {
   // No screen at all.
   s.pureSoftware = 0;
   s.directDrawRunning = 0;
+  rt::SelectDrawPath();
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(0, 0, 8, 8, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 1.0, 0.0, graph_, 0, 0), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphTriangle(&tri, nullptr, 0, 0), -1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/display/draw_path.h"
 #include "runtime/image/display_state.h"
 #include "tests/support/memimg_fixture.h"
 
@@ -32,6 +33,7 @@ class SoftEntriesTest : public ::testing::Test {
     sc.directDrawRunning = 0;
     sc.softwareRender = 1;
     sc.screenBits = 32;
+    rt::SelectDrawPath();
   }
   void TearDown() override {
     rt::GetDrawState() = savedState_;
@@ -70,8 +72,10 @@ TEST_F(SoftEntriesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
     EXPECT_EQ(e.call(), -1) << e.name;
     rt::GetDrawTarget().drawDisabled = 0;
     rt::GetScreenStateRecord().pureSoftware = 0;
+    rt::SelectDrawPath();
     EXPECT_EQ(e.call(), -1) << e.name;
     rt::GetScreenStateRecord().pureSoftware = 1;
+    rt::SelectDrawPath();
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
 }
@@ -121,6 +125,7 @@ TEST_F(SoftEntriesTest, OtherScreensTakeThePreparedPath) {
     rt::ScreenState& sc = rt::GetScreenStateRecord();
     sc.screenBits = s.bits;
     sc.softwareRender = s.softwareRender;
+    rt::SelectDrawPath();
     for (const EntryCall& e : kEntries) EXPECT_EQ(e.call(), -1) << s.what << " " << e.name;
     // The early exits come first.
     EXPECT_EQ(rt::G_SOFT_DrawLine(4, 4, 4, 4, 0xFF), 0) << s.what;

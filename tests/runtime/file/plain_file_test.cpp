@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "platform/system/filesystem.h"
 #include "runtime/file/file_paths.h"
 #include "runtime/file/plain_file.h"
 #include "file_test_fixture.h"
@@ -15,7 +17,20 @@ namespace {
 
 using testing_support::WriteFileBytes;
 
-class PlainFileTest : public file_test::FileTest {};
+class PlainFileTest : public file_test::FileTest {
+ protected:
+  void TearDown() override {
+    platform::SetFileSystem(nullptr);
+    FileTest::TearDown();
+  }
+  // Makes the file system's call fail with error (reads from byte unreadableFrom on).
+  void Fail(platform::FailingFileSystem::Call call, int error, uint64_t unreadableFrom = 0) {
+    platform::SetFileSystem(&failing_);
+    failing_.FailAt(call, error, unreadableFrom);
+  }
+
+  platform::FailingFileSystem failing_;
+};
 
 struct Mode {
   const char* name;
@@ -102,14 +117,42 @@ TEST_F(PlainFileTest, AReadReportsWhatItReallyRead) {
   rt::PlainFileClose(async);
 }
 
-TEST_F(PlainFileTest, AMissingFileFailsAndAThreadedOneSaysSo) {
-  StartLog();
-  EXPECT_EQ(rt::PlainFileOpen("missing.bin", 0, 1, 0), nullptr);
-  EXPECT_EQ(LogText().find("ファイルのオープンに失敗しました"), std::string::npos);
-  EXPECT_EQ(rt::PlainFileOpen("missing.bin", 1, 1, 0), nullptr);
-  EXPECT_NE(LogText().find("ファイルのオープンに失敗しました"), std::string::npos);
+// Nothing but a regular file opens, and nothing waits: a FIFO without a writer or a device
+// is refused before it is opened.
+TEST_F(PlainFileTest, WhatIsNotAFileFailsAtOnceAndAThreadedOpenSaysSo) {
   ::mkdir("adir", 0755);
-  EXPECT_EQ(rt::PlainFileOpen("adir", 0, 1, 0), nullptr);
+  ASSERT_EQ(::mkfifo("afifo", 0600), 0);
+  const char* const kPaths[] = {"missing.bin", "adir", "afifo", "/dev/zero"};
+  for (const char* path : kPaths) {
+    for (const Mode& m : kModes) {
+      StartLog();
+      EXPECT_EQ(rt::PlainFileOpen(path, m.cache, 1, m.async), nullptr) << path << " " << m.name;
+      const bool logged = LogText().find("ファイルのオープンに失敗しました") != std::string::npos;
+      EXPECT_EQ(logged, m.cache || m.async) << path << " " << m.name;
+    }
+  }
+}
+
+// A disk error midway: a read delivers the bytes before the bad spot and counts only those.
+TEST_F(PlainFileTest, AReadErrorDeliversOnlyTheBytesBeforeIt) {
+  WriteFileBytes("ten.bin", "0123456789");
+  Fail(platform::FailingFileSystem::Call::kRead, EIO, 6);
+  for (const Mode& m : kModes) {
+    rt::PlainFile* f = rt::PlainFileOpen("ten.bin", m.cache, 1, m.async);
+    ASSERT_NE(f, nullptr) << m.name;
+    char out[12] = {};
+    const size_t elements = rt::PlainFileRead(out, 4, 3, f);
+    EXPECT_EQ(rt::PlainFileWaitIdle(f), 6) << m.name;
+    EXPECT_EQ(std::string(out), "012345") << m.name;
+    if (!m.async) {
+      EXPECT_EQ(elements, 1u) << m.name;
+      EXPECT_EQ(rt::PlainFileTell(f), 6) << m.name;
+      EXPECT_EQ(rt::PlainFileRead(out, 1, 4, f), 0u) << m.name << ": a read at the bad spot";
+      EXPECT_EQ(rt::PlainFileTell(f), 6) << m.name;
+      EXPECT_EQ(rt::PlainFileEof(f), 0) << m.name;
+    }
+    EXPECT_EQ(rt::PlainFileClose(f), 0) << m.name;
+  }
 }
 
 TEST_F(PlainFileTest, GamePathsFindFilesWhateverTheirCase) {
@@ -208,6 +251,25 @@ TEST_F(PlainFileTest, TemporaryFilesAreNewAndWritable) {
   ::close(fd2);
   ::unlink(path1);
   ::unlink(path2);
+
+  Fail(platform::FailingFileSystem::Call::kCreateTemporary, EMFILE);
+  char untouched[rt::kStreamPathSize] = "untouched";
+  EXPECT_EQ(rt::CreateTempFile(untouched), -1);
+  EXPECT_STREQ(untouched, "untouched");
+}
+
+// A folder the system will not list: neither a search nor a name in another case finds
+// anything in it, while a name in its own case still opens.
+TEST_F(PlainFileTest, AFolderThatCannotBeListedFindsNothing) {
+  ::mkdir("Data", 0755);
+  WriteFileBytes("Data/File.txt", "x");
+  Fail(platform::FailingFileSystem::Call::kList, EIO);
+  rt::FindData data;
+  EXPECT_EQ(rt::PlainFindFirst("Data/*", &data), -1);
+  EXPECT_EQ(rt::PlainFileOpen("data/file.txt", 0, 1, 0), nullptr);
+  rt::PlainFile* f = rt::PlainFileOpen("Data/File.txt", 0, 1, 0);
+  EXPECT_NE(f, nullptr);
+  rt::PlainFileClose(f);
 }
 
 TEST_F(PlainFileTest, FindListsMatchingNamesInOrder) {

@@ -7,6 +7,7 @@
 
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/core/log.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/font/font.h"
 #include "runtime/image/color_format.h"
 #include "runtime/image/display_state.h"
@@ -40,6 +41,7 @@ class FontTest : public ::testing::Test {
     screen.requestedBits = 32;
     screen.screenWidth = kScreenWidth;
     screen.screenHeight = kScreenHeight;
+    rt::SelectDrawPath();
     rt::SetColorFormatFromMasksImpl(&rt::GetOutputSurfaces().screenColorFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     rt::GetDrawState().drawArea = RECT{0, 0, kScreenWidth, kScreenHeight};
     rt::GetFontState() = rt::FontState{};

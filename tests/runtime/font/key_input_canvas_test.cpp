@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/font/font.h"
+#include "runtime/font/lent_calls.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/input/key_input.h"
 #include "runtime/input/key_input_draw.h"
@@ -19,7 +20,7 @@ class KeyInputCanvasTest : public font_testing::FontTest {
  protected:
   void SetUp() override {
     FontTest::SetUp();
-    rt::InstallKeyInputCanvas();
+    rt::LendFontCalls();
     ASSERT_EQ(rt::InitMemImg(target_.get(), 64, 32, -1, 0, rt::kMemImgKindXRGB, 0, 0, 0), 0);
     rt::FillMemImg(target_.get(), nullptr, 0xFF000000);
     rt::GetDrawTarget().targetMemImg = target_.get();

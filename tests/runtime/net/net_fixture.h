@@ -11,6 +11,7 @@
 
 #include "platform/net/sockets.h"
 #include "runtime/core/log.h"
+#include "runtime/core/startup/startup.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"
 #include "tests/support/headless_runtime.h"
@@ -109,10 +110,12 @@ inline std::string LengthWord(uint32_t n) {
   return out;
 }
 
-// The network layer started by itself, with the log written to the test's directory.
+// The network layer started by itself, with the log written to the test's directory. Its
+// events reach it through the window procedure, a call up into start-up.
 class NetLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    rt::InstallUpwardCalls();
     rt::LogStart();
     rt::ClearHttpTable();
     ASSERT_EQ(rt::InitNetWork(), 0);

@@ -487,12 +487,12 @@ TEST_F(PolyTriangleTest, DepthClipRefusesVerticesAtInfinity) {
   EXPECT_EQ(CountNot(screen.img, 0), 0);
 }
 
-TEST_F(PolyTriangleTest, DepthClipOfExtremeValuesEnds) {
+TEST_F(PolyTriangleTest, DepthClipOfExtremeValuesEndsInsideTheArea) {
   std::mt19937 rng(77);
   OwnedMemImg screen, z;
-  MakeImage(screen, 24, 24, 0, 0);
-  MakeZ(z, 24, 24, 0x8000);
-  SetArea(0, 0, 24, 24);
+  MakeImage(screen, 32, 32, 0, 0);
+  MakeZ(z, 32, 32, 0x8000);
+  SetArea(4, 4, 28, 28);
   const float values[] = {-1e30f, -1e5f, -1.0f, -1e-30f, 0.0f, 1e-30f, 0.5f, 1.0f, 1.0000001f, 1e5f, 1e30f};
   for (int i = 0; i < 400; ++i) {
     rt::VertexTriple tri;
@@ -502,7 +502,20 @@ TEST_F(PolyTriangleTest, DepthClipOfExtremeValuesEnds) {
     }
     rt::DrawPolygonTriangleMemImg(screen.get(), z.get(), nullptr, &tri, 0, nullptr, 1, 1, 0, 1);
   }
-  SUCCEED();
+  // Clipped pieces of wild depths still keep to the draw area, on the screen and in depth.
+  int drawn = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = x >= 4 && x < 28 && y >= 4 && y < 28;
+      if (inside) {
+        drawn += ReadPixel(screen.img, x, y) != 0 ? 1 : 0;
+        continue;
+      }
+      EXPECT_EQ(ReadPixel(screen.img, x, y), 0u) << x << "," << y;
+      EXPECT_EQ(ReadPixel(z.img, x, y), 0x8000u) << x << "," << y;
+    }
+  }
+  EXPECT_GT(drawn, 0) << "the pieces within depth 0 to 1 are drawn";
 }
 
 // ---- Scan conversion ----

@@ -1,9 +1,13 @@
 // A goal that waits for its targets opens only for a player who breaks every one of them, and
 // only some rounds break a target: those the mission hands out and those lying where the
-// player can walk from the start must be enough.
+// player can walk from the start must be enough. In the target practice each target is broken
+// from a stand where nothing watches, and nothing the player needs lies under the HUD when
+// the mission starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,7 +16,9 @@
 #include "game/mission/loadouts.h"
 #include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
+#include "tests/tools/dataset/drawn_stage.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_watch.h"
 
 namespace {
 
@@ -64,6 +70,61 @@ TEST(StageTargetsTest, EveryWaitingGoalHasTheRoundsItsTargetsNeedWithinReach) {
   EXPECT_TRUE(failures.str().empty()) << failures.str();
   // The third story's four target missions and the ten of the VR target practice.
   EXPECT_EQ(stages, 14);
+}
+
+// A room with a target by its right wall and a guard (enemy record 0) at column 4 of the
+// floor the player shoots from; whether the target has a stand where nothing watches.
+bool QuietStand(bool guard, int facing, int initial) {
+  std::vector<std::string> rows = drawn_stage::Room({"#..................#", "#.S..............T.#", "#.................W#",
+                                                     "####################"});
+  std::vector<uint8_t> record = drawn_stage::Record(rows);
+  if (guard) {
+    record[13 * stage_record::kColumns + 4] = static_cast<uint8_t>(tile::kEnemyFirst);
+    const uint8_t soldier[10] = {1, 0, 0, static_cast<uint8_t>(facing), 0, 0, static_cast<uint8_t>(initial), 0, 0, 0};
+    std::copy(std::begin(soldier), std::end(soldier), record.begin() + stage_record::kEnemyRecords);
+  }
+  std::vector<bool> stands(static_cast<size_t>(stage_record::kColumns * stage_record::kRows), false);
+  for (int c = 1; c <= 18; ++c) stands[static_cast<size_t>(13 * stage_record::kColumns + c)] = true;
+  const std::vector<std::vector<stage_route::TargetStand>> all =
+      stage_route::TargetStands(std::string(record.begin(), record.end()), stands);
+  EXPECT_EQ(all.size(), 1u);
+  if (all.size() != 1 || all[0].empty()) return false;
+  return std::any_of(all[0].begin(), all[0].end(), [](const stage_route::TargetStand& s) { return s.watchers.empty(); });
+}
+
+TEST(StageTargetsTest, ATargetIsBrokenAtLeisureOnlyWhereNoGuardSeesOrHearsTheShot) {
+  struct Case {
+    const char* name;
+    bool guard;
+    int facing, initial;
+    bool quiet;
+  };
+  const std::vector<Case> cases = {
+      {"no guard", false, 0, 0, true},
+      {"a guard standing still, facing the stands", true, 0, 0, false},
+      {"a guard facing away, who turns to the shot", true, 1, 0, false},
+      {"a sleeper the shot wakes", true, 1, 4, false},
+      {"a guard facing away with his music on", true, 1, 6, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuietStand(c.guard, c.facing, c.initial), c.quiet) << c.name;
+}
+
+TEST(StageTargetsTest, TheTargetPracticeIsBrokenFromQuietStandsWithNothingUnderTheHud) {
+  std::ostringstream failures;
+  int missions = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    if (stage.family != dataset::StageFamily::kVr || stage.area != 1) continue;
+    ++missions;
+    const std::string record = dataset::StageRecord(stage);
+    for (const dataset::Unreached& t : dataset::WatchedTargets(stage, record)) {
+      failures << stage.path << ": the target at " << t.column << "," << t.row << " is watched from every stand\n";
+    }
+    for (const dataset::Unreached& u : dataset::UnderTheHudAtStart(record)) {
+      failures << stage.path << ": tile " << u.code << " at " << u.column << "," << u.row << " lies under the HUD\n";
+    }
+  }
+  EXPECT_EQ(missions, 10);
+  EXPECT_TRUE(failures.str().empty()) << failures.str();
 }
 
 }  // namespace

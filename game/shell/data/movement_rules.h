@@ -1,0 +1,47 @@
+// The distances and timings of the player's movement and of the floors that open or give
+// way under it: mission play moves the player by them, and the data-set builder's route
+// check walks its stages by the same numbers, so that a route it proves is one the player
+// can take. Pixels and frames.
+#pragma once
+
+namespace movement {
+
+// Gravity: the fall step grows by the frames fallen, up to this many pixels a frame.
+constexpr int kMaxFallStep = 15;
+// A jump starts with this upward speed and gains one a held frame up to the most.
+constexpr int kFirstJumpPower = 8;
+constexpr int kMaxJumpPower = 19;
+
+// Ground speeds: running, sneaking (or hidden in the box), crawling or crouched.
+constexpr int kRunSpeed = 4;
+constexpr int kSneakSpeed = 2;
+constexpr int kCrawlSpeed = 1;
+// What a conveyor belt carries the player by.
+constexpr int kConveyorStep = 2;
+
+// The player's centre stands this far above the top of what carries it.
+constexpr int kFeetBelowCentre = 38;
+// A head bump puts the centre this far below the ceiling's bottom.
+constexpr int kHeadBelowCeiling = 42;
+
+// A ladder is climbed this far a frame; stepping onto it from its top drops the player this far.
+constexpr int kClimbStep = 2;
+constexpr int kLadderStepDown = 25;
+
+// Climbing onto a ledge needs this much room above it, ends when its timer passes the frames
+// given (36 frames in all) and leaves the player this far ahead and up.
+constexpr int kLedgeRoom = 70;
+constexpr int kLedgeClimbFrames = 35;
+constexpr int kLedgeClimbAhead = 36;
+constexpr int kLedgeClimbUp = 60;
+
+// A shutter rises this far a frame from the frame it is started and is open at its height.
+constexpr int kShutterRiseStep = 10;
+constexpr int kShutterOpenHeight = 120;
+constexpr int kShutterFrames = kShutterOpenHeight / kShutterRiseStep;
+// A crumbling block gives way this many frames after it first carried the player, a pitfall
+// once the player has stood on it this long.
+constexpr int kCrumbleFrames = 72;
+constexpr int kPitfallFrames = 60;
+
+}  // namespace movement

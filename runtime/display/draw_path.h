@@ -1,0 +1,165 @@
+// The way the draws reach the screens, chosen once where the screen mode is set. One
+// implementation serves each kind of screen (DrawPathKind): none yet; software images the
+// window shows; software images copied onto the display device; the device's surfaces
+// drawn through the software raster routines (the DirectDraw-style back end); and those
+// surfaces with the device's 3D side. The back end's public routines (G_DD_, G_SOFT_), the
+// clear, the target change and the presentation keep their names and call through the
+// chosen one; SelectDrawPath is the one place that reads the screen state's flags.
+#pragma once
+#include <cstdint>
+
+#include "platform/display/display_device.h"
+#include "runtime/image/display_state.h"
+#include "runtime/image/graph_image.h"
+#include "runtime/image/graph_table.h"
+#include "runtime/image/memimg.h"
+#include "runtime/image/rect.h"
+#include "runtime/image/surface_2d.h"
+#include "runtime/image/surface_data.h"
+#include "runtime/softrender/polygon_vertex.h"
+#include "runtime/softrender/primitives.h"
+#include "runtime/softrender/texture_triangle.h"
+
+namespace rt {
+
+// A stretched draw as the public entry has worked it out: the corners as asked (whole
+// pixels), the same ordered with the direction on each axis, and the piece drawn.
+struct StretchedDraw {
+  RECT corners{0, 0, 0, 0};
+  RECT ordered{0, 0, 0, 0};
+  int dirX = 1;
+  int dirY = 1;
+  const GraphRecord* graph = nullptr;  // null when a named piece is drawn
+  int pieceHandle = -1;                // the named piece, or -1 for the graph's first one
+  const Surface2D* piece = nullptr;
+  const SurfaceData* data = nullptr;
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  int transparent = 0;
+  const MEMIMG* blend = nullptr;
+};
+
+struct RotatedDraw {
+  int x = 0;
+  int y = 0;
+  float angle = 0.0f;
+  float scale = 1.0f;
+  const GraphRecord* graph = nullptr;
+  const Surface2D* piece = nullptr;
+  const SurfaceData* data = nullptr;
+  int transparent = 0;
+  int turn = 0;
+  const MEMIMG* blend = nullptr;
+};
+
+struct TriangleDraw {
+  const TexVertexTriple* vertices = nullptr;
+  const Surface2D* piece = nullptr;  // null: a triangle filled with fillColour
+  const SurfaceData* data = nullptr;
+  int transparent = 0;
+  const MEMIMG* blend = nullptr;
+  uint32_t fillColour = 0;
+};
+
+class DrawPath {
+ public:
+  virtual ~DrawPath() = default;
+
+  // ---- The draws; each returns 0 after drawing (or finding nothing to draw), -1 when it
+  // cannot draw ----
+  virtual int DrawGraph(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) = 0;
+  virtual int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
+                          int transparent, int mode2D, int useZ) = 0;
+  virtual int DrawLineList(const LineRecord* lines, int count) = 0;
+  virtual int DrawPixel(int x, int y, uint32_t color) = 0;
+  virtual int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) = 0;
+  virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) = 0;
+  virtual int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) = 0;
+  virtual int DrawGraphStretched(const StretchedDraw& draw) = 0;
+  virtual int DrawGraphRotated(const RotatedDraw& draw) = 0;
+  virtual int DrawGraphTriangle(const TriangleDraw& draw) = 0;
+  // The rectangle (already checked against the target and the graph) of the draw target
+  // into the graph's piece.
+  virtual int CopyDrawScreenToGraph(const RECT& rect, GraphRecord& graph, const Surface2D& piece,
+                                    SurfaceData& data) = 0;
+  // BeginSoftDrawOnTarget and EndSoftDrawOnTarget.
+  virtual int BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT* sourceRect, const RECT* destRect,
+                            int colourOnly, uint32_t* colour1, uint32_t* colour2) = 0;
+  virtual int EndSoftDraw() = 0;
+
+  // ---- The screens ----
+  // The front (kFrontScreen) or back screen as the draw target, and the front screen left.
+  virtual void AimAtScreen(int screen, DrawTarget& target) = 0;
+  virtual void LeaveFrontScreen() {}
+  // The screens' software images as the target.
+  static void AimAtScreenImages(int screen, DrawTarget& target);
+  // Whether the front screen is the visible surface itself, so that draws on it follow the
+  // window's place on the desktop (window mode without a temporary primary).
+  virtual bool FrontScreenIsVisibleSurface() const;
+  // Draws on the front screen are shown in the window at once (their rectangle presented).
+  virtual bool ShowsFrontScreenDraws() const { return false; }
+  // Shows the back screen (the flip's second half, with neither the front screen the draw
+  // target nor the device's chain flipped). 0; -1 without a screen to show it on.
+  virtual int PresentBackScreen() = 0;
+  // The flip: the device's chain where the device flips it, else G_DD_FlipScreen.
+  virtual int FlipScreen();
+  // A rectangle of the software front screen (clipped to the screen) shown in the window.
+  virtual int PresentFrontScreenRect(const RECT& clipped);
+  // The window's content read back into the software front screen when a flip has shown
+  // the back screen over it (FetchFrontScreenFromWindow).
+  virtual int FetchFrontScreen();
+  // The lines, boxes, circles and pixels (and polygons without texture) go to the 3D device.
+  virtual bool ShapesOnDevice() const { return false; }
+  // Every path but the first has screens; without them the back end's draws refuse.
+  virtual bool HasScreens() const { return true; }
+
+  // Ends the 3D device's scene before the surfaces are touched, once display start-up has
+  // made its first screen mode.
+  void EndDeviceScene() const;
+  // An 8-bit (palette) screen: text is always drawn straight onto it.
+  bool PaletteScreen() const { return paletteScreen_; }
+  void Configure(bool deviceSceneReady, bool paletteScreen) {
+    deviceSceneReady_ = deviceSceneReady;
+    paletteScreen_ = paletteScreen;
+  }
+
+ private:
+  bool deviceSceneReady_ = false;
+  bool paletteScreen_ = false;
+};
+
+// Picks the path from the screen state (the software renderer and pure software flags, the
+// display device, the screen's depth, display start-up's progress). Called wherever the
+// screen mode or those flags are set; ResetDisplayState goes back to no screen.
+void SelectDrawPath();
+DrawPath& CurrentDrawPath();
+
+// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp).
+DrawPath& NoScreenDrawPath();
+DrawPath& WindowSoftwareDrawPath();
+DrawPath& DeviceSoftwareDrawPath();
+DrawPath& SurfaceDrawPath();
+DrawPath& DeviceDrawPath();
+
+// Shared by the implementations.
+MEMIMG* SoftwareDrawImage();  // the target image, or the mask's while mask drawing is on
+// The image a piece is drawn from: its store's image when the piece covers all of it, else a
+// view of the piece's rectangle.
+const MEMIMG* PieceImage(const Surface2D& piece, const SurfaceData& data, MEMIMG* view);
+// Whole pixels, toward zero, saturated at the ends of the int range.
+int ToPixel(double v);
+int32_t Clamp32(int64_t v);
+int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
+// Locked device memory described as an image in the screen's colour format.
+GraphImage ScreenFormatImage(const platform::LockedPixels& locked);
+int PresentFrontScreenRectOnDevice(const RECT& clipped);
+int FetchFrontScreenFromDevice();
+// The flip's parts on the device: where the back screen goes (false without the device's
+// screens), the software back screen copied there, the on-screen log drawn over the back
+// screen, and the restore after a present found the surfaces lost.
+bool BackScreenPlacement(RECT* source, RECT* dest);
+int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest);
+void DrawScreenLogIfShown();
+void RestoreIfLost(int result);
+
+}  // namespace rt

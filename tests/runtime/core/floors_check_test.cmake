@@ -1,0 +1,59 @@
+# The floors check on small trees made here: each case adds one file to a tree whose one floor
+# is clean, and the check must pass or fail naming the file and what it includes.
+#   cmake -D CHECK=<floors_check.cmake> -D WORK_DIR=<scratch folder> -P floors_check_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# name | file | its text | "" when the check passes, else a piece of the fault it reports
+set(cases
+  "clean|runtime/core/extra.cpp|#include <vector>\n#include <cstdio>\n#include \"runtime/core/log.h\"\n|"
+  "formats|runtime/image/loader.cpp|#include <png.h>\n#include <vorbis/vorbisfile.h>\n#include <stdint.h>\n|"
+  "platform|platform/system/posix.cpp|#include <unistd.h>\n#include <SDL.h>\n|"
+  "runtime|runtime/core/extra.cpp|#include <vector>\n#include <unistd.h>\n|runtime/core/extra.cpp: includes <unistd.h>, a system header"
+  "folder|runtime/core/extra.h|#include <sys/stat.h>\n|runtime/core/extra.h: includes <sys/stat.h>"
+  "indented|runtime/core/extra.cpp|#if 1\n  #  include <dirent.h>\n#endif\n|runtime/core/extra.cpp: includes <dirent.h>"
+  "game|game/shell/screen.cpp|#include <SDL.h>\n|game/shell/screen.cpp: includes <SDL.h>"
+  "tools|tools/archive/walk.cpp|#include <fcntl.h>\n|tools/archive/walk.cpp: includes <fcntl.h>"
+  "quoted|runtime/core/extra.cpp|#include \"GL/gl.h\"\n|runtime/core/extra.cpp: includes \"GL/gl.h\", not a header of the project"
+)
+
+set(failures)
+foreach(case ${cases})
+  string(REPLACE "|" ";" fields "${case}")
+  list(LENGTH fields count)
+  list(GET fields 0 name)
+  list(GET fields 1 path)
+  list(GET fields 2 text)
+  set(expected "")
+  if(count GREATER 3)
+    list(GET fields 3 expected)
+  endif()
+  string(REPLACE "\\n" "\n" text "${text}")
+
+  set(tree ${WORK_DIR}/${name})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/runtime/core/core.cpp "#include \"runtime/core/core.h\"\n#include <cstring>\n")
+  file(WRITE ${tree}/${path} "${text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} -D FLOORS=core -P ${CHECK}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(expected STREQUAL "")
+    if(NOT result EQUAL 0)
+      list(APPEND failures "${name}: the check failed on a clean tree:\n${output}")
+    endif()
+  elseif(result EQUAL 0)
+    list(APPEND failures "${name}: the check passed ${path}")
+  else()
+    string(REPLACE "\n" " " flat "${output}")
+    string(REGEX REPLACE " +" " " flat "${flat}")
+    string(FIND "${flat}" "${tree}/${expected}" at)
+    if(at LESS 0)
+      list(APPEND failures "${name}: the check failed without naming \"${expected}\":\n${output}")
+    endif()
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
+list(LENGTH cases count)
+message(STATUS "the floors check passed or failed as it should on ${count} trees")
