@@ -2,11 +2,14 @@
 // them in the source tree (tests/game/mission/plans/). `plan_search --list` names the ways;
 // `plan_search WAY [FRAMES]` searches one (WAY as the plan's file name) and prints one line:
 // the plan found and what it used, or where and how the player fails (a stage fault); FRAMES
-// bounds the frames the search plays (300000 by default, about a minute). Where the
-// search finds nothing, the stored plan is kept if it still finishes the stage as it is now
-// with its key changes moved (one proven on an earlier version of the stage then takes the
+// bounds the frames the search plays (300000 by default, about a minute). `--margin N` before
+// WAY searches as a player who waits with margin (SearchWay), for a plan that finishes with
+// slack where the first one only just did; the plan keeps its margin, which searches it again
+// (by default the stored plan's). Where the search finds nothing, the stored plan is kept if
+// it still finishes the stage as it is now with its key changes moved (one proven on an earlier version of the stage then takes the
 // stage's hash); else the way is a fault: the stored plan stays for the tests to fail on, and
 // the status is 1. `plan_search --map WAY` prints the stage.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -68,8 +71,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  int margin = -1;
+  if (argc >= 3 && std::string(argv[1]) == "--margin") {
+    margin = std::max(0, std::atoi(argv[2]));
+    argc -= 2, argv += 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plan_search --list | plan_search WAY [FRAMES]\n");
+    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] WAY [FRAMES]\n");
     return 2;
   }
   const std::optional<StageWay> way = mission_test::WayNamed(argv[1]);
@@ -77,9 +85,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no way named %s\n", argv[1]);
     return 2;
   }
+  if (margin < 0) {
+    const std::optional<mission_test::StoredPlan> stored = mission_test::ReadStoredPlan(*way);
+    margin = stored ? stored->margin : 0;
+  }
   const long budget = argc >= 3 ? std::atol(argv[2]) : 300000;
   const std::clock_t start = std::clock();
-  const mission_test::SearchResult r = mission_test::SearchWay(*way, budget);
+  const mission_test::SearchResult r = mission_test::SearchWay(*way, budget, margin);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const std::string path = mission_test::PlanFolder() + "/" + way->FileName();
   if (r.found) {
@@ -89,6 +101,7 @@ int main(int argc, char** argv) {
     p.exitDoor = way->exitDoor;
     p.hash = mission_test::StageHash(way->stage);
     p.use = r.use;
+    p.margin = margin;
     p.plan = r.plan;
     std::filesystem::create_directories(mission_test::PlanFolder());
     std::ofstream(path) << mission_test::FormatPlan(p);

@@ -226,6 +226,7 @@ std::string FormatPlan(const StoredPlan& p) {
   out << "stage " << p.stage << " from " << p.entryDoor << " to " << p.exitDoor << "\n";
   out << "hash " << hash << "\n";
   out << "used hides " << p.use.hides << " darts " << p.use.darts << " waits " << p.use.waits << "\n";
+  if (p.margin > 0) out << "margin " << p.margin << "\n";
   for (const KeyRun& r : p.plan.runs) {
     out << r.frames << " ";
     if (r.keys == 0) out << "-";
@@ -244,6 +245,8 @@ bool ParsePlan(const std::string& text, StoredPlan* out) {
   if (!(in >> word >> hash) || word != "hash") return false;
   out->hash = static_cast<uint32_t>(std::stoul(hash, nullptr, 16));
   if (!(in >> word >> word >> out->use.hides >> word >> out->use.darts >> word >> out->use.waits)) return false;
+  out->margin = 0;
+  if (in >> std::ws && in.peek() == 'm' && !(in >> word >> out->margin && word == "margin")) return false;
   out->plan = KeyPlan{};
   int frames;
   std::string letters;
@@ -427,10 +430,10 @@ PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const K
   return PlayPlan(h, way, plan.Jittered(shiftSeed, reach), why);
 }
 
-bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why) {
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws) {
   MissionSnapshot start;
   start.Take();
-  for (int draw = 1; draw <= kProofDraws; ++draw) {
+  for (int draw = 1; draw <= draws; ++draw) {
     if (PlayMovedDraw(h, way, plan, start, MovedDrawSeed(draw), RandomSeedOfDraw(draw), why, kSearchShift) != PlayWatch::kFinished) {
       return false;
     }
@@ -448,17 +451,21 @@ constexpr int kLead = 3;
 // Pixels a moved draw may end off the plan's end, on its floor, and still count as there.
 constexpr int kNearEnough = 40;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
-// at least, and at most.
+// at least, and at most, and as much more of each for every frame of a search's margin.
 constexpr int kCatchWindow = 9;
 constexpr int kCatchReach = 20, kMaxCatchReach = 48;
-// Frames without keys before a jump.
+constexpr int kCatchReachByMargin = 10, kMaxCatchReachByMargin = 24;
+// Frames without keys before a jump; pixels past its cell's middle a player with margin
+// starts a jump across a gap under a ceiling's edge from, and the rows above the player's
+// feet within which a ceiling is low.
 constexpr int kJumpLead = 8;
+constexpr int kGapJumpLead = 16;
+constexpr int kLowCeilingRows = 4;
 // Sneaking against a block ahead this long brings a player up to it from a cell away, its key
 // change moved as well.
 constexpr int kPressFrames = 28;
-// Frames a jump up into a pipe is held past what it needs, and the grab past the catch.
+// Frames a jump up into a pipe is held past what it needs.
 constexpr int kPipeJumpSlack = 3;
-constexpr int kGrabHold = 2 * kSearchShift + 1;
 // A player who has drifted this many pixels from where the plan means lines up against a wall
 // within this many cells along the floor, and holds on this many frames past reaching it.
 constexpr int kAlignDrift = 12, kAlignCells = 6, kAlignHold = 30;
@@ -492,7 +499,13 @@ struct Node {
 
 class Searcher {
  public:
-  explicit Searcher(const StageWay& way) : way_(way), watch_(way) {}
+  Searcher(const StageWay& way, int margin)
+      : way_(way),
+        watch_(way),
+        slack_(kSearchShift + margin),
+        proofDraws_(kProofDraws * (1 + margin)),
+        catchReach_(kCatchReach + kCatchReachByMargin * margin),
+        maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -606,7 +619,7 @@ class Searcher {
           full.Append(piecePlan);
           // A player keeps the keys that took it out a while longer: those who drifted
           // behind still get there.
-          full.Append(full.runs.back().keys, 4 * kSearchShift + (drift_ + kCatchReach) / 2);
+          full.Append(full.runs.back().keys, 4 * slack_ + (drift_ + catchReach_) / 2);
           std::string why;
           if (Robust(full, &why)) {
             result.found = true;
@@ -949,7 +962,7 @@ class Searcher {
     int bestMargin = -1;
     for (int hold = 1; hold <= 24; ++hold) {
       int margin = -1;
-      for (int d = 0; d <= kSearchShift; ++d) {
+      for (int d = 0; d <= slack_; ++d) {
         const int step = d * sr::kRunSpeed * m.direction;
         const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX) && lands(hold + 2 * d, m.targetX) &&
                          lands(hold, m.targetX - step) && lands(hold, m.targetX + step);
@@ -960,7 +973,7 @@ class Searcher {
         bestMargin = margin;
         best.jumpFrames = hold;
       }
-      if (bestMargin == kSearchShift) break;
+      if (bestMargin == slack_) break;
     }
     return best;
   }
@@ -988,7 +1001,7 @@ class Searcher {
   Crossing CrossingFor(bool crouched) const {
     // The reach: half as much again as the drift the jittered copies show here (other
     // draws drift further), and room for a walk's.
-    const int reach = std::min(kMaxCatchReach, drift_ * 3 / 2 + kCatchReach);
+    const int reach = std::min(maxCatchReach_, drift_ * 3 / 2 + catchReach_);
     const int speed = crouched ? 1 : 2;
     // Those up to `reach` pixels off to the side stepped to come back into the middle on the
     // first step, the others on the second; each step is as much shorter or longer as both
@@ -998,8 +1011,8 @@ class Searcher {
     c.away = StepAwaySide(Here()) < 0 ? kKeyLeft : kKeyRight;
     c.back = c.away == kKeyLeft ? kKeyRight : kKeyLeft;
     c.gait = crouched ? 0 : kKeySneak;
-    c.awayFrames = beyond + 2 * kSearchShift;
-    c.backFrames = beyond + c.awayFrames + 4 * kSearchShift;
+    c.awayFrames = beyond + 2 * slack_;
+    c.backFrames = beyond + c.awayFrames + 4 * slack_;
     return c;
   }
 
@@ -1020,6 +1033,26 @@ class Searcher {
       }
     }
     return 0;
+  }
+
+  // Whether the cell beside the player's, `direction` (-1 left, 1 right), has no floor.
+  bool GapAhead(int direction) const {
+    const sr::Spot at = Here();
+    const int left = (at.column + direction) * sr::kCellSize, top = (at.row + 1) * sr::kCellSize;
+    return !map_->SolidOverlaps(left, top, left + sr::kCellSize, top + 1);
+  }
+
+  // Whether the low ceiling over the player (a few cells above its head) ends over the cell
+  // beside it, `direction` (-1 left, 1 right).
+  bool CeilingEdgeAhead(int direction) const {
+    const sr::Spot at = Here();
+    for (int row = at.row - 2; row >= at.row - kLowCeilingRows; --row) {
+      const int left = at.column * sr::kCellSize, top = row * sr::kCellSize;
+      if (!map_->SolidOverlaps(left + 1, top + 1, left + sr::kCellSize - 1, top + sr::kCellSize - 1)) continue;
+      const int next = left + direction * sr::kCellSize;
+      return !map_->SolidOverlaps(next + 1, top + 1, next + sr::kCellSize - 1, top + sr::kCellSize - 1);
+    }
+    return false;
   }
 
   // Whether a solid block stands in the cell beside the player's, `direction` (-1 left, 1
@@ -1055,6 +1088,13 @@ class Searcher {
   bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
     const sr::Move m = Steadied(planned);
     const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
+    // A player with margin jumps a gap under a ceiling's edge from nearer the gap than the
+    // cell's middle: one who starts from the middle's back knocks its head against the edge
+    // and falls short, and one who stands as far on as the draws drift still stands.
+    if (slack_ > kSearchShift && m.kind == sr::MoveKind::kJump && GapAhead(m.direction) && CeilingEdgeAhead(m.direction) &&
+        std::abs(WorldX() - Here().WorldX()) <= 1 && !WalkTo(WorldX() + kGapJumpLead * m.direction, plan)) {
+      return false;
+    }
     auto reached = [&m] { return m.direction < 0 ? WorldX() <= m.targetX : WorldX() >= m.targetX; };
     // A jump waits until those who landed a few frames later than here stand too: a jump
     // pressed in the air starts when the player lands, lower.
@@ -1153,7 +1193,7 @@ class Searcher {
             if (crawlKey == 0) crawlKey = m.targetX >= WorldX() ? kKeyRight : kKeyLeft;
             const int past = (WorldX() - m.targetX) * (crawlKey == kKeyRight ? 1 : -1);
             keys = past >= sr::kCellSize / 2 || stuck ? static_cast<uint8_t>(kKeyJump) : crawlKey;
-            if (++crawled <= kGrabHold && keys == crawlKey) keys |= kKeyInteract;
+            if (++crawled <= 2 * slack_ + 1 && keys == crawlKey) keys |= kKeyInteract;
           }
           const int before = WorldX();
           if (!Step(keys, plan)) return false;
@@ -1328,8 +1368,8 @@ class Searcher {
   // still finishes.
   bool Robust(const KeyPlan& plan, std::string* why) {
     start_.Restore();
-    const bool steady = FinishesMoved(h_, way_, plan, why);
-    played_ += kProofDraws * plan.Frames();
+    const bool steady = FinishesMoved(h_, way_, plan, why, proofDraws_);
+    played_ += proofDraws_ * plan.Frames();
     if (!steady) *why += " at " + Where();
     return steady;
   }
@@ -1351,6 +1391,13 @@ class Searcher {
   const StageWay way_;
   MissionHarness h_;
   PlayWatch watch_;
+  // The frames of moved key changes that the keys a piece holds allow for, either way (the
+  // steps of a crossing, a jump's hold, a pipe's grab, the last keys kept), the draws a plan
+  // is proven in, and the pixels off a ladder's middle a crossing covers: more of each with
+  // a margin.
+  const int slack_;
+  const int proofDraws_;
+  const int catchReach_, maxCatchReach_;
   std::string record_;
   int exitDoor_ = 0;
   std::optional<sr::StageMap> map_;
@@ -1454,6 +1501,6 @@ uint64_t StandingTargetBits(const sr::StageMap& map) {
   return bits;
 }
 
-SearchResult SearchWay(const StageWay& way, long frameBudget) { return Searcher(way).Run(frameBudget); }
+SearchResult SearchWay(const StageWay& way, long frameBudget, int margin) { return Searcher(way, margin).Run(frameBudget); }
 
 }  // namespace mission_test

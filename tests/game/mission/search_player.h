@@ -133,6 +133,7 @@ struct StoredPlan {
   int entryDoor = 0, exitDoor = 0;
   uint32_t hash = 0;
   PlanUse use;
+  int margin = 0;  // the search's margin (SearchWay) that found it, which searches it again
   KeyPlan plan;
 };
 std::string FormatPlan(const StoredPlan& p);
@@ -185,7 +186,8 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
 // A plan the search keeps still finishes with every key change moved by up to kSearchShift
 // frames either way: these draws of moved changes (seeded by MovedDrawSeed, each with the
 // random generator seeded by RandomSeedOfDraw) on the way just loaded in the harness, the
-// search's pieces played in the first kMovedDraws and the whole plan proven in kProofDraws.
+// search's pieces played in the first kMovedDraws and the whole plan proven in kProofDraws
+// (`draws`).
 // False at the first draw that does not finish, with `why`. A walk that leaves a guard's view
 // a frame or two before he turns, or a shot from the edge of where it hits, fails some of them.
 constexpr int kMovedDraws = 5;
@@ -195,7 +197,7 @@ constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) 
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
 constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
-bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why);
+bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
 // One moved draw: the state `start` holds restored, the random generator seeded by
 // `randomSeed`, the plan played with its key changes moved as `shiftSeed` draws them.
 PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const KeyPlan& plan, const MissionSnapshot& start,
@@ -208,6 +210,11 @@ struct SearchResult {
   long framesPlayed = 0;  // what the search cost
   std::string failure;    // where and how the player fails, when nothing was found
 };
-SearchResult SearchWay(const StageWay& way, long frameBudget);
+// A search with a `margin` is a player who waits with margin: it crosses ladders and doors
+// over a wider stretch, holds jumps, grabs and the last keys with room for key changes moved
+// `margin` frames further than its draws move them, and jumps a gap under a ceiling's edge
+// from near the gap; and it proves its plan in (1 + margin) times as many draws, so that a
+// plan that only some timings finish is not kept for the few draws it happens to pass.
+SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0);
 
 }  // namespace mission_test

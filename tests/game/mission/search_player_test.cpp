@@ -88,6 +88,7 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   p.exitDoor = 2;
   p.hash = 0xdeadbeef;
   p.use = {1, 2, 3};
+  p.margin = 2;
   p.plan.Append(0, 10);
   p.plan.Append(mission_test::kKeyRight | mission_test::kKeySneak, 2);
   p.plan.Append(mission_test::kKeyUp, 1);
@@ -101,6 +102,7 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   EXPECT_EQ(back.exitDoor, 2);
   EXPECT_EQ(back.hash, p.hash);
   EXPECT_EQ(back.use.darts, 2);
+  EXPECT_EQ(back.margin, 2);
   ASSERT_EQ(back.plan.runs.size(), p.plan.runs.size());
   for (size_t i = 0; i < p.plan.runs.size(); ++i) {
     EXPECT_EQ(back.plan.runs[i].frames, p.plan.runs[i].frames);
