@@ -6,9 +6,10 @@
 // WAY searches as a player who waits with margin (SearchWay), for a plan that finishes with
 // slack where the first one only just did; the plan keeps its margin, which searches it again
 // (by default the stored plan's). Where the search finds nothing, the stored plan is kept if
-// it still finishes the stage as it is now with its key changes moved (one proven on an earlier version of the stage then takes the
-// stage's hash); else the way is a fault: the stored plan stays for the tests to fail on, and
-// the status is 1. `plan_search --map WAY` prints the stage.
+// it still finishes the stage as it is now with its key changes moved (one proven on an
+// earlier version of the stage then takes the stage's hash); else the way is a fault: the
+// stored plan stays for the tests to fail on, and the status is 1. `plan_search --map WAY`
+// prints the stage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
