@@ -57,7 +57,7 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
 
 // The layout's roads proven fair: its ways in cleared, every way out reachable (a standing
 // guard or an unblinking camera that shuts the way let look about first), and the road showing
-// and needing the mechanisms the stage is laid out for.
+// and needing the mechanisms the stage is laid out for and never jumping across the shaft.
 bool Generator::Proven(const StageNeeds& needs) {
   ClearArrivals(needs);
   const bool playable = Playable(needs);
@@ -71,7 +71,7 @@ bool Generator::Proven(const StageNeeds& needs) {
     why_ = "the road misses a mechanism";
     return false;
   }
-  return RoadsNeedTheirMechanisms(needs);
+  return RoadsNeedTheirMechanisms(needs) && RoadKeepsOffTheShaft(needs);
 }
 
 // The record's header: where each door leads, the look of the stage and its rules.

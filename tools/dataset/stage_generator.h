@@ -159,6 +159,7 @@ class Generator {
   // (stage_generator_fair.cpp) ----
   bool Playable(const StageNeeds& needs);
   bool RoadsNeedTheirMechanisms(const StageNeeds& needs);
+  bool RoadKeepsOffTheShaft(const StageNeeds& needs);
   bool Soften();
   void ClearArrivals(const StageNeeds& needs);
   void QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places);

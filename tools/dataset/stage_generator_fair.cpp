@@ -89,6 +89,24 @@ bool Generator::Playable(const StageNeeds& needs) {
   return !finder.Exceeded() || Fail("too many ways to search");
 }
 
+// The road never jumps across the shaft's opening: under a corridor's ceiling the jump over
+// the ladder and the opening lands only from a take-off a few pixels wide, which a player
+// coming there from a fall or a drop has nothing to line up on. Another layout routes the
+// road round it.
+bool Generator::RoadKeepsOffTheShaft(const StageNeeds& needs) {
+  if (shaftColumns_.empty()) return true;
+  const std::vector<stage_route::Spot> road = RoadSpotsIn(record_, stage_, needs, true);
+  for (size_t i = 1; i < road.size(); ++i) {
+    const stage_route::Spot& a = road[i - 1];
+    const stage_route::Spot& b = road[i];
+    if (a.row != b.row || Cell(shaftColumns_.back(), a.row + 1) != 0) continue;
+    if (std::min(a.column, b.column) < shaftColumns_.front() && std::max(a.column, b.column) > shaftColumns_.back()) {
+      return Fail("the road jumps across the shaft");
+    }
+  }
+  return true;
+}
+
 // Every mechanism the stage was laid out for is one that some road cannot be finished without
 // (the record as Playable last proved it).
 bool Generator::RoadsNeedTheirMechanisms(const StageNeeds& needs) {

@@ -9,6 +9,7 @@
 
 #include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
+#include "tools/dataset/stage_shapes.h"
 #include "tools/dataset/stage_route.h"
 #include "tools/dataset/stage_watch.h"
 
@@ -51,6 +52,47 @@ TEST(StageRoadLongTest, EveryRoadLeavesAWayPastItsEnemies) {
   EXPECT_EQ(failures.str(), "");
   // The two stories' roads, the third story's 24 missions and the 30 VR missions.
   EXPECT_GT(roads, 90);
+}
+
+// No road jumps across a shaft's opening: under a corridor's ceiling that jump lands only from
+// a take-off a few pixels wide. Along a road's spots, a jump is a run of cells on one row over
+// floor that is not there; a fall down the shaft turns down its column instead.
+TEST(StageRoadLongTest, NoRoadJumpsAcrossAShaft) {
+  std::ostringstream failures;
+  int shaftStages = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    const std::string record = dataset::StageRecord(stage);
+    if (dataset::ClassifyShape(record) != dataset::ShapeFamily::kShaft) continue;
+    ++shaftStages;
+    const auto code = [&](int c, int r) {
+      if (c < 0 || c >= stage_record::kColumns || r < 0 || r >= stage_record::kRows) return -1;
+      return static_cast<int>(static_cast<uint8_t>(record[static_cast<size_t>(r * stage_record::kColumns + c)]));
+    };
+    // The shaft's cut through a floor: its ladder, which passes through the floor (a ladder
+    // between two floors ends at its top), and the open cells beside it.
+    const auto through = [&](int c, int r) {
+      return code(c, r - 1) == tile::kLadder && code(c, r) == tile::kLadder && code(c, r + 1) == tile::kLadder;
+    };
+    const auto opening = [&](int c, int r) {
+      if (through(c, r)) return true;
+      if (code(c, r) != 0) return false;
+      for (int d : {-2, -1, 1, 2}) {
+        if (through(c + d, r)) return true;
+      }
+      return false;
+    };
+    const std::vector<stage_route::Spot> road = dataset::RoadOf(stage);
+    for (size_t i = 1; i + 1 < road.size(); ++i) {
+      const stage_route::Spot& a = road[i - 1];
+      const stage_route::Spot& b = road[i];
+      const stage_route::Spot& n = road[i + 1];
+      if (a.row == b.row && n.row == b.row && opening(b.column, b.row + 1)) {
+        failures << stage.path << ": the road jumps across the shaft over " << b.column << ", " << b.row + 1 << "\n";
+      }
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
+  EXPECT_GT(shaftStages, 10);
 }
 
 }  // namespace
