@@ -27,6 +27,11 @@ struct Camera {
   int scrollX, scrollY;
 };
 
+// The camera's bounds on a stage of that many screens: scrollX runs 0..MaxScrollX, scrollY
+// MinScrollY..0.
+constexpr int MaxScrollX(int screensX) { return (screensX - 1) * kScreenWidth; }
+constexpr int MinScrollY(int screensY) { return -(screensY - 1) * kScreenHeight; }
+
 // The camera's first place for a player starting at world (x, y) on a stage of screensX by
 // screensY screens: kStartCameraOffset from the start along an axis two or three screens long,
 // else at 0 where the stage loader left it, then held inside the stage by play's own bounds in
@@ -35,13 +40,13 @@ constexpr Camera StartCamera(int x, int y, int screensX, int screensY) {
   Camera c{0, 0};
   if (screensX == 2 || screensX == 3) c.scrollX = x - kStartCameraOffset;
   if (screensY == 2 || screensY == 3) c.scrollY = kStartCameraOffset - y;
-  const int maxX = (screensX - 1) * kScreenWidth;
+  const int maxX = MaxScrollX(screensX);
   if (c.scrollX > maxX) {
     c.scrollX = maxX;
   } else if (c.scrollX < 0) {
     c.scrollX = 0;
   }
-  const int minY = -(screensY - 1) * kScreenHeight;
+  const int minY = MinScrollY(screensY);
   if (c.scrollY < minY) {
     c.scrollY = minY;
   } else if (c.scrollY > 0) {
