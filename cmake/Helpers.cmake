@@ -13,8 +13,12 @@ endfunction()
 # sanitizer build it is not optimised at all: the instrumented code of GoogleTest's macros
 # costs more to optimise than the tests spend running it. The harness they run through
 # (test_support) keeps each build's level.
+# The test programs are linked as fixed-address executables: each test process starts with no
+# relocations to apply to its image, which under the sanitizers was a good part of what
+# starting one of the hundreds of test processes cost.
 function(lighter_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1> $<$<CONFIG:Debug>:-O0>)
+  target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
 # add_subsystem_tests(label SOURCES ... LIBS ... [ONE_PROCESS entry suite...]): one GoogleTest
@@ -147,6 +151,7 @@ function(add_fuzz_target name)
   elseif(SANITIZE)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} fuzz_replay)
+    target_link_options(${name} PRIVATE -no-pie)
     add_test(NAME fuzz.${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endif()

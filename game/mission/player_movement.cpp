@@ -7,9 +7,9 @@
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
+#include "game/shell/data/hud_layout.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/movement_rules.h"
-#include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {
@@ -331,8 +331,8 @@ bool PlayerAtRest() {
   return p.action == act::kFree;
 }
 
-int MaxScrollX() { return (game.mission.stageScreensX - 1) * kScreenWidth; }
-int MinScrollY() { return -(game.mission.stageScreensY - 1) * kScreenHeight; }
+int MaxScrollX() { return hud_layout::MaxScrollX(game.mission.stageScreensX); }
+int MinScrollY() { return hud_layout::MinScrollY(game.mission.stageScreensY); }
 
 void ClampScrollX() {
   if (game.mission.scrollX > MaxScrollX()) {

@@ -27,7 +27,6 @@ namespace {
 constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
-using hud_layout::kStartCameraOffset;
 
 // Save-record places written at a clear.
 constexpr int kStageOpenBase = 71;
@@ -131,15 +130,13 @@ void StageClearFade() {
 }  // namespace
 
 void PlaceCameraAtStart() {
-  if (game.mission.stageFlags[0] == 2 || game.mission.stageFlags[0] == 3)
-    game.mission.scrollX = player.x - kStartCameraOffset;
-  if (game.mission.stageFlags[1] == 2 || game.mission.stageFlags[1] == 3)
-    game.mission.scrollY = kStartCameraOffset - player.y;
-  player.x -= game.mission.scrollX;
-  player.y += game.mission.scrollY;
+  const hud_layout::Camera camera =
+      hud_layout::StartCamera(player.x, player.y, game.mission.stageFlags[0], game.mission.stageFlags[1]);
+  game.mission.scrollX = camera.scrollX;
+  game.mission.scrollY = camera.scrollY;
+  player.x -= camera.scrollX;
+  player.y += camera.scrollY;
   game.mission.stageEventTriggered = 0;
-  ClampScrollX();
-  ClampScrollY();
 }
 
 void EnterStagePlay() {

@@ -11,6 +11,7 @@
 #include "tools/archive/archive_writer.h"
 #include "tools/dataset/image_encode.h"
 #include "tools/dataset/sound_encode.h"
+#include "tools/dataset/stage_maps.h"
 
 namespace dataset {
 namespace {
@@ -168,6 +169,7 @@ bool BuildDataSet(const BuildOptions& options, std::string* error) {
     const std::string path = options.archiveDirectory + "/" + top + "." + kArchiveExtension;
     if (!WriteFile(path, bytes, error)) return false;
   }
+  if (!options.madeStagesFile.empty() && !WriteFile(options.madeStagesFile, MadeStagesBytes(), error)) return false;
   return WriteFile(options.archiveDirectory + "/" + kWindowIconPath, WindowIcon(), error);
 }
 

@@ -16,6 +16,7 @@ struct BuildOptions {
   std::string archiveDirectory;  // where the archives go
   std::string looseDirectory;    // when not empty, every file is also written here as is
   int threads = 0;               // 0: one per processor
+  std::string madeStagesFile;    // when not empty, the made stages are written here (MadeStagesBytes)
 };
 
 // Builds every asset, then writes the archives. false with a reason on failure.

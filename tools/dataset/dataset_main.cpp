@@ -1,5 +1,7 @@
 // dataset_builder: makes the game's data set.
-//   dataset_builder --out DIR [--loose DIR] [--threads N]   build and pack the archives
+//   dataset_builder --out DIR [--loose DIR] [--threads N] [--made-stages FILE]
+//                                                           build and pack the archives
+//                                                           (and write the made stages)
 //   dataset_builder --list                                  print the asset list
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: dataset_builder --out DIR [--loose DIR] [--threads N]\n"
+  std::fputs("usage: dataset_builder --out DIR [--loose DIR] [--threads N] [--made-stages FILE]\n"
              "       dataset_builder --list\n",
              stderr);
   return 2;
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
       options.archiveDirectory = argv[++i];
     } else if (a == "--loose" && i + 1 < argc) {
       options.looseDirectory = argv[++i];
+    } else if (a == "--made-stages" && i + 1 < argc) {
+      options.madeStagesFile = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
       options.threads = std::atoi(argv[++i]);
     } else {

@@ -26,16 +26,8 @@ constexpr Box Inclusive(hud_layout::Panel p) { return {p.x, p.y, p.x + p.w - 1, 
 constexpr Box kHudPanels[] = {Inclusive(hud_layout::kWeaponPanel), Inclusive(hud_layout::kLifeGauge)};
 // The player's body about its point, the feet at y + 39.
 constexpr Box kBody = {-20, -40, 19, 39};
-// The mission frame puts the camera this far left of and above the player on a stage two or
-// three screens long; a falling player takes the camera down once below kFollowBelow.
-constexpr int kStartCamera = hud_layout::kStartCameraOffset;
+// A falling player takes the camera down once below this line of the screen.
 constexpr int kFollowBelow = 450;
-
-// The camera's start along one axis (how far the stage is scrolled), clamped to the stage.
-int StartScroll(int at, int screens, int span) {
-  if (screens != 2 && screens != 3) return 0;
-  return std::clamp(at - kStartCamera, 0, (screens - 1) * span);
-}
 
 }  // namespace
 
@@ -65,16 +57,13 @@ std::vector<HiddenArrival> ArrivalsUnderHud(const std::string& record, const Sta
       }
     }
     if (x < 0) continue;
-    const int scrollX = StartScroll(x, screensX, kScreenWidth);
-    int scrollY = StartScroll(y, screensY, kScreenHeight);
-    // Where the player comes to rest, the camera following the fall.
+    const hud_layout::Camera camera = hud_layout::StartCamera(x, y, screensX, screensY);
+    // Where the player comes to rest, the camera following the fall down to the stage's bottom.
     const stage_route::Spot rest{a.column, a.row};
-    const int screenX = rest.WorldX() - scrollX;
-    int screenY = rest.WorldY() - scrollY;
+    const int screenX = rest.WorldX() - camera.scrollX;
+    int screenY = rest.WorldY() + camera.scrollY;
     if (screensY > 1 && screenY > kFollowBelow) {
-      const int follow = std::min(screenY - kFollowBelow, (screensY - 1) * kScreenHeight - scrollY);
-      scrollY += follow;
-      screenY -= follow;
+      screenY -= std::min(screenY - kFollowBelow, (screensY - 1) * kScreenHeight + camera.scrollY);
     }
     if (UnderHud(screenX, screenY)) hidden.push_back({a, screenX, screenY});
   }

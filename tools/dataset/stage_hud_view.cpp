@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/shell/data/hud_layout.h"
-#include "game/shell/data/screen_metrics.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_maps_internal.h"
 
@@ -21,9 +20,6 @@ struct ScreenBox {
 constexpr ScreenBox Exclusive(hud_layout::Panel p) { return {p.x, p.y, p.x + p.w, p.y + p.h}; }
 constexpr ScreenBox kPanelsOverPlay[] = {Exclusive(hud_layout::kLifeGauge), Exclusive(hud_layout::kWeaponPanel),
                                      Exclusive(hud_layout::kVrClock)};
-// The camera puts the start this far from the screen's left and top edges where the stage is
-// wider or taller than a screen.
-using hud_layout::kStartCameraOffset;
 // A thing counts as hidden when a panel covers this share of its cell, in hundredths: the
 // gauge's edge over a cell's rim leaves it plain to see.
 constexpr int kHiddenShare = 25;
@@ -39,8 +35,9 @@ std::vector<Unreached> UnderTheHudAtStart(const std::string& record) {
   using stage_maps::kCellSize, stage_maps::kColumns, stage_maps::kRows;
   std::vector<Unreached> hidden;
   const auto at = [&](int column, int row) { return static_cast<uint8_t>(record[static_cast<size_t>(row * kColumns + column)]); };
+  // The stage loader's start: the last start tile.
   int startX = -1, startY = -1;
-  for (int i = 0; i < kColumns * kRows && startX < 0; ++i) {
+  for (int i = 0; i < kColumns * kRows; ++i) {
     if (at(i % kColumns, i / kColumns) >= tile::kStartFirst && at(i % kColumns, i / kColumns) <= tile::kStartLast) {
       startX = i % kColumns * kCellSize + kCellSize / 2;
       startY = i / kColumns * kCellSize;
@@ -49,13 +46,11 @@ std::vector<Unreached> UnderTheHudAtStart(const std::string& record) {
   if (startX < 0) return hidden;
   const int screensX = static_cast<uint8_t>(record[stage_record::kScreensX]);
   const int screensY = static_cast<uint8_t>(record[stage_record::kScreensY]);
-  // A world point (x, y) is drawn at (x - scrollX, y + scrollY).
-  const int scrollX = screensX > 1 ? std::clamp(startX - kStartCameraOffset, 0, (screensX - 1) * kScreenWidth) : 0;
-  const int scrollY = screensY > 1 ? std::clamp(kStartCameraOffset - startY, -(screensY - 1) * kScreenHeight, 0) : 0;
+  const hud_layout::Camera camera = hud_layout::StartCamera(startX, startY, screensX, screensY);
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       if (!Needed(at(column, row))) continue;
-      const int left = column * kCellSize - scrollX, top = row * kCellSize + scrollY;
+      const int left = column * kCellSize - camera.scrollX, top = row * kCellSize + camera.scrollY;
       for (const ScreenBox& p : kPanelsOverPlay) {
         const int w = std::min(left + kCellSize, p.right) - std::max(left, p.left);
         const int h = std::min(top + kCellSize, p.bottom) - std::max(top, p.top);

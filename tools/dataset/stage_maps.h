@@ -212,6 +212,17 @@ ShapeFamily DrawnShape(const StageInfo& stage);
 // The 3000-byte record of a stage; the same bytes on every build.
 std::string StageRecord(const StageInfo& stage);
 
+// The stages shared between programs: the builder writes every built-in stage as made (its
+// record, rooms and their places) into one file, and the test programs, each of which asks for
+// many stages, take them from it instead of making each again. MadeStagesBytes makes the
+// stages not made yet. TakeMadeStagesFrom names the file the stages asked for afterwards are
+// taken from; it is read at the first one asked for, and a stage it lacks, or a file that is
+// missing or not whole, is made as before. StageRecordMadeAgain makes a stage's record again
+// whatever was made or taken before.
+std::string MadeStagesBytes();
+void TakeMadeStagesFrom(const std::string& path);
+std::string StageRecordMadeAgain(const StageInfo& stage);
+
 // The designed rooms (tools/dataset/room_designs.h) the stage is built from, by name, in the
 // order they were laid.
 std::vector<std::string> StageRooms(const StageInfo& stage);

@@ -30,6 +30,8 @@ TEST(MissionFrameCamera, EntryCameraAndClamp) {
       {2, 2, 900, 700, 600, -400, 300, 300},       // inside: the start at (300, 300)
       {2, 1, 1500, 200, 800, 0, 700, 200},         // wide only
       {1, 3, 500, 1500, 0, -1200, 500, 300},       // tall only
+      {4, 4, 2380, 1760, 0, 0, 2380, 1760},        // a record claiming four screens: no camera
+      {0, 0, 100, 40, -800, 600, 900, 640},        // claiming none: held at play's crossed bounds
   };
   for (const CameraCase& c : cases) {
     game.mission.stageScreensX = game.mission.stageFlags[0] = static_cast<uint8_t>(c.screensX);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -106,6 +108,23 @@ TEST(StageMapsTest, RecordsHoldTheLayoutTheLoaderReads) {
 
 // The briefing enters the stage of each branch at the door code of the table byte; that door
 // must exist there and lead back to the same map node, for both characters' stages.
+// The test programs take the stages the data-set builder made (tests/support/shared_stages.cpp)
+// instead of making them: what they take is what the generator makes (a stage of each family
+// made again here), and the file reads back whole, rooms and their places included (this
+// program's stages, taken from it, written again give the same bytes).
+TEST(StageMapsTest, TheSharedStagesAreTheStagesAsMade) {
+  std::set<StageFamily> families;
+  for (const StageInfo& s : dataset::BuiltInStages()) {
+    if (families.insert(s.family).second) {
+      EXPECT_EQ(dataset::StageRecord(s), dataset::StageRecordMadeAgain(s)) << s.path;
+    }
+  }
+  std::ifstream file(MADE_STAGES_FILE, std::ios::binary);
+  ASSERT_TRUE(file) << MADE_STAGES_FILE;
+  const std::string shared{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(dataset::MadeStagesBytes() == shared);
+}
+
 TEST(StageMapsTest, DoorTableAndStageDoorsAgree) {
   const std::string table = dataset::DoorTable();
   ASSERT_EQ(static_cast<int>(table.size()), dataset::kDoorTableBytes);
