@@ -163,6 +163,7 @@ class Generator {
   void ClearArrivals(const StageNeeds& needs);
   void QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places);
   void ClearRoad(const StageNeeds& needs);
+  void ClearAlong(const std::vector<stage_route::Spot>& road);
   void ClearThreats(const std::vector<stage_route::Spot>& road);
   void DropIdleTerminals();
   bool Teaching() const;

@@ -176,8 +176,9 @@ void Generator::QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arri
 // discharge tube beside it rests long enough to walk past; a turret shooting along it and a
 // creature on it are not posted there, nor a sleeper whom the shot at a target the goal
 // waits for would wake. Off the road the stage keeps its dangers.
-void Generator::ClearRoad(const StageNeeds& needs) {
-  const std::vector<stage_route::Spot> road = RoadSpotsIn(record_, stage_, needs);
+void Generator::ClearRoad(const StageNeeds& needs) { ClearAlong(RoadSpotsIn(record_, stage_, needs)); }
+
+void Generator::ClearAlong(const std::vector<stage_route::Spot>& road) {
   // A guard put to sleep may then be one that a target's shot wakes: a second look.
   for (int look = 0; look < 2; ++look) ClearThreats(road);
   // A noisy floor within earshot of a sleeper would wake him: it is laid as a plain block.
@@ -452,7 +453,9 @@ bool Generator::TargetPractice() const { return stage_.family == StageFamily::kV
 // the stand with the fewest watchers is cleared of them: a soldier awake who sees it falls
 // asleep at his post, and one the shot would wake or stir, or any other watcher, is taken
 // away; the targets are looked at again, as a new sleeper may hear another target's shot, and
-// so is the road (ClearRoad). False when a target has no stand at all.
+// so is the road (ClearRoad). The walk from the start to the quiet stands and on to the goal
+// (QuietTourIn) is cleared as the road is, so that it too is made at leisure; then the stands
+// are looked at again. False when a target has no stand at all, or the walk no route.
 bool Generator::QuietStandsForTargets(const StageNeeds& needs) {
   if (!TargetPractice()) return true;
   const std::vector<int> opened = BlocksOpenedIn(record_, needs, character_, BlocksOpenedOnArrival(stage_));
@@ -474,6 +477,9 @@ bool Generator::QuietStandsForTargets(const StageNeeds& needs) {
       // A soldier put to sleep here may be one the road's own shots would wake.
       const std::string before = record_;
       if (changed) ClearRoad(needs);
+      const std::vector<stage_route::Spot> tour = QuietTourIn(record_, needs, character_, opened);
+      if (tour.empty()) return Fail("no walk through the targets' quiet stands");
+      ClearAlong(tour);
       if (record_ == before) return true;
       changed = false;
       continue;
