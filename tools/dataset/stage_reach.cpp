@@ -207,13 +207,13 @@ std::vector<Unreached> WatchedTargets(const StageInfo& stage, const std::string&
   return WatchedTargetsIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
 }
 
-std::vector<stage_route::Spot> QuietTourIn(const std::string& record, const StageNeeds& needs, int character,
-                                           const std::vector<int>& opened) {
+QuietWalk QuietTourIn(const std::string& record, const StageNeeds& needs, int character, const std::vector<int>& opened) {
   std::string broken;
   const std::string& version = stage_maps::Opened(record, opened, &broken) ? broken : record;
   const std::vector<std::vector<stage_route::TargetStand>> stands =
       stage_route::TargetStands(version, stage_maps::StandsReached(version, needs, character));
-  if (stands.empty() || stands.size() > static_cast<size_t>(stage_route::kMaxTargets)) return {};
+  QuietWalk walk;
+  if (stands.empty() || stands.size() > static_cast<size_t>(stage_route::kMaxTargets)) return walk;
   // The targets each cell breaks from a quiet stand (as bits of their index).
   std::vector<uint64_t> quiet(static_cast<size_t>(stage_maps::kColumns * stage_maps::kRows), 0);
   const auto cell = [](stage_route::Spot s) { return static_cast<size_t>(s.row * stage_maps::kColumns + s.column); };
@@ -222,12 +222,16 @@ std::vector<stage_route::Spot> QuietTourIn(const std::string& record, const Stag
       if (s.watchers.empty()) quiet[cell(s.stand)] |= uint64_t{1} << t;
     }
   }
+  for (int i = 0; i < stage_maps::kColumns * stage_maps::kRows; ++i) {
+    if (quiet[static_cast<size_t>(i)] != 0) walk.stands.push_back({i % stage_maps::kColumns, i / stage_maps::kColumns});
+  }
   uint64_t left = (uint64_t{1} << stands.size()) - 1;
   const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(version.data()), character);
   const std::optional<stage_route::Spot> entry = stage_maps::RoadEntry(map, needs);
-  if (!entry) return {};
+  if (!entry) return walk;
   stage_route::MoveGraph graph(map);
-  std::vector<stage_route::Spot> spots{*entry};
+  std::vector<stage_route::Spot>& spots = walk.road;
+  spots.push_back(*entry);
   stage_route::RouteState state;
   left &= ~quiet[cell(*entry)];
   while (left != 0) {
@@ -238,7 +242,10 @@ std::vector<stage_route::Spot> QuietTourIn(const std::string& record, const Stag
       if ((quiet[cell(places[i].spot)] & left) == 0) continue;
       if (best < 0 || routes.CostToPlace(i) < routes.CostToPlace(static_cast<size_t>(best))) best = static_cast<int>(i);
     }
-    if (best < 0) return {};
+    if (best < 0) {
+      spots.clear();
+      return walk;
+    }
     stage_maps::AppendRoadSpots(routes.PathToPlace(static_cast<size_t>(best)), false, &spots);
     state = places[static_cast<size_t>(best)].state;
     left &= ~quiet[cell(spots.back())];
@@ -250,12 +257,15 @@ std::vector<stage_route::Spot> QuietTourIn(const std::string& record, const Stag
   const stage_route::StageMap open(reinterpret_cast<const uint8_t*>(done.data()), character);
   stage_route::MoveGraph openGraph(open);
   const std::vector<stage_route::Move> leg = stage_route::Routes(openGraph, spots.back(), state).PlanTo(stage_route::Target::Goal());
-  if (leg.empty()) return {};
+  if (leg.empty()) {
+    spots.clear();
+    return walk;
+  }
   stage_maps::AppendRoadSpots(leg, false, &spots);
-  return spots;
+  return walk;
 }
 
-std::vector<stage_route::Spot> QuietTour(const StageInfo& stage, const std::string& record) {
+QuietWalk QuietTour(const StageInfo& stage, const std::string& record) {
   const StageNeeds needs = NeedsOf(stage);
   const int character = stage_maps::RouteCharacter(stage.family);
   return QuietTourIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));

@@ -130,9 +130,10 @@ WalkWatch WalkThroughQuietStands(int column, int facing, int initial) {
   const std::string bytes(record.begin(), record.end());
   dataset::StageNeeds needs;
   needs.waitingGoal = true;
+  const dataset::QuietWalk walk = dataset::QuietTourIn(bytes, needs, 0, {});
   WalkWatch w;
-  w.tour = dataset::QuietTourIn(bytes, needs, 0, {});
-  if (!w.tour.empty()) w.threats = stage_route::RoadThreats(bytes, w.tour);
+  w.tour = walk.road;
+  if (!w.tour.empty()) w.threats = stage_route::RoadThreats(bytes, w.tour, walk.stands);
   return w;
 }
 
@@ -179,9 +180,9 @@ TEST(StageTargetsTest, TheTargetPracticeIsWalkedAndBrokenQuietlyWithNothingUnder
       failures << stage.path << ": tile " << u.code << " at " << u.column << "," << u.row << " lies under the HUD\n";
     }
     // The walks from the start to the stands, between them and on to the goal, as well.
-    const std::vector<stage_route::Spot> tour = dataset::QuietTour(stage, record);
-    if (tour.empty()) failures << stage.path << ": no walk through the quiet stands\n";
-    for (const stage_route::Threat& t : stage_route::RoadThreats(record, tour)) {
+    const dataset::QuietWalk walk = dataset::QuietTour(stage, record);
+    if (walk.road.empty()) failures << stage.path << ": no walk through the quiet stands\n";
+    for (const stage_route::Threat& t : stage_route::RoadThreats(record, walk.road, walk.stands)) {
       failures << stage.path << ": " << t.why << " (enemy at " << t.column << "," << t.row << ")\n";
     }
   }
