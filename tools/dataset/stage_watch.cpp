@@ -305,26 +305,7 @@ Hearers HearersOfShots(const uint8_t* bytes, const std::vector<Spot>& shots) {
   return heard;
 }
 
-std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road, const Hearers& heard);
-
-}  // namespace
-
-std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
-  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
-  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  const StageMap map(bytes);
-  return ThreatsAlong(bytes, map, road, HearersOfTargets(bytes, map, road));
-}
-
-std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road, const std::vector<Spot>& shots) {
-  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
-  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  const StageMap map(bytes);
-  return ThreatsAlong(bytes, map, road, HearersOfShots(bytes, shots));
-}
-
-namespace {
-
+// What leaves no moment to pass along the road (RoadThreats), with those who hear a target's shot.
 std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road, const Hearers& heard) {
   std::vector<Threat> threats;
   for (const auto& [cell, kind] : heard.woken) threats.push_back({cell.first, cell.second, kind, "a sleeper hears the shot that breaks a target"});
@@ -437,6 +418,20 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
 }
 
 }  // namespace
+
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
+  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  return ThreatsAlong(bytes, map, road, HearersOfTargets(bytes, map, road));
+}
+
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road, const std::vector<Spot>& shots) {
+  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  return ThreatsAlong(bytes, map, road, HearersOfShots(bytes, shots));
+}
 
 std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, const std::vector<bool>& stands) {
   std::vector<std::vector<TargetStand>> out;
