@@ -164,7 +164,8 @@ class Generator {
   void ClearArrivals(const StageNeeds& needs);
   void QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places);
   void ClearRoad(const StageNeeds& needs);
-  void ClearThreats(const std::vector<stage_route::Spot>& road);
+  void ClearAlong(const std::vector<stage_route::Spot>& road, const std::vector<stage_route::Spot>& shots = {});
+  void ClearThreats(const std::vector<stage_route::Threat>& threats);
   void DropIdleTerminals();
   bool Teaching() const;
   void DartsAtTheWaysIn(const StageNeeds& needs);

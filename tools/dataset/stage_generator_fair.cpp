@@ -194,10 +194,14 @@ void Generator::QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arri
 // discharge tube beside it rests long enough to walk past; a turret shooting along it and a
 // creature on it are not posted there, nor a sleeper whom the shot at a target the goal
 // waits for would wake. Off the road the stage keeps its dangers.
-void Generator::ClearRoad(const StageNeeds& needs) {
-  const std::vector<stage_route::Spot> road = RoadSpotsIn(record_, stage_, needs);
+void Generator::ClearRoad(const StageNeeds& needs) { ClearAlong(RoadSpotsIn(record_, stage_, needs)); }
+
+// `shots`, when given: the stands the targets may be broken from (else the road's quietest).
+void Generator::ClearAlong(const std::vector<stage_route::Spot>& road, const std::vector<stage_route::Spot>& shots) {
   // A guard put to sleep may then be one that a target's shot wakes: a second look.
-  for (int look = 0; look < 2; ++look) ClearThreats(road);
+  for (int look = 0; look < 2; ++look) {
+    ClearThreats(shots.empty() ? stage_route::RoadThreats(record_, road) : stage_route::RoadThreats(record_, road, shots));
+  }
   // A noisy floor within earshot of a sleeper would wake him: it is laid as a plain block.
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) {
@@ -215,8 +219,8 @@ void Generator::ClearRoad(const StageNeeds& needs) {
   DropIdleTerminals();
 }
 
-void Generator::ClearThreats(const std::vector<stage_route::Spot>& road) {
-  for (const stage_route::Threat& t : stage_route::RoadThreats(record_, road)) {
+void Generator::ClearThreats(const std::vector<stage_route::Threat>& threats) {
+  for (const stage_route::Threat& t : threats) {
     char* e = &Byte(stage_record::kEnemyRecords + (Cell(t.column, t.row) - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes);
     switch (t.kind) {
       case enemy_kind::kSoldier:
@@ -470,7 +474,10 @@ bool Generator::TargetPractice() const { return stage_.family == StageFamily::kV
 // the stand with the fewest watchers is cleared of them: a soldier awake who sees it falls
 // asleep at his post, and one the shot would wake or stir, or any other watcher, is taken
 // away; the targets are looked at again, as a new sleeper may hear another target's shot, and
-// so is the road (ClearRoad). False when a target has no stand at all.
+// so is the road (ClearRoad). The walk from the start to the quiet stands and on to the goal
+// (QuietTourIn) is cleared as the road is, taking every soldier within earshot of any quiet
+// stand as woken or stirred, since a player may shoot from whichever he finds; then the stands
+// are looked at again. False when a target has no stand at all, or the walk no route.
 bool Generator::QuietStandsForTargets(const StageNeeds& needs) {
   if (!TargetPractice()) return true;
   const std::vector<int> opened = BlocksOpenedIn(record_, needs, character_, BlocksOpenedOnArrival(stage_));
@@ -492,6 +499,9 @@ bool Generator::QuietStandsForTargets(const StageNeeds& needs) {
       // A soldier put to sleep here may be one the road's own shots would wake.
       const std::string before = record_;
       if (changed) ClearRoad(needs);
+      const QuietWalk walk = QuietTourIn(record_, needs, character_, opened);
+      if (walk.road.empty()) return Fail("no walk through the targets' quiet stands");
+      ClearAlong(walk.road, walk.stands);
       if (record_ == before) return true;
       changed = false;
       continue;

@@ -154,6 +154,22 @@ std::vector<Unreached> WatchedTargetsIn(const std::string& record, const StageNe
                                         const std::vector<int>& opened);
 std::vector<Unreached> WatchedTargets(const StageInfo& stage, const std::string& record);
 
+// The walk a careful player takes through a stage whose goal waits for its targets: from the
+// way in to a stand of each target where nothing watches (stage_route::TargetStands, the
+// cheapest to get to first, breaking there every target it breaks at leisure) and from the
+// last on to the goal, each leg by the cheapest route, with the blocks of `opened` broken.
+// `road`: the spots in order, with the cells between two that a move joins (RoadSpotsIn);
+// empty when a target has no such stand or a leg no route. `stands`: every stand a target is
+// broken from at leisure, as a player may pick any of them. Nothing awake may watch the road,
+// whichever stands the shots come from (stage_route::RoadThreats with `stands` as the shots),
+// for the walk to be made at leisure as well.
+struct QuietWalk {
+  std::vector<stage_route::Spot> road;
+  std::vector<stage_route::Spot> stands;
+};
+QuietWalk QuietTourIn(const std::string& record, const StageNeeds& needs, int character, const std::vector<int>& opened);
+QuietWalk QuietTour(const StageInfo& stage, const std::string& record);
+
 // The things a player needs to see (IsThingToReach, the doors, the goal, ladders, terminals)
 // that lie under the HUD's panels (the life gauge, the weapon panel, the VR clock) on the
 // screen the camera shows when the stage starts from its start tile.

@@ -121,6 +121,9 @@ uint32_t RoadMechanics(const std::string& record, const StageNeeds& needs, int c
 std::vector<stage_route::Road> RoadsIn(const std::string& record, const StageNeeds& needs, bool hasGoal);
 std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& stage, const StageNeeds& needs,
                                           bool onFoot = false);
+// The spots the moves of `plan` pass, appended to `spots`, whose last one is where the plan
+// starts (RoadSpotsIn's `onFoot`).
+void AppendRoadSpots(const std::vector<stage_route::Move>& plan, bool onFoot, std::vector<stage_route::Spot>* spots);
 
 // ---- Reach (stage_reach.cpp) ----
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +205,70 @@ std::vector<Unreached> WatchedTargets(const StageInfo& stage, const std::string&
   const StageNeeds needs = NeedsOf(stage);
   const int character = stage_maps::RouteCharacter(stage.family);
   return WatchedTargetsIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
+}
+
+QuietWalk QuietTourIn(const std::string& record, const StageNeeds& needs, int character, const std::vector<int>& opened) {
+  std::string broken;
+  const std::string& version = stage_maps::Opened(record, opened, &broken) ? broken : record;
+  const std::vector<std::vector<stage_route::TargetStand>> stands =
+      stage_route::TargetStands(version, stage_maps::StandsReached(version, needs, character));
+  QuietWalk walk;
+  if (stands.empty() || stands.size() > static_cast<size_t>(stage_route::kMaxTargets)) return walk;
+  // The targets each cell breaks from a quiet stand (as bits of their index).
+  std::vector<uint64_t> quiet(static_cast<size_t>(stage_maps::kColumns * stage_maps::kRows), 0);
+  const auto cell = [](stage_route::Spot s) { return static_cast<size_t>(s.row * stage_maps::kColumns + s.column); };
+  for (size_t t = 0; t < stands.size(); ++t) {
+    for (const stage_route::TargetStand& s : stands[t]) {
+      if (s.watchers.empty()) quiet[cell(s.stand)] |= uint64_t{1} << t;
+    }
+  }
+  for (int i = 0; i < stage_maps::kColumns * stage_maps::kRows; ++i) {
+    if (quiet[static_cast<size_t>(i)] != 0) walk.stands.push_back({i % stage_maps::kColumns, i / stage_maps::kColumns});
+  }
+  uint64_t left = (uint64_t{1} << stands.size()) - 1;
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(version.data()), character);
+  const std::optional<stage_route::Spot> entry = stage_maps::RoadEntry(map, needs);
+  if (!entry) return walk;
+  stage_route::MoveGraph graph(map);
+  std::vector<stage_route::Spot>& spots = walk.road;
+  spots.push_back(*entry);
+  stage_route::RouteState state;
+  left &= ~quiet[cell(*entry)];
+  while (left != 0) {
+    const stage_route::Routes routes(graph, spots.back(), state);
+    const std::vector<stage_route::Routes::Place> places = routes.Places();
+    int best = -1;
+    for (size_t i = 0; i < places.size(); ++i) {
+      if ((quiet[cell(places[i].spot)] & left) == 0) continue;
+      if (best < 0 || routes.CostToPlace(i) < routes.CostToPlace(static_cast<size_t>(best))) best = static_cast<int>(i);
+    }
+    if (best < 0) {
+      spots.clear();
+      return walk;
+    }
+    stage_maps::AppendRoadSpots(routes.PathToPlace(static_cast<size_t>(best)), false, &spots);
+    state = places[static_cast<size_t>(best)].state;
+    left &= ~quiet[cell(spots.back())];
+  }
+  // Every target broken, the goal stands open.
+  std::string done = version;
+  std::replace(done.begin(), done.begin() + stage_maps::kColumns * stage_maps::kRows, static_cast<char>(tile::kWaitingGoal),
+               static_cast<char>(tile::kGoal));
+  const stage_route::StageMap open(reinterpret_cast<const uint8_t*>(done.data()), character);
+  stage_route::MoveGraph openGraph(open);
+  const std::vector<stage_route::Move> leg = stage_route::Routes(openGraph, spots.back(), state).PlanTo(stage_route::Target::Goal());
+  if (leg.empty()) {
+    spots.clear();
+    return walk;
+  }
+  stage_maps::AppendRoadSpots(leg, false, &spots);
+  return walk;
+}
+
+QuietWalk QuietTour(const StageInfo& stage, const std::string& record) {
+  const StageNeeds needs = NeedsOf(stage);
+  const int character = stage_maps::RouteCharacter(stage.family);
+  return QuietTourIn(record, needs, character, BlocksOpenedIn(record, needs, character, BlocksOpenedOnArrival(stage)));
 }
 
 std::vector<stage_route::StuckPlace> StuckPlacesIn(const std::string& record, const StageNeeds& needs, int character,

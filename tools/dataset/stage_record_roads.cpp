@@ -97,19 +97,23 @@ std::vector<stage_route::Spot> RoadSpotsIn(std::string record, const StageInfo& 
     plan = stage_route::Routes(graph, *entry).PlanTo(target);
   }
   std::vector<stage_route::Spot> spots{*entry};
+  AppendRoadSpots(plan, onFoot, &spots);
+  return spots;
+}
+
+void AppendRoadSpots(const std::vector<stage_route::Move>& plan, bool onFoot, std::vector<stage_route::Spot>* spots) {
   for (const stage_route::Move& m : plan) {
-    const stage_route::Spot from = spots.back();
+    const stage_route::Spot from = spots->back();
     // Across the row it leaves, then up or down the column it comes to; on foot, only the
     // cells a walk crosses and where each move ends.
     if (!onFoot || m.kind == stage_route::MoveKind::kWalk) {
-      for (int c = from.column; c != m.to.column; c += m.to.column > from.column ? 1 : -1) spots.push_back({c, from.row});
+      for (int c = from.column; c != m.to.column; c += m.to.column > from.column ? 1 : -1) spots->push_back({c, from.row});
     }
     if (!onFoot) {
-      for (int r = from.row; r != m.to.row; r += m.to.row > from.row ? 1 : -1) spots.push_back({m.to.column, r});
+      for (int r = from.row; r != m.to.row; r += m.to.row > from.row ? 1 : -1) spots->push_back({m.to.column, r});
     }
-    spots.push_back(m.to);
+    spots->push_back(m.to);
   }
-  return spots;
 }
 
 }  // namespace stage_maps

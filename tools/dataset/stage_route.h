@@ -383,6 +383,8 @@ class Routes {
   std::vector<Place> Places() const;
   // The moves from the start to Places()[index], steps of a walk one move each.
   std::vector<Move> PathToPlace(size_t index) const { return PathTo(tree_, static_cast<int>(index)); }
+  // What those moves cost (walking and climbing cheaper than jumps).
+  int CostToPlace(size_t index) const { return tree_.nodes[index].cost; }
   // Which of `cells` the player's body passes over on the moves out of every spot it stands
   // at, or covers standing there, as it passes over an item lying in the cell to pick it up
   // (the pickup box of StageMap::Pickups).

@@ -289,14 +289,25 @@ Hearers HearersOfTargets(const uint8_t* bytes, const StageMap& map, const std::v
   return heard;
 }
 
-}  // namespace
+// The soldiers within earshot of a shot from any of `shots`: sleepers woken, those awake
+// stirred, but those listening to their music.
+Hearers HearersOfShots(const uint8_t* bytes, const std::vector<Spot>& shots) {
+  Hearers heard;
+  ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
+    const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
+    if ((kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) || initial == kMusicBehaviour) return;
+    const int x = c * kCellSize + kCellSize / 2, y = r * kCellSize + kCellSize / 2;
+    const bool hears = std::any_of(shots.begin(), shots.end(), [&](const Spot& s) {
+      return std::hypot(x - s.WorldX(), y - s.WorldY()) <= kShotHeard;
+    });
+    if (hears) (initial == enemy_record::kAsleep ? heard.woken : heard.stirred)[{c, r}] = kind;
+  });
+  return heard;
+}
 
-std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
+// What leaves no moment to pass along the road (RoadThreats), with those who hear a target's shot.
+std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road, const Hearers& heard) {
   std::vector<Threat> threats;
-  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return threats;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  const StageMap map(bytes);
-  const Hearers heard = HearersOfTargets(bytes, map, road);
   for (const auto& [cell, kind] : heard.woken) threats.push_back({cell.first, cell.second, kind, "a sleeper hears the shot that breaks a target"});
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial], param2 = e[enemy_record::kParam2];
@@ -404,6 +415,22 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
     threats.push_back(t);
   });
   return threats;
+}
+
+}  // namespace
+
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road) {
+  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  return ThreatsAlong(bytes, map, road, HearersOfTargets(bytes, map, road));
+}
+
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road, const std::vector<Spot>& shots) {
+  if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const StageMap map(bytes);
+  return ThreatsAlong(bytes, map, road, HearersOfShots(bytes, shots));
 }
 
 std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, const std::vector<bool>& stands) {

@@ -40,6 +40,10 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 // where the goal waits for the targets, a sleeper who hears every shot from the road that
 // breaks one of them, and a guard awake who hears it and, stirred, then sees the road.
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road);
+// The same where the targets may be broken from any of `shots` (the stands a player may pick,
+// whichever the road passes): every soldier within earshot of one of them, but those listening
+// to their music, is taken as woken or stirred.
+std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road, const std::vector<Spot>& shots);
 // A laser pointer's on-off cycle where it blinks.
 constexpr int kLaserCycle = 120;
 // A discharge tube rests this many frames between its discharges at least beside a road.

@@ -1,8 +1,8 @@
 // A goal that waits for its targets opens only for a player who breaks every one of them, and
 // only some rounds break a target: those the mission hands out and those lying where the
 // player can walk from the start must be enough. In the target practice each target is broken
-// from a stand where nothing watches, and nothing the player needs lies under the HUD when
-// the mission starts.
+// from a stand where nothing watches, the walks between the stands pass no watcher, and
+// nothing the player needs lies under the HUD when the mission starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,7 +109,64 @@ TEST(StageTargetsTest, ATargetIsBrokenAtLeisureOnlyWhereNoGuardSeesOrHearsTheSho
   for (const Case& c : cases) EXPECT_EQ(QuietStand(c.guard, c.facing, c.initial), c.quiet) << c.name;
 }
 
-TEST(StageTargetsTest, TheTargetPracticeIsBrokenFromQuietStandsWithNothingUnderTheHud) {
+// A hall two screens wide: the start at column 10, a target by the right wall over the
+// waiting goal, and a soldier (enemy record 0) on the floor at `column`. The walk through the
+// quiet stands to the goal and what watches it.
+struct WalkWatch {
+  std::vector<stage_route::Spot> tour;
+  std::vector<stage_route::Threat> threats;
+};
+WalkWatch WalkThroughQuietStands(int column, int facing, int initial) {
+  const std::string wall(1, '#');
+  std::vector<std::string> rows(12, wall + std::string(38, '.') + wall);
+  rows.front() = std::string(40, '#');
+  rows.push_back("#.....................................T#");
+  rows.push_back("#.........S...........................W#");
+  rows.push_back(std::string(40, '#'));
+  std::vector<uint8_t> record = drawn_stage::Record(rows, 2);
+  record[13 * stage_record::kColumns + column] = static_cast<uint8_t>(tile::kEnemyFirst);
+  const uint8_t soldier[10] = {1, 0, 0, static_cast<uint8_t>(facing), 0, 0, static_cast<uint8_t>(initial), 0, 0, 0};
+  std::copy(std::begin(soldier), std::end(soldier), record.begin() + stage_record::kEnemyRecords);
+  const std::string bytes(record.begin(), record.end());
+  dataset::StageNeeds needs;
+  needs.waitingGoal = true;
+  const dataset::QuietWalk walk = dataset::QuietTourIn(bytes, needs, 0, {});
+  WalkWatch w;
+  w.tour = walk.road;
+  if (!w.tour.empty()) w.threats = stage_route::RoadThreats(bytes, w.tour, walk.stands);
+  return w;
+}
+
+TEST(StageTargetsTest, TheWalkThroughTheQuietStandsShowsWhoWatchesItOnTheWay) {
+  struct Case {
+    const char* name;
+    int column, facing, initial;
+    bool tour;     // a quiet stand for the target, and a route through it to the goal
+    bool watched;  // the soldier sees the walk to the stand
+  };
+  const std::vector<Case> cases = {
+      {"a guard behind the start facing the walk", 6, 0, 0, true, true},
+      {"a guard behind the start facing away", 6, 1, 0, true, false},
+      {"a sleeper far from the shot", 6, 0, enemy_record::kAsleep, true, false},
+      {"a guard by the stands, who turns to the shot", 28, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const WalkWatch w = WalkThroughQuietStands(c.column, c.facing, c.initial);
+    EXPECT_EQ(!w.tour.empty(), c.tour) << c.name;
+    if (w.tour.empty()) continue;
+    EXPECT_EQ(w.tour.front(), (stage_route::Spot{10, 13})) << c.name;
+    // The round reaches the target from columns 31 to 35; the goal is touched beside it.
+    EXPECT_TRUE(std::any_of(w.tour.begin(), w.tour.end(), [](stage_route::Spot s) { return s.row == 13 && s.column >= 31 && s.column <= 35; }))
+        << c.name;
+    EXPECT_GE(w.tour.back().column, 36) << c.name;
+    const bool watched = std::any_of(w.threats.begin(), w.threats.end(), [&](const stage_route::Threat& t) {
+      return t.column == c.column && t.row == 13;
+    });
+    EXPECT_EQ(watched, c.watched) << c.name;
+  }
+}
+
+TEST(StageTargetsTest, TheTargetPracticeIsWalkedAndBrokenQuietlyWithNothingUnderTheHud) {
   std::ostringstream failures;
   int missions = 0;
   for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
@@ -121,6 +178,12 @@ TEST(StageTargetsTest, TheTargetPracticeIsBrokenFromQuietStandsWithNothingUnderT
     }
     for (const dataset::Unreached& u : dataset::UnderTheHudAtStart(record)) {
       failures << stage.path << ": tile " << u.code << " at " << u.column << "," << u.row << " lies under the HUD\n";
+    }
+    // The walks from the start to the stands, between them and on to the goal, as well.
+    const dataset::QuietWalk walk = dataset::QuietTour(stage, record);
+    if (walk.road.empty()) failures << stage.path << ": no walk through the quiet stands\n";
+    for (const stage_route::Threat& t : stage_route::RoadThreats(record, walk.road, walk.stands)) {
+      failures << stage.path << ": " << t.why << " (enemy at " << t.column << "," << t.row << ")\n";
     }
   }
   EXPECT_EQ(missions, 10);
