@@ -628,6 +628,31 @@ uint64_t StageMap::TargetsInLine(int x, int y, int direction) const {
   for (const auto& [qx, qy] : quietPoints_) {
     if (std::hypot(qx - x, qy - y) < quietRadius_) return 0;
   }
+  uint64_t bits = RoundLine(x, y, direction);
+  if (aimSlack_ > 0 && bits != 0) {
+    if (!LevelAround(x, y, aimSlack_)) return 0;
+    bits &= RoundLine(x - aimSlack_, y, direction) & RoundLine(x + aimSlack_, y, direction);
+  }
+  return bits;
+}
+
+bool StageMap::LevelAround(int x, int y, int slack) const {
+  const int feet = y + movement::kFeetBelowCentre;
+  const int left = x - slack, right = x + slack;
+  for (int c = std::max(0, left / kCellSize); c <= (right - 1) / kCellSize && c < kColumns; ++c) {
+    const int cl = std::max(left, c * kCellSize), cr = std::min(right, (c + 1) * kCellSize);
+    // A block the height of a step beside the spot: a player who drifts onto it stands a
+    // cell higher and fires over the line. A wall taller than that only stops him.
+    const bool step = SolidOverlaps(cl, feet - kCellSize, cr, feet) && !SolidOverlaps(cl, feet - 2 * kCellSize, cr, feet - kCellSize);
+    if (step) return false;
+  }
+  for (int fx = left; fx < right; fx += 4) {
+    if (!SolidOverlaps(fx, feet, fx + 4, feet + 1)) return false;
+  }
+  return true;
+}
+
+uint64_t StageMap::RoundLine(int x, int y, int direction) const {
   const int top = y - kRoundAbove - kRoundHalfHeight, bottom = y - kRoundAbove + kRoundHalfHeight;
   uint64_t bits = 0;
   for (const Area& t : targets_) {

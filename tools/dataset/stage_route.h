@@ -226,6 +226,13 @@ class StageMap {
   // From now on no round is fired within `radius` pixels of these world points (where a
   // sleeper would hear it): from there TargetsInLine finds nothing.
   void FireOnlyAwayFrom(std::vector<std::pair<int, int>> points, int radius);
+  // From now on a round counts only from where a player who stopped `slack` pixels short or
+  // long still breaks it: the same targets in line from there, and level floor all the way,
+  // with no step low enough to end up standing on. Off (0) unless asked for.
+  void FireOnlyWithSlack(int slack) { aimSlack_ = slack; }
+  // Whether the floor under a player standing at world (x, y) runs on level `slack` pixels
+  // either way, with no step up on it.
+  bool LevelAround(int x, int y, int slack) const;
   const std::vector<Hazard>& Hazards() const { return hazards_; }
   // The hazards a player at world (x, y) may touch (indexes into Hazards()).
   const std::vector<int>& HazardsNear(int x, int y) const;
@@ -303,6 +310,8 @@ class StageMap {
   int targetCount_ = 0;
   std::vector<std::pair<int, int>> quietPoints_;
   int quietRadius_ = 0;
+  int aimSlack_ = 0;
+  uint64_t RoundLine(int x, int y, int direction) const;
 };
 
 // Where the stage loader puts the player and where it comes to rest: the last start tile

@@ -32,6 +32,7 @@
 #include "tests/game/mission/route_walker.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_route.h"
+#include "tools/dataset/stage_watch.h"
 
 namespace mission_test {
 
@@ -419,6 +420,14 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
   if (why) {
     *why = "the plan ended in the stage, the player at world x " + std::to_string(WorldX()) + ", y " +
            std::to_string(player.y - game.mission.scrollY);
+    std::string standing;
+    for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
+      const MapObject& o = pools.mapObjects[i];
+      if (o.kind == tile::kTarget && o.active == 1) {
+        standing += (standing.empty() ? "" : ", ") + std::to_string(o.x / sr::kCellSize) + "," + std::to_string(o.y / sr::kCellSize);
+      }
+    }
+    if (!standing.empty()) *why += ", targets standing at " + standing;
   }
   return PlayWatch::kGoing;
 }
@@ -505,7 +514,8 @@ class Searcher {
         slack_(kSearchShift + margin),
         proofDraws_(kProofDraws * (1 + margin)),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
-        maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin) {}
+        maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
+        aimSlack_(margin > 0 ? sr::kAimSlack : 0) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -526,6 +536,7 @@ class Searcher {
       }
     }
     map_->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
+    map_->FireOnlyWithSlack(aimSlack_);
     start_.Take();
     watch_.Start();
     // Come to rest first.
@@ -769,8 +780,14 @@ class Searcher {
       const int ahead = (e.x - px) * direction;
       if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
     }
-    if (loadout::BreaksTargets(player.selectedWeapon) && (map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_)) != 0) {
-      return true;
+    if (loadout::BreaksTargets(player.selectedWeapon)) {
+      uint64_t inLine = map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_);
+      // One who waits with margin fires only where the moved draws, standing as far apart as
+      // they have drifted and half as far again (other draws drift further), all break the
+      // same target.
+      const int reach = drift_ * 3 / 2;
+      if (aimSlack_ > 0 && inLine != 0) inLine &= map_->TargetsInLine(px - reach, py, direction) & map_->TargetsInLine(px + reach, py, direction);
+      if (inLine != 0) return true;
     }
     for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
@@ -845,6 +862,7 @@ class Searcher {
       }
       t->map.emplace(reinterpret_cast<const uint8_t*>(t->record.data()));
       t->map->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
+      t->map->FireOnlyWithSlack(aimSlack_);
       t->graph.emplace(*t->map, sr::MoveGraph::Jumps::kSteady);
       it = tours_.emplace(h, std::move(t)).first;
     }
@@ -1423,6 +1441,7 @@ class Searcher {
   std::string lastUnsteady_;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;
+  const int aimSlack_;  // pixels either way a shot's spot must leave (StageMap::FireOnlyWithSlack)
   bool finished_ = false, failed_ = false;
   int best_ = 0;
   std::string bestWhere_;

@@ -259,6 +259,37 @@ TEST(TargetsInLineTest, ARoundMeetsTheTargetsOnItsLineUpToAWall) {
   EXPECT_EQ(quiet.TargetsShotFrom(Spot{9, 13}), uint64_t{1} << 12) << "five cells from him";
 }
 
+// Asked for slack, a round counts only from where a player stopped a little short or long
+// still breaks the same target from the same floor.
+TEST(TargetsInLineTest, WithSlackOnlyFromLevelFloorWhereDriftKeepsTheLine) {
+  // Targets at (2, 12) (bit 10) and (17, 12) (bit 11); a step at (10, 13), a wall two blocks
+  // high at column 11, and a hole in the floor at column 5.
+  const std::vector<uint8_t> record =
+      Record(Room({kAir, "#.T........#.....T.#", "#.........##.......#", "#####.##############"}));
+  const StageMap plain(record.data());
+  StageMap slack(record.data());
+  slack.FireOnlyWithSlack(16);
+  constexpr uint64_t kLeft = uint64_t{1} << 10, kRight = uint64_t{1} << 11;
+  struct Case {
+    int column, offset, direction;
+    uint64_t plainBits, slackBits;
+    const char* what;
+  } const cases[] = {
+      {7, 0, -1, kLeft, kLeft, "level floor, the same line either way"},
+      {8, 0, -1, kLeft, kLeft, "level floor, the step out of reach"},
+      {6, -8, -1, kLeft, 0, "a hole in the floor within reach"},
+      {9, 8, -1, kLeft, 0, "a step beside the spot: one who drifts onto it fires over the target"},
+      {12, 0, 1, kRight, kRight, "a wall beside the spot only stops the player"},
+      {14, -10, 1, kRight, 0, "a few pixels nearer the round starts past the target"},
+  };
+  for (const Case& c : cases) {
+    const Spot s{c.column, 13};
+    const int x = s.WorldX() + c.offset;
+    EXPECT_EQ(plain.TargetsInLine(x, s.WorldY(), c.direction), c.plainBits) << c.what;
+    EXPECT_EQ(slack.TargetsInLine(x, s.WorldY(), c.direction), c.slackBits) << c.what;
+  }
+}
+
 struct MetCase {
   const char* name;
   std::vector<std::string> lowest;  // the room's lowest rows (Room)
