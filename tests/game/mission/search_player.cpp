@@ -515,7 +515,7 @@ class Searcher {
         proofDraws_(kProofDraws * (1 + margin)),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
-        aimSlack_(margin > 0 ? sr::kAimSlack : 0) {}
+        movedDraws_(kMovedDraws * (1 + margin)) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -536,7 +536,9 @@ class Searcher {
       }
     }
     map_->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
-    map_->FireOnlyWithSlack(aimSlack_);
+    // ...and only from where a player who stopped a few frames short or long breaks the same
+    // target.
+    map_->FireOnlyWithSlack(sr::kAimSlack);
     start_.Take();
     watch_.Start();
     // Come to rest first.
@@ -548,8 +550,8 @@ class Searcher {
       }
     }
     root.snapshot.Take();
-    root.worlds.resize(kMovedDraws);
-    for (int w = 0; w < kMovedDraws; ++w) {
+    root.worlds.resize(static_cast<size_t>(movedDraws_));
+    for (int w = 0; w < movedDraws_; ++w) {
       start_.Restore();
       rt::SeedRandom(RandomSeedOfDraw(w + 1));
       root.worlds[w].anchor.Take();
@@ -616,6 +618,7 @@ class Searcher {
       if (drift_ >= kAlignDrift) tries.push_back({Piece::kAlign, -1});
       for (const auto& [piece, move] : tries) {
         from.snapshot.Restore();
+        drift_ = from.drift;
         watch_.Start();
         KeyPlan piecePlan;
         PlanUse use = from.use;
@@ -653,9 +656,15 @@ class Searcher {
         // moved draws stand nearer together: one whose draws fell apart on the way, or drifted
         // further, may still be reached better from elsewhere (or by lining up on a wall).
         const auto seen = seen_.find(key);
-        if (seen != seen_.end() && seen->second <= kCloseDrift) continue;
+        if (seen != seen_.end() && seen->second <= kCloseDrift) {
+          if (trace_) std::fprintf(stderr, "  seen before at %s\n", Where().c_str());
+          continue;
+        }
         const int distance = Distance();
-        if (distance < 0) continue;
+        if (distance < 0) {
+          if (trace_) std::fprintf(stderr, "  no route on from %s\n", Where().c_str());
+          continue;
+        }
         Node n;
         n.snapshot.Take();
         n.plan = from.plan;
@@ -782,11 +791,10 @@ class Searcher {
     }
     if (loadout::BreaksTargets(player.selectedWeapon)) {
       uint64_t inLine = map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_);
-      // One who waits with margin fires only where the moved draws, standing as far apart as
-      // they have drifted and half as far again (other draws drift further), all break the
-      // same target.
+      // A careful player fires only where the moved draws, standing as far apart as they have
+      // drifted and half as far again (other draws drift further), all break the same target.
       const int reach = drift_ * 3 / 2;
-      if (aimSlack_ > 0 && inLine != 0) inLine &= map_->TargetsInLine(px - reach, py, direction) & map_->TargetsInLine(px + reach, py, direction);
+      if (inLine != 0) inLine &= map_->TargetsInLine(px - reach, py, direction) & map_->TargetsInLine(px + reach, py, direction);
       if (inLine != 0) return true;
     }
     for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
@@ -862,7 +870,7 @@ class Searcher {
       }
       t->map.emplace(reinterpret_cast<const uint8_t*>(t->record.data()));
       t->map->FireOnlyAwayFrom(quiet_, static_cast<int>(kShotHeard) + sr::kCellSize);
-      t->map->FireOnlyWithSlack(aimSlack_);
+      t->map->FireOnlyWithSlack(sr::kAimSlack);
       t->graph.emplace(*t->map, sr::MoveGraph::Jumps::kSteady);
       it = tours_.emplace(h, std::move(t)).first;
     }
@@ -1053,6 +1061,27 @@ class Searcher {
     return 0;
   }
 
+  // Lines up on the nearest wall along the floor, as kAlign does, and sneaks back to where the
+  // player stood: every moved draw then stands there give or take the ends of one walk, however
+  // far apart a landing beside a step or a long walk had left them. Nothing to do without a
+  // wall near, or with the draws together already.
+  bool LineUpAndReturn(KeyPlan* plan) {
+    const int side = WallSide();
+    if (side == 0 || drift_ == 0) return true;
+    const int spot = WorldX();
+    const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
+    int still = 0;
+    for (int f = 0; f < 600 && still < 6; ++f) {
+      const int before = WorldX();
+      if (!Step(dir | kKeySneak, plan)) return false;
+      still = WorldX() == before ? still + 1 : 0;
+    }
+    if (still < 6 || !Hold(dir | kKeySneak, kAlignHold, plan) || !Settle(plan) || !WalkTo(spot, plan)) return false;
+    // Apart by no more than a sneaked walk whose two key changes moved.
+    drift_ = std::min(drift_, 2 * slack_ * movement::kSneakSpeed);
+    return true;
+  }
+
   // Whether the cell beside the player's, `direction` (-1 left, 1 right), has no floor.
   bool GapAhead(int direction) const {
     const sr::Spot at = Here();
@@ -1181,6 +1210,7 @@ class Searcher {
         // One round at a time: the route is planned again once it has broken a target.
         const StepKeys step = [&](uint16_t keys) { return Step(keys, plan); };
         if (!TakeTargetWeapon(step) && !loadout::BreaksTargets(player.selectedWeapon)) return false;
+        if (!LineUpAndReturn(plan)) return false;
         if (!WorthAShot(m.direction) || !FireLevel(m.direction, step)) return false;
         if (trace_) std::fprintf(stderr, "  shot %d: weapon %d, %d targets stand\n", m.direction, player.selectedWeapon, ActiveTargets());
         break;
@@ -1384,12 +1414,19 @@ class Searcher {
 
   // Replayed from the stage's start in the search's draws of moved key changes, the plan
   // still finishes.
+  // Whether the plan finishes its proof draws: all but one in every kProofDraws, as a plan
+  // that holds the held-out pass (most, not all, of a person's timings) may miss now and then.
+  // A plan that misses more is one only some timings finish.
   bool Robust(const KeyPlan& plan, std::string* why) {
-    start_.Restore();
-    const bool steady = FinishesMoved(h_, way_, plan, why, proofDraws_);
-    played_ += proofDraws_ * plan.Frames();
-    if (!steady) *why += " at " + Where();
-    return steady;
+    int missed = 0;
+    for (int draw = 1; draw <= proofDraws_ && missed <= proofDraws_ / kProofDraws; ++draw) {
+      std::string drawWhy;
+      if (PlayMovedDraw(h_, way_, plan, start_, MovedDrawSeed(draw), RandomSeedOfDraw(draw), &drawWhy, kSearchShift) != PlayWatch::kFinished) {
+        if (missed++ == 0) *why = drawWhy + " at " + Where();
+      }
+      played_ += plan.Frames();
+    }
+    return missed <= proofDraws_ / kProofDraws;
   }
 
   void Prune() {
@@ -1416,6 +1453,9 @@ class Searcher {
   const int slack_;
   const int proofDraws_;
   const int catchReach_, maxCatchReach_;
+  // The moved draws every piece is played in: more for a player with margin, so that a piece
+  // that only most timings finish (a landing on a step's top or beside it) shows.
+  const int movedDraws_;
   std::string record_;
   int exitDoor_ = 0;
   std::optional<sr::StageMap> map_;
@@ -1441,7 +1481,6 @@ class Searcher {
   std::string lastUnsteady_;
   // How far (pixels) the jittered copies of the node being expanded stand from it.
   int drift_ = 0;
-  const int aimSlack_;  // pixels either way a shot's spot must leave (StageMap::FireOnlyWithSlack)
   bool finished_ = false, failed_ = false;
   int best_ = 0;
   std::string bestWhere_;

@@ -187,7 +187,7 @@ PlayWatch::Outcome PlayPlan(MissionHarness& h, const StageWay& way, const KeyPla
 // frames either way: these draws of moved changes (seeded by MovedDrawSeed, each with the
 // random generator seeded by RandomSeedOfDraw) on the way just loaded in the harness, the
 // search's pieces played in the first kMovedDraws and the whole plan proven in kProofDraws
-// (`draws`).
+// (`draws`), each as many again for every frame of a search's margin.
 // False at the first draw that does not finish, with `why`. A walk that leaves a guard's view
 // a frame or two before he turns, or a shot from the edge of where it hits, fails some of them.
 constexpr int kMovedDraws = 5;
@@ -213,8 +213,9 @@ struct SearchResult {
 // A search with a `margin` is a player who waits with margin: it crosses ladders and doors
 // over a wider stretch, holds jumps, grabs and the last keys with room for key changes moved
 // `margin` frames further than its draws move them, and jumps a gap under a ceiling's edge
-// from near the gap; and it proves its plan in (1 + margin) times as many draws, so that a
-// plan that only some timings finish is not kept for the few draws it happens to pass.
+// from near the gap; and it plays each piece in, and proves its plan in, (1 + margin) times
+// as many draws, so that a plan that only some timings finish is not kept for the few draws
+// it happens to pass.
 SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0);
 
 }  // namespace mission_test
