@@ -15,10 +15,14 @@ endfunction()
 # (test_support) keeps each build's level.
 # The test programs are linked as fixed-address executables: each test process starts with no
 # relocations to apply to its image, which under the sanitizers was a good part of what
-# starting one of the hundreds of test processes cost.
+# starting one of the hundreds of test processes cost. They name only the shared libraries
+# they call (TEST_PROGRAM_LINK_OPTIONS): the sanitizers' link otherwise keeps every library the
+# link line lists, and FFmpeg's (which only the test-movie encoder calls) bring a hundred more
+# for the loader to map and relocate at every start.
+set(TEST_PROGRAM_LINK_OPTIONS -no-pie -Wl,--as-needed)
 function(lighter_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1> $<$<CONFIG:Debug>:-O0>)
-  target_link_options(${target} PRIVATE -no-pie)
+  target_link_options(${target} PRIVATE ${TEST_PROGRAM_LINK_OPTIONS})
 endfunction()
 
 # add_subsystem_tests(label SOURCES ... LIBS ... [ONE_PROCESS entry suite...]): one GoogleTest
@@ -151,7 +155,7 @@ function(add_fuzz_target name)
   elseif(SANITIZE)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} fuzz_replay)
-    target_link_options(${name} PRIVATE -no-pie)
+    target_link_options(${name} PRIVATE ${TEST_PROGRAM_LINK_OPTIONS})
     add_test(NAME fuzz.${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endif()
