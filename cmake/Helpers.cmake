@@ -15,10 +15,14 @@ endfunction()
 # (test_support) keeps each build's level.
 # The test programs are linked as fixed-address executables: each test process starts with no
 # relocations to apply to its image, which under the sanitizers was a good part of what
-# starting one of the hundreds of test processes cost.
+# starting one of the hundreds of test processes cost. They name only the shared libraries
+# they call (TEST_PROGRAM_LINK_OPTIONS): the sanitizers' link otherwise keeps every library the
+# link line lists, and FFmpeg's (which only the test-movie encoder calls) bring a hundred more
+# for the loader to map and relocate at every start.
+set(TEST_PROGRAM_LINK_OPTIONS -no-pie -Wl,--as-needed)
 function(lighter_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1> $<$<CONFIG:Debug>:-O0>)
-  target_link_options(${target} PRIVATE -no-pie)
+  target_link_options(${target} PRIVATE ${TEST_PROGRAM_LINK_OPTIONS})
 endfunction()
 
 # add_subsystem_tests(label SOURCES ... LIBS ... [ONE_PROCESS entry suite...]): one GoogleTest
@@ -26,9 +30,9 @@ endfunction()
 # game.shell, ...). Files named *_long_test.cpp hold long play runs; they form a second
 # program, labelled `long` as well, that add_long_tests() makes once the folder has added its
 # extras, and only when LONG_TESTS is on (the optimized build: under the sanitizers a frame
-# costs many times more). ONE_PROCESS names suites that run together as the one ctest entry
-# `label.entry`: suites that read what the program makes once for the whole process (the
-# built-in stages), which a process of their own would make again.
+# costs many times more). ONE_PROCESS names suites that run together as the ctest entry
+# `label.entry`, apart from the program's other suites: suites that read what the program makes
+# once for the whole process (the built-in stages) and take long enough to run beside the rest.
 function(add_subsystem_tests label)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;ONE_PROCESS" ${ARGN})
   string(REPLACE "." "_" name "test_${label}")
@@ -50,13 +54,14 @@ function(add_subsystem_tests label)
   discover_folder_suites(${name} ${label} "${A_ONE_PROCESS}")
 endfunction()
 
-# One ctest entry per test suite of a folder's program (`label.Suite`, running the suite's
-# tests in one process): a process start costs about a second of CPU under the sanitizers,
-# several times what most tests cost. The suite's output names each test that fails.
-# `one_process`: an entry's name and the suites it runs together (empty: none).
-# The suites that draw in a real window are named in the program's WINDOW_SUITES property
-# (set by the folder's CMakeLists.txt): their entries run under a virtual X server of their
-# own and carry the label `window` as well, so that `ctest -LE window` needs no display.
+# The ctest entries of a folder's program: its suites run together in one process
+# (`label.suites`): a process start costs about a second of CPU under the sanitizers, several
+# times what most suites cost. The program's output names each test that fails.
+# `one_process`: an entry's name and the suites it runs together apart from the rest (empty:
+# none). The suites that draw in a real window are named in the program's WINDOW_SUITES
+# property (set by the folder's CMakeLists.txt): they run in an entry of their own
+# (`label.window`) under a virtual X server of its own and carry the label `window` as well, so
+# that `ctest -LE window` needs no display.
 set(SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
 set(WINDOW_RUNNER ${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh)
 function(discover_folder_suites name label one_process)
@@ -151,7 +156,7 @@ function(add_fuzz_target name)
   elseif(SANITIZE)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} fuzz_replay)
-    target_link_options(${name} PRIVATE -no-pie)
+    target_link_options(${name} PRIVATE ${TEST_PROGRAM_LINK_OPTIONS})
     add_test(NAME fuzz.${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endif()

@@ -1,10 +1,12 @@
-# Run after a test program links (cmake -P): lists its tests and writes one ctest entry per
-# test suite, running the program with --gtest_filter=<suite>.*, named <prefix><suite>.
+# Run after a test program links (cmake -P): lists its tests and writes the program's ctest
+# entries, each running the program with a --gtest_filter naming its suites: <prefix>suites for
+# the program's ordinary suites, all in one process.
 # Inputs: PROGRAM, WORKING_DIR, PREFIX, LABELS (a list joined with '|'), OUTPUT,
 # ONE_PROCESS (a list joined with '|', may be empty): an entry's name and the suites that run
-# in its one process, named <prefix><entry>, instead of in an entry each, and WINDOW (a list
-# joined with '|', may be empty): the suites that draw in a real window, each run through
-# WINDOW_RUNNER (which gives it a virtual X server), alone, with the label `window` besides.
+# in its one process, named <prefix><entry>, apart from the ordinary suites, and WINDOW (a list
+# joined with '|', may be empty): the suites that draw in a real window, which run together
+# through WINDOW_RUNNER (which gives them a virtual X server) as <prefix>window, alone, with the
+# label `window` besides.
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIR}"
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
@@ -58,26 +60,45 @@ macro(take_suite suite purpose)
   list(REMOVE_ITEM suites "${suite}")
 endmacro()
 
-# The window suites: an entry each, under the runner, alone.
-string(REPLACE "|" ";" window_suites "${WINDOW}")
-foreach(suite IN LISTS window_suites)
-  take_suite("${suite}" "in a window")
-  add_entry("${suite}" "${suite}.*" "[==[${WINDOW_RUNNER}]==] " ";window" " RUN_SERIAL TRUE TIMEOUT 180")
-endforeach()
+# The suites named in a list, as a filter.
+function(filter_of out)
+  set(filter "")
+  foreach(suite IN LISTS ARGN)
+    list(APPEND filter "${suite}.*")
+  endforeach()
+  list(JOIN filter ":" filter)
+  set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# The window suites: one entry under the runner, alone; a virtual X server costs more to start
+# than most of these suites cost to run.
+if(WINDOW)
+  string(REPLACE "|" ";" window_suites "${WINDOW}")
+  foreach(suite IN LISTS window_suites)
+    take_suite("${suite}" "in a window")
+  endforeach()
+  filter_of(filter ${window_suites})
+  add_entry("window" "${filter}" "[==[${WINDOW_RUNNER}]==] " ";window" " RUN_SERIAL TRUE TIMEOUT 600")
+endif()
 
 # The suites that share a process.
 if(ONE_PROCESS)
   string(REPLACE "|" ";" together "${ONE_PROCESS}")
   list(POP_FRONT together entry)
-  set(filter "")
   foreach(suite IN LISTS together)
     take_suite("${suite}" "in ${PREFIX}${entry}")
-    list(APPEND filter "${suite}.*")
   endforeach()
-  list(JOIN filter ":" filter)
+  filter_of(filter ${together})
   add_entry("${entry}" "${filter}" "" "" "")
 endif()
-foreach(suite IN LISTS suites)
-  add_entry("${suite}" "${suite}.*" "" "" "")
-endforeach()
+
+# The ordinary suites in one process: starting a test process costs about a second of CPU under
+# the sanitizers (loading the libraries, the leak check at exit), more than most suites cost to
+# run. The entry's cost is its number of suites, so that ctest starts the larger programs first
+# when it has no times measured yet.
+if(suites)
+  list(LENGTH suites count)
+  filter_of(filter ${suites})
+  add_entry("suites" "${filter}" "" "" " COST ${count}")
+endif()
 file(WRITE "${OUTPUT}" "${content}")

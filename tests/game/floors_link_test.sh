@@ -8,24 +8,31 @@ data=$1 mission=$2 story=$3 editor=$4 shell=$5
 work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
 
+# Each library's symbols listed once; one pass over the listings prints, for each floor and
+# each library it must not reach (in the order below), the symbols the floor leaves undefined
+# that the other defines: a process for each library and each pair cost more than the check.
 for lib in data mission story editor shell; do
   eval file=\$$lib
-  "$nm" --defined-only "$file" | awk 'NF == 3 && $2 ~ /^[TDBRVWu]$/ { print $3 }' | sort -u >"$work/$lib.defined"
-  "$nm" --undefined-only "$file" | awk '{ print $NF }' | sort -u >"$work/$lib.undefined"
+  "$nm" "$file" >"$work/$lib.symbols" || exit 2
 done
-
+checks="data:mission data:story data:editor data:shell mission:story mission:editor mission:shell story:editor story:shell editor:story editor:shell"
+cd "$work" || exit 2
+awk -v checks="$checks" '
+  { lib = FILENAME; sub(/\.symbols$/, "", lib) }
+  NF == 3 && $2 ~ /^[TDBRVWu]$/ { defined[lib, $3] = 1 }
+  NF == 2 { undefined[lib, $2] = 1 }
+  END {
+    n = split(checks, pairs, " ")
+    for (key in undefined) {
+      split(key, part, SUBSEP)
+      for (i = 1; i <= n; i++) {
+        split(pairs[i], pair, ":")
+        if (pair[1] == part[1] && (pair[2], part[2]) in defined) print i, pair[1] " uses " pair[2] ": " part[2]
+      }
+    }
+  }' data.symbols mission.symbols story.symbols editor.symbols shell.symbols |
+  sort -k1,1n -k5 | cut -d' ' -f2- >found || exit 2
 status=0
-# A floor and the libraries it must not reach.
-check() {
-  floor=$1; shift
-  for above in "$@"; do
-    comm -12 "$work/$floor.undefined" "$work/$above.defined" | sed "s/^/$floor uses $above: /" >"$work/found"
-    if [ -s "$work/found" ]; then cat "$work/found"; status=1; fi
-  done
-}
-check data mission story editor shell
-check mission story editor shell
-check story editor shell
-check editor story shell
+if [ -s found ]; then cat found; status=1; fi
 [ $status -eq 0 ] && echo "every game library links its own floor and the floors below it only"
 exit $status

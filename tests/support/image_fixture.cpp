@@ -296,6 +296,10 @@ std::string MakePng(const Picture& picture, const PngOptions& o) {
     throw std::runtime_error("png write failed");
   }
   png_set_write_fn(png, &out, PngWrite, PngFlush);
+  if (o.quick) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), o.bitDepth, o.colorType,
                o.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

@@ -52,6 +52,9 @@ struct PngOptions {
   int bitDepth = 8;
   bool transparency = false;  // a tRNS chunk: palette alphas, or the first pixel's colour
   bool interlace = false;
+  // The fastest deflate and no row filters: several times quicker to make, for fixtures that
+  // are made in every test process and whose bytes no test looks at.
+  bool quick = false;
 };
 // Grey types take the picture's green channel as the grey level.
 std::string MakePng(const Picture& picture, const PngOptions& options = {});

@@ -6,12 +6,14 @@
 # xvfb_pid when it is done.
 
 # The X server sometimes refuses its first connections here: start it again until a client
-# gets through.
+# gets through. It keeps running when its last client leaves (-noreset): it would otherwise
+# start over then and refuse a client that connects meanwhile, such as a window manager started
+# just after the check's client, or a program started just after another ended.
 start_xvfb() {
   local work=$1 size=${2:-1024x768} attempt
   for attempt in 1 2 3 4 5; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do
       [ -s "$work/display" ] && break

@@ -65,7 +65,9 @@ const std::vector<DataFile>& StartData() {
   static const std::vector<DataFile> files = [] {
     std::vector<DataFile> out;
     const char* sheets[3] = {"gsx/oruha1.png", "gsx/oruha2.png", "gsx/oruha3.png"};
-    for (int i = 0; i < 3; ++i) out.push_back({sheets[i], testing_support::MakePng(CellSheet(120, 108, 8, 9, i + 1))});
+    testing_support::PngOptions quick;
+    quick.quick = true;
+    for (int i = 0; i < 3; ++i) out.push_back({sheets[i], testing_support::MakePng(CellSheet(120, 108, 8, 9, i + 1), quick)});
     struct Chip {
       const char* code;
       int w, h, columns, rows;
@@ -76,7 +78,7 @@ const std::vector<DataFile>& StartData() {
     int seed = 4;
     for (const Chip& c : chips) {
       out.push_back({std::string("csx/1/") + c.code + ".png",
-                     testing_support::MakePng(CellSheet(c.w, c.h, c.columns, c.rows, seed++))});
+                     testing_support::MakePng(CellSheet(c.w, c.h, c.columns, c.rows, seed++), quick)});
     }
     for (int i = 0; i < kSoundSlots; ++i) {
       const std::string path = kSoundEffectPaths[i];

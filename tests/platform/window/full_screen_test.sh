@@ -142,16 +142,6 @@ run_case() {
   chmod 700 "$case_dir/run"
   export XDG_RUNTIME_DIR="$case_dir/run"
   echo "screen $size, window manager: $manager, display: $display"
-  start_xvfb "$case_dir" "$size" || fail "no X server"
-  if [ "$manager" = openbox ]; then
-    openbox --sm-disable >"$case_dir/openbox.log" 2>&1 &
-    wm_pid=$!
-    # The manager is up once it has marked the root window as managed.
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-      kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start: $(cat "$case_dir/openbox.log")"
-      sleep 0.1
-    done
-  fi
   local options=()
   [ "$display" = software ] && options=(--software-display)
   exec {probe_out_fd}< <(cd "$case_dir" && exec "$exe" "${options[@]}" 2>"$case_dir/probe.err")
@@ -185,14 +175,32 @@ run_case() {
   probe_pid=
   exec {probe_out_fd}<&-
   [ "$status" -eq 0 ] || fail "the probe ended with exit code $status: $(cat "$case_dir/probe.err")"
-  stop_all
 }
 
+start_openbox() {
+  local dir=$1
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  # The manager is up once it has marked the root window as managed.
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at start: $(cat "$dir/openbox.log")"
+    sleep 0.1
+  done
+}
+
+# One X server a screen size, which costs more to start than a case costs to run: the cases
+# without a window manager run on it first, each probe ending before the next starts, then
+# openbox starts on it for the cases under one.
 for size in "${sizes[@]}"; do
+  screen_dir=$work/$size
+  mkdir -p "$screen_dir"
+  start_xvfb "$screen_dir" "$size" || fail "no X server"
   for manager in "${managers[@]}"; do
+    [ "$manager" = openbox ] && start_openbox "$screen_dir"
     for display in "${displays[@]}"; do
       run_case "$size" "$manager" "$display"
     done
   done
+  stop_all
 done
 echo "full screen showed the whole picture in every case"

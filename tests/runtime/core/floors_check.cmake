@@ -111,42 +111,68 @@ if(NM)
     message(FATAL_ERROR "${floor_count} floors but ${lib_count} libraries: ${LIBS}")
   endif()
   file(MAKE_DIRECTORY ${WORK_DIR})
+  set(listings)
   foreach(floor lib IN ZIP_LISTS FLOORS LIBS)
-    execute_process(COMMAND ${NM} --defined-only --extern-only ${lib}
-                    COMMAND awk "NF == 3 && $2 ~ /^[TDRB]$/ { print $3 }"
-                    COMMAND sort -u
-                    OUTPUT_FILE ${WORK_DIR}/${floor}.defined RESULT_VARIABLE failed)
+    execute_process(COMMAND ${NM} ${lib} OUTPUT_FILE ${WORK_DIR}/${floor}.symbols RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "${NM} failed on ${lib}")
     endif()
-    # An archive lists what one of its objects takes from another as undefined too.
-    execute_process(COMMAND ${NM} --undefined-only ${lib}
-                    COMMAND awk "NF >= 2 { print $NF }"
-                    COMMAND sort -u
-                    OUTPUT_FILE ${WORK_DIR}/${floor}.all_undefined)
-    execute_process(COMMAND comm -23 ${WORK_DIR}/${floor}.all_undefined ${WORK_DIR}/${floor}.defined
-                    OUTPUT_FILE ${WORK_DIR}/${floor}.undefined)
+    list(APPEND listings ${WORK_DIR}/${floor}.symbols)
   endforeach()
-  foreach(floor ${FLOORS})
-    list(FIND FLOORS ${floor} level)
-    foreach(above ${FLOORS})
-      list(FIND FLOORS ${above} above_level)
-      if(NOT above_level GREATER level)
-        continue()
+  # One pass over the listings, floors bottom first, prints "<floor> <floor above> <symbol>" for
+  # each symbol a floor leaves undefined that a floor above defines: a process for each library
+  # and each pair of floors cost more than the whole check. An undefined symbol has no address
+  # (two fields); an archive lists what one of its objects takes from another as undefined too.
+  set(upward_script [=[
+    BEGIN { for (i = 1; i < ARGC; i++) level[ARGV[i]] = i; top = ARGC - 1 }
+    NF == 3 && $2 ~ /^[TDRB]$/ { defined[level[FILENAME], $3] = 1; next }
+    NF == 2 { wanted[level[FILENAME], $2] = 1 }
+    END {
+      for (key in wanted) {
+        split(key, part, SUBSEP)
+        if ((part[1], part[2]) in defined) continue
+        for (above = part[1] + 1; above <= top; above++) {
+          if ((above, part[2]) in defined) print part[1], above, part[2]
+        }
+      }
+    }]=])
+  execute_process(COMMAND awk "${upward_script}" ${listings}
+                  COMMAND sort -k1,1n -k2,2n -k3,3 -u
+                  OUTPUT_VARIABLE upward RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the symbols of ${LIBS} could not be compared")
+  endif()
+  string(STRIP "${upward}" upward)
+  if(upward)
+    string(REPLACE "\n" ";" upward "${upward}")
+    set(pairs)
+    foreach(line ${upward})
+      string(REPLACE " " ";" fields "${line}")
+      list(GET fields 0 below)
+      list(GET fields 1 above)
+      list(GET fields 2 symbol)
+      set(pair "${below}_${above}")
+      if(NOT DEFINED symbols_${pair})
+        list(APPEND pairs ${pair})
+        set(symbols_${pair})
       endif()
-      execute_process(COMMAND comm -12 ${WORK_DIR}/${floor}.undefined ${WORK_DIR}/${above}.defined
-                      OUTPUT_VARIABLE found)
-      string(STRIP "${found}" found)
-      if(found)
-        string(REPLACE "\n" ";" found "${found}")
-        list(LENGTH found count)
-        math(EXPR upward_symbols "${upward_symbols} + ${count}")
-        list(SUBLIST found 0 5 shown)
-        list(JOIN shown ", " shown)
-        list(APPEND faults "runtime_${floor} uses ${count} symbols of runtime_${above}, a floor above it: ${shown}")
-      endif()
+      list(APPEND symbols_${pair} ${symbol})
     endforeach()
-  endforeach()
+    foreach(pair ${pairs})
+      string(REPLACE "_" ";" levels "${pair}")
+      list(GET levels 0 below)
+      list(GET levels 1 above)
+      math(EXPR below "${below} - 1")
+      math(EXPR above "${above} - 1")
+      list(GET FLOORS ${below} floor)
+      list(GET FLOORS ${above} above_floor)
+      list(LENGTH symbols_${pair} count)
+      math(EXPR upward_symbols "${upward_symbols} + ${count}")
+      list(SUBLIST symbols_${pair} 0 5 shown)
+      list(JOIN shown ", " shown)
+      list(APPEND faults "runtime_${floor} uses ${count} symbols of runtime_${above_floor}, a floor above it: ${shown}")
+    endforeach()
+  endif()
 endif()
 
 if(faults)

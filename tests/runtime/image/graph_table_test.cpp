@@ -36,6 +36,8 @@ class GraphTableTest : public ::testing::Test {
     rt::SetLogDirectory(dir_.path());
     rt::LogStart();
     rt::ResetGraphManager();
+    // The reset keeps the restore callback, which a start-up earlier in the process installed.
+    rt::GetGraphManager().restoreCallback = nullptr;
     g_fake = FakeDevice{};
     rt::GraphDeviceHooks& h = rt::GetGraphDeviceHooks();
     h = rt::GraphDeviceHooks{};
