@@ -94,7 +94,8 @@ struct Palette {
   // A training mission teaches one thing: only its favourite rooms and plain ones.
   bool lessonOnly = false;
   // Plain rooms a training mission leaves out: target practice keeps its floors open to shoot
-  // across, without the blocks that stand a cell apart from a higher one.
+  // across, without the blocks that stand a cell apart from a higher one, nor low blocks in
+  // pairs, whose tops a landing beside them ends on in some timings.
   std::vector<const char*> plainLeftOut;
 };
 

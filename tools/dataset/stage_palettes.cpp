@@ -175,7 +175,7 @@ Palette VrPalette(int category, int mission) {
       p.items = {141, 142, 143, 155};
       p.armed = 5;
       p.favourites = {kLessons[mission % 10]};
-      p.plainLeftOut = {"pillar", "crate stack", "tall stacks", "container yard", "fenced steps"};
+      p.plainLeftOut = {"pillar", "crate stack", "tall stacks", "container yard", "fenced steps", "long blocks"};
       break;
     }
     case 2: {
