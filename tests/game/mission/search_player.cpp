@@ -264,7 +264,11 @@ bool ParsePlan(const std::string& text, StoredPlan* out) {
   return in.eof();
 }
 
-std::string PlanFolder() { return std::string(SOURCE_DIR) + "/tests/game/mission/plans"; }
+// PLAN_FOLDER, when set, points the tools elsewhere (searches of one way side by side).
+std::string PlanFolder() {
+  const char* folder = std::getenv("PLAN_FOLDER");
+  return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(SOURCE_DIR) + "/tests/game/mission/plans";
+}
 
 std::optional<StoredPlan> ReadStoredPlan(const StageWay& way) {
   std::ifstream in(PlanFolder() + "/" + way.FileName());
