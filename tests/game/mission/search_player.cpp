@@ -466,7 +466,7 @@ constexpr int kNearEnough = 40;
 // Pixels off a ladder's middle that still catch it; pixels off the middle a crossing covers
 // at least, and at most, and as much more of each for every frame of a search's margin.
 constexpr int kCatchWindow = 9;
-constexpr int kCatchReach = 20, kMaxCatchReach = 48;
+constexpr int kCatchReach = 30, kMaxCatchReach = 72;
 constexpr int kCatchReachByMargin = 10, kMaxCatchReachByMargin = 24;
 // Frames without keys before a jump; pixels past its cell's middle a player with margin
 // starts a jump across a gap under a ceiling's edge from, and the rows above the player's
@@ -1029,9 +1029,10 @@ class Searcher {
     int Frames() const { return awayFrames + backFrames; }
   };
   Crossing CrossingFor(bool crouched) const {
-    // The reach: half as much again as the drift the jittered copies show here (other
-    // draws drift further), and room for a walk's.
-    const int reach = std::min(maxCatchReach_, drift_ * 3 / 2 + catchReach_);
+    // The reach: twice the drift the jittered copies show here (draws the search never
+    // played drift further: a crossing sized to these alone misses the ladder in some), and
+    // room for a walk's.
+    const int reach = std::min(maxCatchReach_, drift_ * 2 + catchReach_);
     const int speed = crouched ? 1 : 2;
     // Those up to `reach` pixels off to the side stepped to come back into the middle on the
     // first step, the others on the second; each step is as much shorter or longer as both
