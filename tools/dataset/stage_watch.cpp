@@ -306,7 +306,20 @@ Hearers HearersOfShots(const uint8_t* bytes, const std::vector<Spot>& shots) {
 }
 
 // What leaves no moment to pass along the road (RoadThreats), with those who hear a target's shot.
-std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road, const Hearers& heard) {
+// Whether the road climbs through its spot `i`: a ladder's cell with the road's spot before or
+// after it in the same column.
+bool ClimbedAt(const StageMap& map, const std::vector<Spot>& road, size_t i) {
+  const Spot& s = road[i];
+  if (!map.IsLadder(s.column, s.row)) return false;
+  const auto above_or_below = [&s](const Spot& o) { return o.column == s.column && o.row != s.row; };
+  return (i > 0 && above_or_below(road[i - 1])) || (i + 1 < road.size() && above_or_below(road[i + 1]));
+}
+
+// `noBeamOverClimbs`: a beam that finds the road on a ladder leaves no moment to pass, however
+// it blinks (a player climbing through it cannot step aside, and one who caught the ladder a
+// little late is still in it when the beam comes on again).
+std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, const std::vector<Spot>& road, const Hearers& heard,
+                                 bool noBeamOverClimbs = false) {
   std::vector<Threat> threats;
   for (const auto& [cell, kind] : heard.woken) threats.push_back({cell.first, cell.second, kind, "a sleeper hears the shot that breaks a target"});
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
@@ -378,7 +391,9 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
     const bool sweeps = kind == enemy_kind::kSweepingCamera || kind == enemy_kind::kSweepingGunCamera;
     const double sy = ey - (kind == enemy_kind::kLaserPointer ? kLaserAbove : 0);
     int covered = 0;
-    for (const Spot& s : road) {
+    bool overAClimb = false;
+    for (size_t i = 0; i < road.size(); ++i) {
+      const Spot& s = road[i];
       const int px = s.WorldX(), py = s.WorldY();
       if (std::hypot(ex - px, ey - py) > kBeamReach + kCellSize) continue;
       bool found = false;
@@ -388,8 +403,13 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
         found = BeamFinds(map, ex, sy, ex, ey, e[enemy_record::kParam1], px, py);
       }
       covered += found ? 1 : 0;
+      overAClimb = overAClimb || (found && noBeamOverClimbs && ClimbedAt(map, road, i));
     }
     if (covered == 0) return;
+    if (overAClimb) {
+      threats.push_back({c, r, kind, "a beam lies across a ladder the road climbs"});
+      return;
+    }
     // A cell sneaked in 20 frames, and a margin for the start and the feet on the way out.
     const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
     int gap = 0, cycle = 0;
@@ -430,7 +450,7 @@ std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spo
   if (record.size() < static_cast<size_t>(kRecordBytes) || road.empty()) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const StageMap map(bytes);
-  return ThreatsAlong(bytes, map, road, HearersOfShots(bytes, shots));
+  return ThreatsAlong(bytes, map, road, HearersOfShots(bytes, shots), true);
 }
 
 std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, const std::vector<bool>& stands) {

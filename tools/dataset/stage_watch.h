@@ -42,7 +42,8 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road);
 // The same where the targets may be broken from any of `shots` (the stands a player may pick,
 // whichever the road passes): every soldier within earshot of one of them, but those listening
-// to their music, is taken as woken or stirred.
+// to their music, is taken as woken or stirred; and a beam across a ladder the road climbs is
+// one however it blinks.
 std::vector<Threat> RoadThreats(const std::string& record, const std::vector<Spot>& road, const std::vector<Spot>& shots);
 // A laser pointer's on-off cycle where it blinks.
 constexpr int kLaserCycle = 120;

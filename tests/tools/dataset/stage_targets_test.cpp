@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/mission/loadouts.h"
+#include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
 #include "tests/tools/dataset/drawn_stage.h"
@@ -163,6 +164,48 @@ TEST(StageTargetsTest, TheWalkThroughTheQuietStandsShowsWhoWatchesItOnTheWay) {
       return t.column == c.column && t.row == 13;
     });
     EXPECT_EQ(watched, c.watched) << c.name;
+  }
+}
+
+// A camera over a free-standing ladder at column 10 (rows 5-9, on the floor of row 10), looking
+// straight down with a long gap in its cycle: the story's road passes it in the gap, whether
+// it walks by the ladder's foot or climbs; the target practice's walk may not climb through it.
+TEST(StageTargetsTest, TheTargetPracticeWalkClimbsThroughNoBeam) {
+  struct Case {
+    const char* name;
+    int cameraColumn;
+    bool climbs;
+    bool storyThreat, practiceThreat;
+  };
+  const std::vector<Case> cases = {
+      {"walking by the ladder's foot under the beam", 10, false, false, false},
+      {"climbing the ladder through the beam", 10, true, false, true},
+      {"climbing beside a camera looking down elsewhere", 16, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows(5, std::string(20, '.'));
+    std::string ladder(20, '.');
+    ladder[10] = 'H';
+    for (int r = 0; r < 5; ++r) rows.push_back(ladder);
+    rows.push_back(std::string(20, '#'));
+    std::vector<uint8_t> record = drawn_stage::Record(rows);
+    record[1 * stage_record::kColumns + c.cameraColumn] = static_cast<uint8_t>(tile::kEnemyFirst);
+    const uint8_t camera[10] = {enemy_kind::kFixedCamera, 0, 0, 0, 90, 200, 0, 0, 0, 0};
+    std::copy(std::begin(camera), std::end(camera), record.begin() + stage_record::kEnemyRecords);
+    const std::string bytes(record.begin(), record.end());
+    std::vector<stage_route::Spot> road;
+    for (int col = 4; col <= (c.climbs ? 10 : 16); ++col) road.push_back({col, 9});
+    if (c.climbs) {
+      for (int row = 8; row >= 5; --row) road.push_back({10, row});
+    }
+    const std::vector<stage_route::Spot> stands = {road.back()};
+    EXPECT_EQ(!stage_route::RoadThreats(bytes, road).empty(), c.storyThreat) << c.name;
+    const std::vector<stage_route::Threat> practice = stage_route::RoadThreats(bytes, road, stands);
+    EXPECT_EQ(!practice.empty(), c.practiceThreat) << c.name;
+    // Taken away, not made to blink longer.
+    if (!practice.empty()) {
+      EXPECT_EQ(practice.front().cycle, 0) << c.name;
+    }
   }
 }
 
