@@ -4,8 +4,9 @@
 // the plan found and what it used, or where and how the player fails (a stage fault); FRAMES
 // bounds the frames the search plays (300000 by default, about a minute). `--margin N` before
 // WAY searches as a player who waits with margin (SearchWay), for a plan that finishes with
-// slack where the first one only just did; the plan keeps its margin, which searches it again
-// (by default the stored plan's). Where the search finds nothing, the stored plan is kept if
+// slack where the first one only just did; `--draws N` plays each piece in N moved draws
+// (SearchWay). The plan keeps its margin and draws, which search it again (by default the
+// stored plan's). Where the search finds nothing, the stored plan is kept if
 // it still finishes the stage as it is now with its key changes moved (one proven on an
 // earlier version of the stage then takes the stage's hash); else the way is a fault: the
 // stored plan stays for the tests to fail on, and the status is 1. `plan_search --map WAY`
@@ -72,13 +73,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  int margin = -1;
-  if (argc >= 3 && std::string(argv[1]) == "--margin") {
-    margin = std::max(0, std::atoi(argv[2]));
+  int margin = -1, draws = -1;
+  while (argc >= 3 && (std::string(argv[1]) == "--margin" || std::string(argv[1]) == "--draws")) {
+    (std::string(argv[1]) == "--margin" ? margin : draws) = std::max(0, std::atoi(argv[2]));
     argc -= 2, argv += 2;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] WAY [FRAMES]\n");
+    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] [--draws N] WAY [FRAMES]\n");
     return 2;
   }
   const std::optional<StageWay> way = mission_test::WayNamed(argv[1]);
@@ -86,13 +87,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no way named %s\n", argv[1]);
     return 2;
   }
-  if (margin < 0) {
+  if (margin < 0 || draws < 0) {
     const std::optional<mission_test::StoredPlan> stored = mission_test::ReadStoredPlan(*way);
-    margin = stored ? stored->margin : 0;
+    if (margin < 0) margin = stored ? stored->margin : 0;
+    if (draws < 0) draws = stored ? stored->draws : 0;
   }
   const long budget = argc >= 3 ? std::atol(argv[2]) : 300000;
   const std::clock_t start = std::clock();
-  const mission_test::SearchResult r = mission_test::SearchWay(*way, budget, margin);
+  const mission_test::SearchResult r = mission_test::SearchWay(*way, budget, margin, draws);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const std::string path = mission_test::PlanFolder() + "/" + way->FileName();
   if (r.found) {
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     p.hash = mission_test::StageHash(way->stage);
     p.use = r.use;
     p.margin = margin;
+    p.draws = draws;
     p.plan = r.plan;
     std::filesystem::create_directories(mission_test::PlanFolder());
     std::ofstream(path) << mission_test::FormatPlan(p);

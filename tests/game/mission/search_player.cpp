@@ -228,6 +228,7 @@ std::string FormatPlan(const StoredPlan& p) {
   out << "hash " << hash << "\n";
   out << "used hides " << p.use.hides << " darts " << p.use.darts << " waits " << p.use.waits << "\n";
   if (p.margin > 0) out << "margin " << p.margin << "\n";
+  if (p.draws > 0) out << "draws " << p.draws << "\n";
   for (const KeyRun& r : p.plan.runs) {
     out << r.frames << " ";
     if (r.keys == 0) out << "-";
@@ -248,6 +249,8 @@ bool ParsePlan(const std::string& text, StoredPlan* out) {
   if (!(in >> word >> word >> out->use.hides >> word >> out->use.darts >> word >> out->use.waits)) return false;
   out->margin = 0;
   if (in >> std::ws && in.peek() == 'm' && !(in >> word >> out->margin && word == "margin")) return false;
+  out->draws = 0;
+  if (in >> std::ws && in.peek() == 'd' && !(in >> word >> out->draws && word == "draws" && out->draws > 0)) return false;
   out->plan = KeyPlan{};
   int frames;
   std::string letters;
@@ -512,14 +515,14 @@ struct Node {
 
 class Searcher {
  public:
-  Searcher(const StageWay& way, int margin)
+  Searcher(const StageWay& way, int margin, int draws)
       : way_(way),
         watch_(way),
         slack_(kSearchShift + margin),
         proofDraws_(kProofDraws * (1 + margin)),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
-        movedDraws_(kMovedDraws * (1 + margin)) {}
+        movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -1564,6 +1567,8 @@ uint64_t StandingTargetBits(const sr::StageMap& map) {
   return bits;
 }
 
-SearchResult SearchWay(const StageWay& way, long frameBudget, int margin) { return Searcher(way, margin).Run(frameBudget); }
+SearchResult SearchWay(const StageWay& way, long frameBudget, int margin, int draws) {
+  return Searcher(way, margin, draws).Run(frameBudget);
+}
 
 }  // namespace mission_test

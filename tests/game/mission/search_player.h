@@ -134,6 +134,7 @@ struct StoredPlan {
   uint32_t hash = 0;
   PlanUse use;
   int margin = 0;  // the search's margin (SearchWay) that found it, which searches it again
+  int draws = 0;   // the moved draws its pieces were played in, where not the margin's (SearchWay)
   KeyPlan plan;
 };
 std::string FormatPlan(const StoredPlan& p);
@@ -215,7 +216,9 @@ struct SearchResult {
 // `margin` frames further than its draws move them, and jumps a gap under a ceiling's edge
 // from near the gap; and it plays each piece in, and proves its plan in, (1 + margin) times
 // as many draws, so that a plan that only some timings finish is not kept for the few draws
-// it happens to pass.
-SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0);
+// it happens to pass. `draws`, when not 0, is the number of moved draws each piece is played
+// in instead: more draws at no wider margin, where a margin's wider crossings and longer holds
+// keep a player in a beam or a guard's view for longer than the draws' own drift would.
+SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0, int draws = 0);
 
 }  // namespace mission_test

@@ -89,6 +89,7 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   p.hash = 0xdeadbeef;
   p.use = {1, 2, 3};
   p.margin = 2;
+  p.draws = 15;
   p.plan.Append(0, 10);
   p.plan.Append(mission_test::kKeyRight | mission_test::kKeySneak, 2);
   p.plan.Append(mission_test::kKeyUp, 1);
@@ -103,6 +104,7 @@ TEST(KeyPlanTest, TextKeepsTheKeysAndJitterMovesEachChangeByThreeFramesAtMost) {
   EXPECT_EQ(back.hash, p.hash);
   EXPECT_EQ(back.use.darts, 2);
   EXPECT_EQ(back.margin, 2);
+  EXPECT_EQ(back.draws, 15);
   ASSERT_EQ(back.plan.runs.size(), p.plan.runs.size());
   for (size_t i = 0; i < p.plan.runs.size(); ++i) {
     EXPECT_EQ(back.plan.runs[i].frames, p.plan.runs[i].frames);
