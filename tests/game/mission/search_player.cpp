@@ -1069,6 +1069,20 @@ class Searcher {
     return 0;
   }
 
+  // Sneaks into the wall on `side` (-1 left, 1 right) until the player stands still against
+  // it, and on a while for those who got there later: every moved draw then stands in the same
+  // place again, however far it had drifted.
+  bool IntoTheWall(int side, KeyPlan* plan) {
+    const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
+    int still = 0;
+    for (int f = 0; f < 600 && still < 6; ++f) {
+      const int before = WorldX();
+      if (!Step(dir | kKeySneak, plan)) return false;
+      still = WorldX() == before ? still + 1 : 0;
+    }
+    return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Settle(plan);
+  }
+
   // Lines up on the nearest wall along the floor, as kAlign does, and sneaks back to where the
   // player stood: every moved draw then stands there give or take the ends of one walk, however
   // far apart a landing beside a step or a long walk had left them. Nothing to do without a
@@ -1077,14 +1091,7 @@ class Searcher {
     const int side = WallSide();
     if (side == 0 || drift_ == 0) return true;
     const int spot = WorldX();
-    const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
-    int still = 0;
-    for (int f = 0; f < 600 && still < 6; ++f) {
-      const int before = WorldX();
-      if (!Step(dir | kKeySneak, plan)) return false;
-      still = WorldX() == before ? still + 1 : 0;
-    }
-    if (still < 6 || !Hold(dir | kKeySneak, kAlignHold, plan) || !Settle(plan) || !WalkTo(spot, plan)) return false;
+    if (!IntoTheWall(side, plan) || !WalkTo(spot, plan)) return false;
     // Apart by no more than a sneaked walk whose two key changes moved.
     drift_ = std::min(drift_, 2 * slack_ * movement::kSneakSpeed);
     return true;
@@ -1315,18 +1322,9 @@ class Searcher {
         if (!Hold(kKeyUp, 2, plan) || !Hold(0, 120, plan) || !Hold(kKeyDown, 2, plan)) return false;
         return Settle(plan);
       case Piece::kAlign: {
-        // Walked into the nearest wall along the floor, every copy of the play stands in the
-        // same place again, however far it had drifted.
+        // Walked into the nearest wall along the floor.
         const int side = WallSide();
-        if (side == 0) return false;
-        const uint8_t dir = side < 0 ? kKeyLeft : kKeyRight;
-        int still = 0;
-        for (int f = 0; f < 600 && still < 6; ++f) {
-          const int before = WorldX();
-          if (!Step(dir | kKeySneak, plan)) return false;
-          still = WorldX() == before ? still + 1 : 0;
-        }
-        return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Settle(plan);
+        return side != 0 && IntoTheWall(side, plan);
       }
       case Piece::kShootLeft:
       case Piece::kShootRight: {
