@@ -305,7 +305,6 @@ Hearers HearersOfShots(const uint8_t* bytes, const std::vector<Spot>& shots) {
   return heard;
 }
 
-// What leaves no moment to pass along the road (RoadThreats), with those who hear a target's shot.
 // Whether the road climbs through its spot `i`: a ladder's cell with the road's spot before or
 // after it in the same column.
 bool ClimbedAt(const StageMap& map, const std::vector<Spot>& road, size_t i) {
@@ -315,6 +314,7 @@ bool ClimbedAt(const StageMap& map, const std::vector<Spot>& road, size_t i) {
   return (i > 0 && above_or_below(road[i - 1])) || (i + 1 < road.size() && above_or_below(road[i + 1]));
 }
 
+// What leaves no moment to pass along the road (RoadThreats), with those who hear a target's shot.
 // `noBeamOverClimbs`: a beam that finds the road on a ladder leaves no moment to pass, however
 // it blinks (a player climbing through it cannot step aside, and one who caught the ladder a
 // little late is still in it when the beam comes on again).
