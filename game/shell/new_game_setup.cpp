@@ -218,8 +218,9 @@ void NewGameSetup::Update(int pad) {
       }
       break;
     case kStartGame:
+      // The opening has taken over: this object is retired and reads no more keys.
       StartGame();
-      break;
+      return;
     default:
       break;
   }

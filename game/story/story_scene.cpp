@@ -85,7 +85,9 @@ std::vector<const char*> StorySceneFilePaths() {
   return paths;
 }
 
-void DeleteStoryScene() { game.storyScene.Delete(); }
+// The scene ends itself from inside its own per-frame function (a hand-over, the way back to
+// play, an ending's close), so it is retired rather than freed at once.
+void DeleteStoryScene() { game.storyScene.Retire(); }
 
 StoryScene::StoryScene(int32_t scene) : scene_(scene) { LoadResources(); }
 
@@ -101,7 +103,9 @@ StoryScene::~StoryScene() {
 }
 
 void StoryScene::LoadResources() {
-  game.newGameSetup.Delete();
+  // The opening is made by the new-game setup's own per-frame function: the setup leaves its
+  // slot now and is freed at the end of the frame, once that function has returned.
+  game.newGameSetup.Retire();
   LoadScreenGraphics();
   for (const SceneFiles& f : kSceneFiles) {
     if (f.scene != scene_) continue;

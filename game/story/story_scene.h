@@ -126,5 +126,5 @@ class StoryScene {
   int32_t stripY_ = 0;
 };
 
-// Deletes the object in game.storyScene and empties the slot.
+// Empties game.storyScene's slot; its object is freed at the end of the frame.
 void DeleteStoryScene();

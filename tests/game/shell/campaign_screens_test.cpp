@@ -14,6 +14,7 @@
 #include "game/shell/mission_briefing.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/save_select.h"
+#include "game/story/story_scene.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -332,6 +333,47 @@ TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensThe
     }
     EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\0'));
     game.newGameSetup.Delete();
+  }
+}
+
+// The frame after the setup's fade ends starts the opening from inside the setup's own
+// per-frame function. Whatever key the player holds then, pressed afresh on that frame (the
+// shared one-press latch free) or held through the fade, the setup is neither read after it
+// was freed (the sanitizers stop the run otherwise) nor acts on the key, and the opening runs.
+TEST_F(CampaignScreenTest, TheOpeningTakesOverWhateverKeyIsHeldAsTheFadeEnds) {
+  const int keys[] = {key::kLeft, key::kRight, key::kUp, key::kDown, key::kZ, key::kX,
+                      key::kC,    key::kA,     key::kS,  key::kD,    key::kQ, key::kW};
+  for (bool throughTheFade : {false, true}) {
+    for (int held : keys) {
+      SCOPED_TRACE(testing::Message() << "key " << held << (throughTheFade ? " held through the fade" : " pressed afresh"));
+      game.shell.gameMode = kModeStory;
+      game.shell.gameState = STATE_NEW_GAME_SETUP;
+      game.newGameSetup.Create();
+      for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
+      for (int s = 0; s < 4; ++s) Press(key::kZ);
+      ASSERT_EQ(game.newGameSetup->step(), NewGameSetup::kFadeToStart);
+      for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kStartGame; ++f) {
+        if (throughTheFade) {
+          Frame({held});
+        } else {
+          Frame();
+        }
+      }
+      ASSERT_EQ(game.newGameSetup->step(), NewGameSetup::kStartGame);
+      const uint8_t character = game.shell.character, costume = game.shell.costume, difficulty = game.shell.difficulty;
+      Frame({held});
+      EXPECT_EQ(game.shell.gameState, STATE_EVENT_ONLY);
+      EXPECT_EQ(game.newGameSetup.get(), nullptr);
+      ASSERT_NE(game.storyScene.get(), nullptr);
+      EXPECT_EQ(game.storyScene->scene(), OpeningSceneOf(character));
+      EXPECT_EQ(game.shell.character, character);
+      EXPECT_EQ(game.shell.costume, costume);
+      EXPECT_EQ(game.shell.difficulty, difficulty);
+      Frame({held});
+      Frame();
+      game.storyScene.Delete();
+      game.eventPlayer.Delete();
+    }
   }
 }
 
