@@ -9,7 +9,7 @@ FUZZ_DIR := build/fuzz
 # sanitizers' reports, at a fraction of the build and run time of -O0 with full debug info.
 SAN_FLAGS := -O1 -g1
 
-.PHONY: run test deps release test-build opt-build fuzz-build plans stuck-hunt clean
+.PHONY: run test deps release test-build opt-build fuzz-build plans stuck-hunt game-hunt clean
 
 deps:
 	@scripts/setup.sh
@@ -70,6 +70,25 @@ stuck-hunt: deps
 	@status=0; for i in $$(seq 0 $$(($(HUNT_JOBS) - 1))); do \
 	  $(OPT_DIR)/tests/game/mission/random_player_hunt --seed $(HUNT_SEED) --rounds $(HUNT_ROUNDS) \
 	    --frames $(HUNT_FRAMES) --shard $$i/$(HUNT_JOBS) --out $(OPT_DIR)/random-hunt & pids="$$pids $$!"; \
+	done; for pid in $$pids; do wait $$pid || status=1; done; exit $$status
+
+# The whole-game random player's long hunt (title, menus, saves, briefings, missions, editor by
+# mouse, unreadable files), HUNT_JOBS shards at a time, each playing every starting point for
+# its share of GAME_HUNT_ROUNDS rounds of new seeds (from HUNT_SEED), GAME_HUNT_FRAMES frames a
+# play; each play prints as it ends with the frames spent in each game state so far, each
+# failure leaves its replay in build/opt/game-hunt; GAME_HUNT_MINUTES (0: no limit) starts no
+# play past that many minutes.
+GAME_HUNT_ROUNDS ?= 12
+GAME_HUNT_FRAMES ?= 20000
+GAME_HUNT_MINUTES ?= 0
+game-hunt: deps
+	@cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_C_FLAGS_RELEASE=-O3" "-DCMAKE_CXX_FLAGS_RELEASE=-O3" >/dev/null
+	@cmake --build $(OPT_DIR) --target whole_game_hunt dataset -j $(HUNT_JOBS)
+	@status=0; for i in $$(seq 0 $$(($(HUNT_JOBS) - 1))); do \
+	  $(OPT_DIR)/tests/game/shell/whole_game_hunt --data $(OPT_DIR)/run --seed $(HUNT_SEED) \
+	    --rounds $(GAME_HUNT_ROUNDS) --frames $(GAME_HUNT_FRAMES) --minutes $(GAME_HUNT_MINUTES) --shard $$i/$(HUNT_JOBS) \
+	    --out $(OPT_DIR)/game-hunt & pids="$$pids $$!"; \
 	done; for pid in $$pids; do wait $$pid || status=1; done; exit $$status
 
 # Both suites run even when the first fails, so one run shows every failure.

@@ -38,14 +38,19 @@ std::string HowLeft(int action, int door) {
   return "left";
 }
 
-// The data set's archives and the window icon's folder: what a game folder holds before a play.
-void CopyDataSet(const std::string& from, const std::string& to) {
+}  // namespace
+
+void CopyDataSet(const std::string& from, const std::string& to, bool link) {
   ASSERT_TRUE(fs::is_directory(from)) << "no data set at " << from << " (build the dataset target)";
   int archives = 0;
   for (const fs::directory_entry& e : fs::directory_iterator(from)) {
     const fs::path target = fs::path(to) / e.path().filename();
     if (e.is_regular_file() && e.path().extension() == kArchiveExtension) {
-      fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+      if (link) {
+        fs::create_symlink(fs::absolute(e.path()), target);
+      } else {
+        fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+      }
       ++archives;
     } else if (e.is_directory() && e.path().filename() == "icon") {
       fs::copy(e.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -53,8 +58,6 @@ void CopyDataSet(const std::string& from, const std::string& to) {
   }
   ASSERT_GT(archives, 0) << "no archives in " << from << " (build the dataset target)";
 }
-
-}  // namespace
 
 std::vector<std::string> HandPlayOutcome::Lines() const {
   std::ostringstream roadText;

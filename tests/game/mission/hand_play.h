@@ -29,6 +29,11 @@ struct HandPlayOutcome {
   std::vector<std::string> Lines() const;
 };
 
+// Copies the data set's archives and the window icon's folder from `from` into the game folder
+// `to`: what a game folder holds before a play (`link`: the archives linked, not copied, for
+// plays that start many times over). Fails the running test when there are none.
+void CopyDataSet(const std::string& from, const std::string& to, bool link = false);
+
 // Plays the log from the game's start over the archives in dataSetDir; the last frame shown, as
 // a PNG, into *lastFramePng when given (to be set beside a screenshot of the play). Fails the
 // running test (and stops) when the data set or the log's files cannot be put in place.

@@ -286,102 +286,94 @@ class Checker {
   std::string ending_;
 };
 
-// The keys a person presses, press by press: what to press is drawn when the last press ends,
-// from what the screen shows then.
-class KeyHand {
- public:
-  explicit KeyHand(uint32_t seed) : rng_(seed * 2654435761u + 12345u) {}
+}  // namespace
 
-  // `still`: frames for which nothing has moved on. After half the frames that count as stuck
-  // the hand tries every key in turn, as a person who wonders whether the game still answers.
-  uint16_t Next(int still) {
-    if (still >= kStuckFrames / 2) {
-      const int step = still - kStuckFrames / 2;
-      left_ = 0;
-      keys_ = 0;
-      return step % 12 < 8 ? static_cast<uint16_t>(1u << (step / 12 % kLetterCount)) : uint16_t{0};
-    }
-    if (left_ <= 0) Draw();
-    --left_;
-    return keys_;
+KeyHand::KeyHand(uint32_t seed) : rng_(seed * 2654435761u + 12345u) {}
+
+uint16_t KeyHand::Next(int still) {
+  if (still >= kStuckFrames / 2) {
+    const int step = still - kStuckFrames / 2;
+    left_ = 0;
+    keys_ = 0;
+    return step % 12 < 8 ? static_cast<uint16_t>(1u << (step / 12 % kLetterCount)) : uint16_t{0};
   }
+  if (left_ <= 0) Draw();
+  --left_;
+  return keys_;
+}
 
- private:
-  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-  bool Chance(int percent) { return Uniform(0, 99) < percent; }
+int KeyHand::Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+bool KeyHand::Chance(int percent) { return Uniform(0, 99) < percent; }
 
-  void Draw() {
-    // A short gap between presses, as fingers leave the keys.
-    if (keys_ != 0 && Chance(60)) {
-      keys_ = 0;
-      left_ = Uniform(1, 12);
-      return;
-    }
-    if (game.shell.gameState == STATE_GAME_OVER_MENU ||
-        (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
-      Menu();
-    } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
-      // Talks, result panels and the screens between: confirm mostly, now and then another key.
-      const uint16_t pick[] = {kKeyFire, kKeyFire, kKeyFire, kKeyJump, kKeyUp, kKeyDown, 0};
-      keys_ = pick[Uniform(0, 6)];
-      left_ = Uniform(1, 4);
-    } else {
-      Play();
-    }
+void KeyHand::Draw() {
+  // A short gap between presses, as fingers leave the keys.
+  if (keys_ != 0 && Chance(60)) {
+    keys_ = 0;
+    left_ = Uniform(1, 12);
+    return;
   }
-
-  // The pause and game-over menus: the cursor moved, the menu closed or a row taken. The rows
-  // that leave the stage are taken seldom, so that a play lasts.
-  void Menu() {
-    const bool gameOver = game.shell.gameState == STATE_GAME_OVER_MENU;
-    const int roll = Uniform(0, 99);
+  if (game.shell.gameState == STATE_GAME_OVER_MENU ||
+      (InPlay() && game.mission.paused != 0 && game.mission.pauseMenuPage == 0)) {
+    Menu();
+  } else if (game.eventPlayer || !InPlay() || player.action >= act::kGoal) {
+    // Talks, result panels and the screens between: confirm mostly, now and then another key.
+    const uint16_t pick[] = {kKeyFire, kKeyFire, kKeyFire, kKeyJump, kKeyUp, kKeyDown, 0};
+    keys_ = pick[Uniform(0, 6)];
     left_ = Uniform(1, 4);
-    if (!gameOver && roll < 45) {
-      keys_ = kKeyPause;
-    } else if (roll < 75) {
-      keys_ = Chance(50) ? kKeyUp : kKeyDown;
-    } else {
-      const int row = game.shell.menuCursor;
-      const bool leaves = gameOver ? row == 1 : row == 2;
-      const bool restarts = gameOver ? row == 0 : row == 1;
-      keys_ = (leaves && !Chance(5)) || (restarts && !Chance(30)) ? kKeyUp : kKeyFire;
-    }
+  } else {
+    Play();
+  }
+}
+
+// The pause and game-over menus: the cursor moved, the menu closed or a row taken. The rows
+// that leave the stage are taken seldom, so that a play lasts.
+void KeyHand::Menu() {
+  const bool gameOver = game.shell.gameState == STATE_GAME_OVER_MENU;
+  const int roll = Uniform(0, 99);
+  left_ = Uniform(1, 4);
+  if (!gameOver && roll < 45) {
+    keys_ = kKeyPause;
+  } else if (roll < 75) {
+    keys_ = Chance(50) ? kKeyUp : kKeyDown;
+  } else {
+    const int row = game.shell.menuCursor;
+    const bool leaves = gameOver ? row == 1 : row == 2;
+    const bool restarts = gameOver ? row == 0 : row == 1;
+    keys_ = (leaves && !Chance(5)) || (restarts && !Chance(30)) ? kKeyUp : kKeyFire;
+  }
+}
+
+void KeyHand::Play() {
+  // The length: a tap, a hold of 0.2 to 2 seconds, or a wait.
+  const int kind = Uniform(0, 99);
+  if (kind < 35) {
+    left_ = Uniform(1, 6);
+  } else if (kind < 90) {
+    left_ = Uniform(12, 120);
+  } else {
+    keys_ = 0;
+    left_ = Uniform(10, 90);
+    return;
+  }
+  uint16_t keys = 0;
+  const uint16_t directions[] = {0, kKeyLeft, kKeyRight, kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyLeft | kKeyUp,
+                                 kKeyRight | kKeyUp, kKeyLeft | kKeyDown, kKeyRight | kKeyDown};
+  keys |= directions[Uniform(0, 10)];
+  // Each with its own chance: jump, fire, interact, sneak, weapon, gadget, pause.
+  const struct {
+    uint16_t key;
+    int percent;
+  } kButtons[] = {{kKeyJump, 25}, {kKeyFire, 15}, {kKeyInteract, 15}, {kKeySneak, 20},
+                  {kKeyWeapon, 4}, {kKeyGadget, 4}, {kKeyPause, 4}};
+  for (const auto& b : kButtons) {
+    if (Chance(b.percent)) keys |= b.key;
+  }
+  // The menu keys are let go soon: a long hold of them is a list held open.
+  if ((keys & (kKeyWeapon | kKeyPause)) != 0 && Chance(50)) left_ = std::min(left_, 4);
+  keys_ = keys;
   }
 
-  void Play() {
-    // The length: a tap, a hold of 0.2 to 2 seconds, or a wait.
-    const int kind = Uniform(0, 99);
-    if (kind < 35) {
-      left_ = Uniform(1, 6);
-    } else if (kind < 90) {
-      left_ = Uniform(12, 120);
-    } else {
-      keys_ = 0;
-      left_ = Uniform(10, 90);
-      return;
-    }
-    uint16_t keys = 0;
-    const uint16_t directions[] = {0, kKeyLeft, kKeyRight, kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyLeft | kKeyUp,
-                                   kKeyRight | kKeyUp, kKeyLeft | kKeyDown, kKeyRight | kKeyDown};
-    keys |= directions[Uniform(0, 10)];
-    // Each with its own chance: jump, fire, interact, sneak, weapon, gadget, pause.
-    const struct {
-      uint16_t key;
-      int percent;
-    } kButtons[] = {{kKeyJump, 25}, {kKeyFire, 15}, {kKeyInteract, 15}, {kKeySneak, 20},
-                    {kKeyWeapon, 4}, {kKeyGadget, 4}, {kKeyPause, 4}};
-    for (const auto& b : kButtons) {
-      if (Chance(b.percent)) keys |= b.key;
-    }
-    // The menu keys are let go soon: a long hold of them is a list held open.
-    if ((keys & (kKeyWeapon | kKeyPause)) != 0 && Chance(50)) left_ = std::min(left_, 4);
-    keys_ = keys;
-  }
-
-  std::mt19937 rng_;
-  uint16_t keys_ = 0;
-  int left_ = 0;
-};
+namespace {
 
 // The closing keys: to a place where the pause menu opens, then "ReStart", then the way
 // back. Each call gives the next frame's keys; nothing more once the way back is taken.

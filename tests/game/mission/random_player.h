@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,28 @@ namespace mission_test {
 // The keys beyond the search's nine (KeyBit): the pause key (S) and the gadget key (Q).
 constexpr uint16_t kKeyPause = 512, kKeyGadget = 1024;
 std::vector<int> PlayerScanCodes(uint16_t keys);
+
+// The keys a person presses in a mission, press by press: what to press is drawn when the
+// last press ends, from what the screen shows then (play, the pause and game-over menus, talks
+// and result panels). `still`: frames for which nothing has moved on; after half the frames
+// that count as stuck the hand tries every key in turn, as a person who wonders whether the
+// game still answers.
+class KeyHand {
+ public:
+  explicit KeyHand(uint32_t seed);
+  uint16_t Next(int still);
+
+ private:
+  int Uniform(int lo, int hi);
+  bool Chance(int percent);
+  void Draw();
+  void Menu();
+  void Play();
+
+  std::mt19937 rng_;
+  uint16_t keys_ = 0;
+  int left_ = 0;
+};
 
 // A stage and a way into it: a built-in stage by its start, a landing or a door, or the
 // editor's test play of a stage made in the editor (the built-in stage's record handed to

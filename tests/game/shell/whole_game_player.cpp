@@ -1,0 +1,788 @@
+#include "tests/game/shell/whole_game_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "game/editor/vr_record.h"
+#include "game/mission/player_movement.h"
+#include "game/shell/data/game_data.h"
+#include "game/shell/data/player.h"
+#include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/user_files.h"
+#include "game/shell/game_main.h"
+#include "game/story/event_script.h"
+#include "game/story/story_scene.h"
+#include "platform/input/input.h"
+#include "runtime/core/random.h"
+#include "runtime/font/font.h"
+#include "runtime/image/graph_table.h"
+#include "runtime/sound/sound_state.h"
+#include "tests/game/mission/hand_play.h"
+#include "tests/game/mission/mission_harness.h"
+#include "tests/game/mission/random_player.h"
+#include "tests/support/headless_runtime.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset/stage_maps.h"
+
+namespace whole_game {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = platform::key;
+using mission_test::kKeyDown;
+using mission_test::kKeyFire;
+using mission_test::kKeyGadget;
+using mission_test::kKeyInteract;
+using mission_test::kKeyJump;
+using mission_test::kKeyLeft;
+using mission_test::kKeyPause;
+using mission_test::kKeyRight;
+using mission_test::kKeySneak;
+using mission_test::kKeyUp;
+using mission_test::kKeyWeapon;
+
+// Letters of the replays, bit by bit: the mission random player's eleven keys.
+constexpr char kLetters[] = "LRUDZXCAWSG";
+constexpr int kLetterCount = 11;
+
+// Frames without anything a player sees moving on before the play counts as stuck.
+constexpr int kStuckFrames = 600;
+// The shown screen is compared every this many frames (a comparison reads the whole picture).
+constexpr int kScreenSampleFrames = 10;
+// The user folder is compared every this many frames.
+constexpr int kFileSampleFrames = 15;
+// Frames a mission is played before the hand leaves it by the pause menu.
+constexpr int kMissionFramesMin = 600, kMissionFramesMax = 2400;
+// The title's menu row that ends the game.
+constexpr int kTitleExitRow = 4;
+// Growth of the live graphs, sounds and fonts allowed between two visits of the title: what
+// a first visit of a screen loads for good (the shared screen pictures, the player's sheets).
+constexpr int kGraphSlack = 160, kSoundSlack = 64, kFontSlack = 4;
+
+// The full screen's desktop as the window system double reports it.
+constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
+
+bool InMission() {
+  const int s = game.shell.gameState;
+  return s == STATE_STAGE_PLAY || s == STATE_STAGE_PLAY_MODE || s == STATE_GAME_OVER_MENU || s == STATE_STAGE_LOAD ||
+         s == STATE_EDIT_RETEST;
+}
+bool InEditor() {
+  const int s = game.shell.gameState;
+  return s == STATE_EDIT_SLOT_SELECT || s == STATE_EDITOR || s == STATE_EDIT_LOAD_SLOT || s == STATE_EDIT_RETURN;
+}
+
+uint32_t Fnv1a(const std::vector<uint8_t>& bytes, size_t stride) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < bytes.size(); i += stride) h = (h ^ bytes[i]) * 16777619u;
+  return h;
+}
+
+struct Counts {
+  int graphs = 0, sounds = 0, fonts = 0;
+  static Counts Now() {
+    return {rt::GetGraphManager().table.count(),
+            rt::GetSoundState().sounds.count() + rt::GetSoundState().music.count(), rt::GetFontState().table.count()};
+  }
+};
+
+// ---- The starting points ----
+
+std::string SavePath(int slot) {
+  char path[32];
+  std::snprintf(path, sizeof path, kSavePathFormat, slot);
+  return path;
+}
+
+// A save of a character's story with the next stage at (area, subStage), written by the game's
+// save code as a new game of that character would be saved at a briefing.
+void SaveAt(int slot, int character, int difficulty, int area, int subStage) {
+  ResetNewGame();
+  game.shell.character = static_cast<uint8_t>(character);
+  game.shell.difficulty = static_cast<uint8_t>(difficulty);
+  game.shell.costume = static_cast<uint8_t>(slot & 1);
+  game.shell.area = game.shell.nextArea = static_cast<uint8_t>(area);
+  game.shell.subStage = game.shell.nextSubStage = static_cast<uint8_t>(subStage);
+  WriteSaveRecord(SavePath(slot).c_str(), 1);
+}
+
+void UnlockSecondStory() {
+  game.files.prefsFile[settings_byte::kSecondStoryUnlocked] = 1;
+  WriteSettingsFile();
+}
+
+// The editor's slots holding stages: the data set's VR stages, written as the editor writes
+// its stage files.
+void EditorStages() {
+  const struct {
+    int slot;
+    const char* stage;
+  } kSlots[] = {{1, "bin/vr_1-1"}, {2, "bin/vr_2-3"}, {5, "bin/vr_3-1"}, {15, "bin/vr_4-2"}};
+  for (const auto& s : kSlots) {
+    for (const dataset::StageInfo& info : dataset::BuiltInStages()) {
+      if (info.path != s.stage) continue;
+      const std::string record = dataset::StageRecord(info);
+      char path[32];
+      UserStageFilePath(s.slot, path, sizeof path);
+      WriteUserFile(path, reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
+    }
+  }
+}
+
+// Bytes the game never writes in a user file's place: a folder (unreadable for every user),
+// lengths no record has.
+void UnreadableFiles() {
+  SaveAt(1, 0, 0, 1, 2);
+  const std::string folder = UserDataFolder();
+  for (const char* name : {"pre.dat", "data/save2.dat"}) {
+    fs::remove(fs::path(folder) / name);
+    fs::create_directories(fs::path(folder) / name);
+    testing_support::WriteFileBytes((fs::path(folder) / name / "kept").string(), "player data");
+  }
+  testing_support::WriteFileBytes((fs::path(folder) / "data/save3.dat").string(), std::string(300, '\7'));
+  testing_support::WriteFileBytes((fs::path(folder) / kVrRecordPath).string(), std::string(kVrFileBytes + 100, '\1'));
+  testing_support::WriteFileBytes((fs::path(folder) / "stage/03.stg").string(), std::string(10, '\3'));
+}
+
+const std::vector<Start> kStarts = {
+    {"fresh", nullptr, false, -1},
+    {"three saves",
+     [] {
+       UnlockSecondStory();
+       SaveAt(1, 0, 0, 2, 3);
+       SaveAt(2, 1, 1, 4, 2);
+       SaveAt(3, 2, 0, 0, 0);
+     },
+     false, 0},
+    {"near the endings",
+     [] {
+       UnlockSecondStory();
+       SaveAt(1, 0, 0, 7, 6);
+       SaveAt(2, 1, 0, 7, 7);
+       SaveAt(3, 0, 1, 7, 7);
+     },
+     false, 0},
+    {"second story unlocked", UnlockSecondStory, false, 0},
+    {"editor stages", EditorStages, false, 1},
+    {"unreadable files", UnreadableFiles, false, -1},
+    {"full screen editor",
+     [] {
+       game.files.fullScreen = 1;
+       WriteSettingsFile();
+       EditorStages();
+     },
+     true, 1},
+};
+
+// ---- The hand ----
+
+// The keys and the mouse a person uses, press by press, from what the screen shows: the
+// mission random player's keys in a mission (left after a while by its pause menu), the mouse
+// with now and then a key in the editor, the menu and talk keys elsewhere.
+class Hand {
+ public:
+  Hand(uint32_t seed, int titleRow) : rng_(seed * 2246822519u + 7u), missionKeys_(seed), titleRow_(titleRow) {}
+
+  FrameInput Next(int still) {
+    const bool mission = InMission();
+    if (mission) {
+      ++missionFrames_;
+    } else {
+      missionFrames_ = 0;
+      missionLength_ = Uniform(kMissionFramesMin, kMissionFramesMax);
+    }
+    FrameInput in;
+    in.mouseX = mouseX_;
+    in.mouseY = mouseY_;
+    if (still >= kStuckFrames / 2) {
+      // Every key in turn, then the mouse's buttons, as a person who wonders whether the game
+      // still answers.
+      const int step = still - kStuckFrames / 2;
+      left_ = 0;
+      keys_ = 0;
+      buttons_ = 0;
+      if (step % 12 < 8) {
+        const int which = step / 12 % (kLetterCount + 2);
+        if (which < kLetterCount) {
+          in.keys = static_cast<uint16_t>(1u << which);
+        } else {
+          in.buttons = static_cast<uint8_t>(which == kLetterCount ? 1 : 2);
+        }
+      }
+      return in;
+    }
+    if (mission) {
+      in.keys = missionFrames_ > missionLength_ ? LeaveMission(still) : missionKeys_.Next(still);
+      return in;
+    }
+    if (left_ <= 0) Draw();
+    --left_;
+    if (glide_ > 0) {
+      mouseX_ = static_cast<int16_t>(mouseX_ + (targetX_ - mouseX_) / glide_);
+      mouseY_ = static_cast<int16_t>(mouseY_ + (targetY_ - mouseY_) / glide_);
+      --glide_;
+    }
+    in.keys = keys_;
+    in.mouseX = mouseX_;
+    in.mouseY = mouseY_;
+    in.buttons = buttons_;
+    in.wheel = wheel_;
+    wheel_ = 0;
+    return in;
+  }
+
+ private:
+  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool Chance(int percent) { return Uniform(0, 99) < percent; }
+
+  // Out of a mission by its pause menu's way back, each press let go for a frame; where the
+  // game does not pause (in the air, a talk), the mission keys play on.
+  uint16_t LeaveMission(int still) {
+    if (leaveHeld_) {
+      leaveHeld_ = false;
+      return 0;
+    }
+    leaveHeld_ = true;
+    if (game.shell.gameState == STATE_GAME_OVER_MENU) return game.shell.menuCursor != 1 ? kKeyDown : kKeyFire;
+    if (game.mission.paused != 0 && game.mission.pauseMenuPage == 0) return game.shell.menuCursor != 2 ? kKeyDown : kKeyFire;
+    if (game.mission.paused == 0 && !game.eventPlayer && !game.storyScene && player.locked == 0 &&
+        player.action < player_action::kDoorExit) {
+      return kKeyPause;
+    }
+    leaveHeld_ = false;
+    return missionKeys_.Next(still);
+  }
+
+  void Draw() {
+    // A short gap between presses, as fingers leave the keys.
+    if ((keys_ != 0 || buttons_ != 0) && Chance(60)) {
+      keys_ = 0;
+      buttons_ = 0;
+      left_ = Uniform(1, 12);
+      return;
+    }
+    if (InEditor() && Chance(85)) {
+      Mouse();
+    } else {
+      Keys();
+    }
+  }
+
+  void Keys() {
+    buttons_ = 0;
+    const int kind = Uniform(0, 99);
+    if (kind < 70) {
+      left_ = Uniform(1, 6);  // a tap
+    } else if (kind < 90) {
+      left_ = Uniform(12, 120);  // a hold of 0.2 to 2 seconds
+    } else {
+      keys_ = 0;
+      left_ = Uniform(10, 90);  // a wait
+      return;
+    }
+    const struct {
+      uint16_t keys;
+      int weight;
+    } kPicks[] = {{kKeyLeft, 10}, {kKeyRight, 10}, {kKeyUp, 12}, {kKeyDown, 12}, {kKeyFire, 30}, {kKeyJump, 12},
+                  {kKeyInteract, 2}, {kKeySneak, 2}, {kKeyPause, 2}, {kKeyWeapon, 2}, {kKeyGadget, 2},
+                  {kKeyFire | kKeyJump, 2}, {kKeyLeft | kKeyFire, 1}, {kKeyUp | kKeyRight, 1}};
+    int total = 0;
+    for (const auto& p : kPicks) total += p.weight;
+    int roll = Uniform(0, total - 1);
+    uint16_t keys = 0;
+    for (const auto& p : kPicks) {
+      if (roll < p.weight) {
+        keys = p.keys;
+        break;
+      }
+      roll -= p.weight;
+    }
+    if (game.shell.gameState == STATE_TITLE && (keys & kKeyFire) != 0) {
+      const int row = game.shell.menuCursor;
+      if (row == kTitleExitRow && !Chance(3)) {
+        // The title's last row ends the game: taken seldom, so that a play lasts.
+        keys = kKeyUp;
+      } else if (titleRow_ >= 0 && row != titleRow_ && Chance(70)) {
+        // The start's own screens are sought out more often than chance would.
+        keys = row < titleRow_ ? kKeyDown : kKeyUp;
+      }
+    }
+    keys_ = keys;
+  }
+
+  // A point on the game's screen; now and then one beside it (over a black bar or outside the
+  // window).
+  void Aim() {
+    if (Chance(8)) {
+      targetX_ = static_cast<int16_t>(Uniform(-120, 919));
+      targetY_ = static_cast<int16_t>(Uniform(-60, 659));
+    } else {
+      targetX_ = static_cast<int16_t>(Uniform(0, 799));
+      targetY_ = static_cast<int16_t>(Uniform(0, 599));
+    }
+  }
+
+  void Mouse() {
+    keys_ = 0;
+    const int kind = Uniform(0, 99);
+    Aim();
+    if (kind < 25) {  // a move
+      mouseX_ = targetX_;
+      mouseY_ = targetY_;
+      buttons_ = 0;
+      left_ = Uniform(1, 20);
+    } else if (kind < 40) {  // a glide
+      buttons_ = 0;
+      glide_ = left_ = Uniform(5, 40);
+    } else if (kind < 70) {  // a click where the pointer goes
+      mouseX_ = targetX_;
+      mouseY_ = targetY_;
+      buttons_ = 1;
+      left_ = Uniform(1, 4);
+    } else if (kind < 80) {  // a right-click
+      mouseX_ = targetX_;
+      mouseY_ = targetY_;
+      buttons_ = 2;
+      left_ = Uniform(1, 4);
+    } else if (kind < 92) {  // a drag
+      buttons_ = 1;
+      glide_ = left_ = Uniform(5, 60);
+    } else {  // the wheel
+      buttons_ = 0;
+      wheel_ = static_cast<int8_t>(Chance(50) ? 1 : -1);
+      left_ = 1;
+    }
+  }
+
+  std::mt19937 rng_;
+  mission_test::KeyHand missionKeys_;
+  int titleRow_;
+  int missionFrames_ = 0, missionLength_ = kMissionFramesMax;
+  bool leaveHeld_ = false;
+  uint16_t keys_ = 0;
+  uint8_t buttons_ = 0;
+  int8_t wheel_ = 0;
+  int left_ = 0;
+  int glide_ = 0;
+  int16_t mouseX_ = 400, mouseY_ = 300, targetX_ = 400, targetY_ = 300;
+};
+
+// ---- The checks ----
+
+// The user files as they lie in the folder: relative path to bytes ("<folder>" for a folder).
+std::map<std::string, std::string> UserFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const std::string relative = fs::relative(it->path(), folder).string();
+    if (relative == "data" || relative == "stage") continue;
+    if (it->is_directory()) {
+      files[relative] = "<folder>";
+      it.disable_recursion_pending();
+    } else {
+      files[relative] = testing_support::ReadFileBytes(it->path().string());
+    }
+  }
+  return files;
+}
+
+// Why the bytes are none the game writes for that file, or empty.
+std::string UnreadableWhy(const std::string& path, const std::string& bytes) {
+  const size_t n = bytes.size();
+  if (path == kSettingsPath) return n == kSettingsBytes ? "" : "settings of " + std::to_string(n) + " bytes";
+  if (path.rfind("data/save", 0) == 0) return n == kSaveRecordBytes ? "" : "a save of " + std::to_string(n) + " bytes";
+  if (path == kVrRecordPath) return n == kVrFileBytes ? "" : "VR records of " + std::to_string(n) + " bytes";
+  if (path.rfind("stage/", 0) == 0) return n == kStageRecordBytes ? "" : "a stage of " + std::to_string(n) + " bytes";
+  return "a file the game does not keep";
+}
+
+class Checker {
+ public:
+  Checker(const std::string& folder, bool fullScreen) : folder_(folder), fullScreen_(fullScreen) {
+    files_ = UserFiles(folder);
+    for (const auto& [path, bytes] : files_) {
+      if (bytes == "<folder>" || !UnreadableWhy(path, bytes).empty()) unreadableAtStart_.insert(path);
+    }
+  }
+
+  void Before(const FrameInput& in) {
+    questionBefore_ = UserFileQuestionOpen();
+    confirmHeld_ = (in.keys & kKeyFire) != 0;
+  }
+
+  std::string After(int frame, testing_support::HeadlessRuntime& rt, Play* play) {
+    const int state = game.shell.gameState;
+    ++play->framesInState[state];
+    if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
+    if (questionBefore_ && !UserFileQuestionOpen() && confirmHeld_) agreed_ = true;
+
+    // Never stuck.
+    int screen = lastScreen_;
+    if (frame % kScreenSampleFrames == 0) screen = static_cast<int>(Fnv1a(rt.presenter().Last().pixels, 7));
+    const bool moved = state != lastState_ || game.shell.menuCursor != lastCursor_ || screen != lastScreen_ ||
+                       UserFileQuestionOpen() != lastQuestion_;
+    lastState_ = state;
+    lastCursor_ = game.shell.menuCursor;
+    lastScreen_ = screen;
+    lastQuestion_ = UserFileQuestionOpen();
+    still_ = moved ? 0 : still_ + 1;
+    if (still_ >= kStuckFrames) return "nothing moved on for " + std::to_string(kStuckFrames) + " frames (" + Describe() + ")";
+
+    // Bounded graphs, sounds and fonts: each visit of the title holds no more than the first
+    // two did, but for what a first visit of a screen loads for good.
+    const Counts c = Counts::Now();
+    play->peakGraphs = std::max(play->peakGraphs, c.graphs);
+    play->peakSounds = std::max(play->peakSounds, c.sounds);
+    play->peakFonts = std::max(play->peakFonts, c.fonts);
+    if (c.graphs > rt::kGraphSlots / 2 || c.sounds > rt::kMaxSoundHandles / 2 || c.fonts > rt::kFontSlots / 2) {
+      return "live graphs " + std::to_string(c.graphs) + ", sounds " + std::to_string(c.sounds) + ", fonts " +
+             std::to_string(c.fonts) + " (" + Describe() + ")";
+    }
+    if (state == STATE_TITLE && titleStateBefore_ != STATE_TITLE) {
+      if (titleVisits_++ < 2) {
+        titleBase_.graphs = std::max(titleBase_.graphs, c.graphs);
+        titleBase_.sounds = std::max(titleBase_.sounds, c.sounds);
+        titleBase_.fonts = std::max(titleBase_.fonts, c.fonts);
+      } else if (c.graphs > titleBase_.graphs + kGraphSlack || c.sounds > titleBase_.sounds + kSoundSlack ||
+                 c.fonts > titleBase_.fonts + kFontSlack) {
+        return "back at the title for the " + std::to_string(titleVisits_) + "th time with " + std::to_string(c.graphs) +
+               " graphs, " + std::to_string(c.sounds) + " sounds, " + std::to_string(c.fonts) + " fonts (the first visits: " +
+               std::to_string(titleBase_.graphs) + ", " + std::to_string(titleBase_.sounds) + ", " +
+               std::to_string(titleBase_.fonts) + ")";
+      }
+    }
+    titleStateBefore_ = state;
+
+    if (frame % kFileSampleFrames == 0) return CheckFiles(play);
+    return {};
+  }
+
+  std::string CheckFiles(Play* play) {
+    const std::map<std::string, std::string> now = UserFiles(folder_);
+    for (const auto& [path, bytes] : files_) {
+      if (now.count(path) == 0) return "the user file " + path + " disappeared (" + Describe() + ")";
+    }
+    for (const auto& [path, bytes] : now) {
+      const auto was = files_.find(path);
+      if (was != files_.end() && was->second == bytes) continue;
+      const std::string write = path + " in state " + StateName(game.shell.gameState);
+      if (std::find(play->fileWrites.begin(), play->fileWrites.end(), write) == play->fileWrites.end()) {
+        play->fileWrites.push_back(write);
+      }
+      if (unreadableAtStart_.count(path) != 0 && !agreed_) {
+        return "the unreadable " + path + " was replaced without the player's agreement (" + Describe() + ")";
+      }
+      if (const std::string why = UnreadableWhy(path, bytes); !why.empty()) {
+        return "the game wrote " + why + " to " + path + " (" + Describe() + ")";
+      }
+    }
+    files_ = now;
+    return {};
+  }
+
+  int still() const { return still_; }
+
+ private:
+  std::string folder_;
+  bool fullScreen_;
+  std::map<std::string, std::string> files_;
+  std::set<std::string> unreadableAtStart_;
+  bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
+  int lastState_ = -1, lastCursor_ = -1, lastScreen_ = 0;
+  bool lastQuestion_ = false;
+  int still_ = 0;
+  int titleVisits_ = 0, titleStateBefore_ = -1;
+  Counts titleBase_;
+};
+
+// Puts the frame's input on the doubles: the keys, the pointer where the picture shows the
+// game's point (the window's client area at its scale, or the full screen's letterboxed
+// picture), the buttons and the wheel.
+void Apply(testing_support::HeadlessRuntime& rt, const FrameInput& in, bool fullScreen) {
+  rt.input().ReleaseAllKeys();
+  for (int code : mission_test::PlayerScanCodes(in.keys)) rt.input().SetKey(code, true);
+  if (in.escape) rt.input().SetKey(key::kEscape, true);
+  int x = in.mouseX, y = in.mouseY;
+  if (fullScreen) {
+    const double scale = std::min(double(kDesktopWidth) / kScreenWidth, double(kDesktopHeight) / kScreenHeight);
+    x = static_cast<int>((kDesktopWidth - kScreenWidth * scale) / 2 + in.mouseX * scale);
+    y = static_cast<int>((kDesktopHeight - kScreenHeight * scale) / 2 + in.mouseY * scale);
+  } else if (const platform::FakeWindow* w = rt.windows().window()) {
+    const double scale = w->client.Width() > 0 ? double(w->client.Width()) / kScreenWidth : 1.0;
+    x = static_cast<int>(w->client.left + in.mouseX * scale);
+    y = static_cast<int>(w->client.top + in.mouseY * scale);
+  }
+  rt.windows().SetCursor(x, y);
+  rt.input().SetMouseButtons(in.buttons);
+  if (in.wheel != 0) rt.windows().Queue(platform::WindowEventType::kWheel, in.wheel);
+}
+
+// Runs a play: the user files made, the game started, frames whose input comes from `next`
+// (nothing: the random part is over) with the checks, then Escape held.
+template <typename NextInput>
+Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& dataSet,
+         const std::function<void(int)>& afterFrame) {
+  Play play;
+  play.start = start.name;
+  play.seed = seed;
+  // The runtime works in a folder of its own.
+  const std::string archives = fs::absolute(dataSet).string();
+  testing_support::HeadlessRuntime rt;
+  mission_test::ResetGameGlobals();
+  ResetUserFiles();
+  mission_test::CopyDataSet(archives, rt.dir().path(), true);
+  // A fresh user data folder, as start-up would find it under a data home of its own.
+  const std::string folder = rt.dir().File("home/") + kUserFolderName;
+  fs::create_directories(folder);
+  SetUserDataFolder(folder.c_str());
+  if (start.make) {
+    // An earlier run of the game leaves the files: started as the game starts, the files
+    // made, ended as the game ends.
+    if (StartGame() != 0) {
+      play.failureFrame = 1;
+      play.failure = "the game did not start to make the start's files";
+      return play;
+    }
+    start.make();
+    EndGame();
+    mission_test::ResetGameGlobals();
+    ResetUserFiles();
+    SetUserDataFolder(folder.c_str());
+  }
+  Checker checker(folder, start.fullScreen);
+  if (StartGame() != 0) {
+    play.failureFrame = 1;
+    play.failure = "the game did not start";
+    return play;
+  }
+  rt::SeedRandom(seed);
+
+  auto frame = [&](const FrameInput& in) {
+    checker.Before(in);
+    Apply(rt, in, start.fullScreen);
+    play.inputs.push_back(in);
+    ++play.frames;
+    return RunFrame();
+  };
+  while (const std::optional<FrameInput> in = next(checker.still())) {
+    if (!frame(*in)) {
+      play.ending = in->escape ? "escape on " + StateName(game.shell.gameState)
+                  : game.shell.quitRequested != 0 ? "quit by the title menu"
+                                                   : "the frame loop ended";
+      if (!in->escape && game.shell.quitRequested == 0) {
+        play.failureFrame = play.frames;
+        play.failure = "the frame loop ended without Escape or a quit (" + Describe() + ")";
+      }
+      break;
+    }
+    std::string why = checker.After(play.frames, rt, &play);
+    if (afterFrame) afterFrame(play.frames);
+    if (!why.empty()) {
+      play.failureFrame = play.frames;
+      play.failure = why;
+      break;
+    }
+  }
+  if (play.ending.empty() && !play.failed()) {
+    // An Escape hold quits from every screen: at once.
+    const int state = game.shell.gameState;
+    FrameInput escape;
+    escape.escape = true;
+    if (frame(escape)) {
+      play.failureFrame = play.frames;
+      play.failure = "Escape held did not quit on " + StateName(state) + " (" + Describe() + ")";
+    } else {
+      play.ending = "escape on " + StateName(state);
+    }
+  }
+  if (!play.failed()) {
+    if (std::string why = checker.CheckFiles(&play); !why.empty()) {
+      play.failureFrame = play.frames;
+      play.failure = why;
+    }
+  }
+  EndGame();
+  mission_test::ResetGameGlobals();
+  ResetUserFiles();
+  return play;
+}
+
+}  // namespace
+
+const std::vector<Start>& Starts() { return kStarts; }
+
+const Start* StartNamed(const std::string& name) {
+  for (const Start& s : kStarts) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+std::string StateName(int state) {
+  static const std::map<int, const char*> kNames = {
+      {STATE_BOOT, "boot"},
+      {STATE_LOGO, "logo"},
+      {STATE_TITLE, "title"},
+      {STATE_NEW_GAME_SETUP, "new game setup"},
+      {STATE_STAGE_LOAD, "stage load"},
+      {STATE_SAVE_SELECT, "save select"},
+      {STATE_STAGE_PLAY, "mission"},
+      {STATE_GAME_OVER_MENU, "game over menu"},
+      {STATE_BRIEFING_MAP, "briefing map"},
+      {STATE_MISSION_BRIEFING, "mission briefing"},
+      {STATE_STILL_PICTURE, "still picture"},
+      {STATE_TRIAL_BONUS, "trial bonus"},
+      {STATE_EVENT_ONLY, "scene or talk"},
+      {STATE_OPTIONS, "options"},
+      {STATE_KEY_CONFIG, "key configuration"},
+      {STATE_ENDING_PICTURE, "ending picture"},
+      {STATE_EDIT_SLOT_SELECT, "editor slot list"},
+      {STATE_EDITOR, "editor"},
+      {STATE_STAGE_PLAY_MODE, "VR or test play"},
+      {STATE_EDIT_RETEST, "editor test play restart"},
+      {STATE_EDIT_LOAD_SLOT, "editor load slot"},
+      {STATE_EDIT_RETURN, "editor return"},
+      {STATE_ENDING_START, "ending start"},
+      {STATE_UNLOCK_NOTICE, "unlock notice"},
+      {STATE_VR_MENU, "VR menu"},
+      {STATE_VR_DATA_RESET, "VR data reset"},
+      {STATE_FILE_ERROR, "file error"},
+      {STATE_VERSION_ERROR, "version error"},
+  };
+  const auto it = kNames.find(state);
+  return it != kNames.end() ? it->second : "state " + std::to_string(state);
+}
+
+std::string Describe() {
+  std::ostringstream out;
+  out << StateName(game.shell.gameState) << ", cursor " << game.shell.menuCursor << ", entered "
+      << int(game.shell.screenEntered);
+  if (UserFileQuestionOpen()) out << ", the unreadable-file question open";
+  if (game.storyScene) out << ", scene " << game.storyScene->scene() << " step " << game.storyScene->step();
+  if (game.eventPlayer) out << ", talk " << game.eventPlayer->scriptNumber() << " line " << game.eventPlayer->currentLine();
+  if (game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE) {
+    out << ", " << mission_test::DescribePlay();
+  }
+  return out.str();
+}
+
+std::string Play::Report() const {
+  std::ostringstream out;
+  out << start << ", seed " << seed;
+  if (failed()) {
+    out << ", frame " << failureFrame << ": " << failure;
+  } else {
+    out << ": " << frames << " frames, " << ending << ", " << framesInState.size() << " states";
+  }
+  return out.str();
+}
+
+Play PlayRandomly(const Start& start, uint32_t seed, int frames, const std::string& dataSet) {
+  uint32_t startHash = 2166136261u;
+  for (char c : start.name) startHash = (startHash ^ static_cast<uint8_t>(c)) * 16777619u;
+  Hand hand(seed ^ startHash, start.titleRow);
+  int played = 0;
+  return Run(
+      start, seed,
+      [&](int still) -> std::optional<FrameInput> {
+        if (played++ >= frames) return std::nullopt;
+        return hand.Next(still);
+      },
+      dataSet, nullptr);
+}
+
+Play Replay(const Start& start, uint32_t seed, const std::vector<FrameInput>& inputs, const std::string& dataSet,
+            const std::function<void(int)>& afterFrame) {
+  size_t at = 0;
+  return Run(
+      start, seed,
+      [&](int) -> std::optional<FrameInput> {
+        if (at == inputs.size()) return std::nullopt;
+        return inputs[at++];
+      },
+      dataSet, afterFrame);
+}
+
+std::string FormatReplay(const Play& play) {
+  std::ostringstream out;
+  if (play.failed()) out << "# " << play.Report() << "\n";
+  out << "start " << play.start << "\nseed " << play.seed << "\n";
+  for (size_t i = 0; i < play.inputs.size();) {
+    const FrameInput& in = play.inputs[i];
+    size_t run = 1;
+    while (i + run < play.inputs.size() && play.inputs[i + run] == in) ++run;
+    std::string letters;
+    for (int b = 0; b < kLetterCount; ++b) {
+      if (in.keys & (1u << b)) letters += kLetters[b];
+    }
+    if (in.escape) letters += 'E';
+    out << run << " " << (letters.empty() ? "-" : letters) << " " << in.mouseX << " " << in.mouseY << " "
+        << int(in.buttons) << " " << int(in.wheel) << "\n";
+    i += run;
+  }
+  return out.str();
+}
+
+bool ParseReplay(const std::string& text, StoredReplay* out) {
+  std::istringstream in(text);
+  std::string line;
+  bool start = false, seed = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("start ", 0) == 0) {
+      out->start = line.substr(6);
+      start = true;
+      continue;
+    }
+    if (line.rfind("seed ", 0) == 0) {
+      out->seed = static_cast<uint32_t>(std::stoul(line.substr(5)));
+      seed = true;
+      continue;
+    }
+    std::istringstream fields(line);
+    int frames = 0, x = 0, y = 0, buttons = 0, wheel = 0;
+    std::string letters;
+    if (!(fields >> frames >> letters >> x >> y >> buttons >> wheel) || frames <= 0) return false;
+    FrameInput f;
+    for (char c : letters) {
+      if (c == '-') continue;
+      if (c == 'E') {
+        f.escape = true;
+        continue;
+      }
+      const char* at = std::strchr(kLetters, c);
+      if (at == nullptr || c == '\0') return false;
+      f.keys |= static_cast<uint16_t>(1u << (at - kLetters));
+    }
+    f.mouseX = static_cast<int16_t>(x);
+    f.mouseY = static_cast<int16_t>(y);
+    f.buttons = static_cast<uint8_t>(buttons);
+    f.wheel = static_cast<int8_t>(wheel);
+    out->inputs.insert(out->inputs.end(), frames, f);
+  }
+  return start && seed;
+}
+
+std::string ReplayFolder() { return std::string(SOURCE_DIR) + "/tests/game/shell/whole_game_replays"; }
+
+std::string WriteReplay(const Play& play, const std::string& folder) {
+  fs::create_directories(folder);
+  std::string name = play.start + ".seed" + std::to_string(play.seed) + ".replay";
+  for (char& c : name) {
+    if (c == '/' || c == ' ') c = '_';
+  }
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << FormatReplay(play);
+  return path;
+}
+
+}  // namespace whole_game
