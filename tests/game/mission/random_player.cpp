@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -577,68 +578,82 @@ RandomPlay ReplayRandomPlay(const RandomWay& way, uint32_t seed, const KeyPlan& 
 
 std::string DescribePlay() { return Describe(); }
 
+std::string KeyLetters(uint16_t keys) {
+  std::string letters;
+  for (int b = 0; b < kLetterCount; ++b) {
+    if (keys & (1u << b)) letters += kLetters[b];
+  }
+  return letters.empty() ? "-" : letters;
+}
+
+bool KeysFromLetters(const std::string& letters, uint16_t* keys, const std::string& more) {
+  *keys = 0;
+  for (char c : letters) {
+    if (c == '-' || more.find(c) != std::string::npos) continue;
+    const char* at = std::strchr(kLetters, c);
+    if (at == nullptr || c == '\0') return false;
+    *keys |= static_cast<uint16_t>(1u << (at - kLetters));
+  }
+  return true;
+}
+
+bool ReadReplayLines(const std::string& text, std::map<std::string, std::string>* headers,
+                     const std::function<bool(std::istringstream&)>& run) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::string name = line.substr(0, line.find(' '));
+    if (headers->count(name) != 0) {
+      (*headers)[name] = line.size() > name.size() ? line.substr(name.size() + 1) : "";
+      continue;
+    }
+    std::istringstream fields(line);
+    if (!run(fields)) return false;
+  }
+  return true;
+}
+
+std::string WriteReplayFile(const std::string& folder, std::string name, const std::string& text) {
+  std::filesystem::create_directories(folder);
+  for (char& c : name) {
+    if (c == '/' || c == ' ') c = '_';
+  }
+  const std::string path = folder + "/" + name + ".replay";
+  std::ofstream(path) << text;
+  return path;
+}
+
 std::string FormatRandomReplay(const RandomPlay& play) {
   std::ostringstream out;
   if (play.failed()) out << "# " << play.Report() << "\n";
   out << "way " << play.way << "\nseed " << play.seed << "\nstage " << play.stageHash << "\n";
-  for (const KeyRun& r : play.keys.runs) {
-    std::string letters;
-    for (int b = 0; b < kLetterCount; ++b) {
-      if (r.keys & (1u << b)) letters += kLetters[b];
-    }
-    out << r.frames << " " << (letters.empty() ? "-" : letters) << "\n";
-  }
+  for (const KeyRun& r : play.keys.runs) out << r.frames << " " << KeyLetters(r.keys) << "\n";
   return out.str();
 }
 
 bool ParseRandomReplay(const std::string& text, RandomReplay* out) {
-  std::istringstream in(text);
-  std::string line;
-  bool way = false, seed = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("way ", 0) == 0) {
-      out->way = line.substr(4);
-      way = true;
-      continue;
-    }
-    if (line.rfind("stage ", 0) == 0) {
-      out->stageHash = static_cast<uint32_t>(std::stoul(line.substr(6)));
-      continue;
-    }
-    if (line.rfind("seed ", 0) == 0) {
-      out->seed = static_cast<uint32_t>(std::stoul(line.substr(5)));
-      seed = true;
-      continue;
-    }
-    std::istringstream fields(line);
+  std::map<std::string, std::string> headers = {{"way", ""}, {"seed", ""}, {"stage", ""}};
+  const bool read = ReadReplayLines(text, &headers, [&](std::istringstream& fields) {
     int frames = 0;
     std::string letters;
-    if (!(fields >> frames >> letters) || frames <= 0) return false;
     uint16_t keys = 0;
-    for (char c : letters) {
-      if (c == '-') continue;
-      const char* at = std::strchr(kLetters, c);
-      if (at == nullptr || c == '\0') return false;
-      keys |= static_cast<uint16_t>(1u << (at - kLetters));
-    }
+    if (!(fields >> frames >> letters) || frames <= 0 || !KeysFromLetters(letters, &keys)) return false;
     out->keys.Append(keys, frames);
-  }
-  return way && seed;
+    return true;
+  });
+  if (!read || headers["way"].empty() || headers["seed"].empty()) return false;
+  out->way = headers["way"];
+  out->seed = static_cast<uint32_t>(std::stoul(headers["seed"]));
+  if (!headers["stage"].empty()) out->stageHash = static_cast<uint32_t>(std::stoul(headers["stage"]));
+  return true;
 }
 
 std::string RandomReplayFolder() { return std::string(SOURCE_DIR) + "/tests/game/mission/random_replays"; }
 
 std::string WriteRandomReplay(const RandomPlay& play, const std::string& folder) {
-  std::filesystem::create_directories(folder);
-  std::string name = play.way + ".seed" + std::to_string(play.seed) + ".replay";
-  for (char& c : name) {
-    if (c == '/' || c == ' ') c = '_';
-  }
-  const std::string path = folder + "/" + name;
-  std::ofstream(path) << FormatRandomReplay(play);
-  return path;
+  return WriteReplayFile(folder, play.way + ".seed" + std::to_string(play.seed), FormatRandomReplay(play));
 }
 
 }  // namespace mission_test

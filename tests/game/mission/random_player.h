@@ -16,9 +16,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,18 @@ struct RandomReplay {
   KeyPlan keys;
 };
 bool ParseRandomReplay(const std::string& text, RandomReplay* out);
+// The keys as the replays write them: letters LRUDZXCAWSG, "-" for none; and back (the
+// letters of `more` are skipped for the caller to read; false: a letter none of the keys has).
+std::string KeyLetters(uint16_t keys);
+bool KeysFromLetters(const std::string& letters, uint16_t* keys, const std::string& more = "");
+// Reads a replay's text: blank and '#' lines skipped, a line whose first word is a key of
+// `headers` stored there (the rest of the line), every other line handed to `run` (false from
+// it: the text is no replay).
+bool ReadReplayLines(const std::string& text, std::map<std::string, std::string>* headers,
+                     const std::function<bool(std::istringstream&)>& run);
+// Writes a replay's text into `folder` (made when missing) as <name>.replay, '/' and ' ' of
+// the name made '_'; the file's path.
+std::string WriteReplayFile(const std::string& folder, std::string name, const std::string& text);
 // The stored replays' folder in the source tree.
 std::string RandomReplayFolder();
 // Writes the play's replay into `folder` (made when missing); the file's path.

@@ -43,6 +43,25 @@ INSTANTIATE_TEST_SUITE_P(Starts, WholeGameBrief, ::testing::Range(0, static_cast
                            return name;
                          });
 
+// A play's replay, written and read back, plays the same frames: the states visited for as
+// long, the same files written and the same end.
+TEST(WholeGameReplays, AReplayPlaysTheSameFramesAgain) {
+  const Start* start = StartNamed("editor stages");
+  ASSERT_NE(start, nullptr);
+  const Play play = PlayRandomly(*start, 5, 1500, DATA_SET_DIR);
+  ASSERT_FALSE(play.failed()) << play.Report();
+  StoredReplay replay;
+  ASSERT_TRUE(ParseReplay(FormatReplay(play), &replay));
+  EXPECT_EQ(replay.start, play.start);
+  EXPECT_EQ(replay.seed, play.seed);
+  ASSERT_EQ(replay.inputs, play.inputs);
+  const Play again = Replay(*start, replay.seed, replay.inputs, DATA_SET_DIR);
+  EXPECT_EQ(again.frames, play.frames);
+  EXPECT_EQ(again.framesInState, play.framesInState);
+  EXPECT_EQ(again.fileWrites, play.fileWrites);
+  EXPECT_EQ(again.ending, play.ending);
+}
+
 // The faults the player found, each kept as the replay of the play that found it: the same
 // frames with the same checks.
 TEST(WholeGameReplays, EachFoundFaultStaysMended) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <set>
@@ -48,8 +47,7 @@ using mission_test::kKeySneak;
 using mission_test::kKeyUp;
 using mission_test::kKeyWeapon;
 
-// Letters of the replays, bit by bit: the mission random player's eleven keys.
-constexpr char kLetters[] = "LRUDZXCAWSG";
+// The mission random player's eleven keys (KeyHand's bits).
 constexpr int kLetterCount = 11;
 
 // Frames without anything a player sees moving on before the play counts as stuck.
@@ -268,7 +266,7 @@ class Hand {
       left_ = Uniform(1, 12);
       return;
     }
-    if (InEditor() && Chance(85)) {
+    if (InEditor() && Chance(95)) {
       Mouse();
     } else {
       Keys();
@@ -341,12 +339,12 @@ class Hand {
     } else if (kind < 40) {  // a glide
       buttons_ = 0;
       glide_ = left_ = Uniform(5, 40);
-    } else if (kind < 70) {  // a click where the pointer goes
+    } else if (kind < 75) {  // a click where the pointer goes
       mouseX_ = targetX_;
       mouseY_ = targetY_;
       buttons_ = 1;
       left_ = Uniform(1, 4);
-    } else if (kind < 80) {  // a right-click
+    } else if (kind < 80) {  // a right-click (it steps back: seldom, so that a visit lasts)
       mouseX_ = targetX_;
       mouseY_ = targetY_;
       buttons_ = 2;
@@ -719,70 +717,43 @@ std::string FormatReplay(const Play& play) {
     const FrameInput& in = play.inputs[i];
     size_t run = 1;
     while (i + run < play.inputs.size() && play.inputs[i + run] == in) ++run;
-    std::string letters;
-    for (int b = 0; b < kLetterCount; ++b) {
-      if (in.keys & (1u << b)) letters += kLetters[b];
-    }
-    if (in.escape) letters += 'E';
-    out << run << " " << (letters.empty() ? "-" : letters) << " " << in.mouseX << " " << in.mouseY << " "
-        << int(in.buttons) << " " << int(in.wheel) << "\n";
+    std::string letters = mission_test::KeyLetters(in.keys);
+    if (in.escape) letters = (in.keys != 0 ? letters : "") + "E";
+    out << run << " " << letters << " " << in.mouseX << " " << in.mouseY << " " << int(in.buttons) << " "
+        << int(in.wheel) << "\n";
     i += run;
   }
   return out.str();
 }
 
 bool ParseReplay(const std::string& text, StoredReplay* out) {
-  std::istringstream in(text);
-  std::string line;
-  bool start = false, seed = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("start ", 0) == 0) {
-      out->start = line.substr(6);
-      start = true;
-      continue;
-    }
-    if (line.rfind("seed ", 0) == 0) {
-      out->seed = static_cast<uint32_t>(std::stoul(line.substr(5)));
-      seed = true;
-      continue;
-    }
-    std::istringstream fields(line);
+  std::map<std::string, std::string> headers = {{"start", ""}, {"seed", ""}};
+  const bool read = mission_test::ReadReplayLines(text, &headers, [&](std::istringstream& fields) {
     int frames = 0, x = 0, y = 0, buttons = 0, wheel = 0;
     std::string letters;
-    if (!(fields >> frames >> letters >> x >> y >> buttons >> wheel) || frames <= 0) return false;
     FrameInput f;
-    for (char c : letters) {
-      if (c == '-') continue;
-      if (c == 'E') {
-        f.escape = true;
-        continue;
-      }
-      const char* at = std::strchr(kLetters, c);
-      if (at == nullptr || c == '\0') return false;
-      f.keys |= static_cast<uint16_t>(1u << (at - kLetters));
+    if (!(fields >> frames >> letters >> x >> y >> buttons >> wheel) || frames <= 0 ||
+        !mission_test::KeysFromLetters(letters, &f.keys, "E")) {
+      return false;
     }
+    f.escape = letters.find('E') != std::string::npos;
     f.mouseX = static_cast<int16_t>(x);
     f.mouseY = static_cast<int16_t>(y);
     f.buttons = static_cast<uint8_t>(buttons);
     f.wheel = static_cast<int8_t>(wheel);
     out->inputs.insert(out->inputs.end(), frames, f);
-  }
-  return start && seed;
+    return true;
+  });
+  if (!read || headers["start"].empty() || headers["seed"].empty()) return false;
+  out->start = headers["start"];
+  out->seed = static_cast<uint32_t>(std::stoul(headers["seed"]));
+  return true;
 }
 
 std::string ReplayFolder() { return std::string(SOURCE_DIR) + "/tests/game/shell/whole_game_replays"; }
 
 std::string WriteReplay(const Play& play, const std::string& folder) {
-  fs::create_directories(folder);
-  std::string name = play.start + ".seed" + std::to_string(play.seed) + ".replay";
-  for (char& c : name) {
-    if (c == '/' || c == ' ') c = '_';
-  }
-  const std::string path = folder + "/" + name;
-  std::ofstream(path) << FormatReplay(play);
-  return path;
+  return mission_test::WriteReplayFile(folder, play.start + ".seed" + std::to_string(play.seed), FormatReplay(play));
 }
 
 }  // namespace whole_game
