@@ -31,8 +31,9 @@ int FileReplaceContents(const char* path, const void* buffer, std::size_t size);
 // Reads at most size bytes of the plain file at path (never an archive entry) into buffer
 // without waiting on anything that is not a file: a folder, FIFO, device or socket at path
 // is left unopened. Returns the file's whole length, or: -1 nothing at path (nor a folder
-// for it), -2 there but unreadable, -3 not a regular file (-2 and -3 logged; errno tells
-// why: EISDIR for a folder).
+// for it), -2 there but unreadable (a symbolic link to nothing among them: errno ENOENT, or
+// ELOOP for a loop of links), -3 not a regular file (-2 and -3 logged; errno tells why:
+// EISDIR for a folder).
 std::int64_t FileReadContents(const char* path, void* buffer, std::size_t size);
 constexpr std::int64_t kFileContentsMissing = -1;
 constexpr std::int64_t kFileContentsUnreadable = -2;
@@ -43,8 +44,14 @@ int FileMoveNoReplace(const char* from, const char* to);
 // The folder of the user's own files of the program called name: $XDG_DATA_HOME/name, else
 // $HOME/.local/share/name, made when missing; its path goes into buffer. 0; -1 when neither
 // variable names a folder (buffer empty); -2 when it cannot be made (buffer holds the path,
-// errno tells why).
+// cut at the buffer's end when longer, errno tells why: ENAMETOOLONG for that).
 int GetUserDataFolder(const char* name, char* buffer, std::size_t size);
+// Takes this copy's lock on the user's data folder: the lock file "instance.lock" inside it,
+// held until the program ends, so that a second copy never works on the same folder. 0 held;
+// 1 another running copy holds it (InitLibrary then refuses this copy); -1 no lock can be
+// made (the folder is another user's, others may write in it, or it is read-only: logged,
+// errno tells why). A folder's files are read or moved only once its lock is held.
+int LockUserDataFolder(const char* folder);
 int SetUseArchive(int flag);
 int SetArchiveExtension(const char* extension);
 int SetArchiveKeyString(const char* keyString);

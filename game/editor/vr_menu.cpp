@@ -199,22 +199,29 @@ void VrMenu::WriteImage() {
 }
 
 void VrMenu::ReadRecords() {
-  // A short file leaves zeros behind its end, which no copy holds as a value.
-  int got = 0;
-  const UserFileRead read = ReadUserFile(kVrRecordPath, fileImage, sizeof fileImage, &got);
+  // A file of another length than the game writes is none of its records: it is held with
+  // the files that cannot be read.
+  const UserFileRead read = ReadUserRecord(kVrRecordPath, fileImage, sizeof fileImage);
   if (read == UserFileRead::kMissing) {
     StoreRecords(1);
     return;
   }
-  if (read == UserFileRead::kUnreadable) {
-    // Played on with a fresh table in memory; the file stays as it is.
-    InitialiseVrRecords(records, marks);
-    return;
+  if (read == UserFileRead::kRead) {
+    switch (DecodeVrRecords(fileImage, records, marks)) {
+      case VrDecode::kValid: return;
+      case VrDecode::kCopiesDisagree:
+        // One copy damaged or edited: the notice resets the file and tells the player.
+        game.shell.screenEntered = 0;
+        game.shell.gameState = STATE_VR_DATA_RESET;
+        return;
+      case VrDecode::kNotVrRecords:
+        HoldDamagedUserFile(kVrRecordPath, "neither copy holds the records; it is left as it is");
+        break;
+    }
   }
-  if (!DecodeVrRecords(fileImage, records, marks)) {
-    game.shell.screenEntered = 0;
-    game.shell.gameState = STATE_VR_DATA_RESET;
-  }
+  // Played on with a fresh table in memory; the file stays as it is until a finished
+  // mission's result is to be kept and the player agrees to replace it.
+  InitialiseVrRecords(records, marks);
 }
 
 void VrMenu::StoreRecords(int mode) {

@@ -12,8 +12,18 @@ constexpr uint8_t kMinimumTimes[kVrCategories][kVrMissionSlots][2] = {
     {},
 };
 
-constexpr int kFieldLimit[kVrFields] = {59, 59, 99};
+// The largest stored value of any field: the file's bytes run up to 2 * 99 + 6.
+constexpr int kMaxStoredValue = 99;
 constexpr int kMaxTotalHours = 99;
+
+// The value a copy's byte stores, or -1 for a byte no value is stored as. A byte below the
+// copy's bias would decode to a negative time, below every minimum and better than every
+// rank: it is no record.
+int StoredValue(uint8_t byte, int bias) {
+  const int doubled = byte - bias;
+  if (doubled < 0 || doubled % 2 != 0 || doubled / 2 > kMaxStoredValue) return -1;
+  return doubled / 2;
+}
 
 }  // namespace
 
@@ -94,28 +104,30 @@ void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* imag
   }
 }
 
-bool DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks) {
-  bool valid = true;
+VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks) {
+  bool disagree = false;
+  bool neither = false;
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
       for (int p = 0; p < kVrPlaces; ++p) {
         for (int f = 0; f < kVrFields; ++f) {
           const int i = VrValueIndex(c, m, p, f);
-          const int a = image[vr_file::kFirstCopy + i] - vr_file::kFirstCopyBias;
-          const int b = image[vr_file::kSecondCopy + i] - vr_file::kSecondCopyBias;
-          // A byte below its bias would decode to a negative time, and a value above the
-          // field's range is no time either: both are damage, not records.
-          if (a % 2 != 0 || b % 2 != 0 || a != b || a < 0 || a / 2 > kFieldLimit[f]) {
-            valid = false;
-            continue;
+          const int a = StoredValue(image[vr_file::kFirstCopy + i], vr_file::kFirstCopyBias);
+          const int b = StoredValue(image[vr_file::kSecondCopy + i], vr_file::kSecondCopyBias);
+          if (a < 0 && b < 0) {
+            neither = true;
+          } else if (a != b) {
+            disagree = true;
+          } else {
+            records[c][m][p][f] = static_cast<int16_t>(a);
           }
-          records[c][m][p][f] = static_cast<int16_t>(a / 2);
         }
       }
       marks[c][m] = image[vr_file::kMarks + c * kVrMissionSlots + m];
     }
   }
-  return valid;
+  if (neither) return VrDecode::kNotVrRecords;
+  return disagree ? VrDecode::kCopiesDisagree : VrDecode::kValid;
 }
 
 bool ClampVrRecords(VrTimes& records) {

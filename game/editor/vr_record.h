@@ -54,10 +54,17 @@ void InitialiseVrRecords(VrTimes& records, VrMarks& marks);
 // Writes both copies and the marks into the image; the other bytes keep what they hold.
 void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* image);
 
-// Reads both copies and the marks from the image; false when any pair of bytes disagrees,
-// is not a stored value, or holds a minute, second or hundredth out of its range (the
-// table's contents do not matter then).
-bool DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
+// How the two copies of a file image read.
+enum class VrDecode {
+  kValid,            // every pair agrees on a stored value
+  kCopiesDisagree,   // at some place one copy holds a stored value the other does not share:
+                     // one copy was damaged or edited (the file is reset, the player told)
+  kNotVrRecords,     // at some place neither copy holds a stored value: no file the game
+                     // writes (all 0xFF, zeros), kept unless the player agrees to replace it
+};
+// Reads both copies and the marks from the image. A stored value lies in 0..99 (the bytes
+// 5..203 and 6..204 of the two copies). Unless kValid the table's contents do not matter.
+VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
 
 // The minimum rule: a best time whose minutes and seconds lie below the mission's minimum
 // is taken as made up, and all three places of the mission are emptied. True when any

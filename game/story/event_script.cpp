@@ -148,7 +148,7 @@ void EventScript::Load(int32_t scriptNumber) {
   file_ = FileOpen(path, 0);
   if (file_ == 0) {
     // A missing script would otherwise hold its caller (a paused mission) for good.
-    ReportFileProblem("event script missing; it ends at once", path);
+    ReportFileNote(path, "event script missing; it ends at once");
     std::strcpy(commands_[0], "end");
     lineCommands_[0] = FindCommand(commands_[0]);
     lineCount_ = 1;

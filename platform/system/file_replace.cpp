@@ -1,13 +1,42 @@
 #include "platform/system/file_replace.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "platform/system/filesystem.h"
+#include "platform/system/whole_file.h"
 
 namespace platform {
 namespace {
 
 PosixFileReplacer g_posixReplacer;
 std::atomic<FileReplacer*> g_replacer{&g_posixReplacer};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The whole of the regular file at path (a link followed); 0 or an errno value.
+int ReadSource(const std::string& path, std::vector<uint8_t>* bytes) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bytes->resize(bytes->size() + 1);
+    const WholeRead read = ReadWholeFile(path, bytes->data(), bytes->size());
+    if (read.status != WholeReadStatus::kRead) return read.error != 0 ? read.error : EINVAL;
+    // One byte of room more than the length: a file that grew meanwhile is read again.
+    if (static_cast<int64_t>(read.got) == read.size) {
+      bytes->resize(read.got);
+      return 0;
+    }
+    bytes->resize(static_cast<size_t>(read.size));
+  }
+  return EAGAIN;
+}
 
 }  // namespace
 
@@ -29,7 +58,47 @@ const char* ReplaceStepName(ReplaceStep step) {
   return "";
 }
 
-ReplaceResult FileReplacer::Replace(const std::string& path, const void* bytes, size_t size) {
+ReplaceResult FileReplacer::Replace(const std::string& linkPath, const void* bytes, size_t size) {
+  std::string path;
+  if (const int error = FollowLinks(linkPath, &path); error != 0) {
+    ReplaceResult result;
+    result.failedStep = ReplaceStep::kCreate;
+    result.error = error;
+    return result;
+  }
+  return WriteWhole(path, bytes, size, true);
+}
+
+int FileReplacer::Move(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) {
+    // Moved as it is, a relative link would lead elsewhere from its new folder, or nowhere.
+    std::string target;
+    if (const int error = FollowLinks(from, &target); error != 0) return error;
+    struct stat leadsTo {};
+    if (stat(target.c_str(), &leadsTo) != 0) return errno;
+    char link[4096];
+    const ssize_t n = readlink(from.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return n < 0 ? errno : ENAMETOOLONG;
+    std::string first(link, static_cast<size_t>(n));
+    if (first.front() != '/') first = FolderOf(from) + "/" + first;
+    if (first.front() != '/') first = CurrentDirectory() + "/" + first;
+    if (const int error = MakeLink(first, to); error != 0) return error;
+    Remove(from);
+    return 0;
+  }
+  const int renamed = RenameNoReplace(from, to);
+  if (renamed != EXDEV) return renamed;
+  std::vector<uint8_t> bytes;
+  if (const int error = ReadSource(from, &bytes); error != 0) return error;
+  const ReplaceResult placed = WriteWhole(to, bytes.data(), bytes.size(), false);
+  if (!placed.ok()) return placed.error;
+  Remove(from);
+  return 0;
+}
+
+ReplaceResult FileReplacer::WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace) {
   ReplaceResult result;
   std::string temporary;
   int handle = -1;
@@ -60,7 +129,10 @@ ReplaceResult FileReplacer::Replace(const std::string& path, const void* bytes, 
     failed = ReplaceStep::kClose;
     error = closeError;
   }
-  if (failed == ReplaceStep::kNone && (error = Rename(temporary, path)) != 0) failed = ReplaceStep::kRename;
+  if (failed == ReplaceStep::kNone &&
+      (error = replace ? Rename(temporary, path) : RenameNoReplace(temporary, path)) != 0) {
+    failed = ReplaceStep::kRename;
+  }
   if (failed != ReplaceStep::kNone) {
     Remove(temporary);
     result.failedStep = failed;
@@ -75,10 +147,22 @@ void FailingFileReplacer::FailAt(ReplaceStep step, int error, size_t bytesBefore
   step_ = step;
   error_ = error;
   bytesBeforeFailure_ = bytesBeforeFailure;
+  die_ = false;
+}
+
+void FailingFileReplacer::DieAt(ReplaceStep step, size_t bytesBeforeDeath) {
+  FailAt(step, EIO, bytesBeforeDeath);
+  die_ = true;
+}
+
+int FailingFileReplacer::Failure(ReplaceStep step) const {
+  if (step_ != step) return 0;
+  if (die_) raise(SIGKILL);
+  return error_;
 }
 
 int FailingFileReplacer::CreateTemporary(const std::string& path, std::string* temporary, int* handle) {
-  if (step_ == ReplaceStep::kCreate) return error_;
+  if (const int error = Failure(ReplaceStep::kCreate); error != 0) return error;
   writtenSoFar_ = 0;
   const int error = PosixFileReplacer::CreateTemporary(path, temporary, handle);
   if (error == 0) lastTemporary_ = *temporary;
@@ -87,7 +171,7 @@ int FailingFileReplacer::CreateTemporary(const std::string& path, std::string* t
 
 int FailingFileReplacer::Write(int handle, const uint8_t* bytes, size_t size, size_t* written) {
   if (step_ == ReplaceStep::kWrite) {
-    if (writtenSoFar_ >= bytesBeforeFailure_) return error_;
+    if (writtenSoFar_ >= bytesBeforeFailure_) return Failure(ReplaceStep::kWrite);
     if (size > bytesBeforeFailure_ - writtenSoFar_) size = bytesBeforeFailure_ - writtenSoFar_;
   }
   const int error = PosixFileReplacer::Write(handle, bytes, size, written);
@@ -96,16 +180,25 @@ int FailingFileReplacer::Write(int handle, const uint8_t* bytes, size_t size, si
 }
 
 int FailingFileReplacer::Flush(int handle) {
-  return step_ == ReplaceStep::kFlush ? error_ : PosixFileReplacer::Flush(handle);
+  const int error = Failure(ReplaceStep::kFlush);
+  return error != 0 ? error : PosixFileReplacer::Flush(handle);
 }
 
 int FailingFileReplacer::Close(int handle) {
   const int error = PosixFileReplacer::Close(handle);
-  return step_ == ReplaceStep::kClose ? error_ : error;
+  const int failure = Failure(ReplaceStep::kClose);
+  return failure != 0 ? failure : error;
 }
 
 int FailingFileReplacer::Rename(const std::string& from, const std::string& to) {
-  return step_ == ReplaceStep::kRename ? error_ : PosixFileReplacer::Rename(from, to);
+  const int error = Failure(ReplaceStep::kRename);
+  return error != 0 ? error : PosixFileReplacer::Rename(from, to);
+}
+
+int FailingFileReplacer::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (splitFolders_ && FolderOf(from) != FolderOf(to)) return EXDEV;
+  const int error = Failure(ReplaceStep::kRename);
+  return error != 0 ? error : PosixFileReplacer::RenameNoReplace(from, to);
 }
 
 FileReplacer& GetFileReplacer() { return *g_replacer.load(); }

@@ -23,11 +23,23 @@ struct ReplaceResult {
 class FileReplacer {
  public:
   virtual ~FileReplacer() = default;
-  // Makes size bytes the whole content of the file at path (made when missing).
+  // Makes size bytes the whole content of the file at path (made when missing). A symbolic
+  // link at path stays: the file it leads to is the one replaced (made when the link
+  // dangles), so a link the user made is never swapped for a plain file.
   ReplaceResult Replace(const std::string& path, const void* bytes, size_t size);
+  // Moves the user's small file at from to to, never over anything at to (EEXIST). Within one
+  // file system it is renamed in one step; across two its bytes go into a temporary file
+  // beside to, which takes the name only once it is whole and flushed, and from is removed
+  // last, so a move cut short at any point leaves from whole and to either absent or whole.
+  // A symbolic link moves as a link to the same file (a relative one made absolute, as it
+  // leads from its old folder); a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
+  // 0, or an errno value.
+  int Move(const std::string& from, const std::string& to);
 
  protected:
   // The system's part of each step; each returns 0 or an errno value.
+  // The path the links at path lead to (path itself when it is no link); ELOOP for a loop.
+  virtual int FollowLinks(const std::string& path, std::string* target) = 0;
   // A new, empty file beside path that no one else has opened.
   virtual int CreateTemporary(const std::string& path, std::string* temporary, int* handle) = 0;
   // Writes some of the bytes (at least one unless it fails).
@@ -37,18 +49,31 @@ class FileReplacer {
   virtual int Close(int handle) = 0;
   // Puts from in the place of to in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Gives from the name to in one step when nothing is at to (EEXIST otherwise); EXDEV when
+  // the two lie on different file systems.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Makes a symbolic link at to holding target, when nothing is at to.
+  virtual int MakeLink(const std::string& target, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
   // Makes the rename itself last, where the file system allows it.
   virtual void FlushDirectoryOf(const std::string& path) = 0;
+
+ private:
+  // The bytes into a temporary file beside path, put in its place (over what is there only
+  // when replace).
+  ReplaceResult WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace);
 };
 
 class PosixFileReplacer : public FileReplacer {
  protected:
+  int FollowLinks(const std::string& path, std::string* target) override;
   int CreateTemporary(const std::string& path, std::string* temporary, int* handle) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int MakeLink(const std::string& target, const std::string& to) override;
   void Remove(const std::string& path) override;
   void FlushDirectoryOf(const std::string& path) override;
 };
@@ -58,8 +83,17 @@ class PosixFileReplacer : public FileReplacer {
 class FailingFileReplacer final : public PosixFileReplacer {
  public:
   void FailAt(ReplaceStep step, int error, size_t bytesBeforeFailure = 0);
+  // The process is killed at the step instead (a write after the given number of bytes), as
+  // by kill -9 or a power cut: for a child process of a test.
+  void DieAt(ReplaceStep step, size_t bytesBeforeDeath = 0);
+  // Every folder stands on a file system of its own: a rename from one folder into another
+  // fails with EXDEV, as between two drives.
+  void SplitFolders(bool split) { splitFolders_ = split; }
   // Every step succeeds again.
-  void Heal() { step_ = ReplaceStep::kNone; }
+  void Heal() {
+    step_ = ReplaceStep::kNone;
+    die_ = false;
+  }
   // The temporary file of the last replace ("" before the first).
   const std::string& lastTemporary() const { return lastTemporary_; }
 
@@ -69,9 +103,15 @@ class FailingFileReplacer final : public PosixFileReplacer {
   int Flush(int handle) override;
   int Close(int handle) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
 
  private:
+  // The error of a step made to fail (0: it runs); a step made to die does not return.
+  int Failure(ReplaceStep step) const;
+
   ReplaceStep step_ = ReplaceStep::kNone;
+  bool die_ = false;
+  bool splitFolders_ = false;
   int error_ = 0;
   size_t bytesBeforeFailure_ = 0;
   size_t writtenSoFar_ = 0;

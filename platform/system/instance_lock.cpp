@@ -1,7 +1,6 @@
 #include "platform/system/instance_lock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,22 +8,33 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/system/filesystem.h"
+#include <mutex>
 
 namespace platform {
 
 InstanceLock::~InstanceLock() { Release(); }
 
 bool InstanceLock::Acquire(const std::string& directory, const std::string& name) {
-  Release();
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += InstanceLockFileName(name);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  return AcquireFile(path + InstanceLockFileName(name));
+}
+
+bool InstanceLock::AcquireFile(const std::string& path) {
+  Release();
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A link in the lock's place could lead into someone else's hands.
+    if (errno == ELOOP) errno = EACCES;
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    errno = EACCES;
+    return false;
+  }
   // flock rather than fcntl locks: flock locks belong to the open file, so a second open in
   // the same process is refused too, and closing some other descriptor never drops them.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -44,66 +54,6 @@ void InstanceLock::Release() {
   fd_ = -1;
 }
 
-namespace {
-
-constexpr char kHomeLockFolder[] = ".rtlib";
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "";
-}
-
-// Why a lock in directory could not be made, for the player.
-std::string LockProblem(const std::string& directory, int error) {
-  return "cannot make the single-instance lock in \"" + (directory.empty() ? std::string("(none)") : directory) +
-         "\": " + std::strerror(error);
-}
-
-}  // namespace
-
-std::string DefaultInstanceLockDirectory() {
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir && *runtimeDir) return runtimeDir;
-  const std::string home = HomeDirectory();
-  if (home.empty()) {
-    errno = ENOENT;
-    return "";
-  }
-  const std::string directory = home + "/" + kHomeLockFolder;
-  if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  struct stat st;
-  if (lstat(directory.c_str(), &st) != 0) return "";
-  // A link or a folder of someone else's could be written by them.
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    errno = EACCES;
-    return "";
-  }
-  if ((st.st_mode & 077) != 0 && chmod(directory.c_str(), 0700) != 0) return "";
-  return directory;
-}
-
-InstanceCheck CheckSingleInstance(InstanceLock* userLock, InstanceLock* folderLock, const std::string& name,
-                                  std::string* problem) {
-  problem->clear();
-  const std::string directory = DefaultInstanceLockDirectory();
-  if (directory.empty() || !userLock->Acquire(directory, name)) {
-    const int error = errno;
-    if (!directory.empty() && error == EWOULDBLOCK) return InstanceCheck::kAnotherCopy;
-    *problem = LockProblem(directory.empty() ? "~/" + std::string(kHomeLockFolder) : directory, error);
-  }
-  if (folderLock->Acquire(".", name)) return InstanceCheck::kAlone;
-  const int error = errno;
-  if (error == EWOULDBLOCK) {
-    userLock->Release();
-    return InstanceCheck::kAnotherCopy;
-  }
-  if (!problem->empty()) *problem += "; ";
-  *problem += LockProblem(platform::CurrentDirectory(), error);
-  return userLock->Held() ? InstanceCheck::kAlone : InstanceCheck::kNoLock;
-}
-
 std::string InstanceLockFileName(const std::string& name) {
   uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
   for (unsigned char c : name) {
@@ -111,9 +61,81 @@ std::string InstanceLockFileName(const std::string& name) {
     hash *= 1099511628211ull;
   }
   char file[64];
-  std::snprintf(file, sizeof file, "rtlib-instance-%016llx.lock",
-                static_cast<unsigned long long>(hash));
+  std::snprintf(file, sizeof file, "rtlib-instance-%016llx.lock", static_cast<unsigned long long>(hash));
   return file;
+}
+
+namespace {
+
+// This copy's lock on its folder, and how taking it went.
+struct FolderLock {
+  std::mutex mutex;
+  InstanceLock lock;
+  std::string folder;
+  InstanceCheck state = InstanceCheck::kAlone;
+  std::string problem;
+};
+
+FolderLock& TheFolderLock() {
+  static FolderLock lock;
+  return lock;
+}
+
+InstanceCheck Refuse(FolderLock& held, const std::string& folder, const char* why, std::string* problem) {
+  held.state = InstanceCheck::kNoLock;
+  held.problem = "cannot lock the folder \"" + folder + "\" against a second copy: " + why;
+  *problem = held.problem;
+  return held.state;
+}
+
+}  // namespace
+
+InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem) {
+  FolderLock& held = TheFolderLock();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  problem->clear();
+  if (held.lock.Held() && held.folder == folder) return InstanceCheck::kAlone;
+  held.lock.Release();
+  held.folder = folder;
+  // The folder itself may be reached through a link (a drive mounted elsewhere).
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) {
+    const int error = errno;
+    const InstanceCheck state = Refuse(held, folder, std::strerror(error), problem);
+    errno = error;
+    return state;
+  }
+  const char* refused = !S_ISDIR(st.st_mode)        ? "it is no folder"
+                        : st.st_uid != geteuid()    ? "it belongs to another user"
+                        : (st.st_mode & 022) != 0   ? "other users may write in it"
+                                                    : nullptr;
+  if (refused != nullptr) {
+    const InstanceCheck state = Refuse(held, folder, refused, problem);
+    errno = EACCES;
+    return state;
+  }
+  if (held.lock.AcquireFile(folder + "/" + kFolderLockFileName)) {
+    held.state = InstanceCheck::kAlone;
+    held.problem.clear();
+    return held.state;
+  }
+  const int error = errno;
+  if (error == EWOULDBLOCK) {
+    held.state = InstanceCheck::kAnotherCopy;
+    held.problem = "another copy is running on the folder \"" + folder + "\"";
+    *problem = held.problem;
+  } else {
+    Refuse(held, folder, std::strerror(error), problem);
+  }
+  errno = error;
+  return held.state;
+}
+
+InstanceCheck FolderLockState(std::string* problem) {
+  FolderLock& held = TheFolderLock();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  *problem = held.problem;
+  return held.state;
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The check against a second running instance: a lock file that one process at a time can
-// hold. The lock dies with its process, so a crashed instance never blocks the next start.
+// The check against a second running copy: a lock file that one process at a time can hold.
+// The lock dies with its process, so a crashed copy never blocks the next start.
 #pragma once
 #include <string>
 
@@ -16,6 +16,9 @@ class InstanceLock {
   // the file cannot be made; errno then tells which (EWOULDBLOCK: another holder). Two
   // InstanceLocks of one process also exclude each other.
   bool Acquire(const std::string& directory, const std::string& name);
+  // The same for the lock file at path, which must be a plain file of this user's (EACCES
+  // for a link or another user's file).
+  bool AcquireFile(const std::string& path);
   void Release();
   bool Held() const { return fd_ >= 0; }
 
@@ -23,26 +26,27 @@ class InstanceLock {
   int fd_ = -1;
 };
 
-// A folder only this user can write, so that no one else can take the lock first:
-// $XDG_RUNTIME_DIR when set, else ".rtlib" in the user's home, made with mode 0700 (and made
-// 0700 again when it is the user's own but more open). "" when there is none (errno: why).
-std::string DefaultInstanceLockDirectory();
-
-enum class InstanceCheck {
-  kAlone,        // this copy may run
-  kAnotherCopy,  // another running copy holds the lock
-  kNoLock,       // no lock could be made at all
-};
-
-// The start-up check of the program: one lock in the user's lock folder and one in the
-// working directory beside the user files, so that a copy started in the same folder with
-// another lock folder is refused too. A copy for which only one of the two can be made runs:
-// the one made still keeps a second copy off the same user files. problem receives what went
-// wrong with a lock that could not be made, naming its folder ("" when nothing did).
-InstanceCheck CheckSingleInstance(InstanceLock* userLock, InstanceLock* folderLock, const std::string& name,
-                                  std::string* problem);
 // The lock file's name for an instance name: names of any length and bytes map to a short,
 // safe file name.
 std::string InstanceLockFileName(const std::string& name);
+
+enum class InstanceCheck {
+  kAlone,        // this copy holds the lock (or took none)
+  kAnotherCopy,  // another running copy holds it
+  kNoLock,       // no lock could be made
+};
+
+// The name of the lock file inside the folder it guards.
+constexpr char kFolderLockFileName[] = "instance.lock";
+
+// This copy's one lock: the lock file inside the folder of the user's files, so that two
+// copies never work on one folder, wherever each was started. Held until the process ends
+// (or the lock of another folder is taken). The folder must be the user's own and closed to
+// others' writing, or someone else could take the lock first: another user's folder or one
+// others may write in is refused (EACCES) and left as it is. problem receives what went
+// wrong, naming the folder ("" when the lock is held).
+InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem);
+// The outcome of this copy's last LockFolderForThisCopy (kAlone before any) and its problem.
+InstanceCheck FolderLockState(std::string* problem);
 
 }  // namespace platform

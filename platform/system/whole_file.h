@@ -12,6 +12,7 @@ enum class WholeReadStatus {
   kRead,      // size holds the file's length; got the bytes placed in the buffer
   kMissing,   // nothing at the path, or a part of the path is no folder
   kNotAFile,  // a folder, FIFO, device or socket: left unopened
+  kBrokenLink,  // a symbolic link to nothing, or to a loop of links; error tells which
   kFailed,    // there but unreadable (permission, input error); error tells why
 };
 
@@ -25,8 +26,9 @@ struct WholeRead {
 // Reads at most capacity bytes of the regular file at path.
 WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity);
 
-// Renames from to to when nothing is at to; across file systems the bytes are copied into a
-// new file at to and from is removed after. 0, or an errno value (EEXIST when to is taken).
+// Moves the user's small file at from to to, never over anything at to: the file replacer's
+// Move (file_replace.h), where a link and a move across file systems are told. 0, or an
+// errno value (EEXIST when to is taken).
 int MoveFileNoReplace(const std::string& from, const std::string& to);
 
 // Makes the folder and the folders above it that are missing, only the user may enter the

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
+#include "platform/system/file_replace.h"
 #include "platform/system/whole_file.h"
 
 namespace platform {
@@ -15,54 +15,22 @@ namespace {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-int CloseKeepingError(int fd, int error) {
-  close(fd);
-  return error;
-}
-
-// Copies the regular file from into a new file at to; to is made only when nothing is there.
-int CopyIntoNewFile(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in < 0) return errno;
-  struct stat st {};
-  if (fstat(in, &st) != 0) return CloseKeepingError(in, errno);
-  if (!S_ISREG(st.st_mode)) return CloseKeepingError(in, EINVAL);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) return CloseKeepingError(in, errno);
-  std::vector<char> chunk(64 * 1024);
-  int error = 0;
-  for (;;) {
-    const ssize_t n = read(in, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) error = errno;
-      break;
-    }
-    for (ssize_t done = 0; done < n && error == 0;) {
-      const ssize_t w = write(out, chunk.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) error = errno;
-      else done += w;
-    }
-    if (error != 0) break;
-  }
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
-  close(in);
-  // A copy cut short is no copy: the original stays the only one.
-  if (error != 0) unlink(to.c_str());
-  return error;
-}
-
 }  // namespace
 
 WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity) {
   WholeRead result;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  // Only nothing at the path is missing: a link is there even when what it leads to is not
+  // (a drive not mounted, a loop), and a missing file would be made anew over it.
+  if (lstat(path.c_str(), &st) != 0) {
     result.error = errno;
     result.status = result.error == ENOENT || result.error == ENOTDIR ? WholeReadStatus::kMissing
                                                                        : WholeReadStatus::kFailed;
+    return result;
+  }
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
+    result.error = errno;
+    result.status = WholeReadStatus::kBrokenLink;
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -102,14 +70,7 @@ WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity) 
   return result;
 }
 
-int MoveFileNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int error = errno;
-  if (error != EXDEV && error != EINVAL && error != ENOSYS) return error;
-  const int copied = CopyIntoNewFile(from, to);
-  if (copied != 0) return copied;
-  return unlink(from.c_str()) == 0 ? 0 : errno;
-}
+int MoveFileNoReplace(const std::string& from, const std::string& to) { return GetFileReplacer().Move(from, to); }
 
 int MakeFolders(const std::string& path) {
   for (size_t end = 1; end <= path.size(); ++end) {

@@ -39,12 +39,6 @@ void RefuseSecondCopy(const std::string& name) {
                        u8"Another copy of this program is already running; this copy stops."));
 }
 
-void RefuseWithoutLock(const std::string& name, const std::string& problem) {
-  std::fprintf(stderr, "window: %s; the program stops\n", problem.c_str());
-  TellPlayer(name, reinterpret_cast<const char*>(u8"二重起動を検査するファイルを作れないため、起動できません。\n") +
-                       ("The program cannot start: it " + problem + "."));
-}
-
 }  // namespace
 
 namespace {
@@ -383,27 +377,19 @@ class SdlWindowSystem final : public WindowSystem {
     }
   }
 
-  // The program stops when another copy holds a lock, or when no lock can be made at all;
-  // the runtime's log, where it says so, is normally off, so the player is told directly.
+  // The copy's one lock is the one on the folder of its user's files, taken before anything
+  // in it was read (a program without one takes none). The program stops when another copy
+  // holds it; the runtime's log, where it says so, is normally off, so the player is told
+  // directly. A copy that could make no lock runs: it writes nothing into the folder, and
+  // says so itself.
   bool AcquireInstanceLock(const std::string& name) override {
     std::string problem;
-    switch (CheckSingleInstance(&lock_, &folderLock_, name, &problem)) {
-      case InstanceCheck::kAnotherCopy:
-        RefuseSecondCopy(name);
-        return false;
-      case InstanceCheck::kNoLock:
-        RefuseWithoutLock(name, problem);
-        return false;
-      case InstanceCheck::kAlone:
-        break;
-    }
-    if (!problem.empty()) std::fprintf(stderr, "window: %s; the other lock stands\n", problem.c_str());
-    return true;
+    if (FolderLockState(&problem) != InstanceCheck::kAnotherCopy) return true;
+    RefuseSecondCopy(name);
+    return false;
   }
-  void ReleaseInstanceLock() override {
-    folderLock_.Release();
-    lock_.Release();
-  }
+  // The folder's lock is held while the process lives: its files may be written up to the end.
+  void ReleaseInstanceLock() override {}
 
  private:
   // A message that the system turns into two (a key and its character, as a keyboard
@@ -532,8 +518,6 @@ class SdlWindowSystem final : public WindowSystem {
   uint32_t ownerThread_ = 0;
   std::mutex mutex_;  // guards pending_, which other threads may post to
   std::deque<WindowEvent> pending_;
-  InstanceLock lock_;
-  InstanceLock folderLock_;
 };
 
 SdlWindowSystem g_sdlSystem;

@@ -44,6 +44,10 @@ int GetUserDataFolder(const char* name, char* buffer, size_t size) {
   return rt::WithLibraryLock([&] { return rt::GetUserDataFolderImpl(name, buffer, size); });
 }
 
+int LockUserDataFolder(const char* folder) {
+  return rt::WithLibraryLock([&] { return rt::LockUserDataFolderImpl(folder); });
+}
+
 int SetUseArchive(int flag) {
   return rt::WithLibraryLock([&] { return rt::SetUseArchiveImpl(flag); });
 }

@@ -22,5 +22,6 @@ int FileReplaceContentsImpl(const char* path, const void* buffer, size_t size);
 int64_t FileReadContentsImpl(const char* path, void* buffer, size_t size);
 int FileMoveNoReplaceImpl(const char* from, const char* to);
 int GetUserDataFolderImpl(const char* name, char* buffer, size_t size);
+int LockUserDataFolderImpl(const char* folder);
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/instance_lock.h"
 #include "platform/system/whole_file.h"
 #include "runtime/api.h"
 #include "runtime/core/log.h"
@@ -26,6 +27,10 @@ int64_t FileReadContentsImpl(const char* path, void* buffer, size_t size) {
       LogAddFormat("%s はファイルではありません in FileReadContents\n", path);
       errno = read.error;
       return kFileContentsNotAFile;
+    case platform::WholeReadStatus::kBrokenLink:
+      LogAddFormat("%s はたどれないリンクです (%s) in FileReadContents\n", path, std::strerror(read.error));
+      errno = read.error;
+      return kFileContentsUnreadable;
     case platform::WholeReadStatus::kFailed:
       break;
   }
@@ -55,18 +60,34 @@ int GetUserDataFolderImpl(const char* name, char* buffer, size_t size) {
     errno = ENOENT;
     return -1;
   }
+  // Even a path too long for the buffer is named, as far as it fits.
+  std::snprintf(buffer, size, "%s", folder.c_str());
   if (folder.size() >= size) {
+    LogAddFormat("フォルダ %s のパスが長すぎます in GetUserDataFolder\n", buffer);
     errno = ENAMETOOLONG;
     return -2;
   }
   const int error = platform::MakeFolders(folder);
-  std::snprintf(buffer, size, "%s", folder.c_str());
   if (error != 0) {
     LogAddFormat("フォルダ %s を作れませんでした (%s) in GetUserDataFolder\n", folder.c_str(), std::strerror(error));
     errno = error;
     return -2;
   }
   return 0;
+}
+
+int LockUserDataFolderImpl(const char* folder) {
+  if (folder == nullptr || *folder == '\0') {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string problem;
+  const platform::InstanceCheck check = platform::LockFolderForThisCopy(folder, &problem);
+  const int error = errno;
+  if (check == platform::InstanceCheck::kAlone) return 0;
+  LogAddFormat("%s in LockUserDataFolder\n", problem.c_str());
+  errno = error;
+  return check == platform::InstanceCheck::kAnotherCopy ? 1 : -1;
 }
 
 }  // namespace rt

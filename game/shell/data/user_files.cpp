@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,35 @@ const char* WhatTheFileHolds(const char* path) {
   return "記録";
 }
 
+const char* WhyNotMoved(int error) {
+  switch (error) {
+    case ENOENT:
+    case ELOOP: return "リンク先がありません";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "書き込みが許可されていません";
+    case ENOSPC:
+    case EDQUOT: return "空き容量が足りません";
+    default: return "移動に失敗しました";
+  }
+}
+
+// Why the data folder could not be made, in the player's words.
+const char* WhyNoFolder(int error) {
+  switch (error) {
+    case ENAMETOOLONG: return "パスが長すぎます";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "書き込みが許可されていません";
+    case ENOTDIR:
+    case EEXIST: return "途中にフォルダでないものがあります";
+    case ENOENT: return "途中のリンク先がありません";
+    case ENOSPC:
+    case EDQUOT: return "空き容量が足りません";
+    default: return "作れません";
+  }
+}
+
 const char* WhyItFailed(int error) {
   switch (error) {
     case ENOSPC:
@@ -144,10 +174,12 @@ void DrawNoticeBox(int bottom) {
 
 // The user's data folder ("" the working folder) and whether it was chosen already; without
 // a usable folder nothing is read or written and every write tells the player why.
+// A folder this copy could not lock is read but never written: another copy may be using it.
 struct UserFolder {
   std::string path;
   bool chosen = false;
   bool usable = true;
+  bool writable = true;
   std::string problem;
 };
 UserFolder folder;
@@ -169,6 +201,11 @@ void HoldUserFile(const char* path, const char* what) {
 void ReportUnreadable(const char* path, int64_t result) {
   if (result == kFileContentsNotAFile && errno != EISDIR) {
     std::fprintf(stderr, "cannot read %s: not a regular file\n", path);
+    return;
+  }
+  if (result == kFileContentsUnreadable && (errno == ENOENT || errno == ELOOP)) {
+    std::fprintf(stderr, "cannot read %s: a link that leads to no file (%s); the link is kept\n", path,
+                 std::strerror(errno));
     return;
   }
   ReportFileProblem("cannot read", path);
@@ -249,10 +286,12 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
     questionArmed = false;
     return false;
   }
-  if (!folder.usable) {
-    ReportFileNote(path, "not written: there is no folder for the user's files");
+  if (!folder.usable || !folder.writable) {
+    ReportFileNote(path, folder.usable ? "not written: the folder of the user's files could not be locked"
+                                       : "not written: there is no folder for the user's files");
     char first[160];
-    std::snprintf(first, sizeof first, "%sを保存できませんでした（保存先のフォルダがありません）。", WhatTheFileHolds(path));
+    std::snprintf(first, sizeof first, "%sを保存できませんでした（%s）。", WhatTheFileHolds(path),
+                  folder.usable ? "保存先のフォルダをロックできません" : "保存先のフォルダがありません");
     ShowNotice(first, folder.problem.c_str());
     return false;
   }
@@ -273,11 +312,14 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
   return true;
 }
 
-const char* UserFileNotice() { return noticeFrames > 0 ? notice[0] : nullptr; }
+const char* UserFileNotice(int line) { return noticeFrames > 0 ? notice[line != 0 ? 1 : 0] : nullptr; }
 
 void DrawUserFileNotice() {
   if (noticeFrames <= 0) return;
-  --noticeFrames;
+  // A notice of the start (a damaged settings file, a folder that could not be made) stays
+  // over the loading and the logo and keeps its whole time for the title, where the player
+  // is ready to read it.
+  if (game.shell.gameState != STATE_BOOT && game.shell.gameState != STATE_LOGO) --noticeFrames;
   DrawNoticeBox(124);
   DrawFormatString(110, 76, GetColor(255, 255, 255), "%s", notice[0]);
   DrawFormatString(110, 100, GetColor(255, 176, 176), "%s", notice[1]);
@@ -319,6 +361,7 @@ void SetUserDataFolder(const char* path) {
   folder.path = path != nullptr ? path : "";
   folder.chosen = path != nullptr;
   folder.usable = true;
+  folder.writable = true;
   folder.problem.clear();
 }
 
@@ -326,6 +369,8 @@ const char* UserDataFolder() { return folder.path.c_str(); }
 
 int MoveUserFiles(const char* oldFolder, const char* newFolder) {
   int moved = 0;
+  std::string unmoved;
+  int unmovedError = 0;
   for (const std::string& name : UserFileNames()) {
     const std::string from = std::string(oldFolder) + "/" + name;
     const std::string to = std::string(newFolder) + "/" + name;
@@ -338,9 +383,18 @@ int MoveUserFiles(const char* oldFolder, const char* newFolder) {
     } else if (errno == EEXIST) {
       std::fprintf(stderr, "%s: kept in %s; the one in %s is used\n", name.c_str(), oldFolder, newFolder);
     } else {
+      unmovedError = errno;
       std::fprintf(stderr, "%s: cannot move from %s to %s: %s; the old one stays\n", name.c_str(), oldFolder,
-                   newFolder, std::strerror(errno));
+                   newFolder, std::strerror(unmovedError));
+      unmoved += (unmoved.empty() ? "" : " ") + name;
     }
+  }
+  // The player learns of files left behind (a start folder that is read-only, a link that
+  // leads nowhere) where the game is played, not only on the standard error.
+  if (!unmoved.empty()) {
+    char first[160];
+    std::snprintf(first, sizeof first, "前のフォルダのファイルを移せませんでした（%s）。", WhyNotMoved(unmovedError));
+    ShowNotice(first, (unmoved + " は元の場所に残してあります。").c_str());
   }
   return moved;
 }
@@ -351,23 +405,56 @@ bool OpenUserDataFolder() {
   const int result = GetUserDataFolder(kUserFolderName, found, sizeof found);
   if (result != 0) {
     // The working folder is the build's: nothing of the player's is written there instead.
+    // Without a folder there is nothing to lock either: a second copy may run, and as neither
+    // reads or writes a file of the player's, the two cannot meet.
     const int error = errno;
     SetUserDataFolder(result == -1 ? "" : found);
     folder.usable = false;
     if (result == -1) {
-      std::fprintf(stderr, "no folder for the user's files: neither XDG_DATA_HOME nor HOME is set; nothing will be saved\n");
-      folder.problem = "環境変数 HOME か XDG_DATA_HOME を設定してください。";
+      const char* dataHome = std::getenv("XDG_DATA_HOME");
+      if (dataHome != nullptr && *dataHome != '\0') {
+        std::fprintf(stderr,
+                     "no folder for the user's files: XDG_DATA_HOME (%s) is not an absolute path and HOME gives "
+                     "none; nothing will be saved\n",
+                     dataHome);
+        folder.problem = "XDG_DATA_HOME が絶対パスでなく、HOME もありません：" + std::string(dataHome);
+      } else {
+        std::fprintf(stderr,
+                     "no folder for the user's files: neither XDG_DATA_HOME nor HOME is set; nothing will be saved\n");
+        folder.problem = "環境変数 HOME か XDG_DATA_HOME を設定してください。";
+      }
     } else {
       std::fprintf(stderr, "cannot make the folder for the user's files %s: %s; nothing will be saved\n", found,
                    std::strerror(error));
-      folder.problem = std::string(found) + " を作れません。";
+      // The reason first: a long path is cut at the notice's end.
+      folder.problem = std::string("フォルダを作れません（") + WhyNoFolder(error) + "）：" + found;
     }
     ShowNotice("保存先のフォルダがないため、設定やセーブデータは保存されません。", folder.problem.c_str());
     return false;
   }
+  // Nothing in the folder is read or moved before this copy holds the folder's lock.
+  const int locked = LockUserDataFolder(found);
+  const int lockError = errno;
+  SetUserDataFolder(found);
+  if (locked == 1) {
+    // Start-up stops at the runtime's check for a second copy.
+    std::fprintf(stderr, "another copy of the game is running on %s; this copy stops\n", found);
+    folder.usable = false;
+    folder.problem = std::string("ほかのコピーが使っています：") + found;
+    return false;
+  }
+  if (locked != 0) {
+    std::fprintf(stderr,
+                 "cannot lock the folder for the user's files %s: %s; it is read, but nothing will be saved or "
+                 "moved into it\n",
+                 found, std::strerror(lockError));
+    folder.writable = false;
+    folder.problem = std::string("フォルダの持ち主と書き込み権限を確かめてください：") + found;
+    ShowNotice("保存先のフォルダをロックできないため、設定やセーブデータは保存されません。", folder.problem.c_str());
+    return true;
+  }
   std::error_code error;
   if (!std::filesystem::equivalent(".", found, error)) MoveUserFiles(".", found);
-  SetUserDataFolder(found);
   return true;
 }
 
@@ -380,7 +467,7 @@ void ResetUserFiles() {
 }
 
 void EnsureUserDirectories() {
-  if (!folder.usable) return;
+  if (!folder.usable || !folder.writable) return;
   for (const char* directory : {kSaveDirectory, kStageDirectory}) {
     std::error_code error;
     std::filesystem::create_directories(InFolder(directory), error);

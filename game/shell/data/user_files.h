@@ -126,8 +126,8 @@ void EnsureUserDirectories();
 // A failure also leaves a notice in the game's words (what could not be saved and why)
 // that the frame loop shows for a few seconds on the screen that asked for the write.
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size);
-// The notice's first line while it shows, else nullptr.
-const char* UserFileNotice();
+// The notice's first line (line 1: its second) while it shows, else nullptr.
+const char* UserFileNotice(int line = 0);
 // Draws the notice while it shows, one frame of its time.
 void DrawUserFileNotice();
 void ClearUserFileNotice();

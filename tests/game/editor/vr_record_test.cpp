@@ -73,7 +73,7 @@ TEST_P(VrRecordEncode, StoresBothCopiesAtTheIndexAndReadsThemBack) {
   EXPECT_EQ(image[1024 + k.index], 2 * k.value + 6);
 
   Table back;
-  ASSERT_TRUE(DecodeVrRecords(image, back.records, back.marks));
+  ASSERT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kValid);
   EXPECT_EQ(std::memcmp(back.records, t.records, sizeof t.records), 0);
   EXPECT_EQ(std::memcmp(back.marks, t.marks, sizeof t.marks), 0);
 }
@@ -97,12 +97,13 @@ TEST(VrRecordTable, MarksAreStoredUnencodedAndNeverChecked) {
   EXPECT_EQ(image[620 + 2 * 15 + 3], kVrMarkClean);
   EXPECT_EQ(image[620 + 15], 0x7F);
   Table back;
-  ASSERT_TRUE(DecodeVrRecords(image, back.records, back.marks));
+  ASSERT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kValid);
   EXPECT_EQ(back.marks[2][3], kVrMarkClean);
   EXPECT_EQ(back.marks[1][0], 0x7F);
 }
 
-// Every way a stored pair can be wrong: each is damage.
+// Every way one copy of a stored pair can be wrong while the other holds its value: the two
+// copies disagree.
 struct DamageCase {
   const char* name;
   int offset;  // byte changed
@@ -118,7 +119,7 @@ TEST_P(VrRecordDamage, IsRecognised) {
   EncodeVrRecords(t.records, t.marks, image);
   image[GetParam().offset] = static_cast<uint8_t>(GetParam().value);
   Table back;
-  EXPECT_FALSE(DecodeVrRecords(image, back.records, back.marks));
+  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kCopiesDisagree);
 }
 
 constexpr int kMinuteOfB5 = VrValueIndex(1, 4, 0, 0);
@@ -135,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3}, DamageCase{"ZeroByte", 1024 + 539, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(VrRecordTable, NegativeValueInBothCopiesIsDamage) {
+// Bytes below the bias in both copies store no value at all (they would read as -1): no
+// file the game writes.
+TEST(VrRecordTable, NegativeValueInBothCopiesIsNoRecord) {
   Table t = Fresh();
   uint8_t image[kVrFileBytes] = {};
   EncodeVrRecords(t.records, t.marks, image);
@@ -143,10 +146,11 @@ TEST(VrRecordTable, NegativeValueInBothCopiesIsDamage) {
   image[i] = 3;         // 2 * -1 + 5
   image[1024 + i] = 4;  // 2 * -1 + 6
   Table back;
-  EXPECT_FALSE(DecodeVrRecords(image, back.records, back.marks));
+  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kNotVrRecords);
 }
 
-// A value both copies agree on but that lies outside its field's range.
+// A value both copies agree on: any of 0..99 is a record, whatever the field (a best time of
+// 75 minutes is slow, not damage); above 99 is no stored value.
 struct RangeCase {
   const char* name;
   int field, value;
@@ -164,16 +168,18 @@ TEST_P(VrRecordRange, FieldLimits) {
   image[i] = static_cast<uint8_t>(2 * k.value + 5);
   image[1024 + i] = static_cast<uint8_t>(2 * k.value + 6);
   Table back;
-  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), k.valid);
+  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks),
+            k.valid ? VrDecode::kValid : VrDecode::kNotVrRecords);
   if (k.valid) {
     EXPECT_EQ(back.records[2][1][2][k.field], k.value);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, VrRecordRange,
-                         ::testing::Values(RangeCase{"Minutes59", 0, 59, true}, RangeCase{"Minutes60", 0, 60, false},
-                                           RangeCase{"Minutes99", 0, 99, false}, RangeCase{"Seconds59", 1, 59, true},
-                                           RangeCase{"Seconds60", 1, 60, false}, RangeCase{"Hundredths99", 2, 99, true},
+                         ::testing::Values(RangeCase{"Minutes59", 0, 59, true}, RangeCase{"Minutes60", 0, 60, true},
+                                           RangeCase{"Minutes99", 0, 99, true}, RangeCase{"Minutes100", 0, 100, false},
+                                           RangeCase{"Seconds59", 1, 59, true}, RangeCase{"Seconds60", 1, 60, true},
+                                           RangeCase{"Seconds100", 1, 100, false}, RangeCase{"Hundredths99", 2, 99, true},
                                            RangeCase{"Hundredths0", 2, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -318,8 +324,8 @@ TEST_F(VrRecordFile, OneCorrectMarkerLetterCountsAsInitialised) {
   EXPECT_EQ(ReadFileBytes(Path()).substr(1018, 3), "abc");
 }
 
-// Damage in either copy, an odd byte, a short file: the notice state, and the notice's
-// first frame writes a fresh file.
+// Damage in either copy, an odd byte, a value one copy alone holds: the copies disagree,
+// which is the notice's state, and the notice's first frame writes a fresh file.
 struct FileDamage {
   const char* name;
   int offset;  // -1: the file is cut short instead
@@ -352,7 +358,7 @@ TEST_P(VrRecordFileDamage, LeadsToTheResetNoticeAndAFreshFile) {
   const std::string after = ReadFileBytes(Path());
   ASSERT_EQ(after.size(), 2048u);
   Table back;
-  ASSERT_TRUE(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks));
+  ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks), VrDecode::kValid);
   EXPECT_TRUE(IsEmptyVrTime(back.records[3][2][0]));
   EXPECT_EQ(after[600], 0) << "a damaged file's bytes outlived the reset";
 
@@ -368,11 +374,10 @@ INSTANTIATE_TEST_SUITE_P(Files, VrRecordFileDamage,
                          ::testing::Values(FileDamage{"FirstCopyByte", VrValueIndex(3, 2, 0, 1), 2 * 6 + 5},
                                            FileDamage{"SecondCopyByte", 1024 + VrValueIndex(3, 2, 0, 1), 2 * 6 + 6},
                                            FileDamage{"OddByte", VrValueIndex(0, 0, 0, 0), 2 * 59 + 6},
-                                           FileDamage{"OutOfRangeMinute", VrValueIndex(0, 0, 0, 0), 2 * 70 + 5},
-                                           FileDamage{"ShortFile", -1, 0}),
+                                           FileDamage{"SeventyMinutesInOneCopy", VrValueIndex(0, 0, 0, 0), 2 * 70 + 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VrRecordFile, OutOfRangeMinutesInBothCopiesResetToo) {
+TEST_F(VrRecordFile, SlowRecordsInBothCopiesAreKept) {
   Table t = Fresh();
   uint8_t image[kVrFileBytes] = {};
   EncodeVrRecords(t.records, t.marks, image);
@@ -382,7 +387,69 @@ TEST_F(VrRecordFile, OutOfRangeMinutesInBothCopiesResetToo) {
   WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
   game.shell.gameState = STATE_VR_MENU;
   VrMenu menu;
-  EXPECT_EQ(game.shell.gameState, STATE_VR_DATA_RESET);
+  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
+  EXPECT_EQ(menu.records[1][0][0][0], 75);
+}
+
+// A file the game never writes (another length, or bytes neither copy holds a value in) is
+// no disagreement of the copies: it is kept, told as damaged, and survives the menu's
+// entry; the next result to keep asks, and only the player's yes replaces it.
+TEST_F(VrRecordFile, AFileOfNoRecordsIsKeptUntilThePlayerAgrees) {
+  Table t = Fresh();
+  uint8_t image[kVrFileBytes] = {};
+  EncodeVrRecords(t.records, t.marks, image);
+  const std::string whole(reinterpret_cast<char*>(image), sizeof image);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"100 bytes", whole.substr(0, 100)},
+      {"1000 bytes", whole.substr(0, 1000)},
+      {"a byte short", whole.substr(0, 2047)},
+      {"a byte long", whole + "x"},
+      {"all 0xFF", std::string(2048, '\xFF')},
+      {"all zeros", std::string(2048, '\0')},
+  };
+  for (const auto& c : cases) {
+    for (const bool agree : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (agree ? ", replaced" : ", kept"));
+      ResetUserFiles();
+      WriteFileBytes(Path(), c.bytes);
+      game.shell.gameState = STATE_VR_MENU;
+      game.vrMenu.Create();
+      EXPECT_EQ(game.shell.gameState, STATE_VR_MENU) << "no reset";
+      EXPECT_TRUE(UserFileHeld(kVrRecordPath));
+      EXPECT_STREQ(UserFileNotice(), "記録が壊れているため、読み込めませんでした。");
+      game.shell.screenEntered = 0;
+      game.vrMenu->Update(0);
+      EXPECT_EQ(ReadFileBytes(Path()), c.bytes) << "the menu's entry keeps it";
+
+      game.shell.vrCategory = 1;
+      game.shell.vrMission = 0;
+      game.shell.vrResultPending = 1;
+      game.shell.vrResultTimes[0][0] = 1;
+      game.vrMenu->Update(0);
+      ASSERT_TRUE(UserFileQuestionOpen());
+      game.shell.action[1] = 0;
+      game.shell.action[2] = 0;
+      UpdateUserFileQuestion();  // armed once the keys are up
+      game.shell.action[agree ? 1 : 2] = 1;
+      UpdateUserFileQuestion();
+      game.shell.action[agree ? 1 : 2] = 0;
+      EXPECT_FALSE(UserFileQuestionOpen());
+      if (agree) {
+        const std::string after = ReadFileBytes(Path());
+        ASSERT_EQ(after.size(), 2048u);
+        Table back;
+        EXPECT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
+                  VrDecode::kValid);
+      } else {
+        EXPECT_EQ(ReadFileBytes(Path()), c.bytes);
+      }
+      game.vrMenu.Delete();
+    }
+  }
 }
 
 TEST_F(VrRecordFile, StoredRecordsSurviveANewMenuObject) {

@@ -76,6 +76,26 @@ TEST_P(DamagedSettingsTest, GameReachesTheTitleAndConfirmWorks) {
   EXPECT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
 }
 
+// The notice of a damaged file read at the start stays over the loading and the logo, and
+// the title still shows it for its whole time.
+TEST_F(GameRunTest, TheStartsNoticeOutlastsTheLogo) {
+  WriteData("pre.dat", std::string(kSettingsBytes, '\0'));
+  WriteBootData();
+  testing::internal::CaptureStderr();
+  Start();
+  testing::internal::GetCapturedStderr();
+  ASSERT_STREQ(UserFileNotice(), "設定のキー割り当てが壊れていました。");
+  FramesWhileIn(STATE_BOOT);
+  const int logoFrames = FramesWhileIn(STATE_LOGO);
+  ASSERT_EQ(game.shell.gameState, STATE_TITLE);
+  EXPECT_GT(logoFrames, 0);
+  EXPECT_NE(UserFileNotice(), nullptr) << "after " << logoFrames << " frames of the logo";
+  for (int frame = 0; frame < 290; ++frame) Frame();
+  EXPECT_NE(UserFileNotice(), nullptr) << "its time on the title";
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(UserFileNotice(), nullptr) << "five seconds on the title";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSettingsTest, ::testing::ValuesIn(DamagedCases()),
                          [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 

@@ -55,12 +55,13 @@ is_route_chosen() {
 
 wait_for title is_title
 
-# A second copy started meanwhile in the same game folder, with a runtime folder of its own
-# (so only the lock beside the user files can stop it), stops and says why: on its standard
-# error, and in a message box where the desktop can show one (the box is shot and closed).
-mkdir -p "$work/run2"
+# A second copy started meanwhile from another folder, with a runtime folder of its own, on
+# the same data folder (whose lock stops it), stops and says why: on its standard error, and
+# in a message box where the desktop can show one (the box is shot and closed). Nothing of
+# either copy's lock is left in the folders they were started in.
+mkdir -p "$work/run2" "$work/elsewhere"
 chmod 700 "$work/run2"
-(cd "$work/game" && XDG_RUNTIME_DIR="$work/run2" exec "$exe" "${options[@]}") >"$work/second.log" 2>&1 &
+(cd "$work/elsewhere" && XDG_RUNTIME_DIR="$work/run2" exec "$exe" "${options[@]}") >"$work/second.log" 2>&1 &
 second_pid=$!
 echo "waiting for the second copy to stop"
 while kill -0 "$second_pid" 2>/dev/null; do
@@ -79,6 +80,8 @@ wait "$second_pid" || second_status=$?
 grep -q "another copy of this program is already running" "$work/second.log" ||
   fail "a second copy stopped without saying why: $(cat "$work/second.log")"
 kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended when the second started"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "the second copy left files where it started: $(ls -A "$work/elsewhere")"
+! ls "$work/game" | grep -q lock || fail "a lock file in the game's folder: $(ls "$work/game")"
 # The box took the focus; an unfocused game pauses.
 xdotool mousemove --window "$window" 400 300 windowfocus --sync "$window" 2>/dev/null || true
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/editor/stage_editor.h"
+#include "game/editor/vr_record.h"
 #include "game/editor/vr_menu.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/save_select.h"
@@ -22,7 +23,12 @@ using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
 enum class Kind { kSettings, kSave, kVrRecord, kStage };
-enum class Place { kMissing, kNoPermission, kFolder, kFifo, kShort, kDamaged, kLonger };
+enum class Place {
+  kMissing, kNoPermission, kFolder, kFifo, kShort, kDamaged, kLonger,
+  kLinkToFile,    // a symbolic link to a good file in another folder
+  kDanglingLink,  // a link to a folder that is not there (a drive not mounted)
+  kLinkLoop,      // a link to itself
+};
 // What the reading screen shows.
 enum class Shown {
   kMade,        // nothing to tell: the file is made as the game makes a missing one
@@ -57,6 +63,27 @@ int SizeOf(Kind kind) {
   return 0;
 }
 
+// A file as the game writes it.
+std::string GoodFile(Kind kind) {
+  std::string bytes(static_cast<size_t>(SizeOf(kind)), '\0');
+  switch (kind) {
+    case Kind::kSettings:
+      for (int i = 1; i <= 8; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
+      break;
+    case Kind::kSave: break;  // an empty slot
+    case Kind::kVrRecord: {
+      VrTimes records;
+      VrMarks marks;
+      InitialiseVrRecords(records, marks);
+      EncodeVrRecords(records, marks, reinterpret_cast<uint8_t*>(bytes.data()));
+      bytes.replace(vr_file::kMarker, 3, "abc");
+      break;
+    }
+    case Kind::kStage: bytes.replace(stage_record::kName, 6, "LINKED"); break;
+  }
+  return bytes;
+}
+
 // A whole file as the game writes it, but for one byte it never writes there.
 std::string DamagedFile(Kind kind) {
   std::string bytes(static_cast<size_t>(SizeOf(kind)), '\0');
@@ -69,7 +96,8 @@ std::string DamagedFile(Kind kind) {
       bytes[3] = 100;
       break;
     case Kind::kVrRecord:
-      bytes.assign(bytes.size(), '\x01');  // no pair of copies agrees
+      bytes = GoodFile(kind);
+      bytes[3] = static_cast<char>(bytes[3] + 2);  // the first copy's value no longer the second's
       break;
     case Kind::kStage:
       bytes.assign(bytes.size(), '\xFF');  // an erased file: its name cannot be shown
@@ -117,16 +145,36 @@ class UserFileKindsTest : public shell_test::GameRunTest {
         WriteFileBytes(path, DamagedFile(row.kind));
         chmod(path.c_str(), 0);
         return;
+      case Place::kLinkToFile:
+        std::filesystem::create_directories(File("elsewhere"));
+        WriteFileBytes(LinkTarget(), GoodFile(row.kind));
+        std::filesystem::create_symlink(LinkTarget(), path);
+        return;
+      case Place::kDanglingLink: std::filesystem::create_symlink(File("unmounted/drive/file"), path); return;
+      case Place::kLinkLoop: std::filesystem::create_symlink(path, path); return;
       default: WriteFileBytes(path, Content(row.kind, row.place));
     }
   }
 
-  // True when the path holds what Prepare put there.
-  bool AsPrepared(const Row& row) const {
+  std::string LinkTarget() const { return File("elsewhere/file"); }
+  static std::string Filler(size_t size) { return std::string(size, 'Z'); }
+
+  // True when the path holds what Prepare put there; a link to a file may lead to the bytes
+  // the game wrote since (written is their length, 0 before the game's write).
+  bool AsPrepared(const Row& row, size_t written = 0) const {
     const std::string path = File(PathOf(row.kind));
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     switch (row.place) {
+      case Place::kLinkToFile: {
+        if (!S_ISLNK(st.st_mode) || std::filesystem::read_symlink(path) != LinkTarget()) return false;
+        const std::string bytes = ReadFileBytes(LinkTarget());
+        return written == 0 ? bytes == GoodFile(row.kind) : bytes.size() == written && bytes != Filler(written);
+      }
+      case Place::kDanglingLink:
+        return S_ISLNK(st.st_mode) && std::filesystem::read_symlink(path) == File("unmounted/drive/file") &&
+               !std::filesystem::exists(File("unmounted"));
+      case Place::kLinkLoop: return S_ISLNK(st.st_mode) && std::filesystem::read_symlink(path) == path;
       case Place::kFolder: return S_ISDIR(st.st_mode) && std::filesystem::exists(path + "/inside");
       case Place::kFifo: return S_ISFIFO(st.st_mode);
       case Place::kNoPermission:
@@ -155,7 +203,8 @@ class UserFileKindsTest : public shell_test::GameRunTest {
         const SaveSlotInfo& slot = screen.slot(1);
         if (slot.unreadable) {
           EXPECT_STREQ(UserFileNotice(), row.place == Place::kFolder || row.place == Place::kFifo ||
-                                                 row.place == Place::kNoPermission
+                                                 row.place == Place::kNoPermission ||
+                                                 row.place == Place::kDanglingLink || row.place == Place::kLinkLoop
                                              ? "セーブデータを読み込めませんでした。"
                                              : "セーブデータが壊れているため、読み込めませんでした。");
           EXPECT_TRUE(UserFileHeld(PathOf(row.kind)));
@@ -182,6 +231,8 @@ class UserFileKindsTest : public shell_test::GameRunTest {
           return Shown::kUnreadable;
         }
         if (label == "（名前が読めません）") return Shown::kDamageRule;
+        editor.slotNumber = 2;
+        if (label == "LINKED") return Shown::kAsRead;
         EXPECT_EQ(label, "No Data");
         return Shown::kMade;
       }
@@ -205,7 +256,8 @@ const char* Name(Kind kind) {
   return kNames[static_cast<int>(kind)];
 }
 const char* Name(Place place) {
-  static const char* const kNames[] = {"missing", "no permission", "a folder", "a FIFO", "short", "damaged", "longer"};
+  static const char* const kNames[] = {"missing", "no permission", "a folder",   "a FIFO",       "short",
+                                       "damaged", "longer",        "link to a file", "dangling link", "link loop"};
   return kNames[static_cast<int>(place)];
 }
 
@@ -221,14 +273,21 @@ TEST_F(UserFileKindsTest, EachKindShowsWhatItCannotTakeAndKeepsIt) {
       {kSave, kMissing, kMade},           {kSave, kNoPermission, kUnreadable},     {kSave, kFolder, kUnreadable},
       {kSave, kFifo, kUnreadable},        {kSave, kShort, kUnreadable},            {kSave, kDamaged, kUnreadable},
       {kSave, kLonger, kUnreadable},
-      // A VR record whose copies disagree is the notice's to reset, the player told.
+      // A VR record whose copies disagree is the notice's to reset, the player told; one of
+      // another length is none the game writes.
       {kVrRecord, kMissing, kMade},       {kVrRecord, kNoPermission, kUnreadable}, {kVrRecord, kFolder, kUnreadable},
-      {kVrRecord, kFifo, kUnreadable},    {kVrRecord, kShort, kDamageRule},           {kVrRecord, kDamaged, kDamageRule},
+      {kVrRecord, kFifo, kUnreadable},    {kVrRecord, kShort, kUnreadable},        {kVrRecord, kDamaged, kDamageRule},
       {kVrRecord, kLonger, kUnreadable},
       // A stage's content is taken as stored; only its name is judged for showing.
       {kStage, kMissing, kMade},          {kStage, kNoPermission, kUnreadable},    {kStage, kFolder, kUnreadable},
       {kStage, kFifo, kUnreadable},       {kStage, kShort, kUnreadable},           {kStage, kDamaged, kDamageRule},
       {kStage, kLonger, kUnreadable},
+      // A link is the user's: read through, written through, never replaced by a plain file;
+      // one that leads nowhere is held as a file that cannot be read.
+      {kSettings, kLinkToFile, kAsRead},  {kSettings, kDanglingLink, kUnreadable}, {kSettings, kLinkLoop, kUnreadable},
+      {kSave, kLinkToFile, kAsRead},      {kSave, kDanglingLink, kUnreadable},     {kSave, kLinkLoop, kUnreadable},
+      {kVrRecord, kLinkToFile, kAsRead},  {kVrRecord, kDanglingLink, kUnreadable}, {kVrRecord, kLinkLoop, kUnreadable},
+      {kStage, kLinkToFile, kAsRead},     {kStage, kDanglingLink, kUnreadable},    {kStage, kLinkLoop, kUnreadable},
   };
   const bool root = geteuid() == 0;
   for (const Row& row : rows) {
@@ -250,6 +309,13 @@ TEST_F(UserFileKindsTest, EachKindShowsWhatItCannotTakeAndKeepsIt) {
       // The VR menu keeps even its question for a finished mission's result.
       EXPECT_EQ(UserFileQuestionOpen(), row.kind != kVrRecord);
       EXPECT_TRUE(AsPrepared(row)) << "after the game's next write";
+    }
+    if (row.place == kLinkToFile) {
+      const size_t size = static_cast<size_t>(SizeOf(row.kind));
+      WriteFileBytes(LinkTarget(), Filler(size));
+      WriteAsTheGame(row.kind);
+      EXPECT_FALSE(UserFileQuestionOpen());
+      EXPECT_TRUE(AsPrepared(row, size)) << "the link stays and leads to the game's new bytes";
     }
     game.vrMenu.Delete();
     game.editor.Delete();

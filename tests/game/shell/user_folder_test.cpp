@@ -3,10 +3,13 @@
 // left there moved over once, never over a file already in the new place.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
 #include "game/shell/data/user_files.h"
+#include "platform/system/instance_lock.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -91,6 +94,107 @@ TEST_F(UserFolderTest, WithNeitherVariableThePlayerIsToldAndNothingIsWritten) {
   EXPECT_STREQ(UserFileNotice(), "セーブデータを保存できませんでした（保存先のフォルダがありません）。");
 }
 
+// Each reason there is no folder is told as it is, naming what the game knows of it.
+TEST_F(UserFolderTest, NoFolderIsToldWithWhatTheGameKnows) {
+  const std::string tooLong = "/" + std::string(4237, 'a');
+  const struct {
+    const char* name;
+    const char* xdg;  // nullptr unset
+    const char* home;
+    std::string error;   // in the standard error
+    std::string detail;  // the notice's second line begins so
+  } kCases[] = {
+      {"neither set", nullptr, nullptr, "neither XDG_DATA_HOME nor HOME is set",
+       "環境変数 HOME か XDG_DATA_HOME を設定してください。"},
+      {"a relative XDG_DATA_HOME, no HOME", "relative/data", nullptr,
+       "XDG_DATA_HOME (relative/data) is not an absolute path", "XDG_DATA_HOME が絶対パスでなく、HOME もありません：relative/data"},
+      {"a path too long", tooLong.c_str(), nullptr, "File name too long",
+       "フォルダを作れません（パスが長すぎます）：/aaaa"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUserDataFolder(nullptr);
+    ResetUserFiles();
+    const ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdg);
+    const ScopedEnv homeEnv("HOME", c.home);
+    bool opened = true;
+    const std::string errors = Open(&opened);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    ASSERT_NE(UserFileNotice(1), nullptr);
+    EXPECT_TRUE(std::string(UserFileNotice(1)).starts_with(c.detail)) << UserFileNotice(1);
+  }
+}
+
+// The folder is locked before anything in it is read or any old file moved into it: with
+// another copy on it, this one takes nothing from it and moves nothing; and nothing of the
+// lock is left in the folder the game was started in.
+TEST_F(UserFolderTest, AnotherCopyOnTheDataFolderTakesNothingFromIt) {
+  const ScopedEnv xdgEnv("XDG_DATA_HOME", File("xdg").c_str());
+  const std::string folder = File("xdg/stealth");
+  std::filesystem::create_directories(folder);
+  std::string settings(50, '\0');
+  for (int i = 1; i <= 8; ++i) settings[static_cast<size_t>(i)] = static_cast<char>(9 - i);
+  WriteFileBytes(folder + "/pre.dat", settings);
+  WriteFileBytes(File("time.dat"), "old records");
+  platform::InstanceLock otherCopy;
+  ASSERT_TRUE(otherCopy.AcquireFile(folder + "/instance.lock"));
+
+  bool opened = true;
+  const std::string errors = Open(&opened);
+  EXPECT_FALSE(opened);
+  EXPECT_NE(errors.find("another copy of the game is running on " + folder), std::string::npos) << errors;
+  testing::internal::CaptureStderr();
+  ReadSettingsFile();
+  WriteSaveRecord("data/save1.dat", 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(game.files.keyAssign[1], 8) << "the settings were not read";
+  EXPECT_EQ(ReadFileBytes(File("time.dat")), "old records") << "nothing moved";
+  EXPECT_FALSE(std::filesystem::exists(folder + "/time.dat"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/data"));
+  for (const auto& entry : std::filesystem::directory_iterator(File(""))) {
+    EXPECT_EQ(entry.path().filename().string().find("lock"), std::string::npos) << entry.path();
+  }
+
+  // The other copy gone, this folder is this copy's.
+  otherCopy.Release();
+  SetUserDataFolder(nullptr);
+  EXPECT_EQ(Open(&opened).find("another copy"), std::string::npos);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ReadFileBytes(folder + "/time.dat"), "old records");
+}
+
+// A folder no lock can be made in (here one that others may write in) is read, but this copy
+// writes and moves nothing into it, and the player is told why.
+TEST_F(UserFolderTest, AFolderThatCannotBeLockedIsReadButNeverWritten) {
+  const ScopedEnv xdgEnv("XDG_DATA_HOME", File("xdg").c_str());
+  const std::string folder = File("xdg/stealth");
+  std::filesystem::create_directories(folder);
+  std::string settings(50, '\0');
+  for (int i = 1; i <= 8; ++i) settings[static_cast<size_t>(i)] = static_cast<char>(9 - i);
+  WriteFileBytes(folder + "/pre.dat", settings);
+  WriteFileBytes(File("time.dat"), "old records");
+  chmod(folder.c_str(), 0777);
+
+  bool opened = false;
+  const std::string errors = Open(&opened);
+  EXPECT_TRUE(opened);
+  EXPECT_NE(errors.find("cannot lock the folder for the user's files " + folder), std::string::npos) << errors;
+  EXPECT_STREQ(UserFileNotice(), "保存先のフォルダをロックできないため、設定やセーブデータは保存されません。");
+  ReadSettingsFile();
+  EXPECT_EQ(game.files.keyAssign[1], 8) << "the settings are read";
+  testing::internal::CaptureStderr();
+  WriteSaveRecord("data/save1.dat", 1);
+  EnsureUserDirectories();
+  const std::string writes = testing::internal::GetCapturedStderr();
+  EXPECT_NE(writes.find("data/save1.dat: not written"), std::string::npos) << writes;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/data"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/time.dat"));
+  EXPECT_EQ(ReadFileBytes(File("time.dat")), "old records");
+  EXPECT_EQ(ReadFileBytes(folder + "/pre.dat"), settings);
+  chmod(folder.c_str(), 0700);
+}
+
 TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsToldAndNothingIsWritten) {
   WriteFileBytes(File("blocked"), "a file where the data home should be");
   const ScopedEnv xdgEnv("XDG_DATA_HOME", File("blocked").c_str());
@@ -98,6 +202,8 @@ TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsToldAndNothingIsWritten) {
   const std::string errors = Open(&opened);
   EXPECT_FALSE(opened);
   EXPECT_NE(errors.find("cannot make the folder for the user's files"), std::string::npos) << errors;
+  EXPECT_TRUE(std::string(UserFileNotice(1)).starts_with("フォルダを作れません（途中にフォルダでないものがあります）："))
+      << UserFileNotice(1);
   testing::internal::CaptureStderr();
   ReadSettingsFile();
   WriteSaveRecord("data/save1.dat", 1);
@@ -114,24 +220,35 @@ TEST_F(UserFolderTest, OldFilesMoveOnceAndNeverOverANewOne) {
   std::filesystem::create_directories(folder);
   WriteFileBytes(folder + "/pre.dat", "new settings");
   WriteFileBytes(File("pre.dat"), "old settings");
+  // The first and last of each kind of slot, each moved with its own bytes; a relative link
+  // moves as a link to the same file, which it still reaches from the new folder.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } moved[] = {
+      {"data/save1.dat", "old save 1"}, {"data/save3.dat", "old save 3"}, {"stage/01.stg", "old stage 1"},
+      {"stage/15.stg", "old stage 15"}, {"time.dat", "old records"},     {"data/save2.dat", "shared save"},
+  };
   std::filesystem::create_directories(File("data"));
-  WriteFileBytes(File("data/save2.dat"), "old save");
   std::filesystem::create_directories(File("stage"));
-  WriteFileBytes(File("stage/12.stg"), "old stage");
-  WriteFileBytes(File("time.dat"), "old records");
+  for (const auto& m : moved) {
+    if (std::string(m.name) != "data/save2.dat") WriteFileBytes(File(m.name), m.bytes);
+  }
+  WriteFileBytes(File("shared_save.dat"), "shared save");
+  std::filesystem::create_symlink("../shared_save.dat", File("data/save2.dat"));
   WriteFileBytes(File("archive.dat"), "the build's own");
 
   const std::string errors = Open();
   EXPECT_EQ(ReadFileBytes(folder + "/pre.dat"), "new settings") << "the new place wins";
   EXPECT_EQ(ReadFileBytes(File("pre.dat")), "old settings") << "the old is kept";
   EXPECT_NE(errors.find("pre.dat: kept in"), std::string::npos) << errors;
-  for (const char* name : {"data/save2.dat", "stage/12.stg", "time.dat"}) {
-    EXPECT_FALSE(std::filesystem::exists(File(name))) << name;
-    EXPECT_NE(errors.find(std::string(name) + ": moved from"), std::string::npos) << errors;
+  for (const auto& m : moved) {
+    SCOPED_TRACE(m.name);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(File(m.name))));
+    EXPECT_NE(errors.find(std::string(m.name) + ": moved from"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFileBytes(folder + "/" + m.name), m.bytes);
   }
-  EXPECT_EQ(ReadFileBytes(folder + "/data/save2.dat"), "old save");
-  EXPECT_EQ(ReadFileBytes(folder + "/stage/12.stg"), "old stage");
-  EXPECT_EQ(ReadFileBytes(folder + "/time.dat"), "old records");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/data/save2.dat")) << "still a link";
   EXPECT_EQ(ReadFileBytes(File("archive.dat")), "the build's own") << "only the player's files move";
 
   // The next start finds nothing more to move and changes nothing.

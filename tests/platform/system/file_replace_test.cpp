@@ -113,6 +113,43 @@ TEST_F(FileReplaceTest, RealFailuresLeaveTheOldFile) {
   EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 0);
 }
 
+// A link the user made stays a link: the file it leads to takes the bytes, beside which the
+// temporary file is made; a link to nothing gets its file, a loop of links fails untouched.
+TEST_F(FileReplaceTest, ALinkStaysAndWhatItLeadsToIsReplaced) {
+  std::filesystem::create_directories(dir_.File("elsewhere"));
+  std::filesystem::create_directories(dir_.File("user"));
+  const struct {
+    const char* name;
+    std::string link;    // what the link at user/pre.dat holds
+    std::string target;  // the file that takes the bytes ("" none)
+    bool targetBefore;   // the target holds the old bytes first
+    int error;
+  } cases[] = {
+      {"absolute link", dir_.File("elsewhere/a.dat"), dir_.File("elsewhere/a.dat"), true, 0},
+      {"relative link", "../elsewhere/b.dat", dir_.File("elsewhere/b.dat"), true, 0},
+      {"link to a link", "chain.dat", dir_.File("elsewhere/a.dat"), true, 0},
+      {"dangling link", "../elsewhere/new.dat", dir_.File("elsewhere/new.dat"), false, 0},
+      {"link into no folder", "/nonexistent/x", "", false, ENOENT},
+      {"loop", "loop.dat", "", false, ELOOP},
+  };
+  std::filesystem::create_symlink(dir_.File("elsewhere/a.dat"), dir_.File("user/chain.dat"));
+  std::filesystem::create_symlink("pre.dat", dir_.File("user/loop.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = dir_.File("user/pre.dat");
+    std::filesystem::remove(link);
+    std::filesystem::remove(dir_.File("elsewhere/new.dat"));
+    std::filesystem::create_symlink(c.link, link);
+    if (c.targetBefore) WriteFileBytes(c.target, kOld);
+    const ReplaceResult result = platform::GetFileReplacer().Replace(link, kNew.data(), kNew.size());
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), c.link);
+    if (!c.target.empty()) EXPECT_EQ(ReadFileBytes(c.target), kNew);
+    EXPECT_EQ(OtherFiles(dir_.File("user"), "pre.dat"), 2) << "the chain and the loop only";
+  }
+}
+
 // A file-size limit of 0 makes the first write fail (as a full disk would) in a child
 // process; the parent finds the old save whole.
 TEST_F(FileReplaceTest, FileSizeLimitFailsTheWriteMidway) {

@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "platform/system/file_replace.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,6 +43,9 @@ TEST(WholeFileTest, OnlyRegularFilesAreReadAndNothingWaits) {
   socketPath.copy(address.sun_path, socketPath.size());
   ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   WriteFileBytes(dir.File("not-a-folder"), "x");
+  std::filesystem::create_symlink(dir.File("absent"), dir.File("dangling-link"));
+  std::filesystem::create_symlink("loop-b", dir.File("loop-a"));
+  std::filesystem::create_symlink("loop-a", dir.File("loop-b"));
 
   const struct {
     std::string path;
@@ -50,6 +56,9 @@ TEST(WholeFileTest, OnlyRegularFilesAreReadAndNothingWaits) {
       {dir.File("link-to-file"), WholeReadStatus::kRead, "abcd"},
       {dir.File("absent"), WholeReadStatus::kMissing, ""},
       {dir.File("not-a-folder/file"), WholeReadStatus::kMissing, ""},
+      // A link is there even when nothing is where it leads: never missing, lest it be made anew.
+      {dir.File("dangling-link"), WholeReadStatus::kBrokenLink, ""},
+      {dir.File("loop-a"), WholeReadStatus::kBrokenLink, ""},
       {dir.File("folder"), WholeReadStatus::kNotAFile, ""},
       {dir.File("fifo"), WholeReadStatus::kNotAFile, ""},
       {dir.File("link-to-fifo"), WholeReadStatus::kNotAFile, ""},
@@ -69,17 +78,112 @@ TEST(WholeFileTest, OnlyRegularFilesAreReadAndNothingWaits) {
   close(sock);
 }
 
-TEST(WholeFileTest, AMoveNeverReplacesAFileAlreadyThere) {
-  ScopedTempDir dir;
-  WriteFileBytes(dir.File("old"), "old bytes");
-  WriteFileBytes(dir.File("taken"), "new place");
-  EXPECT_EQ(platform::MoveFileNoReplace(dir.File("old"), dir.File("taken")), EEXIST);
-  EXPECT_EQ(ReadFileBytes(dir.File("old")), "old bytes");
-  EXPECT_EQ(ReadFileBytes(dir.File("taken")), "new place");
+// Within one file system and across two (the replacer's double puts each folder on its
+// own), a move never replaces what is at its destination and leaves no temporary file; a
+// link moves as a link to the same file, and one that leads nowhere stays where it is.
+TEST(WholeFileTest, AMoveNeverReplacesAnythingAlreadyThere) {
+  const struct {
+    const char* name;
+    bool twoFileSystems;
+    std::string from;  // "file", or "link:<target>" for a symbolic link holding target
+    bool taken;
+    int error;
+  } kCases[] = {
+      {"one file system", false, "file", false, 0},
+      {"one file system, taken", false, "file", true, EEXIST},
+      {"two file systems", true, "file", false, 0},
+      {"two file systems, taken", true, "file", true, EEXIST},
+      {"relative link", false, "link:../shared/pre.dat", false, 0},
+      {"relative link, two file systems", true, "link:../shared/pre.dat", false, 0},
+      {"relative link, taken", false, "link:../shared/pre.dat", true, EEXIST},
+      {"dangling link", false, "link:../shared/absent", false, ENOENT},
+      {"link loop", false, "link:pre.dat", false, ELOOP},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir.File("old"));
+    std::filesystem::create_directories(dir.File("new"));
+    std::filesystem::create_directories(dir.File("shared"));
+    WriteFileBytes(dir.File("shared/pre.dat"), "shared bytes");
+    const std::string from = dir.File("old/pre.dat");
+    const std::string to = dir.File("new/pre.dat");
+    const bool link = c.from.starts_with("link:");
+    if (link) {
+      std::filesystem::create_symlink(c.from.substr(5), from);
+    } else {
+      WriteFileBytes(from, "old bytes");
+    }
+    if (c.taken) WriteFileBytes(to, "new place");
+    platform::FailingFileReplacer twoDrives;
+    twoDrives.SplitFolders(c.twoFileSystems);
+    platform::SetFileReplacer(&twoDrives);
+    EXPECT_EQ(platform::MoveFileNoReplace(from, to), c.error);
+    platform::SetFileReplacer(nullptr);
 
-  EXPECT_EQ(platform::MoveFileNoReplace(dir.File("old"), dir.File("free")), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("old")));
-  EXPECT_EQ(ReadFileBytes(dir.File("free")), "old bytes");
+    const std::string moved = link ? "shared bytes" : "old bytes";
+    if (c.error == 0) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(from)));
+      EXPECT_EQ(ReadFileBytes(to), moved);
+      EXPECT_EQ(std::filesystem::is_symlink(to), link);
+      if (link) EXPECT_EQ(std::filesystem::read_symlink(to), dir.File("old/../shared/pre.dat"));
+    } else {
+      EXPECT_EQ(std::filesystem::is_symlink(from), link);
+      if (!link) EXPECT_EQ(ReadFileBytes(from), moved);
+      EXPECT_EQ(c.taken ? ReadFileBytes(to) : std::string(), c.taken ? "new place" : "");
+      EXPECT_EQ(std::filesystem::exists(to), c.taken);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("new")), {}), c.error == 0 || c.taken ? 1 : 0)
+        << "no temporary file is left";
+    EXPECT_EQ(ReadFileBytes(dir.File("shared/pre.dat")), "shared bytes");
+  }
+}
+
+// A move across file systems killed before the copy takes its name (half written, whole but
+// not flushed, flushed but not named) leaves the old file whole and nothing at the new
+// place; the next start's move finishes the work.
+TEST(WholeFileTest, AMoveAcrossFileSystemsKilledMidwayLosesNothing) {
+  const std::string bytes(50, 'p');
+  const struct {
+    const char* name;
+    platform::ReplaceStep step;
+    size_t written;
+  } kCases[] = {
+      {"half copied", platform::ReplaceStep::kWrite, 20},
+      {"copied, not flushed", platform::ReplaceStep::kFlush, 0},
+      {"copied, not named", platform::ReplaceStep::kRename, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir.File("old"));
+    std::filesystem::create_directories(dir.File("new"));
+    const std::string from = dir.File("old/pre.dat");
+    const std::string to = dir.File("new/pre.dat");
+    WriteFileBytes(from, bytes);
+    platform::FailingFileReplacer twoDrives;
+    twoDrives.SplitFolders(true);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      twoDrives.DieAt(c.step, c.written);
+      platform::SetFileReplacer(&twoDrives);
+      platform::MoveFileNoReplace(from, to);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move died where asked";
+    EXPECT_EQ(ReadFileBytes(from), bytes);
+    EXPECT_FALSE(std::filesystem::exists(to)) << "no partial file takes the name";
+
+    platform::SetFileReplacer(&twoDrives);
+    EXPECT_EQ(platform::MoveFileNoReplace(from, to), 0);
+    platform::SetFileReplacer(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(from));
+    EXPECT_EQ(ReadFileBytes(to), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("new")), {}), 1) << "the litter is gone";
+  }
 }
 
 TEST(WholeFileTest, MadeFoldersAreTheUsersOnly) {
