@@ -173,6 +173,7 @@ void StageEditor::Update(int pad) {
   if (!m.left) clickHeld = 0;
 
   m.wheel = GetMouseWheel();
+  const bool onMap = mode == edit_mode::kMap;
   switch (mode) {
     case edit_mode::kMap: MapMouse(m); break;
     case edit_mode::kMainMenu: MainMenuMouse(m); break;
@@ -180,8 +181,13 @@ void StageEditor::Update(int pad) {
     default: RunListMouse(m); break;
   }
   if (mode == edit_mode::kMap || mode == edit_mode::kMainMenu || mode == edit_mode::kBlockList) PadPath(pad);
-  game.edit.lastMouseX = m.x;
-  game.edit.lastMouseY = m.y;
+  // The last position is the one the map saw: a pointer moved over a menu or a list moves the
+  // cursor cell when the map comes back, so that the next click places under the pointer and
+  // not where the click that opened the menu left the cell.
+  if (onMap) {
+    game.edit.lastMouseX = m.x;
+    game.edit.lastMouseY = m.y;
+  }
 }
 
 void StageEditor::DrawMap() {
@@ -339,7 +345,9 @@ void StageEditor::MapMouse(const Mouse& m) {
         game.edit.editSkin = game.edit.editSkin >= skins ? 0 : static_cast<uint8_t>(game.edit.editSkin + 1);
       }
     }
-  } else {
+  } else if (!m.right) {
+    // Not while the right button is still held: the click that closed the menu would open it
+    // again on the next frame.
     game.edit.mouseLatch = 0;
   }
 }

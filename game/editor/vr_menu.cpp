@@ -31,6 +31,8 @@ constexpr int kRowBack = 5;
 // The title menu's cursor comes back on its VR entry.
 constexpr int kTitleCursorVr = 2;
 constexpr int kRuleStealth = 1;
+// How dark the list without the focus is drawn over.
+constexpr int kUnfocusedDim = 150;
 
 constexpr const char* kCategoryLabels[kVrCategoryRows] = {"Sneaking Mission", "Weapon Mission", "Advanced Mission",
                                                           "Bomb Mission",     "Talk with Qetra", "Back to Title"};
@@ -354,13 +356,20 @@ void VrMenu::DrawScreen() {
     DrawFormatString(110, 100 + 40 * i, MenuText(), "%s", kCategoryLabels[i]);
     if (i == game.shell.menuCursor) GlowingLabel(110, 100 + 40 * i, "%s", kCategoryLabels[i]);
   }
+  // While a mission list is open the keys move in it: the category list, whose cursor stays
+  // on the open category, is dimmed, so that the lit row the keys move is the only one.
+  const int category = game.shell.vrCategory;
+  if (category >= 1 && category <= kVrCategories) {
+    SetDrawBlendMode(kBlendAlpha, kUnfocusedDim);
+    DrawBox(50, 90, 50 + 266, 90 + 40 * (kVrCategoryRows - 1) + 43, GetColor(0, 0, 0), 1);
+    SetDrawBlendMode(kBlendNone, 0);
+  }
 
   SetDrawBlendMode(kBlendAlpha, 64);
   DrawBox(95, 345, 295, 445, GetColor(0, 0, 0), 1);
   DrawBox(90, 340, 290, 440, GetColor(128, 128, 168), 1);
   SetDrawBlendMode(kBlendNone, 0);
 
-  const int category = game.shell.vrCategory;
   if (category >= 1 && category <= kVrCategories) {
     const int c = category - 1;
     for (int i = 0; i < kVrMissionCounts[c]; ++i) {

@@ -12,6 +12,7 @@
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
+#include "game/shell/game_over.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"
 
@@ -240,7 +241,7 @@ void DrawWeaponList(const OwnedList& l) {
     const int x = kWeaponArc[k], y = kFirstRowY - kPauseRowPitch * k;
     const bool cursor = k == game.shell.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 1);
-    if (cursor) DrawNoiseBand(x - 10, y - 1);
+    if (cursor) DrawMenuHighlight(x - 10, y - 1, 1);
     DrawRectGraph(x + 15, y + 5, w * 25, 280, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
     DrawRectGraph(x + 45, y + 5, 0, 121 + 20 * w, 100, 20, Graph(kGraphPauseSheet), 1, 0);
     DrawRectGraph(x + 140, y + 7, 0, 440, 20, 20, Graph(kGraphStrings), 1, 0);
@@ -256,7 +257,7 @@ void DrawGadgetList(const OwnedList& l) {
     const int x = kGadgetArc[k], y = kFirstRowY - kPauseRowPitch * k;
     const bool cursor = k == game.shell.menuCursor;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 0);
-    if (cursor) DrawNoiseBand(x, y - 1);
+    if (cursor) DrawMenuHighlight(x, y - 1, 0);
     DrawRectGraph(x + 50, y + 5, g * 25, 300, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
     DrawRectGraph(x + 75, y + 5, 116, 121 + 20 * g, 100, 20, Graph(kGraphPauseSheet), 1, 0);
     if (g != 0) {

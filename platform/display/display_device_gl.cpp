@@ -21,6 +21,7 @@
 #include "platform/display/display_device.h"
 #include "platform/display/display_surface.h"
 #include "platform/system/thread.h"
+#include "platform/window/picture_fit.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -820,16 +821,10 @@ class GlDisplayDevice final : public DisplayDevice {
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
     GpuCopy* c = primary->pixels.empty() ? nullptr : CopyFor(primary);
-    int w = drawableWidth;
-    int h = drawableHeight;
-    if (c && static_cast<int64_t>(w) * primary->height > static_cast<int64_t>(h) * primary->width) {
-      w = static_cast<int>(static_cast<int64_t>(h) * primary->width / primary->height);
-    } else if (c) {
-      h = static_cast<int>(static_cast<int64_t>(w) * primary->height / primary->width);
-    }
+    const Rect fit = FitPicture(drawableWidth, drawableHeight, primary->width, primary->height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    if (!c || w != drawableWidth || h != drawableHeight) {
+    if (!c || fit.Width() != drawableWidth || fit.Height() != drawableHeight) {
       glViewport(0, 0, drawableWidth, drawableHeight);
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -838,9 +833,8 @@ class GlDisplayDevice final : public DisplayDevice {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, c->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Our first row is the GL's row 0; the window's top row is its last.
-    const int x = (drawableWidth - w) / 2;
-    const int y = (drawableHeight - h) / 2;
-    glBlitFramebuffer(0, 0, primary->width, primary->height, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, primary->width, primary->height, fit.left, drawableHeight - fit.top, fit.right,
+                      drawableHeight - fit.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 

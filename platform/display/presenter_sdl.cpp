@@ -1,12 +1,13 @@
-// The SDL presenter: a streaming texture of the screen's size, drawn over the whole client
-// area through a renderer whose logical size is the screen's, so that window scales and a
-// full screen of another size show the frame scaled (with bars where the aspect differs).
+// The SDL presenter: a streaming texture of the screen's size, drawn scaled into the client
+// area where FitPicture places it, so that window scales and a full screen of another size
+// show the frame scaled (with bars where the aspect differs).
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "platform/display/presenter.h"
 #include "platform/system/thread.h"
+#include "platform/window/picture_fit.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -42,7 +43,15 @@ class SdlPresenter final : public Presenter {
     SDL_UpdateTexture(texture_, nullptr, content().data(), contentPitch());
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int areaWidth = 0, areaHeight = 0;
+    SDL_Rect place{};
+    const SDL_Rect* to = nullptr;  // the whole area, when its size is not known
+    if (SDL_GetRendererOutputSize(renderer_, &areaWidth, &areaHeight) == 0) {
+      const Rect fit = FitPicture(areaWidth, areaHeight, contentWidth(), contentHeight());
+      place = {fit.left, fit.top, fit.Width(), fit.Height()};
+      to = &place;
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, to);
     SDL_RenderPresent(renderer_);
   }
 
@@ -63,7 +72,6 @@ class SdlPresenter final : public Presenter {
       std::fprintf(stderr, "presenter: cannot make the screen texture: %s\n", SDL_GetError());
       return false;
     }
-    SDL_RenderSetLogicalSize(renderer_, width, height);
     textureWidth_ = width;
     textureHeight_ = height;
     textureLayout_ = layout;

@@ -19,7 +19,11 @@ void FakeWindow::SetWindowed(int x, int y, int width, int height) {
 
 void FakeWindow::SetFullScreen(int width, int height) {
   fullScreen = true;
-  client = {0, 0, width, height};
+  if (system && !system->screenModesOffered) {
+    client = {0, 0, system->desktop.width, system->desktop.height};
+  } else {
+    client = {0, 0, width, height};
+  }
 }
 
 void FakeWindow::SetClientSize(int width, int height) {
@@ -49,6 +53,7 @@ Window* FakeWindowSystem::CreateWindow(const WindowParams& params) {
     queue_.clear();  // a new window starts with no messages, as on SDL
   }
   window_ = std::make_unique<FakeWindow>();
+  window_->system = this;
   window_->title = params.titleUtf8;
   if (params.fullScreen) {
     window_->SetFullScreen(params.width, params.height);

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class FakeWindowSystem;
+
 class FakeWindow final : public Window {
  public:
   void SetTitle(const std::string& utf8) override;
@@ -34,6 +36,8 @@ class FakeWindow final : public Window {
   Rect client;
   // Icon files that "exist"; others fail to load.
   bool iconLoads = true;
+  // The system that made it (for its desktop), or null.
+  FakeWindowSystem* system = nullptr;
 };
 
 class FakeWindowSystem final : public WindowSystem {
@@ -62,6 +66,9 @@ class FakeWindowSystem final : public WindowSystem {
   void SetCursor(int x, int y);
 
   DesktopInfo desktop{1920, 1080, 32};
+  // False: the display has no mode of the screen's size, and full screen covers the desktop
+  // at its own size.
+  bool screenModesOffered = true;
   bool desktopAvailable = true;
   bool failCreate = false;
 

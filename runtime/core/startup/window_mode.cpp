@@ -6,6 +6,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/text/codepage.h"
+#include "platform/window/picture_fit.h"
 #include "platform/window/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
@@ -157,15 +158,22 @@ int GetMousePositionImpl(int* x, int* y) {
   int px = 0;
   int py = 0;
   platform::GetWindowSystem().GetCursorPosition(&px, &py);
-  if (Settings().windowMode) {
-    const platform::Rect& client = Session().clientRect;
-    const double scale = GetWindowScale();
-    px = static_cast<int>((px - client.left) / scale);
-    py = static_cast<int>((py - client.top) / scale);
-  }
-  if (x) *x = px;
-  if (y) *y = py;
+  // The client area shows the screen where FitPicture places it: scaled by the window scale
+  // in window mode, scaled to the desktop with black bars in a full screen of another size.
+  // The pointer goes back through the same placement, so that it points where the picture
+  // shows; over a bar it lies outside the screen.
+  WindowSession& s = Session();
+  const platform::Rect client = s.window ? s.window->ClientRect() : s.clientRect;
+  const platform::Rect fit = platform::FitPicture(client.Width(), client.Height(), ScreenWidth(), ScreenHeight());
+  platform::AreaPointToPicture(fit, ScreenWidth(), ScreenHeight(), px - client.left, py - client.top, x, y);
   return 0;
+}
+
+bool PointerOverScreen() {
+  int x = 0;
+  int y = 0;
+  GetMousePositionImpl(&x, &y);
+  return x >= 0 && y >= 0 && x < ScreenWidth() && y < ScreenHeight();
 }
 
 int GetMouseWheelImpl() {
@@ -185,9 +193,8 @@ int IsMenuShown() { return 0; }
 
 int RefreshFullScreenMenu() {
   if (Settings().windowMode) return 0;
-  int x = 0;
   int y = 0;
-  platform::GetWindowSystem().GetCursorPosition(&x, &y);
+  GetMousePositionImpl(nullptr, &y);
   Session().menuHot = y < kMenuBandHeight;
   SetGDIDisplayFlag(GetGDIDisplayFlag());
   SetMouseVisibleImpl(Settings().mouseVisibleRequest);

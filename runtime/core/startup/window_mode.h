@@ -24,7 +24,12 @@ int SetWindowScaleImpl(double scale);
 int SetMainWindowTextImpl(const char* text);
 int SetWindowIconImpl(int id);
 int SetMouseVisibleImpl(int flag);
+// The pointer in the screen's pixels, mapped back through the placement of the picture in the
+// client area; outside the screen (below 0, or at its size or beyond) over a black bar or
+// beyond the window.
 int GetMousePositionImpl(int* x, int* y);
+// Whether the pointer is over the picture: a wheel turned elsewhere is not the game's.
+bool PointerOverScreen();
 int GetMouseWheelImpl();
 // The window's menu: the platform's window has none, so enabling it changes nothing and no
 // menu is ever shown.

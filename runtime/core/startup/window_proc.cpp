@@ -225,7 +225,7 @@ void HandleWindowEvent(const platform::WindowEvent& event) {
       }
       break;
     case WindowEventType::kWheel:
-      s.wheel += event.a > 0 ? 1 : -1;
+      if (PointerOverScreen()) s.wheel += event.a > 0 ? 1 : -1;
       break;
     case WindowEventType::kDropFile:
       OnDropFile(event.text);

@@ -208,6 +208,30 @@ TEST_F(EditorListsTest, AnEnemyIsPlacedOnTheMapOnceAndClearingLeavesItsMarker) {
   EXPECT_EQ(Cell(7, 2), 205);
 }
 
+TEST_F(EditorListsTest, ThePlacementAfterTheMenuGoesUnderThePointerNotWhereTheMenuWasOpened) {
+  OpenEnemySlot(0);
+  ChooseType(1);
+  Click({180, 415});  // マップに配置
+  ASSERT_EQ(Editor().mode, edit_mode::kMap);
+  Click({100, 100});
+  ASSERT_EQ(Cell(2, 2), 201);
+  // The menu opened with a right click elsewhere leaves the placement where it is.
+  Mouse(500, 400);
+  RightClick({500, 400});
+  ASSERT_EQ(Editor().mode, edit_mode::kMainMenu);
+  EXPECT_EQ(Cell(2, 2), 201);
+  EXPECT_EQ(Cell(12, 10), 0);
+  // Closed with a right click at a third place, and a left click there without a move: the
+  // enemy goes under the pointer, not to the cell the opening click left the cursor on.
+  RightClick({300, 260});
+  ASSERT_EQ(Editor().mode, edit_mode::kMap);
+  EXPECT_EQ(Cell(2, 2), 201);
+  Click({300, 260});
+  EXPECT_EQ(Cell(7, 6), 201);
+  EXPECT_EQ(Cell(12, 10), 0);
+  EXPECT_EQ(Cell(2, 2), 0);
+}
+
 TEST_F(EditorListsTest, StageSettingsRowsEndUpInTheSavedRecord) {
   Click(MenuEntry(3));
   ASSERT_EQ(Editor().mode, edit_mode::kStageSettings);

@@ -147,6 +147,18 @@ TEST_F(EditorScreenTest, RightClicksOpenAndCloseTheMainMenu) {
   EXPECT_EQ(Editor().mode, edit_mode::kMainMenu);
 }
 
+TEST_F(EditorScreenTest, ARightClickHeldOverSeveralFramesClosesTheMenuForGood) {
+  RightClick();
+  ASSERT_EQ(Editor().mode, edit_mode::kMainMenu);
+  for (int i = 0; i < 6; ++i) Mouse(400, 300, kRight);
+  Mouse(400, 300, 0);
+  EXPECT_EQ(Editor().mode, edit_mode::kMap);
+  // And a held click on the map opens it for good.
+  for (int i = 0; i < 6; ++i) Mouse(400, 300, kRight);
+  Mouse(400, 300, 0);
+  EXPECT_EQ(Editor().mode, edit_mode::kMainMenu);
+}
+
 TEST_F(EditorScreenTest, TheNameDialogTakesTypedJapaneseTextAndSavesTheStage) {
   Click({20, 20});
   RightClick();

@@ -70,6 +70,70 @@ INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleTest,
                                   std::to_string(c.width) + "x" + std::to_string(c.height);
                          });
 
+// The pointer's place on the desktop -> the game's place. The client area shows the screen
+// scaled to fit with its aspect kept; over a black bar (or beyond the window) the pointer is
+// outside the screen: below 0, or at 800 / 600 or beyond.
+struct PointerCase {
+  const char* name;
+  bool fullScreen;
+  double scale;  // window mode
+  int desktopWidth, desktopHeight;
+  int pointerX, pointerY;  // relative to the client area's top-left
+  int gameX, gameY;
+};
+
+class PointerMappingTest : public WindowModeTest, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerMappingTest, PointerLandsWhereThePictureShows) {
+  const PointerCase& c = GetParam();
+  windows().desktop = {c.desktopWidth, c.desktopHeight, 32};
+  // Full screen covers the desktop at its own size, as on a display without an 800 x 600 mode.
+  windows().screenModesOffered = false;
+  if (!c.fullScreen) {
+    ChangeWindowMode(1);
+    SetWindowScale(c.scale);
+  }
+  ASSERT_EQ(InitLibrary(), 0);
+  const platform::Rect client = window().client;
+  windows().SetCursor(client.left + c.pointerX, client.top + c.pointerY);
+  int x = 12345;
+  int y = 12345;
+  EXPECT_EQ(GetMousePosition(&x, &y), 0);
+  EXPECT_EQ(x, c.gameX);
+  EXPECT_EQ(y, c.gameY);
+
+  // A wheel turn counts only over the picture, as it reaches a window only over it.
+  const bool inside = c.gameX >= 0 && c.gameX < 800 && c.gameY >= 0 && c.gameY < 600;
+  windows().Queue(WindowEventType::kWheel, 1);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseWheel(), inside ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PointerMappingTest,
+    ::testing::Values(
+        PointerCase{"Window1_TopLeft", false, 1.0, 1920, 1080, 0, 0, 0, 0},
+        PointerCase{"Window1_BottomRight", false, 1.0, 1920, 1080, 799, 599, 799, 599},
+        PointerCase{"Window1_LeftOfTheWindow", false, 1.0, 1920, 1080, -1, 300, -1, 300},
+        PointerCase{"Window2_Middle", false, 2.0, 1920, 1080, 801, 601, 400, 300},
+        PointerCase{"Window2_BottomRight", false, 2.0, 1920, 1080, 1599, 1199, 799, 599},
+        PointerCase{"Window2_RightOfTheWindow", false, 2.0, 1920, 1080, 1600, 10, 800, 5},
+        PointerCase{"Full1024x768_TopLeft", true, 1.0, 1024, 768, 0, 0, 0, 0},
+        PointerCase{"Full1024x768_Middle", true, 1.0, 1024, 768, 512, 384, 400, 300},
+        PointerCase{"Full1024x768_BottomRight", true, 1.0, 1024, 768, 1023, 767, 799, 599},
+        PointerCase{"Full1920x1080_PictureLeftEdge", true, 1.0, 1920, 1080, 240, 0, 0, 0},
+        PointerCase{"Full1920x1080_Middle", true, 1.0, 1920, 1080, 960, 540, 400, 300},
+        PointerCase{"Full1920x1080_BottomRight", true, 1.0, 1920, 1080, 1679, 1079, 799, 599},
+        PointerCase{"Full1920x1080_LeftBar", true, 1.0, 1920, 1080, 239, 150, -1, 83},
+        PointerCase{"Full1920x1080_LeftBarFarEdge", true, 1.0, 1920, 1080, 0, 150, -134, 83},
+        PointerCase{"Full1920x1080_RightBar", true, 1.0, 1920, 1080, 1680, 150, 800, 83},
+        PointerCase{"Full1280x1024_PictureTop", true, 1.0, 1280, 1024, 0, 32, 0, 0},
+        PointerCase{"Full1280x1024_Middle", true, 1.0, 1280, 1024, 640, 512, 400, 300},
+        PointerCase{"Full1280x1024_BottomRight", true, 1.0, 1280, 1024, 1279, 991, 799, 599},
+        PointerCase{"Full1280x1024_TopBar", true, 1.0, 1280, 1024, 640, 31, 400, -1},
+        PointerCase{"Full1280x1024_BottomBar", true, 1.0, 1280, 1024, 640, 992, 400, 600}),
+    [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(WindowModeTest, ScaleChangedAfterStartUpResizesTheWindow) {
   ChangeWindowMode(1);
   ASSERT_EQ(InitLibrary(), 0);
