@@ -14,13 +14,14 @@
 #include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player_actions.h"
 #include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/stage_format.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kCell = 40;
+constexpr int kCell = stage_record::kCellSize;
 constexpr int kStateEditor = 50;
 constexpr int kActionFreeLimit = player_action::kDoorExit;
 // How strongly an idle returning crumbling block shows in the dim half of its blink.
@@ -35,8 +36,6 @@ constexpr int kDroppedItemShot = 37;
 
 // Checkpoint bytes.
 constexpr int kEventSeenBase = 140;
-constexpr int kStageStatusBase[kAreaCount] = {71, 76, 87, 96, 103, 109, 116, 124};
-constexpr uint8_t kStageCleared = 3;
 constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
 
@@ -146,7 +145,7 @@ void TargetHit(MapObject& o) {
   o.active = 0;
   if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
   if (game.shell.character != 2 && game.shell.area < kAreaCount)
-    game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
+    game.files.checkpoint[save_layout::StageState(game.shell.area, game.shell.subStage)] = save_layout::kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {

@@ -271,9 +271,9 @@ void BriefingScreen::DrawMap() const {
   const uint8_t* r = game.files.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
-    for (int n = 0; n < kNodesPerArea[a]; ++n) {
+    for (int n = 0; n < kRoomsPerArea[a]; ++n) {
       const RouteNode* node = RouteNodeAt(a, n);
-      if (node == nullptr || r[kDoorFlagBase[a] + n] == 0) continue;
+      if (node == nullptr || r[save_layout::RoomFound(a, n)] == 0) continue;
       const PieceRect& piece = PanelPiece(node->panel);
       Blend(kBlendAdd, 196);
       Piece(node->x + mapScrollX_, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
@@ -289,7 +289,7 @@ void BriefingScreen::DrawMap() const {
   Blend(kBlendNone, 0);
   for (int a = 0; a < kMapAreas; ++a) {
     for (int s = 0; s < kStagesPerArea[a]; ++s) {
-      const uint8_t flag = r[kVisitedFlagBase[a] + s];
+      const uint8_t flag = r[save_layout::StageState(a, s)];
       if (flag == 0) continue;
       const StageIcon& icon = StageIconAt(a, s);
       const PieceRect& piece = IconPiece(icon.kind);
@@ -324,7 +324,7 @@ void BriefingScreen::DrawRoutePlate() {
   // The objective may be a stage not visited yet, which the map does not draw: the marker
   // stands on its icon all the same.
   const int area = game.files.saveRecord[kMarkerArea], stage = game.files.saveRecord[kMarkerStage];
-  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
+  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[save_layout::StageState(area, stage)] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
     Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);

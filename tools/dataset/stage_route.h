@@ -72,7 +72,7 @@ namespace stage_route {
 
 constexpr int kColumns = stage_record::kColumns;
 constexpr int kRows = stage_record::kRows;
-constexpr int kCellSize = 40;
+constexpr int kCellSize = stage_record::kCellSize;
 constexpr int kRecordBytes = stage_record::kBytes;
 using movement::kRunSpeed;
 

@@ -7,6 +7,8 @@ namespace stage_record {
 constexpr int kBytes = 3000;
 constexpr int kColumns = 60;
 constexpr int kRows = 45;
+// The side of a grid cell in pixels.
+constexpr int kCellSize = 40;
 // The grid: one tile code a cell, row by row.
 constexpr int kGrid = 0;
 // Per door code 1..9: the map node (area + 1, node + 1) the door leads to.
@@ -54,6 +56,8 @@ constexpr int kHidingPlace = 64;
 constexpr int kLadder = 65;
 constexpr int kConveyorRight = 75, kConveyorLeft = 76;
 constexpr int kGlass = 82;          // breaks with a noise
+constexpr int kJumpPadFirst = 83, kJumpPadLast = 85;  // weakest to strongest
+constexpr bool IsJumpPad(int code) { return code >= kJumpPadFirst && code <= kJumpPadLast; }
 constexpr int kFragileBlock = 89;  // broken by metal and armour-piercing rounds
 constexpr int kToughBlock = 90;    // broken by armour-piercing rounds and the like only
 constexpr int kNoisyFloor = 91;    // a running step or a landing on it makes a noise
