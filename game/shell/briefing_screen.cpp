@@ -555,21 +555,26 @@ bool Take() {
 }
 
 // The two-choice dialogs: up and down toggle the cursor; the key that closes the dialog.
+void Wrap(int step, int count) { game.shell.menuCursor = (game.shell.menuCursor + step + count) % count; }
+
+// The keys of a menu of `entries` lines: with none held the latch frees; up and down move the
+// cursor round the lines; else the confirm key, or the cancel key where the menu takes one,
+// to act on once.
 enum class DialogKey { kNone, kConfirm, kCancel };
-DialogKey TwoChoiceKey(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
+DialogKey MenuKey(int pad, int entries, bool cancels) {
+  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !(cancels && Cancel())) {
     game.shell.keyLatch = 0;
     return DialogKey::kNone;
   }
   if (!Take()) return DialogKey::kNone;
   if ((pad & (kPadUp | kPadDown)) != 0) {
     PlaySoundEffect(kSoundCursor);
-    game.shell.menuCursor ^= 1;
+    Wrap((pad & kPadUp) != 0 ? -1 : 1, entries);
     return DialogKey::kNone;
   }
   return Confirm() ? DialogKey::kConfirm : DialogKey::kCancel;
 }
-void Wrap(int step, int count) { game.shell.menuCursor = (game.shell.menuCursor + step + count) % count; }
+DialogKey TwoChoiceKey(int pad) { return MenuKey(pad, 2, true); }
 
 }  // namespace
 
@@ -589,18 +594,7 @@ void BriefingScreen::Input(int pad) {
 }
 
 void BriefingScreen::InputMain(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 3);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 3);
-  } else {
+  if (MenuKey(pad, 3, false) == DialogKey::kConfirm) {
     PlaySoundEffect(kSoundConfirm);
     const int entry = game.shell.menuCursor;
     game.shell.menuCursor = 0;
@@ -615,18 +609,9 @@ void BriefingScreen::InputMain(int pad) {
 }
 
 void BriefingScreen::InputPrepare(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 4);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 4);
-  } else if (Confirm()) {
+  const DialogKey key = MenuKey(pad, 4, true);
+  if (key == DialogKey::kNone) return;
+  if (key == DialogKey::kConfirm) {
     const int entry = game.shell.menuCursor;
     if (entry <= 1 && game.shell.character == kSecondCharacter) {
       PlaySoundEffect(kSoundCancel);
@@ -652,18 +637,9 @@ void BriefingScreen::InputPrepare(int pad) {
 }
 
 void BriefingScreen::InputSystem(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 3);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 3);
-  } else if (Confirm()) {
+  const DialogKey key = MenuKey(pad, 3, true);
+  if (key == DialogKey::kNone) return;
+  if (key == DialogKey::kConfirm) {
     PlaySoundEffect(kSoundConfirm);
     const int entry = game.shell.menuCursor;
     game.shell.menuCursor = 0;

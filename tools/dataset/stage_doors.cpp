@@ -104,8 +104,6 @@ const DoorPlan& Plan() {
 
 }  // namespace stage_maps
 
-const std::vector<std::vector<RouteNode>>& RouteNodes() { return Nodes(); }
-
 std::vector<RouteBranch> BranchesOf(int area, int node) {
   std::vector<RouteBranch> branches;
   if (area < 0 || area >= stage_maps::kAreaCount || node < 0 || node >= static_cast<int>(Nodes()[area].size())) return branches;

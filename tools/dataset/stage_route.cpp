@@ -1510,8 +1510,6 @@ std::vector<bool> Routes::PassesOver(const std::vector<Spot>& cells) const {
   return passed;
 }
 
-bool Routes::Reaches(Target target) const { return !PlanTo(target).empty(); }
-
 std::vector<Move> Routes::PlanTo(Target target) const {
   std::vector<Move> moves;
   const int best = BestTouching(tree_, target, false);
