@@ -260,7 +260,7 @@ void StageEditor::DrawPreview(const Mouse& m) {
     DrawDecorObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
   } else if (code >= tile::kPickupFirst && code <= tile::kLastMapObject) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
-  } else if (code < 100) {
+  } else if (code < tile::kSceneryFirst) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
   }
 }
