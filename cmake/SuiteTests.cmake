@@ -36,9 +36,10 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 
-# A suite whose every test was skipped shows as skipped: nothing passed, and the summary ends
-# with the list of skipped tests (a failure or a report after the summary ends it otherwise).
-set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
+# An entry in which any test was skipped shows as skipped, so that a skip among passes is seen:
+# the summary ends with the list of skipped tests (a failure or a report after the summary ends
+# it otherwise, and the entry fails).
+set(some_skipped "\\[  PASSED  \\] [0-9]+ tests?\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
 set(content "")
 # An entry running the suites the filter names. `runner`: the command the program runs through
 # (empty: none); `more`: further labels and properties.
@@ -47,7 +48,7 @@ macro(add_entry name filter runner extra_labels more)
   string(APPEND content
     "add_test([==[${test}]==] ${runner}[==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " LABELS [==[${labels}${extra_labels}]==] SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]${more})\n")
+    " LABELS [==[${labels}${extra_labels}]==] SKIP_REGULAR_EXPRESSION [==[${some_skipped}]==]${more})\n")
 endmacro()
 
 # Takes a suite named for an entry of its own out of the list. A name the program does not

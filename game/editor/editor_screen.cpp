@@ -11,11 +11,12 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/stage_format.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kCell = 40;
+constexpr int kCell = stage_record::kCellSize;
 constexpr int kScreenColumns = 20, kScreenRows = 15;
 
 constexpr int kPadDirections = kPadDown | kPadLeft | kPadRight | kPadUp;
@@ -265,7 +266,7 @@ void StageEditor::DrawPreview(const Mouse& m) {
     DrawDecorObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
   } else if (code >= tile::kPickupFirst && code <= tile::kLastMapObject) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
-  } else if (code < 100) {
+  } else if (code < tile::kSceneryFirst) {
     UpdateMapObject(STATE_EDITOR, skinned, mapX, mapY, 0, 0);
   }
 }

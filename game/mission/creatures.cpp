@@ -10,6 +10,7 @@
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/player_actions.h"
 #include "game/shell/data/screen_metrics.h"
@@ -219,7 +220,7 @@ void Slime(int index) {
   if (e.subState == 0) {
     ++e.timer;
     if (e.timer > 42) e.timer = 0;
-    if (e.timer % 10 == 5 && player.selectedGadget != gadget::kInvisibility && EnemySightTest(index, 0, 0, 350, 25, 1)) {
+    if (e.timer % 10 == 5 && player.selectedGadget != gadget::kInvisibility && EnemySightTest(index, 0, 0, sight::kGuardRange, sight::kGuardHalfAngle, 1)) {
       e.subState = 1;
     }
   } else {

@@ -11,6 +11,7 @@
 #include "game/shell/data/enemy_kinds.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/player_actions.h"
 #include "runtime/api.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kStealthRule = 1;
-constexpr int kBeamReach = 600;
+using sight::kBeamReach;
 
 struct Point {
   float x, y;

@@ -102,7 +102,8 @@ void DrawWeaponPanel() {
 void DrawGadgetPanel() {
   const int g = player.selectedGadget;
   if (g == 0 || g > 9) return;
-  Ui(10, 535, 0, 92, 83, 61, 1);
+  Ui(hud_layout::kGadgetPanel.x, hud_layout::kGadgetPanel.y, 0, 92, hud_layout::kGadgetPanel.w,
+     hud_layout::kGadgetPanel.h, 1);
   Ui(20, 545, 352, 494 - (g - 1) * 20, 70, 16);
   DrawRectGraph(23, 563, g * 25, 300, 25, 18, Graph(graph_slot::kItemSheet), 1, 0);
   const int count = Count(player.gadgets[g]) % 10;
@@ -127,7 +128,7 @@ void DrawLifeBar() {
 }
 
 void DrawRadar() {
-  Ui(615, 10, 226, 38, 180, 137, 1);
+  Ui(hud_layout::kRadar.x, hud_layout::kRadar.y, 226, 38, hud_layout::kRadar.w, hud_layout::kRadar.h, 1);
   DrawCircle(kRadarX, kRadarY, 2, GetColor(128, 128, 255), 1);
   const unsigned red = GetColor(255, 128, 128);
   for (const Enemy& e : enemies) {

@@ -10,6 +10,7 @@
 #include "game/mission/shots.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player.h"
 #include "game/shell/data/screen_metrics.h"
 #include "runtime/api.h"
@@ -34,7 +35,9 @@ void SetMode(Enemy& e, int mode) {
   ClearCounters(e);
 }
 
-bool Sees(int index) { return EnemySightTest(index, 0, -50, 350, 25, 0); }
+bool Sees(int index) {
+  return EnemySightTest(index, 0, -sight::kGuardEyeAbove, sight::kGuardRange, sight::kGuardHalfAngle, 0);
+}
 
 // The first solid, present map object whose world box overlaps the rectangle, or -1.
 int SolidAt(int left, int right, int top, int bottom, int after = -1) {

@@ -1,6 +1,7 @@
 #include "game/mission/map_objects.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "game/mission/effects.h"
 #include "game/mission/enemies.h"
@@ -14,13 +15,14 @@
 #include "game/shell/data/movement_rules.h"
 #include "game/shell/data/player_actions.h"
 #include "game/shell/data/screen_metrics.h"
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/stage_format.h"
 #include "game/shell/data/upward_calls.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kCell = 40;
+constexpr int kCell = stage_record::kCellSize;
 constexpr int kStateEditor = 50;
 constexpr int kActionFreeLimit = player_action::kDoorExit;
 // How strongly an idle returning crumbling block shows in the dim half of its blink.
@@ -35,8 +37,6 @@ constexpr int kDroppedItemShot = 37;
 
 // Checkpoint bytes.
 constexpr int kEventSeenBase = 140;
-constexpr int kStageStatusBase[kAreaCount] = {71, 76, 87, 96, 103, 109, 116, 124};
-constexpr uint8_t kStageCleared = 3;
 constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
 
@@ -93,7 +93,7 @@ void CutAlert() {
 }
 
 void EventTrigger(int kind, int left, int top) {
-  const int e = game.shell.eventTable[game.shell.area][game.shell.subStage][kind == 15 ? 0 : 1];
+  const int e = game.shell.eventTable[game.shell.area][game.shell.subStage][kind == tile::kTalkTriggerFirst ? 0 : 1];
   if (game.files.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   if (e == kEventGatedScript && game.files.checkpoint[kEventGateByte] != 0) {
@@ -109,7 +109,7 @@ void EventTrigger(int kind, int left, int top) {
 }
 
 void SceneTrigger(int kind, int left, int top) {
-  const int s = game.shell.cinemaTable[game.shell.area][game.shell.subStage][kind == 17 ? 0 : 1];
+  const int s = game.shell.cinemaTable[game.shell.area][game.shell.subStage][kind == tile::kSceneTriggerFirst ? 0 : 1];
   // A scene whose seen-flag would lie past the save record comes from a damaged table.
   if (kSceneSeenBase + s >= kSaveRecordBytes) return;
   if (game.files.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
@@ -146,7 +146,7 @@ void TargetHit(MapObject& o) {
   o.active = 0;
   if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
   if (game.shell.character != 2 && game.shell.area < kAreaCount)
-    game.files.checkpoint[kStageStatusBase[game.shell.area] + game.shell.subStage] = kStageCleared;
+    game.files.checkpoint[save_layout::StageState(game.shell.area, game.shell.subStage)] = save_layout::kStageCleared;
   SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
@@ -160,7 +160,7 @@ void TargetHit(MapObject& o) {
 
 void Spikes(const MapObject& o, int left, int top) {
   static constexpr int kZones[4][4] = {{0, 40, -20, 0}, {0, 40, 40, 60}, {40, 60, 5, 35}, {-20, 0, 5, 35}};
-  const int* z = kZones[o.kind - 21];
+  const int* z = kZones[o.kind - tile::kSpikesFirst];
   const bool playing = game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
   if (!playing || player.action >= kActionFreeLimit || player.invulnTimer != 0) return;
   if (Overlaps(player.x - 12, player.x + 12, player.y - 30, player.y + 40, left + z[0], left + z[1], top + z[2], top + z[3])) {
@@ -203,10 +203,10 @@ void Crumbling(MapObject& o, int slot) {
   int16_t& timer = o.timers[0];
   if (o.active == 1) {
     if (timer == 0 && carried) timer = 1;
-    else if (timer > 0 && (o.kind == 59 || carried)) ++timer;
+    else if (timer > 0 && (o.kind == tile::kReturningCrumble || carried)) ++timer;
     if (timer >= movement::kCrumbleFrames) {
-      o.active = o.kind == 59 ? 2 : 0;
-      o.solid = o.kind == 59 ? o.solid : 0;
+      o.active = o.kind == tile::kReturningCrumble ? 2 : 0;
+      o.solid = o.kind == tile::kReturningCrumble ? o.solid : 0;
       if (player.hanging != 0 && player.ledgeObject == slot) player.hanging = 0;
     }
   } else if (o.active == 2) {
@@ -257,7 +257,7 @@ void Electric(int left, int top) {
 
 void Vanishing(MapObject& o, int slot) {
   static constexpr int kPeriods[3] = {150, 250, 350};
-  const int period = kPeriods[o.kind - 79];
+  const int period = kPeriods[o.kind - tile::kVanishingFirst];
   ++o.stepCounter;
   if (o.stepCounter == period / 2) {
     o.solid = 0;
@@ -322,7 +322,7 @@ void DrawDoor(const MapObject& o, int x, int y) {
   DrawBox(x, y, x + kCell, y + 2 * kCell, GetColor(128, 128, 128), 0);
   const int half = 20 - open / 2;
   const int slot = chip_slot::kDoors;
-  const int src = (o.kind - 1) * kCell;
+  const int src = (o.kind - tile::kFirstDoor) * kCell;
   if (half > 0) {
     Chip(slot, src + open / 2, 0, half, 2 * kCell, x, y);
     Chip(slot, src + 20, 0, half, 2 * kCell, x + 20 + open / 2, y);
@@ -331,7 +331,7 @@ void DrawDoor(const MapObject& o, int x, int y) {
 
 void DrawObject(const MapObject& o, int x, int y) {
   const int kind = o.kind;
-  if (kind >= 1 && kind <= 9) {
+  if (tile::IsDoor(kind)) {
     DrawDoor(o, x, y);
   } else if (kind == tile::kMonitor || kind == tile::kTerminal) {
     DrawKind(kind, x, y);
@@ -343,34 +343,34 @@ void DrawObject(const MapObject& o, int x, int y) {
     SetDrawBlendMode(kBlendNone, 0);
   } else if (kind == tile::kTarget) {
     if (o.active == 1) DrawKind(kind, x, y);
-  } else if (kind == 38) {
+  } else if (kind == tile::kBlinkingBlock) {
     DrawKind(kind, x, y);
     const int lamp = o.timers[0];
     if (lamp <= 5) Chip(ChipFor(kind).slot, lamp <= 2 ? 0 : 22, 40, 22, 16, x + 49, y + 12);
-  } else if (kind == 58 || (kind >= 66 && kind <= 74)) {
+  } else if (tile::IsShutter(kind)) {
     const int shown = 80 - o.stepCounter * 2 / 3;
     const ChipCut c = ChipFor(kind);
     if (shown > 0) Chip(c.slot, (kind - c.firstKind) * c.width, 80 - shown, 40, shown, x, y);
-  } else if (kind == 59 || kind == 60) {
+  } else if (kind == tile::kReturningCrumble || kind == tile::kCrumble) {
     if (o.active == 0) return;
     const int timer = o.timers[0];
     // An idle returning block blinks every 10 of 20 frames: it dims then rather than vanishing,
     // so that the floor is still seen to be there (and what stands on it stands on something).
-    const bool dimmed = kind == 59 && o.active == 1 && timer == 0 && (o.stepCounter / 10) % 2 == 1;
+    const bool dimmed = kind == tile::kReturningCrumble && o.active == 1 && timer == 0 && (o.stepCounter / 10) % 2 == 1;
     if (dimmed) SetDrawBlendMode(kBlendAlpha, kCrumblingBlinkAlpha);
     DrawKind(kind, x, y, o.active == 2 && timer < 177 ? 8 : CrumbleFrame(timer));
     if (dimmed) SetDrawBlendMode(kBlendNone, 0);
-  } else if (kind == 61 || kind == 62) {
+  } else if (kind == tile::kPitfallFirst || kind == tile::kPitfallLast) {
     DrawKind(kind, x, y, o.solid != 0 ? 0 : (o.timers[1] < 250 ? 1 + o.timers[1] * 4 / 250 : 4));
   } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     DrawKind(kind, x, y, (o.stepCounter % 25) / 5);
-  } else if (kind == 77) {
+  } else if (kind == tile::kElectricFloor) {
     DrawKind(kind, x, y);
     const ChipCut c = ChipFor(kind);
     Chip(c.slot, kCell * (1 + GetRandom(2)), 0, kCell, 2 * kCell, x, y + c.offsetY);
-  } else if (kind >= 79 && kind <= 81) {
+  } else if (kind >= tile::kVanishingFirst && kind <= tile::kVanishingLast) {
     if (o.active == 1) DrawKind(kind, x, y);
-  } else if (kind >= 83 && kind <= 85) {
+  } else if (tile::IsJumpPad(kind)) {
     static constexpr int kSteps[7] = {4, 9, 14, 19, 24, 29, 34};
     int frame = 0;
     for (int s : kSteps) frame += o.stepCounter >= s ? 1 : 0;
@@ -394,33 +394,33 @@ void DrawObject(const MapObject& o, int x, int y) {
 
 void RunBehaviour(MapObject& o, int slot, int left, int top) {
   const int kind = o.kind;
-  if (kind >= 1 && kind <= 9) {
+  if (tile::IsDoor(kind)) {
     if (player.action < player_action::kDown && StandardTest(left, top)) player.touchingDoor = static_cast<int16_t>(kind);
     if (player.action == player_action::kDoorExit && player.touchingDoor == kind && o.timers[0] < 40) ++o.timers[0];
   } else if (kind == tile::kMonitor) {
     if (StandardTest(left, top)) player.panelReach = 1;
   } else if (kind == tile::kTerminal) {
     if (StandardTest(left, top)) player.terminalReach = 1;
-  } else if (kind == 15 || kind == 16) {
+  } else if (kind == tile::kTalkTriggerFirst || kind == tile::kTalkTriggerSecond) {
     EventTrigger(kind, left, top);
-  } else if (kind == 17 || kind == 18) {
+  } else if (kind == tile::kSceneTriggerFirst || kind == tile::kSceneTriggerSecond) {
     SceneTrigger(kind, left, top);
-  } else if (kind == 19) {
+  } else if (kind == tile::kScriptedTrigger) {
     ScriptedTrigger(left, top);
   } else if (kind == tile::kTarget) {
     if (o.active == 2) TargetHit(o);
-  } else if (kind >= 21 && kind <= 24) {
+  } else if (kind >= tile::kSpikesFirst && kind <= tile::kSpikesLast) {
     Spikes(o, left, top);
-  } else if (kind == 38) {
+  } else if (kind == tile::kBlinkingBlock) {
     if (++o.timers[0] > 8) o.timers[0] = 0;
-  } else if (kind == 58) {
+  } else if (kind == tile::kKeyShutter) {
     Shutter(o, left, top, game.shell.missionRules[kRuleKeyItem] != 0, 100);
-  } else if (kind >= 66 && kind <= 74) {
-    Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - 66] != 0, 80);
-  } else if (kind == 59 || kind == 60) {
+  } else if (kind >= tile::kCollectionShutterFirst && kind <= tile::kCollectionShutterLast) {
+    Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - tile::kCollectionShutterFirst] != 0, 80);
+  } else if (kind == tile::kReturningCrumble || kind == tile::kCrumble) {
     ++o.stepCounter;
     Crumbling(o, slot);
-  } else if (kind == 61 || kind == 62) {
+  } else if (kind == tile::kPitfallFirst || kind == tile::kPitfallLast) {
     Pitfall(o, slot);
   } else if (kind == tile::kHidingPlace) {
     if (player.action < kActionFreeLimit && PlayerOnGround() && StandardTest(left, top)) player.hideSpotReach = 1;
@@ -428,11 +428,11 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
     Ladder(slot, left, top);
   } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     ++o.stepCounter;
-  } else if (kind == 77) {
+  } else if (kind == tile::kElectricFloor) {
     Electric(left, top);
-  } else if (kind >= 79 && kind <= 81) {
+  } else if (kind >= tile::kVanishingFirst && kind <= tile::kVanishingLast) {
     Vanishing(o, slot);
-  } else if (kind >= 83 && kind <= 85) {
+  } else if (tile::IsJumpPad(kind)) {
     if (o.stepCounter > 0 && ++o.stepCounter > 38) o.stepCounter = 0;
   } else if (kind == tile::kFragileBlock || kind == tile::kBurnableBlock) {
     if (o.active == 2) Burning(o, slot);
@@ -472,7 +472,7 @@ void SpawnMapObject(int kind, int cellX, int cellY, int) {
     o.boxTop = box.top;
     o.boxRight = box.right;
     o.boxBottom = box.bottom;
-    if (kind == 38) o.timers[0] = static_cast<int16_t>(GetRandom(8));
+    if (kind == tile::kBlinkingBlock) o.timers[0] = static_cast<int16_t>(GetRandom(8));
     if (i >= game.mission.mapObjectCount) game.mission.mapObjectCount = i + 1;
     return;
   }
@@ -523,9 +523,10 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
     return;
   }
   const ChipCut cut = ChipFor(kind);
-  const int w = kind >= 1 && kind <= 9 ? kCell : cut.width, h = kind >= 1 && kind <= 9 ? 2 * kCell : cut.height;
+  const bool door = tile::IsDoor(kind);
+  const int w = door ? kCell : cut.width, h = door ? 2 * kCell : cut.height;
   if (OnScreen(left, top, w, h)) {
-    if ((kind >= 30 && kind <= 34) || kind == tile::kNoisyFloor || kind == tile::kGoal) {
+    if ((kind >= tile::kThinFloorFirst && kind <= tile::kThinFloorLast) || kind == tile::kNoisyFloor || kind == tile::kGoal) {
       DrawKind(kind, left, top);
       const int alpha = kind == tile::kNoisyFloor ? 24 : (kind == tile::kGoal ? 16 : 20);
       if (kind != tile::kNoisyFloor || game.files.graphicsLevel == 0) DrawGlow(o, left, top, alpha, frozen);
@@ -549,14 +550,14 @@ void DrawItem(int state, int kind, int x, int y, int slot, int) {
       Chip(chip_slot::kLight, 0, 0, 80, 80, sx - 19, sy - 21);
     }
     SetDrawBlendMode(kBlendNone, 0);
-    int row = 0, column = 0;
-    if (kind <= 152) { row = 0; column = kind - 141; }
-    else if (kind <= 154) { row = 1; column = kind - 153; }
-    else if (kind <= 160) { row = 2; column = kind - 155; }
-    else if (kind <= 172) { row = 3; column = kind - 161; }
-    else if (kind <= 174) { row = 4; column = kind - 173; }
-    else if (kind <= 180) { row = 5; column = kind - 175; }
-    else { row = 6; column = kind - 181; }
+    // The item sheet's rows, twelve pictures at the most: the rounds, the items, the gadgets,
+    // the spray and what follows it, the one-time pickups.
+    static constexpr int kRowStarts[] = {tile::kRoundsFirst,       tile::kRoundsFirst + 12, tile::kItemsFirst,
+                                         tile::kGadgetsFirst,      tile::kGadgetsFirst + 12, tile::kSpray,
+                                         tile::kOneTimePickupFirst};
+    int row = 0;
+    while (row + 1 < static_cast<int>(std::size(kRowStarts)) && kind >= kRowStarts[row + 1]) ++row;
+    const int column = kind - kRowStarts[row];
     Chip(graph_slot::kItemSheet, column * kCell, row * kCell, kCell, kCell, sx, sy);
   }
   if (o == nullptr || game.mission.paused != 0 || state == kStateEditor) return;
@@ -596,7 +597,7 @@ void PickUpItem(int kind, int slot) {
   PlaySoundEffect(kSoundItem);
   if (kind >= tile::kRoundsFirst && kind <= tile::kRoundsLast) {
     AddCount(player.weapons[kind - tile::kRoundsFirst], loadout::kPickupRounds[kind - tile::kRoundsFirst]);
-  } else if (kind == 154) {
+  } else if (kind == tile::kSingleRounds) {
     AddCount(player.weapons[13], kUnstatedAmount);
   } else if (kind >= tile::kItemsFirst && kind < tile::kItemsFirst + item::kMaterialCount) {
     AddCount(player.items[kind - tile::kItemsFirst], kItemAmounts[kind - tile::kItemsFirst]);

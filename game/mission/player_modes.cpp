@@ -228,7 +228,7 @@ void ProbeDuct() {
   if (!InAir() && p.crawling == 0) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
-    if (o.solid != 0 || o.active != 1 || o.kind < 86 || o.kind > 88) continue;
+    if (o.solid != 0 || o.active != 1 || !tile::IsPipe(o.kind)) continue;
     const ScreenBox b = ObjectScreenBox(o);
     if (p.x - 15 < b.right && p.x + 15 > b.left && p.y - 20 > b.top && p.y - 40 < b.top + 10) {
       p.ductReach = 1;

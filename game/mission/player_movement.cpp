@@ -69,12 +69,11 @@ void Land() {
         PlaySoundEffect(kSoundFoot);
         if (o.kind == tile::kNoisyFloor && p.selectedGadget != gadget::kQuietShoes) MakeNoise();
       }
-      if (o.kind >= 83 && o.kind <= 85 && p.action != act::kDown) {
-        static constexpr int kSpringPower[3] = {20, 25, 30};
+      if (tile::IsJumpPad(o.kind) && p.action != act::kDown) {
         p.springing = 1;
         p.landed = 0;
         o.stepCounter = 1;
-        p.jumpPower = kSpringPower[o.kind - 83];
+        p.jumpPower = movement::kJumpPadPower[o.kind - tile::kJumpPadFirst];
       } else {
         p.springing = 0;
       }

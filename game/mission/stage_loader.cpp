@@ -8,12 +8,13 @@
 #include "game/mission/map_objects.h"
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/stage_format.h"
 #include "game/shell/data/story_people.h"
 #include "runtime/api.h"
 
 namespace {
 
-constexpr int kCellSize = 40;
+using stage_record::kCellSize;
 constexpr int kFirstSplitSubStage = 14;
 constexpr int kMissionRuleStealth = 1;
 constexpr uint8_t kZeroRuleReads = 99;

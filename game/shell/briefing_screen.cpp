@@ -271,9 +271,9 @@ void BriefingScreen::DrawMap() const {
   const uint8_t* r = game.files.saveRecord;
   for (int a = 0; a < kMapAreas; ++a) {
     if (campaign.areaShown[a] == 0) continue;
-    for (int n = 0; n < kNodesPerArea[a]; ++n) {
+    for (int n = 0; n < kRoomsPerArea[a]; ++n) {
       const RouteNode* node = RouteNodeAt(a, n);
-      if (node == nullptr || r[kDoorFlagBase[a] + n] == 0) continue;
+      if (node == nullptr || r[save_layout::RoomFound(a, n)] == 0) continue;
       const PieceRect& piece = PanelPiece(node->panel);
       Blend(kBlendAdd, 196);
       Piece(node->x + mapScrollX_, node->y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
@@ -289,7 +289,7 @@ void BriefingScreen::DrawMap() const {
   Blend(kBlendNone, 0);
   for (int a = 0; a < kMapAreas; ++a) {
     for (int s = 0; s < kStagesPerArea[a]; ++s) {
-      const uint8_t flag = r[kVisitedFlagBase[a] + s];
+      const uint8_t flag = r[save_layout::StageState(a, s)];
       if (flag == 0) continue;
       const StageIcon& icon = StageIconAt(a, s);
       const PieceRect& piece = IconPiece(icon.kind);
@@ -324,7 +324,7 @@ void BriefingScreen::DrawRoutePlate() {
   // The objective may be a stage not visited yet, which the map does not draw: the marker
   // stands on its icon all the same.
   const int area = game.files.saveRecord[kMarkerArea], stage = game.files.saveRecord[kMarkerStage];
-  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[kVisitedFlagBase[area] + stage] == 0) {
+  if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[save_layout::StageState(area, stage)] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
     Piece(icon.x + mapScrollX_, icon.y, piece.x, piece.y, piece.w, piece.h, kStagePanel);
@@ -555,21 +555,26 @@ bool Take() {
 }
 
 // The two-choice dialogs: up and down toggle the cursor; the key that closes the dialog.
+void Wrap(int step, int count) { game.shell.menuCursor = (game.shell.menuCursor + step + count) % count; }
+
+// The keys of a menu of `entries` lines: with none held the latch frees; up and down move the
+// cursor round the lines; else the confirm key, or the cancel key where the menu takes one,
+// to act on once.
 enum class DialogKey { kNone, kConfirm, kCancel };
-DialogKey TwoChoiceKey(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
+DialogKey MenuKey(int pad, int entries, bool cancels) {
+  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !(cancels && Cancel())) {
     game.shell.keyLatch = 0;
     return DialogKey::kNone;
   }
   if (!Take()) return DialogKey::kNone;
   if ((pad & (kPadUp | kPadDown)) != 0) {
     PlaySoundEffect(kSoundCursor);
-    game.shell.menuCursor ^= 1;
+    Wrap((pad & kPadUp) != 0 ? -1 : 1, entries);
     return DialogKey::kNone;
   }
   return Confirm() ? DialogKey::kConfirm : DialogKey::kCancel;
 }
-void Wrap(int step, int count) { game.shell.menuCursor = (game.shell.menuCursor + step + count) % count; }
+DialogKey TwoChoiceKey(int pad) { return MenuKey(pad, 2, true); }
 
 }  // namespace
 
@@ -589,18 +594,7 @@ void BriefingScreen::Input(int pad) {
 }
 
 void BriefingScreen::InputMain(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 3);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 3);
-  } else {
+  if (MenuKey(pad, 3, false) == DialogKey::kConfirm) {
     PlaySoundEffect(kSoundConfirm);
     const int entry = game.shell.menuCursor;
     game.shell.menuCursor = 0;
@@ -615,18 +609,9 @@ void BriefingScreen::InputMain(int pad) {
 }
 
 void BriefingScreen::InputPrepare(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 4);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 4);
-  } else if (Confirm()) {
+  const DialogKey key = MenuKey(pad, 4, true);
+  if (key == DialogKey::kNone) return;
+  if (key == DialogKey::kConfirm) {
     const int entry = game.shell.menuCursor;
     if (entry <= 1 && game.shell.character == kSecondCharacter) {
       PlaySoundEffect(kSoundCancel);
@@ -652,18 +637,9 @@ void BriefingScreen::InputPrepare(int pad) {
 }
 
 void BriefingScreen::InputSystem(int pad) {
-  if ((pad & (kPadUp | kPadDown)) == 0 && !Confirm() && !Cancel()) {
-    game.shell.keyLatch = 0;
-    return;
-  }
-  if (!Take()) return;
-  if ((pad & kPadUp) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(-1, 3);
-  } else if ((pad & kPadDown) != 0) {
-    PlaySoundEffect(kSoundCursor);
-    Wrap(1, 3);
-  } else if (Confirm()) {
+  const DialogKey key = MenuKey(pad, 3, true);
+  if (key == DialogKey::kNone) return;
+  if (key == DialogKey::kConfirm) {
     PlaySoundEffect(kSoundConfirm);
     const int entry = game.shell.menuCursor;
     game.shell.menuCursor = 0;

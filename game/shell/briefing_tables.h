@@ -3,13 +3,13 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kMapAreas = 8;
-constexpr int kMaxStagesPerArea = 11;
-constexpr int kStagesPerArea[kMapAreas] = {5, 11, 9, 7, 6, 7, 8, 8};
-constexpr int kNodesPerArea[kMapAreas] = {5, 8, 7, 10, 6, 6, 5, 7};
-// Save-record places of each area's first stage flag and first door flag.
-constexpr int kVisitedFlagBase[kMapAreas] = {71, 76, 87, 96, 103, 109, 116, 124};
-constexpr int kDoorFlagBase[kMapAreas] = {230, 235, 243, 250, 260, 266, 272, 277};
+#include "game/shell/data/save_layout.h"
+
+// The areas, their stages and their route nodes (a room each) as the save record counts them.
+constexpr int kMapAreas = save_layout::kAreas;
+constexpr int kMaxStagesPerArea = save_layout::kMaxStagesPerArea;
+using save_layout::kStagesPerArea;
+using save_layout::kRoomsPerArea;
 
 struct StageIcon {
   int16_t x, y, kind;

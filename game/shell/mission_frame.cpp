@@ -15,6 +15,7 @@
 #include "game/shell/data/asset_lists.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/hud_layout.h"
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
@@ -28,14 +29,7 @@ constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
 
-// Save-record places written at a clear.
-constexpr int kStageOpenBase = 71;
-constexpr int kRoomVisitBase = 230;
-constexpr int kBestTargetsBase = 300;
 constexpr int kBriefingTargetArea = 498, kBriefingTargetNumber = 499;
-constexpr int kAreaOffsets[8] = {0, 5, 16, 25, 32, 38, 45, 53};
-constexpr int kRoomOffsets[8] = {0, 5, 13, 20, 30, 36, 42, 47};
-constexpr int kRoomCounts[8] = {5, 8, 7, 10, 6, 6, 5, 7};
 
 // Story stages (area × 100 + sub-stage, both from 1) opened by clearing a mission in each
 // room of the ship map.
@@ -90,17 +84,18 @@ void DrawSky() {
 
 void RecordClear() {
   uint8_t* c = game.files.checkpoint;
-  const int area = game.shell.area < 8 ? game.shell.area : 7;
-  uint8_t& best = c[kBestTargetsBase + kAreaOffsets[area] + game.shell.subStage];
+  const int area = game.shell.area < save_layout::kAreas ? game.shell.area : save_layout::kAreas - 1;
+  uint8_t& best = c[save_layout::BestTargets(area, game.shell.subStage)];
   const uint8_t destroyed = static_cast<uint8_t>(game.mission.stageTargetsDestroyed & 0xFF);
   if (destroyed > best) best = destroyed;
-  if (game.mission.mapArea < 8 && game.mission.mapRoom < kRoomCounts[game.mission.mapArea]) {
+  if (game.mission.mapArea < save_layout::kAreas &&
+      game.mission.mapRoom < save_layout::kRoomsPerArea[game.mission.mapArea]) {
     for (int code : kRoomUnlocks[game.mission.mapArea][game.mission.mapRoom]) {
       if (code == 0) continue;
       const int a = code / 100 - 1, s = code % 100 - 1;
-      c[kStageOpenBase + kAreaOffsets[a] + s] = 1;
+      c[save_layout::StageState(a, s)] = 1;
     }
-    c[kRoomVisitBase + kRoomOffsets[game.mission.mapArea] + game.mission.mapRoom] = 1;
+    c[save_layout::RoomFound(game.mission.mapArea, game.mission.mapRoom)] = 1;
   }
 }
 

@@ -25,9 +25,7 @@ class NewGameSetup {
   void Update(int pad);
 
   Step step() const { return step_; }
-  int confirmChoice() const { return confirmChoice_; }
   int portraitX(int character) const { return portraitX_[character]; }
-  int portraitAlpha(int character) const { return portraitAlpha_[character]; }
 
  private:
   void DrawCharacterCell(int x, int y, int style, const char* label) const;

@@ -6,6 +6,7 @@
 #include "game/shell/briefing_screen.h"
 #include "game/shell/data/action_mapping.h"
 #include "game/shell/data/asset_lists.h"
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/notice_screens.h"
@@ -24,8 +25,6 @@ constexpr int kTrialClearFlagA = 12;
 constexpr int kTrialClearFlagB = 13;
 
 // Save-record bytes the summary reads beyond the shell's own.
-constexpr int kDestroyedTargetsFirst = 300;
-constexpr int kDestroyedTargetsLast = 360;
 constexpr uint8_t kThirdCharacter = 2;
 
 constexpr int kSaveSelectFadeStep = 10;
@@ -97,7 +96,7 @@ void SaveSlotInfo::Derive() {
   incapacitations =
       static_cast<uint16_t>(r[save_byte::kIncapacitations] * 256 + r[save_byte::kIncapacitations + 1]);
   int sum = 0;
-  for (int i = kDestroyedTargetsFirst; i <= kDestroyedTargetsLast; ++i) sum += r[i];
+  for (int i = 0; i < save_layout::kStageCount; ++i) sum += r[save_layout::kBestTargets + i];
   targetsDestroyed = static_cast<uint16_t>(sum);
 }
 

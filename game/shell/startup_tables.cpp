@@ -39,13 +39,13 @@ void ReadTable(const char* path, uint8_t (&table)[Areas][Slots][RecordBytes], co
 }  // namespace
 
 void ReadDoorTable() {
-  ReadTable(kDoorTablePath, game.shell.doorTable, kDoorSubStages);
+  ReadTable(kDoorTablePath, game.shell.doorTable, save_layout::kRoomsPerArea);
 }
 
 void ReadEventTable() {
-  ReadTable(kEventTablePath, game.shell.eventTable, kEventSubStages);
+  ReadTable(kEventTablePath, game.shell.eventTable, save_layout::kStagesPerArea);
 }
 
 void ReadCinemaTable() {
-  ReadTable(kCinemaTablePath, game.shell.cinemaTable, kEventSubStages);
+  ReadTable(kCinemaTablePath, game.shell.cinemaTable, save_layout::kStagesPerArea);
 }

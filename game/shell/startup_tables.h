@@ -3,13 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/shell/data/save_layout.h"
+
 constexpr char kDoorTablePath[] = "bin/Door.tbl";
 constexpr char kEventTablePath[] = "bin/Event.tbl";
 constexpr char kCinemaTablePath[] = "bin/Cinema.tbl";
 
-// How many sub-stages of each area the files hold records for.
-constexpr int kEventSubStages[8] = {5, 11, 9, 7, 6, 7, 8, 8};
-constexpr int kDoorSubStages[8] = {5, 8, 7, 10, 6, 6, 5, 7};
+// The files hold a record for each stage of an area (events, scenes) or each room (doors):
+// save_layout::kStagesPerArea and kRoomsPerArea.
 
 void ReadDoorTable();
 void ReadEventTable();

@@ -55,9 +55,7 @@ class EventScript {
   int face(int slot) const { return faces_[slot]; }
   int focus(int slot) const { return focus_[slot]; }
   int alternate(int slot) const { return alternate_[slot]; }
-  int portrait(int entry) const { return portraits_[entry]; }
   int portraitKind(int entry) const { return portraitKinds_[entry]; }
-  int windowGraph() const { return windowGraph_; }
   int connectionGauge() const { return connectionGauge_; }
   int scriptNumber() const { return scriptNumber_; }
 

@@ -227,19 +227,15 @@ class RecordingAudioSink final : public AudioSink {
   void ClearRecording() { recorded_.clear(); }
   const PcmFormat& Format() const { return format_; }
   bool Started() const { return mixer_ != nullptr; }
-  // Writes the recording as a RIFF/WAVE file.
-  bool WriteWav(const std::string& path) const;
 
   void SetCaps(const AudioCaps& caps) { caps_ = caps; }
   void SetFailConnect(bool fail) { failConnect_ = fail; }
   void SetFailStart(bool fail) { failStart_ = fail; }
-  int StartCount() const { return startCount_; }
 
  private:
   AudioCaps caps_;
   bool failConnect_ = false;
   bool failStart_ = false;
-  int startCount_ = 0;
   std::mutex renderMutex_;
   AudioMixer* mixer_ = nullptr;
   PcmFormat format_;

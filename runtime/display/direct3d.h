@@ -170,8 +170,6 @@ bool D3DSyncDrawTarget(const RECT& area);
 // While a draw runs with a narrowed draw area, the viewport stays on the outer area (null:
 // none held).
 void D3DHoldViewportArea(const RECT* area);
-// True when a graph made of textures can be drawn onto the current draw target.
-bool D3DGraphDrawsInUse();
 
 }  // namespace rt
 

@@ -206,8 +206,6 @@ bool D3DSyncDrawTarget(const RECT& area) {
   return true;
 }
 
-bool D3DGraphDrawsInUse() { return IsDirect3DUsed() != 0; }
-
 int G_D3D_DrawGraph(float x, float y, const GraphRecord* graph, int transparent, int intFlag) {
   if (!GetD3DGlobals().direct3D) return -1;
   if (GetD3DGlobals().d3dTargetUnusable) return 0;

@@ -53,8 +53,10 @@ void DrawPath::AimAtScreenImages(int screen, DrawTarget& target) {
 }
 
 void DrawPath::EndDeviceScene() const {
-  if (deviceSceneReady_) G_D3D_EndScene();
+  if (GetScreenStateRecord().path.DeviceReady()) G_D3D_EndScene();
 }
+
+bool DrawPath::PaletteScreen() const { return GetScreenStateRecord().path.PaletteScreen(); }
 
 bool DrawPath::FrontScreenIsVisibleSurface() const {
   return !GetScreenStateRecord().useTempPrimary && GetWindowModeFlag();
@@ -69,19 +71,10 @@ DrawPath& NoScreenDrawPath() {
   return path;
 }
 
-void SelectDrawPath() {
+void SetScreenFlag(ScreenFlag flag, int32_t value) {
   ScreenState& s = GetScreenStateRecord();
-  const bool softwareScreens = s.softwareRender == 1 && s.screenBits != 8;
-  if (!s.pureSoftware && !s.directDrawRunning) {
-    s.drawPath = DrawPathKind::kNoScreen;
-  } else if (softwareScreens) {
-    s.drawPath = s.pureSoftware ? DrawPathKind::kWindowSoftware : DrawPathKind::kDeviceSoftware;
-  } else if (!s.pureSoftware && !s.softwareRender) {
-    s.drawPath = DrawPathKind::kDevice;
-  } else {
-    s.drawPath = DrawPathKind::kSurfaces;
-  }
-  CurrentDrawPath().Configure(s.directDrawReady != 0, s.screenBits == 8);
+  if (flag == ScreenFlag::kScreenBits) s.screenBits = value;
+  s.path = s.path.With(flag, value);
 }
 
 DrawPath& CurrentDrawPath() {
@@ -89,7 +82,7 @@ DrawPath& CurrentDrawPath() {
   // In the order of DrawPathKind.
   static constexpr Accessor kPaths[] = {NoScreenDrawPath, WindowSoftwareDrawPath, DeviceSoftwareDrawPath,
                                         SurfaceDrawPath, DeviceDrawPath};
-  return kPaths[static_cast<int>(GetScreenStateRecord().drawPath)]();
+  return kPaths[static_cast<int>(GetScreenStateRecord().path.Kind())]();
 }
 
 MEMIMG* SoftwareDrawImage() {

@@ -4,7 +4,8 @@
 // drawn through the software raster routines (the DirectDraw-style back end); and those
 // surfaces with the device's 3D side. The back end's public routines (G_DD_, G_SOFT_), the
 // clear, the target change and the presentation keep their names and call through the
-// chosen one; SelectDrawPath is the one place that reads the screen state's flags.
+// chosen one. The screen flags are set only through SetScreenFlag, which chooses the path
+// again; everything else asks the chosen path (ScreenState::path) its questions.
 #pragma once
 #include <cstdint>
 
@@ -117,21 +118,14 @@ class DrawPath {
   // made its first screen mode.
   void EndDeviceScene() const;
   // An 8-bit (palette) screen: text is always drawn straight onto it.
-  bool PaletteScreen() const { return paletteScreen_; }
-  void Configure(bool deviceSceneReady, bool paletteScreen) {
-    deviceSceneReady_ = deviceSceneReady;
-    paletteScreen_ = paletteScreen;
-  }
-
- private:
-  bool deviceSceneReady_ = false;
-  bool paletteScreen_ = false;
+  bool PaletteScreen() const;
 };
 
-// Picks the path from the screen state (the software renderer and pure software flags, the
-// display device, the screen's depth, display start-up's progress). Called wherever the
-// screen mode or those flags are set; ResetDisplayState goes back to no screen.
-void SelectDrawPath();
+// The one writer of the screen flags (the software renderer and pure software flags, the
+// display device's existence, display start-up's progress, the screen's depth): sets one
+// and chooses the draw path again. ResetDisplayState goes back to no screen.
+void SetScreenFlag(ScreenFlag flag, int32_t value);
+// The implementation of the chosen path.
 DrawPath& CurrentDrawPath();
 
 // The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp).

@@ -33,8 +33,7 @@ void LendDisplayCalls() {
   h.screenColorDepth = [] { return GetScreenStateRecord().screenBits; };
   h.screenSize = ScreenSizeFromRecord;
   h.direct3DInUse = IsDirect3DUsed;
-  h.softwareRenderer = GetSoftwareRenderFlag;
-  h.directDrawInUse = IsDirectDrawUsed;
+  h.drawPath = []() -> const DrawPathState* { return &GetScreenStateRecord().path; };
   h.directDrawObjectExists = [] { return GetDirectDrawObject() != nullptr ? 1 : 0; };
   h.current3DDeviceExists = [] { return G_D3D_GetDeviceInterface() != nullptr ? 1 : 0; };
   h.setSoftwareRenderRequest = [](int flag) { SetSoftwareRenderRequest(flag); };

@@ -48,13 +48,13 @@ void RefreshActive() {
 // with the key colour as its colour key.
 void CreateWorkSurface(int width, int height) {
   platform::DisplayDevice* device = GetScreenStateRecord().device;
-  const DrawPathKind path = GetScreenStateRecord().drawPath;
-  if (!device || g_mask.surface || (path != DrawPathKind::kSurfaces && path != DrawPathKind::kDevice)) return;
+  const DrawPathState& path = GetScreenStateRecord().path;
+  if (!device || g_mask.surface || !path.DeviceScreens()) return;
   platform::SurfaceDesc desc;
   desc.kind = platform::SurfaceKind::kOffscreenPlain;
   desc.width = width;
   desc.height = height;
-  desc.systemMemory = SoftwareRendering(path);
+  desc.systemMemory = path.SoftwareRendering();
   desc.renderTarget = !desc.systemMemory;
   platform::DeviceSurface* surface = device->CreateSurface(desc);
   if (!surface) FatalExit("マスク用サーフェスの作成に失敗しました");
@@ -186,7 +186,7 @@ int CreateMaskScreen(int makeData, int makeScreen) {
       g_mask.height = height;
     }
   }
-  if (makeScreen && !g_mask.workIsMemImg && !g_mask.surface && HasSoftwareScreens(GetScreenStateRecord().drawPath)) {
+  if (makeScreen && !g_mask.workIsMemImg && !g_mask.surface && GetScreenStateRecord().path.SoftwareScreens()) {
     if (CreateMemImg(GetMaskMemImg(), width, height, -1) != 0) FatalExit("マスク用 MEMIMG の作成に失敗しました");
     g_mask.workIsMemImg = 1;
   }

@@ -99,19 +99,19 @@ void LogPlacement(const char* label, platform::DeviceSurface* surface) {
 int CreateOutputSurfaces() {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (s.pureSoftware) {
+  if (s.path.PureSoftware()) {
     if (out.frontImage.magic == kMemImgMagic) return -1;
   } else if (!s.device || out.primarySurface) {
     return -1;
   }
   LogAdd("出力画面用の DirectDrawSurface を作成します\n");
-  out.memImgScreens = HasSoftwareScreens(s.drawPath) ? 1 : 0;
+  out.memImgScreens = s.path.SoftwareScreens() ? 1 : 0;
   int width = 0;
   int height = 0;
   GetScreenSize(&width, &height);
   const int kind = ScreenImageKind();
   if (out.memImgScreens) {
-    if (!s.pureSoftware) {
+    if (!s.path.PureSoftware()) {
       out.primarySurface = MakeSurface(platform::SurfaceKind::kPrimary, 0, 0, true, false);
       if (!out.primarySurface) FatalExit("プライマリサーフェスの作成に失敗しました");
       out.backSurface = MakeSurface(platform::SurfaceKind::kOffscreenPlain, width, height, true, false);
@@ -122,7 +122,7 @@ int CreateOutputSurfaces() {
     if (CreateMemImg(&out.frontImage, width, height, kind) != 0) {
       FatalExit("プライマリサーフェス用の MEMIMG の作成に失敗しました\n");
     }
-    if (!s.pureSoftware && GetScreenColorBitDepth() == s.screenBits && StandardScreenFormat()) {
+    if (!s.path.PureSoftware() && GetScreenColorBitDepth() == s.screenBits && StandardScreenFormat()) {
       if (LockBackImage() != 0) FatalExit("バックサーフェスのロックに失敗しました");
       out.backImageInSurface = 1;
     } else if (CreateMemImg(&out.backImage, width, height, kind) != 0) {
@@ -189,7 +189,7 @@ int CreateOutputSurfaces() {
 int ReleaseMainSurfaces() {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.pureSoftware && !s.directDrawRunning) return -1;
+  if (!s.path.CanMakeScreens()) return -1;
   platform::DisplayDevice* device = s.device;
   if (device) {
     if (out.backImageInSurface) {
@@ -273,14 +273,14 @@ namespace {
 void SetupScreenFormatOfMode() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.pureSoftware) {
+  if (!s.path.PureSoftware()) {
     if (!s.device) return;
     const platform::DevicePixelFormat f = s.device->GetDisplayMode().format;
     MakeDDPixelFormatImpl(&out.screenPixelFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     SetColorFormatFromMasksImpl(&out.screenColorFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     LogAdd("カラー情報\n");
     LogAddFormat("A:%08x  B:%08x  G:%08x  B:%08x", f.alphaMask, f.redMask, f.greenMask, f.blueMask);
-    s.screenBits = f.bits;
+    SetScreenFlag(ScreenFlag::kScreenBits, f.bits);
     if (f.bits == 16 && f.redMask == k565RedMask && f.greenMask == k565GreenMask && f.blueMask == k565BlueMask) {
       out.screenFormatKind = kScreenFormat565;
     } else if (f.bits == 16 && f.redMask == 0x7C00 && f.greenMask == 0x03E0 && f.blueMask == 0x001F) {
@@ -293,7 +293,7 @@ void SetupScreenFormatOfMode() {
     }
     return;
   }
-  if (s.screenBits != 16 && s.screenBits != 32) s.screenBits = 16;
+  if (s.screenBits != 16 && s.screenBits != 32) SetScreenFlag(ScreenFlag::kScreenBits, 16);
   if (s.screenBits == 32) {
     SetColorFormatFromMasksImpl(&out.screenColorFormat, 32, kXrgbRedMask, kXrgbGreenMask, kXrgbBlueMask, 0);
     MakeDDPixelFormatImpl(&out.screenPixelFormat, 32, kXrgbRedMask, kXrgbGreenMask, kXrgbBlueMask, 0);
@@ -307,10 +307,8 @@ void SetupScreenFormatOfMode() {
 
 }  // namespace
 
-// The screen's depth settled here is the last thing the draw path depends on.
 int SetupScreenColorFormat() {
   SetupScreenFormatOfMode();
-  SelectDrawPath();
   return 0;
 }
 
@@ -324,13 +322,13 @@ uint32_t GetColorImpl(int r, int g, int b) {
   g = std::clamp(g, 0, 255);
   b = std::clamp(b, 0, 255);
   const ScreenState& s = GetScreenStateRecord();
-  if (SoftwareRendering(s.drawPath)) return Pack(GetStandardColorFormat(ScreenImageKind(), 0, 0), r, g, b);
+  if (s.path.SoftwareRendering()) return Pack(GetStandardColorFormat(ScreenImageKind(), 0, 0), r, g, b);
   return Pack(&GetOutputSurfaces().screenColorFormat, r, g, b);
 }
 
 int GetColorComponents(uint32_t color, int* r, int* g, int* b) {
   const ScreenState& s = GetScreenStateRecord();
-  const ColorFormat* format = SoftwareRendering(s.drawPath) && GetScreenColorBitDepth() != s.screenBits
+  const ColorFormat* format = s.path.SoftwareRendering() && GetScreenColorBitDepth() != s.screenBits
                                   ? GetStandardColorFormat(ScreenImageKind(), 0, 0)
                                   : &GetOutputSurfaces().screenColorFormat;
   if (r) *r = Unpack(color, format->redMask, format->redShift, format->redWidth);

@@ -203,7 +203,7 @@ int GetFrontScreenRect(RECT* out) {
   GetScreenSize(&width, &height);
   RECT r{0, 0, width, height};
   const ScreenState& s = GetScreenStateRecord();
-  if (s.device && s.drawPath != DrawPathKind::kWindowSoftware && !s.useTempPrimary && GetWindowModeFlag()) {
+  if (s.device && !s.path.WindowShowsScreens() && !s.useTempPrimary && GetWindowModeFlag()) {
     const platform::Rect& client = GetWindowState().session.clientRect;
     r = RECT{client.left, client.top, client.left + width, client.top + height};
   }

@@ -62,26 +62,26 @@ int EnterMode(const Mode& wanted, const Mode& old, const char* fatalMessage) {
   int bits = 0;
   if (ScreenModeChange(desktopWidth, desktopHeight, wanted.width, wanted.height, wanted.bits, &bits, windowMode,
                        &s.displayModeChanged) == 0) {
-    s.screenBits = bits;
+    SetScreenFlag(ScreenFlag::kScreenBits, bits);
     return 0;
   }
   s.screenWidth = old.width;
   s.screenHeight = old.height;
-  s.screenBits = old.bits;
+  SetScreenFlag(ScreenFlag::kScreenBits, old.bits);
   s.refreshRate = old.refresh;
   if ((old.width != wanted.width || old.height != wanted.height || old.bits != wanted.bits || old.refresh != 0) &&
       ScreenModeChange(desktopWidth, desktopHeight, old.width, old.height, old.bits, &bits, windowMode,
                        &s.displayModeChanged) == 0) {
-    s.screenBits = bits;
+    SetScreenFlag(ScreenFlag::kScreenBits, bits);
     return 0;
   }
   s.screenWidth = kDefaultScreenWidth;
   s.screenHeight = kDefaultScreenHeight;
-  s.screenBits = kDefaultScreenBits;
+  SetScreenFlag(ScreenFlag::kScreenBits, kDefaultScreenBits);
   s.refreshRate = 0;
   if (ScreenModeChange(desktopWidth, desktopHeight, kDefaultScreenWidth, kDefaultScreenHeight, kDefaultScreenBits,
                        &bits, windowMode, &s.displayModeChanged) == 0) {
-    s.screenBits = bits;
+    SetScreenFlag(ScreenFlag::kScreenBits, bits);
     return -2;
   }
   FatalExit(fatalMessage);
@@ -124,7 +124,7 @@ void ChooseCopyMethod() {
 // and has no blank to wait for).
 void MeasureFrameTime() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.pureSoftware || !s.device) {
+  if (s.path.PureSoftware() || !s.device) {
     s.measuredRefreshRate = kSoftwareRefreshRate;
     s.frameTimeMs = -1;
     s.vsyncSpacingMs = -1;
@@ -159,8 +159,7 @@ int CreateDirectDrawObjectCore() {
   LogAdd("引き続き初期化処理... ");
   LogAdd("初期化に成功しました\n");
   LogAdd("ビデオカードの情報\n");
-  s.directDrawRunning = 1;
-  SelectDrawPath();
+  SetScreenFlag(ScreenFlag::kDeviceRunning, 1);
   return 0;
 }
 
@@ -193,15 +192,14 @@ void DropDirectDrawObject() {
   s.clipperMade = 0;
   s.device = nullptr;
   GetOutputSurfaces().ownedDevice.reset();
-  s.directDrawRunning = 0;
-  SelectDrawPath();
+  SetScreenFlag(ScreenFlag::kDeviceRunning, 0);
 }
 
 int InitDirectDraw() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.directDrawRunning) return -1;
+  if (s.path.DeviceRunning()) return -1;
   LogAdd("DirectDraw 関連の初期化を行います\n");
-  if (s.pureSoftware) {
+  if (s.path.PureSoftware()) {
     GetGraphManager().settings.use3D = 0;
     SetUseHardwareRender(0);
   } else {
@@ -211,9 +209,9 @@ int InitDirectDraw() {
   }
   if (s.screenWidth == 0) s.screenWidth = kDefaultScreenWidth;
   if (s.screenHeight == 0) s.screenHeight = kDefaultScreenHeight;
-  if (s.screenBits == 0) s.screenBits = kDefaultScreenBits;
+  if (s.screenBits == 0) SetScreenFlag(ScreenFlag::kScreenBits, kDefaultScreenBits);
   s.requestedBits = s.screenBits;
-  if (s.pureSoftware) CreatePresenter();
+  if (s.path.PureSoftware()) CreatePresenter();
   if (ChangeScreenMode(-1, -1, -1, 1, -1) < 0) {
     EndDirectDraw();
     return -1;
@@ -221,12 +219,11 @@ int InitDirectDraw() {
   SetDrawScreenImpl(kBackScreen);
   ClearDrawScreenImpl();
   SetDrawScreenImpl(kFrontScreen);
-  s.directDrawReady = 1;
-  SelectDrawPath();
+  SetScreenFlag(ScreenFlag::kDeviceReady, 1);
   s.mmxAvailable = GetMmxAvailable();
   s.overlayFormat = -1;
   // Movies are shown through graphs; no overlay surface is used.
-  if (!s.pureSoftware) LogAdd("オーバーレイサーフェスは使用しません\n");
+  if (!s.path.PureSoftware()) LogAdd("オーバーレイサーフェスは使用しません\n");
   LogAdd("DirectDraw 関連の初期化は正常に終了しました\n");
   InitBlendTables();
   s.tablesReady = 1;
@@ -236,12 +233,12 @@ int InitDirectDraw() {
 int EndDirectDraw() {
   ScreenState& s = GetScreenStateRecord();
   KillTempPrimaryTimer();
-  if (s.pureSoftware && !s.device) {
+  if (s.path.PureSoftware() && !s.device) {
     LogAdd("DirectDraw 関連の終了処理をおこないます\n");
     EndGraphManager();
     DeleteAllSurface2D();
     ReleaseMainSurfaces();
-  } else if (!s.directDrawRunning) {
+  } else if (!s.path.DeviceRunning()) {
     return 0;
   } else {
     G_D3D_Terminate();
@@ -264,7 +261,7 @@ int EndDirectDraw() {
 int ReleaseDirectDrawObject() {
   ScreenState& s = GetScreenStateRecord();
   LogAdd("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-  if (!s.directDrawRunning && !s.pureSoftware) {
+  if (!s.path.CanMakeScreens()) {
     LogAdd("既に解放されています\n");
     return 0;
   }
@@ -279,12 +276,12 @@ int ReleaseDirectDrawObject() {
 int CreateDirectDrawObject() {
   ScreenState& s = GetScreenStateRecord();
   if (s.device) return 0;
-  if (!s.pureSoftware) {
+  if (!s.path.PureSoftware()) {
     if (CreateDirectDrawObjectCore() != 0) FatalExit("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
   }
   ApplyScreenMode();
   RestoreListedSurfaces();
-  if (!s.pureSoftware && CreateDirectDrawClipper() != 0) FatalExit("クリッパーオブジェクトの作成失敗しました");
+  if (!s.path.PureSoftware() && CreateDirectDrawClipper() != 0) FatalExit("クリッパーオブジェクトの作成失敗しました");
   return 0;
 }
 
@@ -294,7 +291,7 @@ int CreateDirectDrawObject() {
 int ScreenModeChange(int desktopWidth, int desktopHeight, int width, int height, int bits, int* outBits,
                      int windowMode, int* changed) {
   ScreenState& s = GetScreenStateRecord();
-  platform::DisplayDevice* device = s.pureSoftware ? nullptr : s.device;
+  platform::DisplayDevice* device = s.path.PureSoftware() ? nullptr : s.device;
   LogAddFormat("画面モードの変更処理を開始します %u x %u  %u bit ", static_cast<unsigned>(width),
                static_cast<unsigned>(height), static_cast<unsigned>(bits));
   if (windowMode) {
@@ -353,14 +350,13 @@ int ApplyScreenMode() {
   int bits = 0;
   const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight, s.screenBits, &bits,
                                       GetWindowModeFlag(), &s.displayModeChanged);
-  if (result == 0) s.screenBits = bits;
-  SelectDrawPath();
+  if (result == 0) SetScreenFlag(ScreenFlag::kScreenBits, bits);
   return result;
 }
 
 int RestoreScreenMode() {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.pureSoftware && !s.directDrawRunning) return -1;
+  if (!s.path.CanMakeScreens()) return -1;
   if (s.device && s.exclusiveLevel) {
     s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
     s.device->RestoreDisplayMode();
@@ -403,12 +399,11 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   const Mode old{s.screenWidth, s.screenHeight, s.screenBits, s.refreshRate};
   s.screenWidth = width;
   s.screenHeight = height;
-  s.screenBits = bits;
+  SetScreenFlag(ScreenFlag::kScreenBits, bits);
 
   const RuntimeState& runtime = GetRuntimeState();
-  if ((!runtime.initialising && !runtime.initialised) || (!s.directDrawRunning && !s.pureSoftware)) {
+  if ((!runtime.initialising && !runtime.initialised) || !s.path.CanMakeScreens()) {
     s.refreshRate = refreshRate;
-    SelectDrawPath();
     return 0;
   }
   s.gdiDisplayApplied = -1;
@@ -437,11 +432,11 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
     if (first.bits == 0) first.bits = kDefaultScreenBits;
     s.screenWidth = first.width;
     s.screenHeight = first.height;
-    s.screenBits = first.bits;
+    SetScreenFlag(ScreenFlag::kScreenBits, first.bits);
     result = EnterMode(first, old, "予期せぬ画面モード変更不能現象が起きました\n");
   } else {
     DeleteAllSurface2D();
-    if (!s.pureSoftware && s.device) {
+    if (!s.path.PureSoftware() && s.device) {
       // The device is made again for the new mode.
       s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
       ReleaseDirectDrawClipper();
@@ -458,7 +453,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   SetupScreenColorFormat();
   ApplyWindowStyle();
   if (CreateOutputSurfaces() != 0) return LogAdd("DirectDrawSurface の初期化に失敗しました\n");
-  if (s.drawPath == DrawPathKind::kDevice && !s.softwareRenderRequest && s.device) {
+  if (s.path.DeviceRendering() && !s.softwareRenderRequest && s.device) {
     const OutputSurfaces& out = GetOutputSurfaces();
     platform::DeviceSurface* front = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
     // A device without a usable 3D side keeps drawing through its 2D surfaces.
@@ -468,7 +463,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   RestoreDefaultFont(font);
   InitScreenLog();
   CreateScreenPalette();
-  if (!s.pureSoftware && !HasSoftwareScreens(s.drawPath)) ChooseCopyMethod();
+  if (!s.path.PureSoftware() && !s.path.SoftwareScreens()) ChooseCopyMethod();
   MeasureFrameTime();
   LogAdd("画面モード変更処理は正常に終了しました\n");
   ProcessMessageImpl();
@@ -500,8 +495,8 @@ int SetScreenModeImpl(int width, int height, int bits, int refreshRate) {
 
 int SwitchScreenWindowMode() {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.tablesReady || (!s.pureSoftware && !s.device)) return 0;
-  if (s.device && !s.pureSoftware) {
+  if (!s.tablesReady || (!s.path.PureSoftware() && !s.device)) return 0;
+  if (s.device && !s.path.PureSoftware()) {
     // The primary of a window and that of a full screen differ: the output surfaces are
     // made again, the graphs' surfaces stay.
     ReleaseMainSurfaces();
@@ -527,17 +522,16 @@ int SwitchScreenWindowMode() {
 
 int SetUseHardwareRender(int flag) {
   ScreenState& s = GetScreenStateRecord();
-  const int wasPure = s.pureSoftware;
+  const bool wasPure = s.path.PureSoftware();
   if (wasPure || flag == 0) {
     GetGraphManager().settings.use3D = 0;
-    s.pureSoftware = 1;
+    SetScreenFlag(ScreenFlag::kPureSoftware, 1);
   }
-  s.softwareRender = !wasPure && flag == 1 ? 0 : 1;
-  SelectDrawPath();
+  SetScreenFlag(ScreenFlag::kSoftwareRender, !wasPure && flag == 1 ? 0 : 1);
   if (s.device && s.tablesReady) {
     const int screen = GetDrawState().drawScreen;
     DeleteAllGraph(0);
-    if (s.pureSoftware) {
+    if (s.path.PureSoftware()) {
       // The software display shows its screens itself: the device goes.
       EndGraphManager();
       DeleteAllSurface2D();
@@ -561,7 +555,7 @@ int GetWaitVSyncFlag() { return GetScreenStateRecord().waitVSync; }
 
 int SetSoftwareRenderRequest(int flag) {
   ScreenState& s = GetScreenStateRecord();
-  s.softwareRenderRequest = s.pureSoftware ? 1 : flag;
+  s.softwareRenderRequest = s.path.PureSoftware() ? 1 : flag;
   return 0;
 }
 
@@ -569,7 +563,7 @@ int GetSoftwareRenderRequest() { return GetScreenStateRecord().softwareRenderReq
 
 int SetUseTempPrimaryFlag(int flag) {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.directDrawRunning) s.useTempPrimary = flag;
+  if (!s.path.DeviceRunning()) s.useTempPrimary = flag;
   return 0;
 }
 
@@ -614,9 +608,8 @@ int GetScreenColorBitDepth() {
 }
 
 void* GetDirectDrawObject() { return GetScreenStateRecord().device; }
-int IsDirectDrawUsed() { return GetScreenStateRecord().pureSoftware ? 0 : 1; }
+int IsDirectDrawUsed() { return GetScreenStateRecord().path.PureSoftware() ? 0 : 1; }
 int IsDisplayModeChanged() { return GetScreenStateRecord().displayModeChanged; }
-int GetSoftwareRenderFlag() { return GetScreenStateRecord().softwareRender; }
 const DDPixelFormat* GetOverlayPixelFormat() { return nullptr; }
 
 }  // namespace rt

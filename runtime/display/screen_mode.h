@@ -53,7 +53,6 @@ int GetScreenColorBitDepth();
 void* GetDirectDrawObject();
 int IsDirectDrawUsed();
 int IsDisplayModeChanged();
-int GetSoftwareRenderFlag();
 const DDPixelFormat* GetOverlayPixelFormat();
 
 }  // namespace rt

@@ -31,7 +31,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
   const bool antialiased = (record->fontType & kFontTypeAntialias) != 0;
   const bool unblended = state.blendMode == 0 || (state.blendMode == 1 && state.blendParam == 255);
   const bool direct = CurrentDrawPath().PaletteScreen() || (!antialiased && unblended);
-  if (direct && !HasSoftwareScreens(GetScreenStateRecord().drawPath)) {
+  if (direct && !GetScreenStateRecord().path.SoftwareScreens()) {
     // A device target: the text goes into the target's prepared rectangle.
     SIZE measured{};
     if (DrawCachedStringToHandle(kStringModeMeasure, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, -1,

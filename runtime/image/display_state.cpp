@@ -23,6 +23,28 @@ ScreenState& GetScreenStateRecord() { return g_display.screen; }
 OutputSurfaces& GetOutputSurfaces() { return g_display.output; }
 MEMIMG* GetMaskMemImg() { return &g_display.maskScreen; }
 
+DrawPathState DrawPathState::With(ScreenFlag flag, int32_t value) const {
+  DrawPathState next = *this;
+  switch (flag) {
+    case ScreenFlag::kSoftwareRender: next.softwareRender_ = value; break;
+    case ScreenFlag::kPureSoftware: next.pureSoftware_ = value; break;
+    case ScreenFlag::kDeviceRunning: next.deviceRunning_ = value; break;
+    case ScreenFlag::kDeviceReady: next.deviceReady_ = value; break;
+    case ScreenFlag::kScreenBits: next.screenBits_ = value; break;
+  }
+  const bool softwareScreens = next.softwareRender_ == 1 && !next.PaletteScreen();
+  if (!next.CanMakeScreens()) {
+    next.kind_ = DrawPathKind::kNoScreen;
+  } else if (softwareScreens) {
+    next.kind_ = next.PureSoftware() ? DrawPathKind::kWindowSoftware : DrawPathKind::kDeviceSoftware;
+  } else if (!next.PureSoftware() && !next.SoftwareRendererSet()) {
+    next.kind_ = DrawPathKind::kDevice;
+  } else {
+    next.kind_ = DrawPathKind::kSurfaces;
+  }
+  return next;
+}
+
 void ResetDisplayState() {
   OutputSurfaces& out = g_display.output;
   ReleaseMemImg(&out.frontImage);

@@ -105,8 +105,7 @@ constexpr int32_t kMmxAvailableDefault = 1;
 constexpr int32_t kMmxAvailableDefault = 0;
 #endif
 
-// The way the draws reach the screens, chosen where the screen mode is set (the display's
-// SelectDrawPath) and read by everything that depends on it.
+// The way the draws reach the screens, chosen from the screen flags below.
 enum class DrawPathKind : int32_t {
   kNoScreen,        // no screens yet: the back end's draws refuse
   kWindowSoftware,  // software screen images the window shows; no display device
@@ -115,26 +114,69 @@ enum class DrawPathKind : int32_t {
   kDevice,          // the device's surfaces with its 3D side (hardware rendering)
 };
 
-// The screens are software images (the software renderer on a screen deeper than 8 bits).
-inline bool HasSoftwareScreens(DrawPathKind kind) {
-  return kind == DrawPathKind::kWindowSoftware || kind == DrawPathKind::kDeviceSoftware;
-}
-// The software renderer draws, on its own screen images or on the device's surfaces.
-inline bool SoftwareRendering(DrawPathKind kind) {
-  return HasSoftwareScreens(kind) || kind == DrawPathKind::kSurfaces;
-}
+// The flags the draw path is chosen from.
+enum class ScreenFlag : int32_t {
+  kSoftwareRender,  // drawing goes through the software renderer
+  kPureSoftware,    // the software display without any display device; lasts for the run
+  kDeviceRunning,   // the display device exists
+  kDeviceReady,     // display start-up has completed its first screen mode
+  kScreenBits,      // the depth of the screen in use (ScreenState::screenBits)
+};
+
+// The screen flags and the draw path they choose, as every floor asks about them. The
+// display's SetScreenFlag (display/draw_path.h) is the only writer: it changes one flag and
+// chooses the path again, so the path never lags behind its flags.
+class DrawPathState {
+ public:
+  DrawPathState() = default;
+  // The state with one flag changed and the path chosen again.
+  DrawPathState With(ScreenFlag flag, int32_t value) const;
+
+  DrawPathKind Kind() const { return kind_; }
+  // Every path but the first has screens; without them the back end's draws refuse.
+  bool HasScreens() const { return kind_ != DrawPathKind::kNoScreen; }
+  // The screens are software images (the software renderer on a screen deeper than 8 bits).
+  bool SoftwareScreens() const {
+    return kind_ == DrawPathKind::kWindowSoftware || kind_ == DrawPathKind::kDeviceSoftware;
+  }
+  // The screens are the display device's surfaces.
+  bool DeviceScreens() const { return kind_ == DrawPathKind::kSurfaces || kind_ == DrawPathKind::kDevice; }
+  // The window shows the software screens itself, with no display device between.
+  bool WindowShowsScreens() const { return kind_ == DrawPathKind::kWindowSoftware; }
+  // The software renderer draws, on its own screen images or on the device's surfaces.
+  bool SoftwareRendering() const { return SoftwareScreens() || kind_ == DrawPathKind::kSurfaces; }
+  // The device's 3D side draws (hardware rendering).
+  bool DeviceRendering() const { return kind_ == DrawPathKind::kDevice; }
+  // The software renderer is asked for, whether or not screens exist yet.
+  bool SoftwareRendererSet() const { return softwareRender_ != 0; }
+  // The run uses no display device at all (the pure software display).
+  bool PureSoftware() const { return pureSoftware_ != 0; }
+  // The display device exists.
+  bool DeviceRunning() const { return deviceRunning_ != 0; }
+  // Display start-up has completed its first screen mode.
+  bool DeviceReady() const { return deviceReady_ != 0; }
+  // Screens can be made: the software display or a running device.
+  bool CanMakeScreens() const { return PureSoftware() || DeviceRunning(); }
+  // An 8-bit (palette) screen.
+  bool PaletteScreen() const { return screenBits_ == 8; }
+
+ private:
+  int32_t softwareRender_ = 0;
+  int32_t pureSoftware_ = 0;
+  int32_t deviceRunning_ = 0;
+  int32_t deviceReady_ = 0;
+  int32_t screenBits_ = 0;
+  DrawPathKind kind_ = DrawPathKind::kNoScreen;
+};
 
 struct ScreenState {
   // ---- Read by the software renderer ----
-  int32_t screenBits = 0;          // depth of the screen in use: 8, 16 or 32; 0 unset
-  int32_t softwareRender = 0;      // drawing goes through the software renderer on MEMIMG screens
-  int32_t pureSoftware = 0;        // the software screen without any DirectDraw; lasts for the run
-  int32_t directDrawRunning = 0;   // the display device (the DirectDraw object) exists
-  int32_t directDrawReady = 0;     // display start-up has completed its first screen mode
+  // Depth of the screen in use: 8, 16 or 32; 0 unset. Written only through SetScreenFlag.
+  int32_t screenBits = 0;
   int32_t mmxAvailable = kMmxAvailableDefault;
 
   // ---- The display's own ----
-  DrawPathKind drawPath = DrawPathKind::kNoScreen;
+  DrawPathState path;  // the screen flags and the draw path they choose
   int32_t screenWidth = 0;         // 0: unset, read as 640
   int32_t screenHeight = 0;        // 0: unset, read as 480
   int32_t refreshRate = 0;         // for full screen; 0 the system's choice

@@ -24,7 +24,7 @@ void MirrorBoth(GraphImage* image, GraphImage* alphaImage) {
 // the shared store (its parent's pixels) alone.
 int FillGraph2D(GraphRecord* record, int r, int g, int b, int a) {
   const ScreenState& screen = GetScreenStateRecord();
-  if (screen.drawPath == DrawPathKind::kNoScreen) return -1;
+  if (!screen.path.HasScreens()) return -1;
   DeviceEndScene();
   DeviceFlushVertices();
   for (int i = 0; i < record->surfaceCount; ++i) {

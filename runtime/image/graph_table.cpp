@@ -19,6 +19,9 @@ constexpr int kUnknownScreenWidth = 640;
 constexpr int kUnknownScreenHeight = 480;
 
 int HookFlag(int (*hook)()) { return hook ? hook() : 0; }
+// The display device draws the graphs (not the pure software display).
+bool DeviceInUse() { return g_hooks.drawPath && !g_hooks.drawPath()->PureSoftware(); }
+bool SoftwareRendererSet() { return g_hooks.drawPath && g_hooks.drawPath()->SoftwareRendererSet(); }
 
 int ScreenDepthOr16() {
   const int depth = HookFlag(g_hooks.screenColorDepth);
@@ -101,7 +104,7 @@ int AddGraphData(int width, int height, int use3DRequest, GraphRecord** out, int
 
   GraphCreateBytes& create = record->create;
   create.use3D = use3DRequest && settings.use3D && HookFlag(g_hooks.direct3DInUse) &&
-                 !HookFlag(g_hooks.softwareRenderer);
+                 !SoftwareRendererSet();
   create.palette = 0;
   if (settings.drawValidCreate == 1) {
     create.alphaTest = 0;
@@ -119,7 +122,7 @@ int AddGraphData(int width, int height, int use3DRequest, GraphRecord** out, int
     create.colorBitDepth = static_cast<uint8_t>(depth);
     create.systemMemoryImage = 0;
   } else {
-    const bool useSetting = settings.colorBitDepth != 0 && HookFlag(g_hooks.directDrawInUse);
+    const bool useSetting = settings.colorBitDepth != 0 && DeviceInUse();
     create.colorBitDepth = static_cast<uint8_t>(useSetting ? settings.colorBitDepth : ScreenDepthOr16());
     create.systemMemoryImage = static_cast<uint8_t>(settings.systemMemoryImage);
     create.palette = static_cast<uint8_t>(palette);
@@ -234,7 +237,7 @@ int CheckBlendGraphSize(const GraphRecord* graph) {
 }
 
 int IsGraph3DAvailable() {
-  return g_graphs.settings.use3D == 1 && HookFlag(g_hooks.direct3DInUse) && !HookFlag(g_hooks.softwareRenderer) &&
+  return g_graphs.settings.use3D == 1 && HookFlag(g_hooks.direct3DInUse) && !SoftwareRendererSet() &&
                  HookFlag(g_hooks.current3DDeviceExists)
              ? 1
              : 0;
@@ -254,12 +257,12 @@ int SetDrawValidGraphCreateFlag(int flag) {
 }
 
 int SetGraphMemImageFlag(int flag) {
-  g_graphs.settings.systemMemoryImage = HookFlag(g_hooks.directDrawInUse) ? 1 : flag;
+  g_graphs.settings.systemMemoryImage = DeviceInUse() ? 1 : flag;
   return 0;
 }
 
 int SetGraphSoftImageFlag(int flag) {
-  g_graphs.settings.systemMemoryImage = HookFlag(g_hooks.directDrawInUse) ? 1 : (flag != 1 ? 1 : 0);
+  g_graphs.settings.systemMemoryImage = DeviceInUse() ? 1 : (flag != 1 ? 1 : 0);
   return 0;
 }
 

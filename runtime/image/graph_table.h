@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class DrawPathState;
+
 struct MEMIMG;
 
 constexpr int kGraphSlots = 32768;
@@ -58,8 +60,9 @@ struct GraphDeviceHooks {
   int (*screenColorDepth)() = nullptr;  // 0 while unknown
   void (*screenSize)(int* width, int* height) = nullptr;  // 0 x 0 while unknown
   int (*direct3DInUse)() = nullptr;
-  int (*softwareRenderer)() = nullptr;
-  int (*directDrawInUse)() = nullptr;
+  // The screen flags and the draw path they choose (a null entry: no device, no software
+  // renderer).
+  const DrawPathState* (*drawPath)() = nullptr;
   int (*directDrawObjectExists)() = nullptr;
   int (*current3DDeviceExists)() = nullptr;
   void (*setSoftwareRenderRequest)(int flag) = nullptr;

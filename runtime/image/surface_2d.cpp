@@ -93,7 +93,7 @@ HandleTable<Surface2D>& GetSurface2DTable() { return g_surfaces; }
 
 int IsGraphicsStarted() {
   const ScreenState& screen = GetScreenStateRecord();
-  return screen.drawPath != DrawPathKind::kNoScreen ? 1 : 0;
+  return screen.path.HasScreens() ? 1 : 0;
 }
 
 int AddSurface2D(uint16_t width, uint16_t height, uint16_t graphX, uint16_t graphY, int graph, const Surface2D* share,

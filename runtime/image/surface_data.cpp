@@ -64,7 +64,7 @@ int CreatePlainSurface(SurfaceData* data) {
   desc.width = data->width;
   desc.height = data->height;
   const int screenWidth = screen.screenWidth != 0 ? screen.screenWidth : 640;
-  desc.systemMemory = data->create.systemMemoryImage == 1 || data->width > screenWidth || SoftwareRendering(screen.drawPath);
+  desc.systemMemory = data->create.systemMemoryImage == 1 || data->width > screenWidth || screen.path.SoftwareRendering();
   desc.renderTarget = !desc.systemMemory;
   platform::DeviceSurface* surface = device->CreateSurface(desc);
   if (!surface) {
@@ -107,7 +107,7 @@ int AddSurfaceData(int refCount, uint16_t width, uint16_t height, uint32_t keyCo
     if (c.drawValid == 1 || c.alphaChannel == 1) c.alphaTest = 0;
   }
   const ScreenState& screen = GetScreenStateRecord();
-  data->software = c.systemMemoryImage == 1 || HasSoftwareScreens(screen.drawPath) ? 1 : 0;
+  data->software = c.systemMemoryImage == 1 || screen.path.SoftwareScreens() ? 1 : 0;
 
   const int handle = g_surfaceData.Insert(slot, data);
   if (CreateSurfaceDataSurface(handle) != 0) {

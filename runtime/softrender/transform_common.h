@@ -62,18 +62,6 @@ inline bool UsableImage(const MEMIMG* image) {
          (!image->paletteFlag || image->paletteTable != nullptr);
 }
 
-// Blends one source pixel into the destination pixel at d, in the destination's own size.
-template <BlendOptions O>
-inline void BlendInto(const BlendContext& c, uint8_t* d, const SrcPixel& sp, uint32_t factor) {
-  if constexpr (Is32(O.form)) {
-    uint32_t* p = reinterpret_cast<uint32_t*>(d);
-    *p = BlendValue<O>(c, *p, sp, factor);
-  } else {
-    uint16_t* p = reinterpret_cast<uint16_t*>(d);
-    *p = static_cast<uint16_t>(BlendValue<O>(c, *p, sp, factor));
-  }
-}
-
 // Whether the pixel bytes of two images (each pitch times height from its first row) share
 // any byte.
 inline bool PixelsOverlap(const MEMIMG* a, const MEMIMG* b) {

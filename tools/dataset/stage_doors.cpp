@@ -93,7 +93,7 @@ const DoorPlan& Plan() {
     DoorPlan p;
     p.table.resize(kAreaCount);
     for (int area = 0; area < kAreaCount; ++area) {
-      p.table[area].assign(kNodesPerArea[area], std::array<int, kDoorBytesPerNode>{});
+      p.table[area].assign(kRoomsPerArea[area], std::array<int, kDoorBytesPerNode>{});
       for (int node = 0; node < static_cast<int>(Nodes()[area].size()); ++node) PlanNodeDoors(&p, area, node);
     }
     PlanAreaEntries(&p);
@@ -103,8 +103,6 @@ const DoorPlan& Plan() {
 }
 
 }  // namespace stage_maps
-
-const std::vector<std::vector<RouteNode>>& RouteNodes() { return Nodes(); }
 
 std::vector<RouteBranch> BranchesOf(int area, int node) {
   std::vector<RouteBranch> branches;

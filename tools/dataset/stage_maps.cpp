@@ -225,8 +225,6 @@ std::string StageRecord(const StageInfo& stage) { return stage_maps::Made(stage)
 
 std::vector<std::string> StageRooms(const StageInfo& stage) { return stage_maps::Made(stage).rooms; }
 
-std::vector<PlacedRoom> StageRoomPlaces(const StageInfo& stage) { return stage_maps::Made(stage).places; }
-
 std::string MadeStagesBytes() {
   std::string out;
   stage_maps::PutString(out, stage_maps::kSharedMagic);

@@ -248,7 +248,6 @@ struct PlacedRoom {
   int left = 0, top = 0, width = 0, height = 0;
   bool sideRoom = false;
 };
-std::vector<PlacedRoom> StageRoomPlaces(const StageInfo& stage);
 
 // Whether the machine at a cell of a record (a camera, drone, turret or laser pointer) can
 // find a player who stands on a floor: its beam, at some angle or point of its path, reaches
@@ -261,7 +260,6 @@ struct RouteNode {
   int branchType = 0;
   int destinations[6] = {-1, -1, -1, -1, -1, -1};
 };
-const std::vector<std::vector<RouteNode>>& RouteNodes();
 
 // One way out of a route node: the briefing's door-table byte it uses and the stage it starts.
 struct RouteBranch {

@@ -2,7 +2,7 @@
 // stage is built from, the door plan of the briefing map and the roads through a record.
 // Only the tools/dataset/stage_*.cpp files that make the stage maps include it; everyone else
 // uses stage_maps.h. Where each part lives:
-//   stage_maps.cpp               each stage made once: StageRecord, StageRooms, StageRoomPlaces
+//   stage_maps.cpp               each stage made once: StageRecord, StageRooms
 //   stage_palettes.cpp           the palettes of the areas and the VR training, rewards, targets
 //   stage_doors.cpp              the briefing map's route nodes, the stages' doors, "bin/Door.tbl"
 //   stage_list.cpp               the built-in stages, their play orders and drawn shapes

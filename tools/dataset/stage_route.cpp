@@ -41,7 +41,7 @@ bool IsVanishing(int code) { return code >= 79 && code <= 81; }
 bool IsRestless(int code) { return code >= 59 && code <= 62; }
 // Floors that move the player (carrying belts, jump pads): no move may stand on them.
 bool IsConveyor(int code) { return code == tile::kConveyorRight || code == tile::kConveyorLeft; }
-bool IsJumpPad(int code) { return code >= 83 && code <= 85; }
+using tile::IsJumpPad;
 using tile::IsPipe;
 
 // Codes that become map objects (the others are empty, the start, decor or enemies).
@@ -218,8 +218,7 @@ class Mover {
       const int code = ladder ? kLadder : map_.Code(b.carrier % kColumns, b.carrier / kColumns);
       b.springing = IsJumpPad(code);
       if (b.springing) {
-        static constexpr int kPadPower[3] = {20, 25, 30};
-        b.jumpPower = kPadPower[code - 83];
+        b.jumpPower = movement::kJumpPadPower[code - tile::kJumpPadFirst];
         carried_ = true;
       }
       if (IsConveyor(code)) carried_ = true;
@@ -1510,8 +1509,6 @@ std::vector<bool> Routes::PassesOver(const std::vector<Spot>& cells) const {
   }
   return passed;
 }
-
-bool Routes::Reaches(Target target) const { return !PlanTo(target).empty(); }
 
 std::vector<Move> Routes::PlanTo(Target target) const {
   std::vector<Move> moves;

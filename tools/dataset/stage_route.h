@@ -72,7 +72,7 @@ namespace stage_route {
 
 constexpr int kColumns = stage_record::kColumns;
 constexpr int kRows = stage_record::kRows;
-constexpr int kCellSize = 40;
+constexpr int kCellSize = stage_record::kCellSize;
 constexpr int kRecordBytes = stage_record::kBytes;
 using movement::kRunSpeed;
 
@@ -241,8 +241,6 @@ class StageMap {
   uint64_t AllTargets() const;
 
   int Code(int column, int row) const;
-  int ScreensX() const { return screensX_; }
-  int ScreensY() const { return screensY_; }
   int WidthPixels() const { return screensX_ * kScreenWidth; }
   int HeightPixels() const { return screensY_ * kScreenHeight; }
   // Whether a solid block covers any part of the rectangle (world pixels, right and bottom
@@ -376,11 +374,9 @@ class Routes {
   // `state`: what the player already holds and has opened there.
   Routes(MoveGraph& graph, Spot from, const RouteState& state = RouteState{});
 
-  bool Reaches(Target target) const;
   // The moves from the start to the target, ending with the door or goal move; empty when
   // the target cannot be reached. Steps of one walk along a floor are one move.
   std::vector<Move> PlanTo(Target target) const;
-  int SpotCount() const { return static_cast<int>(tree_.nodes.size()); }
   // Whether the player comes to stand at the spot, with whatever keys and shutters open.
   bool Visits(Spot spot) const;
   // Every place the player comes to stand at, with what it holds and has opened there (each

@@ -6,15 +6,16 @@
 #include <set>
 
 #include "game/shell/data/enemy_kinds.h"
+#include "game/shell/data/movement_rules.h"
 #include "tools/dataset/stage_route.h"
 
 namespace stage_route {
 namespace {
 
 constexpr int kFirstEnemyTile = tile::kEnemyFirst, kLastEnemyTile = tile::kEnemyLast;
-// A guard sees 350 pixels: the cells whose centres lie within reach.
-constexpr int kGuardReachCells = 8;
-constexpr int kBeamReach = 600;
+// The cells whose centres lie within a guard's sight.
+constexpr int kGuardReachCells = sight::kGuardRange / kCellSize;
+using sight::kBeamReach;
 // A machine's beam, once its cycle's on part ends, flickers 40 frames and then stays off: a
 // camera's cycle frames, a sweeping camera's 40 fewer, a laser's always 100.
 constexpr int kFlickerFrames = 40;
@@ -30,12 +31,11 @@ bool SolidCell(const StageMap& map, int column, int row) {
 
 bool Inside(int column, int row) { return column >= 0 && row >= 0 && column < kColumns && row < kRows; }
 
-// The game's figures: a soldier sees 350 pixels within 25 degrees of its facing from 50
-// pixels above its point, walks 2 pixels a frame, a beam reaches 600 pixels; three seconds
-// are 180 frames. The margins widen each a little.
-constexpr int kSightRange = 350 + 30;
-constexpr double kSightHalfAngle = 25 + 5;
-constexpr int kEyeAbove = 50;
+// The game's figures (the sight rules; a soldier walks 2 pixels a frame; three seconds are
+// 180 frames). The margins widen the sight a little.
+constexpr int kSightRange = sight::kGuardRange + 30;
+constexpr double kSightHalfAngle = sight::kGuardHalfAngle + 5;
+constexpr int kEyeAbove = sight::kGuardEyeAbove;
 constexpr int kArrivalFrames = 180;
 constexpr int kWalkSpeed = 2;
 constexpr int kBeamSteps = kBeamReach / 10;

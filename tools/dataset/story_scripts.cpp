@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "game/shell/data/save_layout.h"
+
 namespace dataset {
 namespace {
 
@@ -403,14 +405,14 @@ Written Write() {
 }
 
 // The script numbers of the area events and the story scenes of the sub-stages.
-constexpr int kSubStages[8] = {5, 11, 9, 7, 6, 7, 8, 8};
+using save_layout::kStagesPerArea;
 
 std::string Table(bool scenes) {
   int offsets[8] = {};
   int total = 0;
   for (int a = 0; a < 8; ++a) {
     offsets[a] = total;
-    total += kSubStages[a] * 2;
+    total += kStagesPerArea[a] * 2;
   }
   std::string bytes(static_cast<size_t>(total), '\0');
   for (const StoryTableEntry& e : StoryTableEntries()) {

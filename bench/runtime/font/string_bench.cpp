@@ -25,13 +25,12 @@ class SoftwareScreen {
   SoftwareScreen() {
     rt::ResetDisplayState();
     rt::ScreenState& screen = rt::GetScreenStateRecord();
-    screen.pureSoftware = 1;
-    screen.softwareRender = 1;
-    screen.screenBits = 32;
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
     screen.requestedBits = 32;
     screen.screenWidth = kScreenW;
     screen.screenHeight = kScreenH;
-    rt::SelectDrawPath();
     rt::CreateMemImg(&image_, kScreenW, kScreenH, rt::kMemImgKindXRGB);
     rt::GetDrawTarget().targetMemImg = &image_;
     rt::GetDrawState().drawArea = RECT{0, 0, kScreenW, kScreenH};

@@ -45,13 +45,12 @@ platform::FakeGlyphSource& Source() {
     rt::GetLogState().logOff = 1;
     platform::SetGlyphSource(s);
     rt::ScreenState& screen = rt::GetScreenStateRecord();
-    screen.pureSoftware = 1;
-    screen.softwareRender = 1;
-    screen.screenBits = 32;
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
     screen.requestedBits = 32;
     screen.screenWidth = 64;
     screen.screenHeight = 48;
-    rt::SelectDrawPath();
     return s;
   }();
   return *source;

@@ -14,6 +14,10 @@ struct Panel {
 
 inline constexpr Panel kLifeGauge{4, 93, 44, 141};
 inline constexpr Panel kWeaponPanel{710, 535, 83, 61};
+// The selected gadget's panel at the bottom left (the weapon panel's picture, mirrored).
+inline constexpr Panel kGadgetPanel{10, 535, 83, 61};
+// The radar at the top right.
+inline constexpr Panel kRadar{615, 10, 180, 137};
 // The VR clock's digits and separators at the top right.
 inline constexpr Panel kVrClock{725, 9, 70, 18};
 

@@ -1,7 +1,8 @@
 // The distances and timings of the player's movement and of the floors that open or give
-// way under it: mission play moves the player by them, and the data-set builder's route
-// check walks its stages by the same numbers, so that a route it proves is one the player
-// can take. Pixels and frames.
+// way under it, and the reach of the guards' eyes and the machines' beams: mission play
+// moves the player and sees by them, and the data-set builder's route and watch checks walk
+// its stages by the same numbers, so that a route it proves is one the player can take
+// unseen. Pixels, frames and degrees.
 #pragma once
 
 namespace movement {
@@ -11,6 +12,8 @@ constexpr int kMaxFallStep = 15;
 // A jump starts with this upward speed and gains one a held frame up to the most.
 constexpr int kFirstJumpPower = 8;
 constexpr int kMaxJumpPower = 19;
+// A jump pad throws the player up with its power: the pads tile::kJumpPadFirst.. in order.
+constexpr int kJumpPadPower[3] = {20, 25, 30};
 
 // Ground speeds: running, sneaking (or hidden in the box), crawling or crouched.
 constexpr int kRunSpeed = 4;
@@ -45,3 +48,15 @@ constexpr int kCrumbleFrames = 72;
 constexpr int kPitfallFrames = 60;
 
 }  // namespace movement
+
+namespace sight {
+
+// A soldier sees this far, within this many degrees either side of its facing, from an eye
+// this far above its point.
+constexpr int kGuardRange = 350;
+constexpr int kGuardHalfAngle = 25;
+constexpr int kGuardEyeAbove = 50;
+// A camera's or a laser's beam reaches this far.
+constexpr int kBeamReach = 600;
+
+}  // namespace sight

@@ -84,7 +84,7 @@ struct Player {
   int16_t flipTimer = 0;
   // Set when an enemy catches the player; drawn by the game-over pose.
   uint8_t wasCaught = 0;
-  // Index of the kind-76 conveyor touched this frame, kNoObject = none.
+  // Index of the left-running conveyor (tile::kConveyorLeft) touched this frame, kNoObject = none.
   uint16_t objectContact = kNoObject;
   // Set when play begins: a fire key still held from the screen before (the confirm that
   // started the stage or moved a talk on) aims nothing until it is released.

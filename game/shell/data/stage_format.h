@@ -7,6 +7,8 @@ namespace stage_record {
 constexpr int kBytes = 3000;
 constexpr int kColumns = 60;
 constexpr int kRows = 45;
+// The side of a grid cell in pixels.
+constexpr int kCellSize = 40;
 // The grid: one tile code a cell, row by row.
 constexpr int kGrid = 0;
 // Per door code 1..9: the map node (area + 1, node + 1) the door leads to.
@@ -45,15 +47,51 @@ constexpr int kAlert = 9;
 
 // Tile codes.
 namespace tile {
-constexpr int kLastDoor = 9;
+// The doors 1..9, each leading where the stage's door pairs say.
+constexpr int kFirstDoor = 1, kLastDoor = 9;
+constexpr bool IsDoor(int code) { return code >= kFirstDoor && code <= kLastDoor; }
 constexpr int kMonitor = 10;
 constexpr int kTerminal = 11;
+constexpr int kSpareFirst = 12, kSpareLast = 13;  // codes with no object of their own
+constexpr int kBoxlessSolid = 14;                 // solid, with no box to meet
+// Triggers the player walks into: the stage's first and second talk, its first and second
+// story scene, and the scripted event.
+constexpr int kTalkTriggerFirst = 15, kTalkTriggerSecond = 16;
+constexpr int kSceneTriggerFirst = 17, kSceneTriggerSecond = 18;
+constexpr int kScriptedTrigger = 19;
 constexpr int kTarget = 20;
-constexpr int kBlock = 25;
+// Spikes hurting above, below, to the right and to the left of their cell, in that order.
+constexpr int kSpikesFirst = 21, kSpikesLast = 24;
+// The blocks by size: 40 x 40, 40 x 20 floors, 80 x 40, 120 x 40, 40 x 80, 40 x 120,
+// 80 x 80, 80 x 40 drawn a cell higher.
+constexpr int kBlock = 25, kBlockLast = 29;
+constexpr int kThinFloorFirst = 30, kThinFloorLast = 34;
+constexpr int kWideBlockFirst = 35, kWideBlockLast = 37;
+constexpr int kLongBlockFirst = 38, kLongBlockLast = 40;
+constexpr int kBlinkingBlock = 38;  // a long block with a blinking lamp
+constexpr int kTallBlockFirst = 41, kTallBlockLast = 43;
+constexpr int kTallerBlockFirst = 44, kTallerBlockLast = 46;
+constexpr int kBigBlockFirst = 47, kBigBlockLast = 55;
+constexpr int kRaisedBlockFirst = 56, kRaisedBlockLast = 57;
+constexpr int kKeyShutter = 58;         // opens for the mission's key item
+constexpr int kReturningCrumble = 59;   // gives way under the player and comes back
+constexpr int kCrumble = 60;            // gives way under the player for good
+constexpr int kPitfallFirst = 61, kPitfallLast = 62;
 constexpr int kHidingPlace = 64;
 constexpr int kLadder = 65;
+// Shutters each opened by a piece of the collection: piece i opens kCollectionShutterFirst + i.
+constexpr int kCollectionShutterFirst = 66, kCollectionShutterLast = 74;
+constexpr bool IsShutter(int code) {
+  return code == kKeyShutter || (code >= kCollectionShutterFirst && code <= kCollectionShutterLast);
+}
 constexpr int kConveyorRight = 75, kConveyorLeft = 76;
+constexpr int kElectricFloor = 77;  // shocks the player who walks over it
+constexpr int kWideBlockPlain = 78;
+// Blocks that vanish and come back, on a short, middle and long period.
+constexpr int kVanishingFirst = 79, kVanishingLast = 81;
 constexpr int kGlass = 82;          // breaks with a noise
+constexpr int kJumpPadFirst = 83, kJumpPadLast = 85;  // weakest to strongest
+constexpr bool IsJumpPad(int code) { return code >= kJumpPadFirst && code <= kJumpPadLast; }
 constexpr int kFragileBlock = 89;  // broken by metal and armour-piercing rounds
 constexpr int kToughBlock = 90;    // broken by armour-piercing rounds and the like only
 constexpr int kNoisyFloor = 91;    // a running step or a landing on it makes a noise
@@ -69,6 +107,7 @@ constexpr int kPickupFirst = 141;
 constexpr int kDarts = 141;  // the dart rounds lying about
 // The rounds of weapon w lying about: code kRoundsFirst + w.
 constexpr int kRoundsFirst = 141, kRoundsLast = 153;
+constexpr int kSingleRounds = 154;  // one round of the last weapon
 // Item i lies about as code kItemsFirst + i, gadget g (1..14) as GadgetPickup(g).
 constexpr int kItemsFirst = 155, kItemsLast = 160;
 constexpr int kGadgetsFirst = 161, kGadgetsLast = 174;
@@ -80,6 +119,8 @@ constexpr int kOneTimePickupFirst = 181, kOneTimePickupLast = 186;
 constexpr int kStoryPickup = 187, kStoryPickupAlt = 188;
 constexpr int kLastMapObject = 189;
 constexpr int kDecorFirst = 190, kDecorLast = 200;
+// Scenery drawn from the stage's decoration sheets.
+constexpr int kSceneryFirst = 100, kSceneryLast = 120;
 constexpr int kLamp = 190;
 constexpr int kEnemyFirst = 201, kEnemyLast = 220;
 }  // namespace tile
@@ -92,26 +133,38 @@ struct ObjectBox {
 };
 
 constexpr ObjectBox BoxForKind(int kind) {
+  using namespace tile;
   auto in = [kind](int a, int b) { return kind >= a && kind <= b; };
-  if (in(1, 13) || in(15, 19) || in(130, 139)) return {0, 0, 0, 0, false};
-  if (kind == 14) return {0, 0, 0, 0, true};
-  if (kind == 20) return {5, 5, 35, 65, false};
-  if (in(21, 29) || kind == 59 || kind == 60 || kind == 77 || in(79, 81) || kind == 89 || kind == 91 || kind == 92) {
+  if (in(kFirstDoor, kTerminal) || in(kSpareFirst, kSpareLast) || in(kTalkTriggerFirst, kScriptedTrigger) ||
+      in(kStoryObjectFirst, kStoryObjectLast)) {
+    return {0, 0, 0, 0, false};
+  }
+  if (kind == kBoxlessSolid) return {0, 0, 0, 0, true};
+  if (kind == kTarget) return {5, 5, 35, 65, false};
+  if (in(kSpikesFirst, kBlockLast) || kind == kReturningCrumble || kind == kCrumble || kind == kElectricFloor ||
+      in(kVanishingFirst, kVanishingLast) || kind == kFragileBlock || kind == kNoisyFloor || kind == kBurnableBlock) {
     return {0, 0, 40, 40, true};
   }
-  if (in(30, 34)) return {0, 0, 40, 20, true};
-  if (in(35, 37) || kind == 56 || kind == 57 || kind == 75 || kind == 76 || kind == 78) return {0, 0, 80, 40, true};
-  if (in(38, 40)) return {0, 0, 120, 40, true};
-  if (in(41, 43) || kind == 58 || in(66, 74) || kind == 82 || kind == 90) return {0, 0, 40, 80, true};
-  if (in(44, 46)) return {0, 0, 40, 120, true};
-  if (in(47, 55)) return {0, 0, 80, 80, true};
-  if (kind == 61 || kind == 62) return {0, 0, 80, 20, true};
-  if (kind == 64) return {0, 0, 0, 0, false};
-  if (kind == 65) return {0, 0, 40, 40, false};
-  if (in(83, 85)) return {0, 0, 80, 40, true};
-  if (kind == 86) return {30, 20, 40, 25, false};
-  if (kind == 87) return {0, 20, 40, 25, false};
-  if (kind == 88) return {0, 20, 20, 25, false};
-  if (kind == 98 || kind == 99 || in(100, 120) || in(141, 189)) return {0, 0, 0, 0, false};
+  if (in(kThinFloorFirst, kThinFloorLast)) return {0, 0, 40, 20, true};
+  if (in(kWideBlockFirst, kWideBlockLast) || in(kRaisedBlockFirst, kRaisedBlockLast) || kind == kConveyorRight ||
+      kind == kConveyorLeft || kind == kWideBlockPlain) {
+    return {0, 0, 80, 40, true};
+  }
+  if (in(kLongBlockFirst, kLongBlockLast)) return {0, 0, 120, 40, true};
+  if (in(kTallBlockFirst, kTallBlockLast) || IsShutter(kind) || kind == kGlass || kind == kToughBlock) {
+    return {0, 0, 40, 80, true};
+  }
+  if (in(kTallerBlockFirst, kTallerBlockLast)) return {0, 0, 40, 120, true};
+  if (in(kBigBlockFirst, kBigBlockLast)) return {0, 0, 80, 80, true};
+  if (in(kPitfallFirst, kPitfallLast)) return {0, 0, 80, 20, true};
+  if (kind == kHidingPlace) return {0, 0, 0, 0, false};
+  if (kind == kLadder) return {0, 0, 40, 40, false};
+  if (IsJumpPad(kind)) return {0, 0, 80, 40, true};
+  if (kind == kPipeFirst) return {30, 20, 40, 25, false};
+  if (kind == kPipeFirst + 1) return {0, 20, 40, 25, false};
+  if (kind == kPipeLast) return {0, 20, 20, 25, false};
+  if (kind == kWaitingGoal || kind == kGoal || in(kSceneryFirst, kSceneryLast) || in(kPickupFirst, kLastMapObject)) {
+    return {0, 0, 0, 0, false};
+  }
   return {0, 0, 0, 0, true};
 }

@@ -38,7 +38,7 @@ int MakeBlackGraph() {
 int InitGraphics(platform::Window* window) {
   GetScreenStateRecord().window = window;
   if (InitDirectDraw() != 0) {
-    if (GetScreenStateRecord().pureSoftware) FatalExit("DirectDraw の初期化に失敗しました");
+    if (GetScreenStateRecord().path.PureSoftware()) FatalExit("DirectDraw の初期化に失敗しました");
     LogAdd("ソフトウエアレンダリングモードに変更します\n");
     SetUseHardwareRender(0);
     if (InitDirectDraw() != 0) FatalExit("DirectDraw の初期化に失敗しました");
@@ -62,7 +62,7 @@ int RecreateGraphicsDevice() {
   ReleaseMainSurfaces();
   ReleaseListedSurfaces();
   ScreenState& s = GetScreenStateRecord();
-  if (!s.pureSoftware && s.device) {
+  if (!s.path.PureSoftware() && s.device) {
     ReleaseDirectDrawClipper();
     DropDirectDrawObject();
     if (CreateDirectDrawObjectCore() != 0) FatalExit("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
@@ -77,7 +77,7 @@ int RecreateGraphicsDevice() {
   CreateOutputSurfaces();
   RestoreScreenPalette();
   G_DD_SetDrawScreen(GetDrawState().drawScreen, GetDrawState().drawScreen);
-  if (!s.pureSoftware && s.device) {
+  if (!s.path.PureSoftware() && s.device) {
     const OutputSurfaces& out = GetOutputSurfaces();
     G_D3D_GetDirect3DObject(s.device, out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface,
                             GetDrawTarget().targetSurface);

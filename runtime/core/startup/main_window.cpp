@@ -71,7 +71,7 @@ platform::WindowParams CreationParams() {
   platform::WindowParams params;
   params.titleUtf8 = platform::ShiftJisToUtf8(settings.text);
   // The software display asked for at the start draws without OpenGL for the whole run.
-  params.openGl = !GetScreenStateRecord().pureSoftware;
+  params.openGl = !GetScreenStateRecord().path.PureSoftware();
   if (settings.windowMode) {
     LogAdd("ウインドウモード起動用のウインドウを作成します\n");
     params.width = ScaledClientWidth();

@@ -67,7 +67,7 @@ TEST_F(CampaignEnemiesTest, FirstStageByItsPlanAsTheSearchPlayedIt) {
   });
   d_.PlayUntil(15, [this] { return d_.stages() == 1 && game.shell.gameState == STATE_BRIEFING_MAP; });
   if (HasFatalFailure()) return;
-  if (!d_.stoppedAt().empty()) GTEST_SKIP() << "stopped at " << d_.stoppedAt();
+  ASSERT_TRUE(d_.stoppedAt().empty()) << "the road stopped at " << d_.stoppedAt();
   ASSERT_EQ(d_.planLines().size(), 1u) << d_.road();
   EXPECT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << "the stage was left by its door";
   EXPECT_EQ(player.life, player.lifeMax) << "no hit taken on the way";

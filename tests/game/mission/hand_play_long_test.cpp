@@ -30,9 +30,8 @@ std::vector<std::string> StoredPlays() {
   return names;
 }
 
-TEST(HandPlays, AreStored) {
-  if (StoredPlays().empty()) GTEST_SKIP() << "no key logs in " << kPlaysDir;
-}
+// Without them the replays below would be no test at all.
+TEST(HandPlays, AreStored) { EXPECT_FALSE(StoredPlays().empty()) << "no key logs in " << kPlaysDir; }
 
 class HandPlayReplay : public ::testing::TestWithParam<std::string> {};
 

@@ -54,7 +54,8 @@ TEST(RandomPlayerVr, EveryMissionAndTheEditorsStages) { PlayWays(dataset::StageF
 
 // The faults the random player found, each kept as the replay of the play that found it: the
 // same frames with the same checks. A replay whose fault awaits its mend says so on an
-// "awaiting" note line and is set aside while it still fails.
+// "awaiting" note line and is set aside while it still fails. A replay recorded on another
+// form of its stage proves nothing about this one: it fails, to be recorded again.
 TEST(RandomPlayerReplays, EachFoundFaultStaysMended) {
   const std::filesystem::path folder = RandomReplayFolder();
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
@@ -69,13 +70,13 @@ TEST(RandomPlayerReplays, EachFoundFaultStaysMended) {
     ASSERT_TRUE(ParseRandomReplay(text.str(), &replay)) << entry.path();
     const std::optional<RandomWay> way = RandomWayNamed(replay.way);
     ASSERT_TRUE(way) << entry.path() << ": no way named " << replay.way;
-    ++replays;
     if (replay.stageHash != StageHash(way->stage)) {
-      // The keys were found on another form of the stage: they prove nothing about this one.
-      awaiting << "\n  " << entry.path().filename().string() << ": the stage changed since it was recorded";
+      ADD_FAILURE() << entry.path().filename().string() << ": the stage " << replay.way
+                    << " changed since the replay was recorded; record it again";
       continue;
     }
     const RandomPlay play = ReplayRandomPlay(*way, replay.seed, replay.keys);
+    ++replays;
     const std::string note = text.str();
     const size_t at = note.find("# awaiting ");
     if (play.failed() && at != std::string::npos) {

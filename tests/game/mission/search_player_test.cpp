@@ -154,7 +154,7 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
     shortest = w, plan = p;
     break;
   }
-  if (!plan) GTEST_SKIP() << "no stored plan of a story stage matches the data set";
+  ASSERT_TRUE(plan) << "no stored plan of a story stage matches the data set: search the plans again (make plans)";
   std::string why;
   {
     MissionHarness h;

@@ -64,7 +64,7 @@ TEST(BriefingMapArtTest, StageBoxesSitInsideTheirOwnAreasBlock) {
 TEST(BriefingMapArtTest, EveryDoorTouchesItsAreasBlock) {
   // A door between two areas straddles their common edge; none floats outside its own area.
   for (int a = 0; a < kMapAreas; ++a) {
-    for (int n = 0; n < kNodesPerArea[a]; ++n) {
+    for (int n = 0; n < kRoomsPerArea[a]; ++n) {
       const RouteNode* node = RouteNodeAt(a, n);
       if (node == nullptr) continue;
       EXPECT_GT(PixelsInArea(DoorRect(*node), a), 0) << "area " << a << " door " << n;
@@ -81,7 +81,7 @@ TEST(BriefingMapArtTest, AreaNamesLieInTheirBlockClearOfBoxesAndDoors) {
       for (int s = 0; s < kStagesPerArea[other]; ++s) {
         EXPECT_FALSE(Overlap(label, IconRect(other, s))) << Where(other, s);
       }
-      for (int n = 0; n < kNodesPerArea[other]; ++n) {
+      for (int n = 0; n < kRoomsPerArea[other]; ++n) {
         const RouteNode* node = RouteNodeAt(other, n);
         if (node == nullptr) continue;
         EXPECT_FALSE(Overlap(label, DoorRect(*node))) << "door " << other << "/" << n;
@@ -155,7 +155,7 @@ TEST(BriefingMapArtTest, EveryStagesPlaceAndEveryDoorIsOnTheMap) {
       }
       EXPECT_GT(marked, box.w + box.h) << Where(a, s);
     }
-    for (int n = 0; n < kNodesPerArea[a]; ++n) {
+    for (int n = 0; n < kRoomsPerArea[a]; ++n) {
       const RouteNode* node = RouteNodeAt(a, n);
       if (node == nullptr) continue;
       const Rect door = DoorRect(*node);

@@ -57,7 +57,7 @@ TEST(RouteTableTest, EveryKeyAtEveryNodeLeadsToAnExistingStageOrDoesNothing) {
   const RouteKey keys[] = {RouteKey::kLeft, RouteKey::kRight, RouteKey::kUp, RouteKey::kDown};
   int accepted = 0;
   for (int area = 0; area < kMapAreas; ++area) {
-    for (int node = 0; node < kNodesPerArea[area]; ++node) {
+    for (int node = 0; node < kRoomsPerArea[area]; ++node) {
       for (int column = 0; column <= 1; ++column) {
         for (int row = 0; row <= 2; ++row) {
           for (RouteKey k : keys) {
@@ -87,7 +87,7 @@ TEST(RouteTableTest, EveryBranchLeadsToAStageOnTheSideOfItsKey) {
   constexpr int kPanelDoorTypes = 4;
   const RouteKey keys[] = {RouteKey::kLeft, RouteKey::kRight, RouteKey::kUp, RouteKey::kDown};
   for (int area = 0; area < kMapAreas; ++area) {
-    for (int node = 0; node < kNodesPerArea[area]; ++node) {
+    for (int node = 0; node < kRoomsPerArea[area]; ++node) {
       // An area may count more doors than it lists nodes for.
       const RouteNode* door = RouteNodeAt(area, node);
       if (door == nullptr || door->type >= kPanelDoorTypes) continue;

@@ -123,8 +123,8 @@ class BriefingGoldenTest : public ScreenGoldenTest {
              p == "gsx/cursor.png";
     });
     game.shell.saveSlot = 1;
-    for (int s : visitedStagesOfArea1) game.files.saveRecord[kVisitedFlagBase[0] + s] = 1;
-    for (const Door& d : doors) game.files.saveRecord[kDoorFlagBase[d.area] + d.node] = 1;
+    for (int s : visitedStagesOfArea1) game.files.saveRecord[save_layout::StageState(0, s)] = 1;
+    for (const Door& d : doors) game.files.saveRecord[save_layout::RoomFound(d.area, d.node)] = 1;
     game.files.saveRecord[498] = 1;
     game.files.saveRecord[499] = 0;
     game.shell.character = 0;

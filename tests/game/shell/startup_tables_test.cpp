@@ -36,7 +36,7 @@ TEST_F(StartupTablesTest, EventFileFillsExactlyTheUsedEntries) {
   for (int area = 0; area < 8; ++area) {
     for (int sub = 0; sub < 11; ++sub) {
       for (int byte = 0; byte < 2; ++byte) {
-        const int expected = sub < kEventSubStages[area] ? next++ : 0;
+        const int expected = sub < save_layout::kStagesPerArea[area] ? next++ : 0;
         EXPECT_EQ(game.shell.eventTable[area][sub][byte], expected) << area << "/" << sub << "/" << byte;
       }
     }
@@ -66,7 +66,7 @@ TEST_F(StartupTablesTest, ShortLongAndMissingFiles) {
   ReadEventTable();
   EXPECT_EQ(game.shell.eventTable[7][7][1], 122);
   for (int area = 0; area < 8; ++area) {
-    for (int sub = kEventSubStages[area]; sub < 11; ++sub) EXPECT_EQ(game.shell.eventTable[area][sub][0], 0);
+    for (int sub = save_layout::kStagesPerArea[area]; sub < 11; ++sub) EXPECT_EQ(game.shell.eventTable[area][sub][0], 0);
   }
 
   ReadDoorTable();  // no file

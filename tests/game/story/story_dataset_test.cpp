@@ -63,7 +63,7 @@ TEST(StoryDataSet, EveryCallersScriptExists) {
 TEST(StoryDataSet, TablesNameScenesThatExistAndHaveTheirSize) {
   const std::string events = dataset::StoryEventTable(), scenes = dataset::StoryCinemaTable();
   int used = 0;
-  for (int a = 0; a < kAreaCount; ++a) used += kEventSubStages[a] * kEventRecordBytes;
+  for (int a = 0; a < kAreaCount; ++a) used += save_layout::kStagesPerArea[a] * kEventRecordBytes;
   EXPECT_EQ(static_cast<int>(events.size()), used);
   EXPECT_EQ(static_cast<int>(scenes.size()), used);
   for (unsigned char s : scenes) {

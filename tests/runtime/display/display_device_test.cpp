@@ -54,7 +54,7 @@ TEST(DisplayDeviceStartUpTest, TakesTheDeviceWhenItCanBeHad) {
   ASSERT_TRUE(display.started());
   const rt::ScreenState& s = rt::GetScreenStateRecord();
   EXPECT_EQ(s.device, &device);
-  EXPECT_EQ(s.pureSoftware, 0);
+  EXPECT_FALSE(s.path.PureSoftware());
   EXPECT_EQ(rt::IsDirectDrawUsed(), 1);
   EXPECT_EQ(s.screenBits, 32);
   EXPECT_TRUE(device.hasClipper());
@@ -84,7 +84,7 @@ TEST(DisplayDeviceStartUpTest, FallsBackToTheSoftwareDisplayWithoutADevice) {
   ASSERT_TRUE(display.started());
   const rt::ScreenState& s = rt::GetScreenStateRecord();
   EXPECT_EQ(s.device, nullptr);
-  EXPECT_EQ(s.pureSoftware, 1);
+  EXPECT_TRUE(s.path.PureSoftware());
   EXPECT_GE(FindInOrder(display.runtime().Log(),
                         {"オブジェクトの取得に失敗しました", "ソフトウエアレンダリングモードに変更します",
                          "DirectDraw 関連の初期化は正常に終了しました"}),
@@ -103,7 +103,7 @@ TEST(DisplayDeviceStartUpTest, SoftwareRequestKeepsTheDeviceUntouched) {
   const int started = InitLibrary();
   platform::SetDisplayDeviceOverride(nullptr);
   ASSERT_EQ(started, 0);
-  EXPECT_EQ(rt::GetScreenStateRecord().pureSoftware, 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.PureSoftware());
   EXPECT_EQ(rt::GetScreenStateRecord().device, nullptr);
   EXPECT_TRUE(device.calls.empty());
 }
@@ -115,7 +115,7 @@ TEST(DisplayDeviceStartUpTest, FailureHalfWayReleasesEverythingMade) {
   device.failingCalls = {"AttachZBuffer"};
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  EXPECT_EQ(rt::GetScreenStateRecord().pureSoftware, 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.PureSoftware());
   EXPECT_GT(device.CountCalls("CreateSurface"), 3);
   EXPECT_EQ(device.liveSurfaceCount(), 0);
   EXPECT_GE(FindInOrder(display.runtime().Log(), {"Ｚバッファの作成に失敗しました", "DirectDrawSurface の初期化に失敗しました",

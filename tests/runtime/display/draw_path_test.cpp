@@ -1,5 +1,5 @@
-// The draw path: which one the screen state selects, and that a change of the rendering
-// mode while the runtime runs takes the draws with it.
+// The draw path: which one the screen flags choose, set through the one setter, and that a
+// change of the rendering mode while the runtime runs takes the draws with it.
 #include "runtime/display/draw_path.h"
 
 #include <gtest/gtest.h>
@@ -16,48 +16,64 @@ namespace {
 using testing_support::Rgb;
 using testing_support::RunningDisplay;
 
-TEST(DrawPathSelection, FollowsTheScreenState) {
-  struct Case {
+// Each step sets one flag through the setter; the path, and what it answers, follow at once.
+// The steps walk the display's start-up (the device made, then its first screen mode) and
+// every other flag both ways.
+TEST(DrawPathSelection, EveryFlagChoosesThePathAgain) {
+  using rt::DrawPathKind;
+  using rt::ScreenFlag;
+  struct Step {
     const char* what;
-    int pureSoftware, softwareRender, deviceRunning, bits;
-    rt::DrawPathKind expected;
+    ScreenFlag flag;
+    int value;
+    DrawPathKind expected;
+    bool deviceRunning, deviceReady, palette;
   };
-  const Case cases[] = {
-      {"nothing started", 0, 0, 0, 32, rt::DrawPathKind::kNoScreen},
-      {"software display, 32 bits", 1, 1, 0, 32, rt::DrawPathKind::kWindowSoftware},
-      {"software display, 16 bits", 1, 1, 0, 16, rt::DrawPathKind::kWindowSoftware},
-      {"software renderer on the device", 0, 1, 1, 32, rt::DrawPathKind::kDeviceSoftware},
-      {"software renderer on an 8-bit device screen", 0, 1, 1, 8, rt::DrawPathKind::kSurfaces},
-      {"hardware rendering", 0, 0, 1, 32, rt::DrawPathKind::kDevice},
-      {"hardware rendering, 8 bits", 0, 0, 1, 8, rt::DrawPathKind::kDevice},
+  const Step steps[] = {
+      {"the depth alone", ScreenFlag::kScreenBits, 32, DrawPathKind::kNoScreen, false, false, false},
+      {"the device made, before its first screen mode", ScreenFlag::kDeviceRunning, 1, DrawPathKind::kDevice, true,
+       false, false},
+      {"the first screen mode made", ScreenFlag::kDeviceReady, 1, DrawPathKind::kDevice, true, true, false},
+      {"the software renderer on the device", ScreenFlag::kSoftwareRender, 1, DrawPathKind::kDeviceSoftware, true,
+       true, false},
+      {"an 8-bit device screen", ScreenFlag::kScreenBits, 8, DrawPathKind::kSurfaces, true, true, true},
+      {"back to 16 bits", ScreenFlag::kScreenBits, 16, DrawPathKind::kDeviceSoftware, true, true, false},
+      {"the software renderer off", ScreenFlag::kSoftwareRender, 0, DrawPathKind::kDevice, true, true, false},
+      {"the device gone", ScreenFlag::kDeviceRunning, 0, DrawPathKind::kNoScreen, false, true, false},
+      {"the pure software display", ScreenFlag::kPureSoftware, 1, DrawPathKind::kSurfaces, false, true, false},
+      {"its software renderer", ScreenFlag::kSoftwareRender, 1, DrawPathKind::kWindowSoftware, false, true, false},
+      {"start-up undone", ScreenFlag::kDeviceReady, 0, DrawPathKind::kWindowSoftware, false, false, false},
+      {"pure software off again", ScreenFlag::kPureSoftware, 0, DrawPathKind::kNoScreen, false, false, false},
   };
   const rt::ScreenState saved = rt::GetScreenStateRecord();
-  for (const Case& c : cases) {
-    rt::ScreenState& s = rt::GetScreenStateRecord();
-    s.pureSoftware = c.pureSoftware;
-    s.softwareRender = c.softwareRender;
-    s.directDrawRunning = c.deviceRunning;
-    s.screenBits = c.bits;
-    rt::SelectDrawPath();
-    EXPECT_EQ(s.drawPath, c.expected) << c.what;
-    EXPECT_EQ(rt::CurrentDrawPath().HasScreens(), c.expected != rt::DrawPathKind::kNoScreen) << c.what;
-    EXPECT_EQ(rt::CurrentDrawPath().PaletteScreen(), c.bits == 8) << c.what;
+  rt::ResetDisplayState();
+  for (const Step& step : steps) {
+    rt::SetScreenFlag(step.flag, step.value);
+    const rt::DrawPathState& path = rt::GetScreenStateRecord().path;
+    EXPECT_EQ(path.Kind(), step.expected) << step.what;
+    EXPECT_EQ(path.DeviceRunning(), step.deviceRunning) << step.what;
+    EXPECT_EQ(path.DeviceReady(), step.deviceReady) << step.what;
+    EXPECT_EQ(path.PaletteScreen(), step.palette) << step.what;
+    EXPECT_EQ(path.HasScreens(), step.expected != DrawPathKind::kNoScreen) << step.what;
+    EXPECT_EQ(path.SoftwareScreens(),
+              step.expected == DrawPathKind::kWindowSoftware || step.expected == DrawPathKind::kDeviceSoftware)
+        << step.what;
+    EXPECT_EQ(rt::CurrentDrawPath().HasScreens(), path.HasScreens()) << step.what;
+    EXPECT_EQ(rt::CurrentDrawPath().PaletteScreen(), step.palette) << step.what;
   }
+  EXPECT_EQ(rt::GetScreenStateRecord().screenBits, 16);
   rt::GetScreenStateRecord() = saved;
-  rt::SelectDrawPath();
 }
 
 TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   const rt::ScreenState saved = rt::GetScreenStateRecord();
-  rt::GetScreenStateRecord().pureSoftware = 1;
-  rt::GetScreenStateRecord().softwareRender = 1;
-  rt::SelectDrawPath();
-  ASSERT_EQ(rt::GetScreenStateRecord().drawPath, rt::DrawPathKind::kWindowSoftware);
+  rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
+  rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
+  ASSERT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   rt::ResetDisplayState();
-  EXPECT_EQ(rt::GetScreenStateRecord().drawPath, rt::DrawPathKind::kNoScreen);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kNoScreen);
   EXPECT_EQ(rt::G_SOFT_DrawPixel(0, 0, 0xFF), -1);
   rt::GetScreenStateRecord() = saved;
-  rt::SelectDrawPath();
 }
 
 // Switching hardware rendering off while running drops the device; the draws and the flip
@@ -66,10 +82,10 @@ TEST(DrawPathSelection, HardwareRenderingOffMovesTheDrawsToTheSoftwareScreens) {
   platform::RecordingDisplayDevice device;
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  EXPECT_EQ(rt::GetScreenStateRecord().drawPath, rt::DrawPathKind::kDevice);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kDevice);
 
   rt::SetUseHardwareRender(0);
-  EXPECT_EQ(rt::GetScreenStateRecord().drawPath, rt::DrawPathKind::kWindowSoftware);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   EXPECT_EQ(rt::GetScreenStateRecord().device, nullptr);
   const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
   SetDrawScreen(kDrawScreenBack);

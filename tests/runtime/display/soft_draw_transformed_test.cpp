@@ -38,11 +38,9 @@ class SoftTransformedEntries : public ::testing::Test {
   }
   void TearDown() override {
     rt::ScreenState& s = rt::GetScreenStateRecord();
-    s.softwareRender = saved_.softwareRender;
-    s.pureSoftware = saved_.pureSoftware;
-    s.directDrawRunning = saved_.directDrawRunning;
+    // The saved flags come back together with the path they chose.
     s.screenBits = saved_.screenBits;
-    rt::SelectDrawPath();
+    s.path = saved_.path;
   }
   uint32_t Back(int x, int y) { return Rgb(display_.BackPixel(x, y)); }
   static uint32_t Texel(int x, int y) { return static_cast<uint32_t>((40 + 40 * x) << 16 | (100 + 50 * y) << 8 | 7); }
@@ -117,17 +115,15 @@ TEST_F(SoftTransformedEntries, RefusalsReturnMinusOne) {
   rt::ScreenState& s = rt::GetScreenStateRecord();
   // A target that is not the software screen must be prepared; this platform has none
   // to prepare, and an empty rectangle is refused before that.
-  s.softwareRender = 0;
-  s.directDrawRunning = 1;
-  rt::SelectDrawPath();
+  rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 0);
+  rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 10, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 30, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 2.0, 0.5, graph_, 0, 0), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphTriangle(&tri, graph_, 0, 0), -1);
   // No screen at all.
-  s.pureSoftware = 0;
-  s.directDrawRunning = 0;
-  rt::SelectDrawPath();
+  rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 0);
+  rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(0, 0, 8, 8, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 1.0, 0.0, graph_, 0, 0), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphTriangle(&tri, nullptr, 0, 0), -1);

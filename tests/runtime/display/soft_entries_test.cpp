@@ -29,11 +29,10 @@ class SoftEntriesTest : public ::testing::Test {
     s.maskScreenInUse = 0;
     rt::GetDrawTarget() = rt::DrawTarget{screen.get(), 0};
     rt::ScreenState& sc = rt::GetScreenStateRecord();
-    sc.pureSoftware = 1;
-    sc.directDrawRunning = 0;
-    sc.softwareRender = 1;
-    sc.screenBits = 32;
-    rt::SelectDrawPath();
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
+    rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
   }
   void TearDown() override {
     rt::GetDrawState() = savedState_;
@@ -71,11 +70,9 @@ TEST_F(SoftEntriesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
     rt::GetDrawTarget().drawDisabled = 1;
     EXPECT_EQ(e.call(), -1) << e.name;
     rt::GetDrawTarget().drawDisabled = 0;
-    rt::GetScreenStateRecord().pureSoftware = 0;
-    rt::SelectDrawPath();
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 0);
     EXPECT_EQ(e.call(), -1) << e.name;
-    rt::GetScreenStateRecord().pureSoftware = 1;
-    rt::SelectDrawPath();
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
 }
@@ -122,10 +119,8 @@ TEST_F(SoftEntriesTest, OtherScreensTakeThePreparedPath) {
     int bits, softwareRender;
   } screens[] = {{"8-bit software screen", 8, 1}, {"DirectDraw screen", 32, 0}};
   for (const auto& s : screens) {
-    rt::ScreenState& sc = rt::GetScreenStateRecord();
-    sc.screenBits = s.bits;
-    sc.softwareRender = s.softwareRender;
-    rt::SelectDrawPath();
+    rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, s.bits);
+    rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, s.softwareRender);
     for (const EntryCall& e : kEntries) EXPECT_EQ(e.call(), -1) << s.what << " " << e.name;
     // The early exits come first.
     EXPECT_EQ(rt::G_SOFT_DrawLine(4, 4, 4, 4, 0xFF), 0) << s.what;

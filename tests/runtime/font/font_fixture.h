@@ -35,13 +35,12 @@ class FontTest : public ::testing::Test {
     platform::SetGlyphSource(&source_);
     rt::ResetDisplayState();
     rt::ScreenState& screen = rt::GetScreenStateRecord();
-    screen.pureSoftware = 1;
-    screen.softwareRender = 1;
-    screen.screenBits = 32;
+    rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
+    rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
     screen.requestedBits = 32;
     screen.screenWidth = kScreenWidth;
     screen.screenHeight = kScreenHeight;
-    rt::SelectDrawPath();
     rt::SetColorFormatFromMasksImpl(&rt::GetOutputSurfaces().screenColorFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     rt::GetDrawState().drawArea = RECT{0, 0, kScreenWidth, kScreenHeight};
     rt::GetFontState() = rt::FontState{};

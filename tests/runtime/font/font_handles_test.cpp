@@ -236,8 +236,7 @@ TEST_F(FontTest, InitFontSystemRebuildsTheDefaultFontWithItsSettings) {
 }
 
 TEST_F(FontTest, FontsNeedStartedGraphics) {
-  rt::GetScreenStateRecord().pureSoftware = 0;
-  rt::SelectDrawPath();
+  rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 0);
   EXPECT_EQ(rt::CreateFontToHandle(nullptr, 16, 6, 0, -1, -1, 0, -1, -1), -1);
   EXPECT_EQ(rt::InitFontSystem(), -1);
   EXPECT_EQ(rt::SetDefaultFontState(nullptr, 12, 2), -1);

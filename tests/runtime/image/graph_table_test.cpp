@@ -44,8 +44,13 @@ class GraphTableTest : public ::testing::Test {
     h.screenColorDepth = [] { return g_fake.depth; };
     h.screenSize = [](int* w, int* hh) { *w = g_fake.width, *hh = g_fake.height; };
     h.direct3DInUse = [] { return g_fake.d3d; };
-    h.softwareRenderer = [] { return g_fake.software; };
-    h.directDrawInUse = [] { return g_fake.ddraw; };
+    h.drawPath = []() -> const rt::DrawPathState* {
+      static rt::DrawPathState state;
+      state = rt::DrawPathState{}
+                  .With(rt::ScreenFlag::kSoftwareRender, g_fake.software)
+                  .With(rt::ScreenFlag::kPureSoftware, g_fake.ddraw ? 0 : 1);
+      return &state;
+    };
     h.directDrawObjectExists = [] { return g_fake.ddrawObject; };
     h.current3DDeviceExists = [] { return g_fake.device3D; };
     h.setSoftwareRenderRequest = [](int flag) { g_fake.softwareRequest = flag; };

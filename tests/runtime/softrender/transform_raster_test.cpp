@@ -434,9 +434,19 @@ TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
 // A glow enlarged many times: key columns at both ends of every row and rows of the key
 // alone, so that each destination row's changed pixels lie in its middle (or nowhere), and
 // the runs of the key at the ends span several vectors, in every loop set.
-TEST_P(StretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
+// The forms with a colour key: an alpha source has none.
+std::vector<TransformForm> KeyedForms() {
+  std::vector<TransformForm> forms;
+  for (const TransformForm& f : kTransformForms) {
+    if (!f.alpha) forms.push_back(f);
+  }
+  return forms;
+}
+
+class KeyedStretchReference : public StretchReference {};
+
+TEST_P(KeyedStretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
   const TransformForm f = GetParam();
-  if (f.alpha) GTEST_SKIP() << "no colour key";
   std::mt19937 rng(57 + f.kind * 5 + f.palette * 3);
   OwnedMemImg src, graph, dest, before;
   constexpr int kSrcW = 9, kSrcH = 6, kDestW = 300, kDestH = 40;
@@ -500,6 +510,8 @@ TEST_P(StretchReference, FullWidthMirroredOrFlippedMatchTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StretchReference, ::testing::ValuesIn(kTransformForms),
+                         [](const auto& info) { return std::string("Src") + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Forms, KeyedStretchReference, ::testing::ValuesIn(KeyedForms()),
                          [](const auto& info) { return std::string("Src") + info.param.name; });
 
 // Every compiled set of loops draws the stretched blit and the quad alike.

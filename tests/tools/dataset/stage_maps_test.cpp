@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/asset_list.h"
@@ -128,11 +129,10 @@ TEST(StageMapsTest, TheSharedStagesAreTheStagesAsMade) {
 TEST(StageMapsTest, DoorTableAndStageDoorsAgree) {
   const std::string table = dataset::DoorTable();
   ASSERT_EQ(static_cast<int>(table.size()), dataset::kDoorTableBytes);
-  static const int kNodes[8] = {5, 8, 7, 10, 6, 6, 5, 7};
   int offset = 0;
   std::set<std::pair<int, int>> entered;
-  for (int area = 0; area < 8; ++area) {
-    for (int node = 0; node < kNodes[area]; ++node, offset += 5) {
+  for (int area = 0; area < save_layout::kAreas; ++area) {
+    for (int node = 0; node < save_layout::kRoomsPerArea[area]; ++node, offset += 5) {
       for (const dataset::RouteBranch& b : dataset::BranchesOf(area, node)) {
         const int code = static_cast<uint8_t>(table[offset + b.doorByte]);
         ASSERT_TRUE(code >= 1 && code <= 9) << "node " << area << "/" << node << " byte " << b.doorByte;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/story_people.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/stage_maps.h"
@@ -32,7 +33,7 @@ using stage_route::Spot;
 using stage_route::StageMap;
 using stage_route::Target;
 
-constexpr int kSubStages[8] = {5, 11, 9, 7, 6, 7, 8, 8};
+using save_layout::kStagesPerArea;
 
 using map_record::Code;
 
@@ -44,7 +45,7 @@ std::set<int> CodesIn(const std::string& record) {
 
 int TableByte(const std::string& table, int area, int subStage, int byte) {
   int offset = 0;
-  for (int a = 0; a < area; ++a) offset += kSubStages[a] * 2;
+  for (int a = 0; a < area; ++a) offset += kStagesPerArea[a] * 2;
   return static_cast<uint8_t>(table[offset + subStage * 2 + byte]);
 }
 
@@ -102,7 +103,7 @@ TEST(StoryMapsTest, EveryTableEntryHasItsTriggerOnTheRoadsOfItsCharactersMaps) {
   const std::string events = dataset::EventTable(), scenes = dataset::CinemaTable();
   int nonZero = 0;
   for (int area = 0; area < 8; ++area) {
-    for (int sub = 0; sub < kSubStages[area]; ++sub) {
+    for (int sub = 0; sub < kStagesPerArea[area]; ++sub) {
       for (int byte = 0; byte < 2; ++byte) nonZero += (TableByte(events, area, sub, byte) != 0) + (TableByte(scenes, area, sub, byte) != 0);
     }
   }
@@ -402,7 +403,7 @@ TEST(StoryMapsTest, FromEveryStoryStageARoadLeadsToTheEndingsStage) {
   const std::pair<int, int> ending{7, 7};
   std::vector<std::pair<int, int>> stranded;
   for (int area = 0; area < 8; ++area) {
-    for (int stage = 0; stage < kSubStages[area]; ++stage) {
+    for (int stage = 0; stage < kStagesPerArea[area]; ++stage) {
       std::set<std::pair<int, int>> seen{{area, stage}};
       std::vector<std::pair<int, int>> queue{{area, stage}};
       for (size_t i = 0; i < queue.size() && !seen.count(ending); ++i) {
