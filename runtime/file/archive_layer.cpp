@@ -66,6 +66,7 @@ int InitArchiveLayer() {
     MemFree(entry);
     entry = nullptr;
   }
+  ReleaseArchiveBuffers();
   std::memset(&g_state, 0, sizeof g_state);
   return 0;
 }
@@ -82,6 +83,7 @@ void CloseUnreferencedArchives() {
 
 int CloseAllArchives() {
   CloseUnreferencedArchives();
+  ReleaseArchiveBuffers();
   return 0;
 }
 

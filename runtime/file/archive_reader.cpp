@@ -16,6 +16,43 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The piece buffer of a streamed archive holds this much at most (and the whole archive
+// file when it is smaller); it never holds less than kLeastPiece, so a piece always has room
+// beside the start of a code held over from the one before.
+constexpr size_t kMostPiece = 128 * 1024;
+constexpr size_t kLeastPiece = 256;
+
+// The decoded buffer the last file closed left, for the next compressed file to decode into:
+// files opened one after another (every picture and sound of a screen) reuse one block
+// instead of taking fresh memory, and its pages, for each.
+struct SpareBuffer {
+  unsigned char* block = nullptr;
+  size_t capacity = 0;
+};
+SpareBuffer g_spare;
+
+// A decoded buffer with room for size bytes: the spare one when it has the room and is not
+// more than twice as large (a small file kept open never holds on to a large block).
+unsigned char* TakeDecodeBuffer(size_t size, size_t* capacity) {
+  size = std::max<size_t>(size, 1);
+  if (g_spare.block && g_spare.capacity >= size && g_spare.capacity / 2 <= size) {
+    unsigned char* block = g_spare.block;
+    *capacity = g_spare.capacity;
+    g_spare = SpareBuffer{};
+    return block;
+  }
+  *capacity = size;
+  return static_cast<unsigned char*>(RT_ALLOC(size));
+}
+
+// Keeps a closed file's decoded buffer as the spare one, in place of the one before.
+void GiveBackDecodeBuffer(unsigned char* block, size_t capacity) {
+  if (!block) return;
+  if (g_spare.block) MemFree(g_spare.block);
+  g_spare.block = block;
+  g_spare.capacity = capacity;
+}
+
 // Every table access is checked against the information block, which may be corrupt.
 const unsigned char* InfoAt(const Archive* a, uint64_t offset, uint64_t size) {
   if (offset > a->header.infoSize || size > a->header.infoSize - offset) return nullptr;
@@ -91,6 +128,7 @@ int FailOpen(Archive* a, const char* path, const char* why) {
   if (a->file) PlainFileClose(a->file);
   if (a->info) MemFree(a->info);
   if (a->image) MemFree(a->image);
+  if (a->piece) MemFree(a->piece);
   std::memset(a, 0, sizeof *a);
   if (why) LogAddFormat("アーカイブファイル %s を開けません: %s\n", path, why);
   return -1;
@@ -183,6 +221,41 @@ void CompletePending(ArchiveFile* f) {
   f->pendingSize = 0;
 }
 
+// Reads the compressed bytes of a streamed archive's file through the archive's piece buffer
+// and XORs and decodes each piece as it arrives, while it is still in the cache. True when
+// the whole file decoded to its size.
+bool ReadAndDecodeInPieces(ArchiveFile* f) {
+  Archive* a = f->archive;
+  if (!a->piece) {
+    a->pieceSize = static_cast<size_t>(
+        std::clamp<int64_t>(a->fileSize, int64_t{kLeastPiece}, int64_t{kMostPiece}));
+    a->piece = static_cast<unsigned char*>(RT_ALLOC(a->pieceSize));
+    if (!a->piece) return false;
+  }
+  LzPieceDecoder decoder(f->decoded, f->dataSize);
+  uint64_t left = f->compressedSize;
+  int64_t position = static_cast<int64_t>(f->dataPosition);  // then on from where it stands
+  size_t held = 0;
+  for (;;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(a->pieceSize - held, left));
+    if (want > 0) {
+      if (ArchiveReadDecoded(a->file, position, a->piece + held, want, a->key) !=
+          static_cast<int64_t>(want)) {
+        return false;
+      }
+      position = -1;
+      held += want;
+      left -= want;
+    }
+    const int64_t used = decoder.Decode(a->piece, held, left == 0);
+    if (used < 0) return false;
+    if (decoder.Result() >= 0) return decoder.Result() == int64_t{f->dataSize};
+    if (used == 0 && want == 0) return false;
+    held -= static_cast<size_t>(used);
+    std::memmove(a->piece, a->piece + used, held);
+  }
+}
+
 }  // namespace
 
 int64_t ArchiveReadDecoded(PlainFile* file, int64_t filePosition, void* buffer, size_t size,
@@ -245,8 +318,14 @@ int CloseArchive(Archive* a) {
   if (a->file) PlainFileClose(a->file);
   if (a->info) MemFree(a->info);
   if (a->image) MemFree(a->image);
+  if (a->piece) MemFree(a->piece);
   std::memset(a, 0, sizeof *a);
   return 0;
+}
+
+void ReleaseArchiveBuffers() {
+  if (g_spare.block) MemFree(g_spare.block);
+  g_spare = SpareBuffer{};
 }
 
 int ArchiveChangeDir(Archive* a, const char* path, int keepOnFailure, ArchiveSearchKey* lastKey) {
@@ -419,7 +498,7 @@ int ArchiveFileOpen(ArchiveFile* f, Archive* a, const char* path, int asyncFlag)
   }
   if (!f->compressed) return 0;
 
-  f->decoded = static_cast<unsigned char*>(RT_ALLOC(std::max<size_t>(f->dataSize, 1)));
+  f->decoded = TakeDecodeBuffer(f->dataSize, &f->decodedCapacity);
   if (!f->decoded) {
     std::memset(f, 0, sizeof *f);
     return -1;
@@ -433,12 +512,13 @@ int ArchiveFileOpen(ArchiveFile* f, Archive* a, const char* path, int asyncFlag)
     }
     return 0;
   }
-  f->compressedBuffer = static_cast<unsigned char*>(RT_ALLOC(f->compressedSize));
-  if (!f->compressedBuffer) {
-    ArchiveFileClose(f);
-    return -1;
-  }
   if (asyncFlag) {
+    // The read runs on the file's worker meanwhile, so it needs the whole compressed file.
+    f->compressedBuffer = static_cast<unsigned char*>(RT_ALLOC(f->compressedSize));
+    if (!f->compressedBuffer) {
+      ArchiveFileClose(f);
+      return -1;
+    }
     PlainFileSeek(a->file, static_cast<int64_t>(f->dataPosition), kSeekSet);
     PlainFileRead(f->compressedBuffer, 1, f->compressedSize, a->file);
     f->pending = kPendingCompressed;
@@ -447,14 +527,7 @@ int ArchiveFileOpen(ArchiveFile* f, Archive* a, const char* path, int asyncFlag)
     f->pendingSize = f->compressedSize;
     return 0;
   }
-  const bool ok = ArchiveReadDecoded(a->file, static_cast<int64_t>(f->dataPosition),
-                                     f->compressedBuffer, f->compressedSize,
-                                     a->key) == f->compressedSize &&
-                  ArchiveDecompress(f->compressedBuffer, f->compressedSize, f->decoded,
-                                    f->dataSize) == f->dataSize;
-  MemFree(f->compressedBuffer);
-  f->compressedBuffer = nullptr;
-  if (!ok) {
+  if (!ReadAndDecodeInPieces(f)) {
     LogAddFormat("アーカイブ内のファイル %s の圧縮データが壊れています\n", path);
     ArchiveFileClose(f);
     return -1;
@@ -465,7 +538,7 @@ int ArchiveFileOpen(ArchiveFile* f, Archive* a, const char* path, int asyncFlag)
 int ArchiveFileClose(ArchiveFile* f) {
   // The worker may still be writing into a pending buffer.
   if (f->pending != kPendingNone) PlainFileWaitIdle(f->archive->file);
-  if (f->decoded) MemFree(f->decoded);
+  GiveBackDecodeBuffer(f->decoded, f->decodedCapacity);
   if (f->compressedBuffer) MemFree(f->compressedBuffer);
   std::memset(f, 0, sizeof *f);
   return 0;

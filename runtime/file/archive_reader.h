@@ -35,6 +35,10 @@ struct Archive {
   unsigned char key[kArchiveKeySize];
   int resident;
   int loading;
+  // streamed: the buffer compressed files are read and decoded through, piece by piece;
+  // made at the first such read and kept while the archive is open
+  unsigned char* piece;
+  size_t pieceSize;
 };
 
 // One file open inside an archive.
@@ -46,6 +50,7 @@ struct ArchiveFile {
   uint32_t compressedSize;
   int compressed;
   unsigned char* decoded;           // compressed files: the whole decoded file
+  size_t decodedCapacity;           // the bytes the decoded buffer holds room for
   unsigned char* compressedBuffer;  // compressed data while it is being read
   int endFlag;
   int64_t position;
@@ -78,6 +83,9 @@ int OpenArchiveStream(Archive* archive, const char* path, const char* keyString)
 // 1 when the archive is usable, 0 while its whole-file read still runs.
 int FinishArchiveLoad(Archive* archive);
 int CloseArchive(Archive* archive);
+// Frees the decoded buffer that closed files leave for the next compressed file to decode
+// into (whatever its archive), so that no block stays behind at shut-down.
+void ReleaseArchiveBuffers();
 
 // Moves the current directory along a path ('\\' or '/' separating). -1 on a miss; with
 // keepOnFailure the current directory is then where it was.

@@ -4,19 +4,26 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/file/stream.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/loader_io.h"
 
 namespace rt {
 namespace {
 
-constexpr size_t kInputBufferSize = 4096;
+// The stream is read in blocks of this size, as many as the source's buffer holds at a
+// time: the decoder's fast Huffman path runs only while a few kilobytes of input are at hand
+// (half a kilobyte per block of the MCU), so a buffer of one block would leave it in its
+// slow path most of the time.
+constexpr size_t kReadBlockSize = 4096;
+constexpr size_t kInputBufferSize = 16 * kReadBlockSize;
 constexpr uint64_t kMaxDecodeBytes = uint64_t{1} << 29;
 
 struct ErrorManager {
@@ -29,6 +36,7 @@ struct ErrorManager {
 struct StreamSource {
   jpeg_source_mgr base;
   ImageStream* stream;
+  MemStream* memory;  // a stream over a block in memory: its bytes are used where they lie
   int64_t remaining;
   bool startOfFile;
   JOCTET buffer[kInputBufferSize];
@@ -52,13 +60,26 @@ void InitSource(j_decompress_ptr cinfo) { reinterpret_cast<StreamSource*>(cinfo-
 // decodes what it holds.
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+  if (MemStream* memory = src->memory) {
+    const int64_t got = std::min<int64_t>(src->remaining, memory->size - memory->position);
+    if (got > 0) {
+      src->base.next_input_byte = memory->data + memory->position;
+      src->base.bytes_in_buffer = static_cast<size_t>(got);
+      memory->position += static_cast<int32_t>(got);
+      src->remaining -= got;
+      src->startOfFile = false;
+      return TRUE;
+    }
+    src->remaining = 0;
+  }
   size_t got = 0;
-  if (src->remaining > 0) {
-    const size_t want = src->remaining < int64_t{kInputBufferSize} ? static_cast<size_t>(src->remaining)
-                                                                    : kInputBufferSize;
-    got = ImageStreamRead(src->stream, src->buffer, want);
+  while (src->remaining > 0 && got < kInputBufferSize) {
+    const size_t want = src->remaining < int64_t{kReadBlockSize} ? static_cast<size_t>(src->remaining)
+                                                                  : kReadBlockSize;
+    const size_t block = ImageStreamRead(src->stream, src->buffer + got, want);
+    got += block;
     src->remaining -= static_cast<int64_t>(want);
-    if (got < want) src->remaining = 0;
+    if (block < want) src->remaining = 0;
   }
   if (got == 0) {
     if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -118,6 +139,8 @@ int LoadJpegImage(ImageStream* stream, GraphImage* image) {
   source->base.bytes_in_buffer = 0;
   source->base.next_input_byte = nullptr;
   source->stream = stream;
+  source->memory = stream->read == GetMemoryStreamAccess().read ? reinterpret_cast<MemStream*>(stream->handle)
+                                                                 : nullptr;
   source->remaining = size;
   cinfo.src = &source->base;
 

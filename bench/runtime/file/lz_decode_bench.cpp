@@ -1,16 +1,20 @@
 // LZ decoding throughput over a 50 MB archive, beside memcpy and zlib's inflate of the same
-// bytes. Sanitizer builds (where this runs only as a smoke test) use 4 MB; BENCH_LZ_MB
-// sets the size.
+// bytes, and the read of the same file out of an archive; the closing line gives the read's
+// processor time over the bare decode's plus one copy of the output (the least a read of a
+// compressed file can cost: its decode, and the copy into the caller's buffer). Sanitizer
+// builds (where this runs only as a smoke test) use 4 MB; BENCH_LZ_MB sets the size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "bench/runtime/ratio_reporter.h"
 #include "runtime/file/archive_reader.h"
 #include "runtime/file/lz_decode.h"
 #include "tools/archive/archive_writer.h"
@@ -102,23 +106,31 @@ void BM_LzDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LzDecode)->Unit(benchmark::kMillisecond);
 
-// Opening the archive streamed and reading the file: reading, XOR and decoding together.
+// Opening the archive streamed, opening the file, reading it whole and closing both: reading,
+// XOR and decoding together. The whole process's processor time, the archive file's worker thread included. The reader keeps
+// the decoded buffer of the file closed last for the next one (the game reads file after
+// file); the first read of a process takes that memory fresh, and its first touch (the
+// kernel's page faults: half a second for 50 MB on a virtual machine) is a start-up cost,
+// paid by one read before the timed ones.
+void ReadFromArchive(const Corpus& c, std::string* out) {
+  rt::Archive archive{};
+  rt::OpenArchiveStream(&archive, c.archivePath.c_str(), "pela_vix");
+  rt::ArchiveFile file{};
+  rt::ArchiveFileOpen(&file, &archive, "data/big.bin", 0);
+  benchmark::DoNotOptimize(rt::ArchiveFileRead(&file, out->data(), out->size()));
+  rt::ArchiveFileClose(&file);
+  rt::CloseArchive(&archive);
+}
+
 void BM_ArchiveRead(benchmark::State& state) {
   const Corpus& c = GetCorpus();
   std::string out(c.raw.size(), '\0');
-  for (auto _ : state) {
-    rt::Archive archive{};
-    rt::OpenArchiveStream(&archive, c.archivePath.c_str(), "pela_vix");
-    rt::ArchiveFile file{};
-    rt::ArchiveFileOpen(&file, &archive, "data/big.bin", 0);
-    benchmark::DoNotOptimize(rt::ArchiveFileRead(&file, out.data(), out.size()));
-    rt::ArchiveFileClose(&file);
-    rt::CloseArchive(&archive);
-  }
+  ReadFromArchive(c, &out);
+  for (auto _ : state) ReadFromArchive(c, &out);
   if (out != c.raw) state.SkipWithError("archive bytes differ");
   Label(state, c, c.lz.size());
 }
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Memcpy(benchmark::State& state) {
   const Corpus& c = GetCorpus();
@@ -147,3 +159,17 @@ void BM_ZlibInflate(benchmark::State& state) {
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench_support::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double read = reporter.Time("BM_ArchiveRead"), decode = reporter.Time("BM_LzDecode"),
+               copy = reporter.Time("BM_Memcpy");
+  if (read > 0 && decode > 0 && copy > 0) {
+    std::printf("archive read / (decode + copy) = %.2f\n", read / (decode + copy));
+  }
+  benchmark::Shutdown();
+  return 0;
+}

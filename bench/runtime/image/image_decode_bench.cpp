@@ -1,5 +1,9 @@
 // Decoding an 800 x 600 PNG and JPEG into an image record, beside the libraries' own
-// simplest whole-image decode of the same file; the ratios are printed at the end.
+// simplest whole-image decode of the same file; the ratios (processor time, the median of
+// repetitions) are printed at the end. Both loaders decode from a memory stream here, as
+// the libraries' loops read their memory: the JPEG loader hands a block in memory to the
+// decoder where it lies (a file it reads in 4 KB blocks, 64 KB to a fill, so that the
+// decoder's fast Huffman path runs on it as on memory).
 #include <benchmark/benchmark.h>
 #include <png.h>
 

@@ -1,6 +1,7 @@
 // The pixels a draw changes, counted before a case is timed: like work touches about as many
-// pixels, so a peer that writes well beyond what ours draws (a whole box, the whole screen)
-// fails its case instead of lending its time to the ratio table.
+// pixels, so a peer that writes well beyond what ours draws (a whole box, the whole screen),
+// or well short of it (a clipped or skipped draw), fails its case instead of lending its
+// time to the ratio table.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,10 @@ namespace bench_support {
 
 // Every byte of the screen holds this before a counted draw.
 constexpr uint8_t kUntouchedByte = 0x5A;
-// A peer that changes more pixels than ours by this factor draws beyond the work compared.
+// A peer that changes more pixels than ours by the first factor draws beyond the work
+// compared; one that changes fewer than the second times ours leaves part of it undone.
 constexpr double kMostPixelsOverOurs = 1.5;
+constexpr double kFewestPixelsOverOurs = 0.5;
 
 // The pixels draw changes on a screen of kUntouchedByte. The screen's own pixels are put
 // back afterwards, so the timed runs draw on what they would have drawn on.
@@ -44,12 +47,17 @@ inline int64_t PixelsChangedBy(rt::MEMIMG& screen, const std::function<void()>& 
 }
 
 // Notes the pixels a case changed as its counter; a peer's case (ours given) fails when it
-// changed more than kMostPixelsOverOurs times ours. False when it failed.
+// changed more than kMostPixelsOverOurs or fewer than kFewestPixelsOverOurs times ours.
+// False when it failed.
 inline bool NoteChangedPixels(benchmark::State& state, const char* counter, double changed,
                               std::optional<double> ours = std::nullopt) {
   state.counters[counter] = changed;
   if (ours && changed > *ours * kMostPixelsOverOurs) {
     state.SkipWithError("the peer changes pixels that ours leave alone");
+    return false;
+  }
+  if (ours && changed < *ours * kFewestPixelsOverOurs) {
+    state.SkipWithError("the peer leaves alone pixels that ours change");
     return false;
   }
   return true;

@@ -22,7 +22,8 @@
 //
 // Before timing, each case draws a few of its triangles one at a time onto a screen of one
 // colour and counts the pixels that changed ("px_per_triangle"): like work touches about
-// as many pixels, and a peer that touches pixels outside the triangle fails its case.
+// as many pixels, and a peer that touches pixels outside the triangle, or leaves much of it
+// untouched, fails its case.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -210,7 +211,7 @@ void RegisterOurs(int kind, const std::string& name, const Family& family, const
 }
 
 // Records the pixels a peer changed per triangle, and fails its case when that is far more
-// than ours change on the same triangles.
+// or far fewer than ours change on the same triangles.
 bool TouchesOnlyTheTriangles(benchmark::State& state, Scene& scene, const Family& family, const Size& size,
                              double changed) {
   const std::vector<rt::VertexTriple> triangles = Triangles(size, family.depth);

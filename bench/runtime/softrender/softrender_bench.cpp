@@ -3,7 +3,8 @@
 // "<case>/ours", "<case>/pixman" and "<case>/sdl" where the peer has a comparable
 // operation (the screen clear runs beside "<case>/memset"); the closing table gives each
 // peer's processor time divided by ours (above 1: we lead). Each case first counts the
-// pixels it changes ("px_changed"); a peer changing far more than ours fails its case.
+// pixels it changes ("px_changed"); a peer changing far more or far fewer than ours fails
+// its case.
 #include <optional>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runtime/ratio_reporter.h"
 #include "bench/runtime/softrender/changed_pixels.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
@@ -448,58 +450,6 @@ void RegisterPrimitives(int kind) {
   }
 }
 
-// Collects each run's time and prints the ratio table after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median stands for the case. Every case runs on the calling thread,
-    // so its processor time is the work's, whatever else the machine runs meanwhile.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[r.run_name.str()] = r.GetAdjustedCPUTime();
-      } else if (r.run_type == Run::RT_Iteration && r.iterations != 0 && !r.error_occurred &&
-                 !times_.count(r.run_name.str())) {
-        times_[r.run_name.str()] = r.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  // One column per peer that ran (and per bench-only variant, such as the polygons'
-  // undivided twin).
-  void PrintRatios() const {
-    std::map<std::string, std::map<std::string, double>> byCase;
-    std::vector<std::string> peers;
-    for (const auto& [name, t] : times_) {
-      const size_t slash = name.rfind('/');
-      const std::string peer = name.substr(slash + 1);
-      byCase[name.substr(0, slash)][peer] = t;
-      if (peer != "ours" && std::find(peers.begin(), peers.end(), peer) == peers.end()) peers.push_back(peer);
-    }
-    std::sort(peers.begin(), peers.end());
-    std::printf("\n%-38s %12s", "case", "ours (us)");
-    for (const std::string& peer : peers) std::printf(" %14s", (peer + "/ours").c_str());
-    std::printf("\n");
-    for (const auto& [c, impls] : byCase) {
-      const auto ours = impls.find("ours");
-      if (ours == impls.end()) continue;
-      std::printf("%-38s %12.1f", c.c_str(), ours->second);
-      for (const std::string& peer : peers) {
-        const auto p = impls.find(peer);
-        if (p == impls.end()) {
-          std::printf(" %14s", "-");
-        } else {
-          std::printf(" %14.2f", p->second / ours->second);
-        }
-      }
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -509,9 +459,9 @@ int main(int argc, char** argv) {
   RegisterPrimitives(0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench_support::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintPeerTable();
   benchmark::Shutdown();
   return 0;
 }

@@ -2,8 +2,8 @@
 // 16 bits, beside pixman doing the same scale or rotation with nearest filtering (32-bit
 // only: pixman has no 5-6-5 rotation path worth comparing) and SDL2's scaled blit for the
 // scales. Cases are named "<case>/ours|pixman|sdl", so that the ratio table covers them.
-// Each case first counts the pixels it changes ("px_changed"); a peer changing far more
-// than ours fails its case.
+// Each case first counts the pixels it changes ("px_changed"); a peer changing far more or
+// far fewer than ours fails its case.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>

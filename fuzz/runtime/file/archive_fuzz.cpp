@@ -1,7 +1,9 @@
 // Archive opening, directory walks, enumeration and reads over arbitrary archive files, and
-// the LZ decoder over arbitrary streams. Inputs are archives written without a key string.
+// the LZ decoder over arbitrary streams, whole and in pieces (which must agree). Inputs are
+// archives written without a key string.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +56,37 @@ const std::string& InputPath() {
 
 }  // namespace
 
+// The stream decoded in pieces of a size its first byte chooses, as the archive reader
+// hands them over; the result must be the whole decode's.
+void DecodeInPieces(const uint8_t* data, size_t size, int64_t whole, const std::vector<unsigned char>& wholeOut) {
+  if (size == 0) return;
+  const size_t piece = 1 + data[0] % 23;
+  std::vector<unsigned char> out(wholeOut.size());
+  rt::LzPieceDecoder decoder(out.data(), out.size());
+  std::vector<unsigned char> held;
+  size_t next = 0;
+  int64_t result = -1;
+  for (;;) {
+    const size_t take = std::min(piece, size - next);
+    held.insert(held.end(), data + next, data + next + take);
+    next += take;
+    const int64_t used = decoder.Decode(held.data(), held.size(), next == size);
+    if (used < 0) break;
+    if (decoder.Result() >= 0) {
+      result = decoder.Result();
+      break;
+    }
+    if (used == 0 && take == 0) __builtin_trap();  // no progress: the decoder would hang a read
+    held.erase(held.begin(), held.begin() + used);
+  }
+  if (result != whole) __builtin_trap();
+  if (result > 0 && std::memcmp(out.data(), wholeOut.data(), static_cast<size_t>(result)) != 0) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> decoded(1 << 16);
-  rt::ArchiveDecompress(data, size, decoded.data(), decoded.size());
+  const int64_t whole = rt::ArchiveDecompress(data, size, decoded.data(), decoded.size());
+  DecodeInPieces(data, size, whole, decoded);
 
   FILE* out = std::fopen(InputPath().c_str(), "wb");
   if (!out) return 0;

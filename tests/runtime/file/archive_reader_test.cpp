@@ -154,6 +154,42 @@ TEST_F(ArchiveReaderTest, ReadsFromAnyOffsetAgreeAcrossModes) {
   }
 }
 
+// Compressed files of several read pieces (a streamed archive reads and decodes them piece by
+// piece), opened one after another and side by side, so that a decoded buffer a closed file
+// left is used again by a file of another size.
+TEST_F(ArchiveReaderTest, LargeCompressedFilesReadWholeOneAfterAnotherAndTogether) {
+  const std::vector<ArchiveFixtureFile> files = {{"noise", RandomBytes(300000, 5)},
+                                                 {"text", CompressibleText(600000, 6)},
+                                                 {"noise2", RandomBytes(290000, 7)}};
+  WriteArchive("big.akn", files, ArchiveOptions("pela_vix", 2, Compression::kAlways));
+  const auto readWhole = [](rt::ArchiveFile* f, size_t size) {
+    std::string out(size + 1, '\0');
+    out.resize(rt::ArchiveFileRead(f, out.data(), out.size()));
+    return out;
+  };
+  for (bool resident : {false, true}) {
+    rt::Archive a;
+    ASSERT_EQ(Open(&a, "big.akn", "pela_vix", resident), 0);
+    for (int round = 0; round < 2; ++round) {
+      for (const ArchiveFixtureFile& file : files) {
+        rt::ArchiveFile f;
+        ASSERT_EQ(rt::ArchiveFileOpen(&f, &a, file.path.c_str(), 0), 0) << file.path;
+        EXPECT_TRUE(readWhole(&f, file.data.size()) == file.data) << file.path << (resident ? " resident" : " streamed");
+        rt::ArchiveFileClose(&f);
+      }
+    }
+    rt::ArchiveFile first, second;
+    ASSERT_EQ(rt::ArchiveFileOpen(&first, &a, "noise", 0), 0);
+    ASSERT_EQ(rt::ArchiveFileOpen(&second, &a, "noise2", 0), 0);
+    EXPECT_TRUE(readWhole(&second, files[2].data.size()) == files[2].data);
+    EXPECT_TRUE(readWhole(&first, files[0].data.size()) == files[0].data);
+    rt::ArchiveFileClose(&first);
+    rt::ArchiveFileClose(&second);
+    rt::CloseArchive(&a);
+  }
+  rt::ReleaseArchiveBuffers();
+}
+
 TEST_F(ArchiveReaderTest, AnAsynchronousWholeLoadFinishesBeforeUse) {
   const std::string data = CompressibleText(300000, 5);
   WriteArchive("t.akn", {{"f", data}}, ArchiveOptions("key"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,67 @@ TEST(LzDecodeTest, HeaderChecks) {
   EXPECT_EQ(rt::ArchiveDecompress(stream.data(), stream.size(), dest, 4), -1);
   const Bytes empty = Stream(0, 0x80, {});
   EXPECT_EQ(rt::ArchiveDecompress(empty.data(), empty.size(), dest, 0), 0);
+}
+
+// Decodes stream handed over piece bytes at a time, the way the archive reader reads it: the
+// bytes a piece leaves unused come first in the next. The result as ArchiveDecompress gives
+// it, and the output.
+int64_t DecodeInPieces(const Bytes& stream, size_t piece, size_t capacity, std::string* out) {
+  out->assign(capacity, '\0');
+  rt::LzPieceDecoder decoder(out->data(), capacity);
+  Bytes held;
+  size_t next = 0;
+  for (;;) {
+    const size_t take = std::min(piece, stream.size() - next);
+    held.insert(held.end(), stream.begin() + next, stream.begin() + next + take);
+    next += take;
+    const int64_t used = decoder.Decode(held.data(), held.size(), next == stream.size());
+    if (used < 0) return -1;
+    if (decoder.Result() >= 0) break;
+    if (used == 0 && take == 0) return -1;
+    held.erase(held.begin(), held.begin() + used);
+  }
+  out->resize(static_cast<size_t>(decoder.Result()));
+  return decoder.Result();
+}
+
+TEST(LzDecodeTest, PiecesDecodeAsTheWholeStream) {
+  const std::string text = testing_support::CompressibleText(20000, 4);
+  const std::string packed =
+      archive_tool::LzEncode(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  Bytes trailing(packed.begin(), packed.end());
+  trailing.insert(trailing.end(), {1, 2, 3});  // stored bytes beyond the stream's own
+  const Bytes short4 = Stream(4, 0x80, {'a', 'b', 'c', 'd'});
+  struct Case {
+    const char* what;
+    Bytes stream;
+    size_t capacity;
+  };
+  const Case cases[] = {
+      {"text", Bytes(packed.begin(), packed.end()), text.size()},
+      {"bytes after the stream", trailing, text.size()},
+      {"room short of the decoded size", Bytes(packed.begin(), packed.end()), text.size() - 1},
+      {"stream cut", Bytes(packed.begin(), packed.end() - 1), text.size()},
+      {"header cut", Bytes(short4.begin(), short4.begin() + 7), 4},
+      {"length byte missing", Stream(9, 0x80, {'a', 0x80, 0x04}), 9},
+      {"distance field cut", Stream(6, 0x80, {'a', 'b', 0x80, 0x01, 0x00}), 6},
+      {"three-byte distance", Stream(8, 0x80, {'k', 'l', 'm', 'n', 0x80, 2, 0x03, 0x00, 0x00}), 8},
+      {"output left short", Stream(2, 0x80, {'a'}), 2},
+      {"empty", Stream(0, 0x80, {}), 0},
+  };
+  for (const Case& c : cases) {
+    const Bytes& stream = c.stream;
+    std::string whole(c.capacity, '\0');
+    const int64_t expected = rt::ArchiveDecompress(stream.data(), stream.size(), whole.data(), c.capacity);
+    if (expected >= 0) whole.resize(static_cast<size_t>(expected));
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{5}, size_t{7}, size_t{64}, size_t{100000}}) {
+      std::string out;
+      EXPECT_EQ(DecodeInPieces(stream, piece, c.capacity, &out), expected) << c.what << ", pieces of " << piece;
+      if (expected >= 0) {
+        EXPECT_EQ(out, whole) << c.what << ", pieces of " << piece;
+      }
+    }
+  }
 }
 
 TEST(LzEncodeTest, RoundTripsAndShrinksOrdinaryData) {

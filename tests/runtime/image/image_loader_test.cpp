@@ -267,6 +267,25 @@ TEST_F(ImageLoaderTest, JpegCutShortDecodesWhatItHolds) {
   EXPECT_NE(Log().find("JPEG: Premature end of JPEG file"), std::string::npos);
 }
 
+// A JPEG is read from a file in blocks, several to a fill of the decoder's input, and used
+// where it lies in memory: the pixels agree, for a file of several fills, whole and cut short.
+TEST_F(ImageLoaderTest, JpegFromAFileDecodesAsFromMemory) {
+  const std::string whole = MakeJpeg(MakePicture(400, 300, 250), false, 98);
+  ASSERT_GT(whole.size(), 2u * 64 * 1024);
+  for (const std::string& bytes : {whole, whole.substr(0, whole.size() * 2 / 3)}) {
+    SCOPED_TRACE(bytes.size());
+    WriteFileBytes(dir_.File("pic.jpg"), bytes);
+    rt::GraphImage fromFile{}, fromMemory{};
+    ASSERT_EQ(rt::LoadGraphImage(dir_.File("pic.jpg").c_str(), nullptr, 0, 0, 0, 0, &fromFile, nullptr, nullptr), 0);
+    ASSERT_EQ(Decode(bytes, &fromMemory), 0);
+    ASSERT_EQ(fromFile.pitch, fromMemory.pitch);
+    ASSERT_EQ(fromFile.height, fromMemory.height);
+    EXPECT_EQ(std::memcmp(fromFile.pixels, fromMemory.pixels, size_t(fromFile.pitch) * fromFile.height), 0);
+    rt::ReleaseGraphImage(&fromFile);
+    rt::ReleaseGraphImage(&fromMemory);
+  }
+}
+
 // Headers that promise more than the file holds are refused before anything is allocated.
 TEST_F(ImageLoaderTest, HeadersCheckedAgainstTheData) {
   const Picture p = MakePicture(4, 4, 4);
