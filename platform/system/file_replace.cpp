@@ -29,46 +29,83 @@ const char* ReplaceStepName(ReplaceStep step) {
   return "";
 }
 
-ReplaceResult FileReplacer::Replace(const std::string& path, const void* bytes, size_t size) {
+namespace {
+
+ReplaceResult Failure(ReplaceStep step, int error) {
   ReplaceResult result;
-  std::string temporary;
+  result.failedStep = step;
+  result.error = error;
+  return result;
+}
+
+}  // namespace
+
+ReplaceResult FileReplacer::Replace(const std::string& path, const void* bytes, size_t size) {
+  PendingReplace pending;
+  ReplaceResult result = Begin(path, &pending);
+  if (result.ok()) result = Append(&pending, bytes, size);
+  if (result.ok()) result = Finish(&pending);
+  return result;
+}
+
+ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pending) {
+  pending->path = path;
+  pending->temporary.clear();
+  pending->handle = -1;
   int handle = -1;
-  if (const int error = CreateTemporary(path, &temporary, &handle); error != 0) {
-    result.failedStep = ReplaceStep::kCreate;
-    result.error = error;
-    return result;
+  if (const int error = CreateTemporary(path, &pending->temporary, &handle); error != 0) {
+    return Failure(ReplaceStep::kCreate, error);
   }
-  ReplaceStep failed = ReplaceStep::kNone;
-  int error = 0;
+  pending->handle = handle;
+  return {};
+}
+
+ReplaceResult FileReplacer::Append(PendingReplace* pending, const void* bytes, size_t size) {
+  if (pending->handle < 0) return Failure(ReplaceStep::kWrite, EBADF);
   const auto* next = static_cast<const uint8_t*>(bytes);
   size_t left = size;
   while (left > 0) {
     size_t written = 0;
-    error = Write(handle, next, left, &written);
+    int error = Write(pending->handle, next, left, &written);
     if (error == 0 && written == 0) error = EIO;
     if (error != 0) {
-      failed = ReplaceStep::kWrite;
-      break;
+      Abandon(pending);
+      return Failure(ReplaceStep::kWrite, error);
     }
     next += written;
     left -= written;
   }
-  if (failed == ReplaceStep::kNone && (error = Flush(handle)) != 0) failed = ReplaceStep::kFlush;
+  return {};
+}
+
+ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
+  if (pending->handle < 0) return Failure(ReplaceStep::kClose, EBADF);
+  ReplaceStep failed = ReplaceStep::kNone;
+  int error = Flush(pending->handle);
+  if (error != 0) failed = ReplaceStep::kFlush;
   // Closed whatever happened before, so that no descriptor outlives a failure.
-  const int closeError = Close(handle);
+  const int closeError = Close(pending->handle);
+  pending->handle = -1;
   if (failed == ReplaceStep::kNone && closeError != 0) {
     failed = ReplaceStep::kClose;
     error = closeError;
   }
-  if (failed == ReplaceStep::kNone && (error = Rename(temporary, path)) != 0) failed = ReplaceStep::kRename;
-  if (failed != ReplaceStep::kNone) {
-    Remove(temporary);
-    result.failedStep = failed;
-    result.error = error;
-    return result;
+  if (failed == ReplaceStep::kNone && (error = Rename(pending->temporary, pending->path)) != 0) {
+    failed = ReplaceStep::kRename;
   }
-  FlushDirectoryOf(path);
-  return result;
+  if (failed != ReplaceStep::kNone) {
+    Remove(pending->temporary);
+    return Failure(failed, error);
+  }
+  FlushDirectoryOf(pending->path);
+  return {};
+}
+
+void FileReplacer::Abandon(PendingReplace* pending) {
+  if (pending->handle < 0) return;
+  Close(pending->handle);
+  pending->handle = -1;
+  Remove(pending->temporary);
 }
 
 void FailingFileReplacer::FailAt(ReplaceStep step, int error, size_t bytesBeforeFailure) {

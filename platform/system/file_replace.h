@@ -20,11 +20,28 @@ struct ReplaceResult {
   bool ok() const { return failedStep == ReplaceStep::kNone; }
 };
 
+// A replacement whose bytes come over time (a download): the temporary file it writes and
+// the file it will take the place of.
+struct PendingReplace {
+  std::string path;
+  std::string temporary;
+  int handle = -1;  // -1 once finished or abandoned
+};
+
 class FileReplacer {
  public:
   virtual ~FileReplacer() = default;
   // Makes size bytes the whole content of the file at path (made when missing).
   ReplaceResult Replace(const std::string& path, const void* bytes, size_t size);
+
+  // The same in pieces. Begin makes the temporary file; Append writes bytes to it; Finish
+  // flushes, closes and renames it over path; Abandon closes and removes it. A failure of
+  // Append or Finish abandons the replacement too, so the old file stays in every case
+  // but a Finish that succeeded.
+  ReplaceResult Begin(const std::string& path, PendingReplace* pending);
+  ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);
+  ReplaceResult Finish(PendingReplace* pending);
+  void Abandon(PendingReplace* pending);
 
  protected:
   // The system's part of each step; each returns 0 or an errno value.
