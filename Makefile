@@ -46,7 +46,10 @@ opt-build: deps
 # The searching player's key plans (tests/game/mission/plans/), searched again on the data set
 # as it is now, PLAN_JOBS stages at a time (WAYS: only those plans, by file name); each stage
 # prints its plan or where the player fails, and the run ends with the table of the plans'
-# held-out shares. The tests replay the stored plans; run this whenever the stages change.
+# held-out shares and the table of every plan's shares in fresh draws, drawn anew each run
+# from a printed seed (PLAN_SEED to draw a run's again), by plan and by group: a plan found
+# is kept only when it finishes 9 of 10 of them in each of their two shapes. The tests
+# replay the stored plans in their fixed draws; run this whenever the stages change.
 PLAN_JOBS ?= 4
 WAYS ?=
 plans: deps

@@ -8,10 +8,6 @@
 namespace {
 
 constexpr int kHalfSecondFrames = 30;
-// The clock's backing: a dark box under the small digits, which on a bright wall of the
-// stage would hardly read.
-constexpr int kBackingLeft = 719, kBackingTop = 6, kBackingRight = 799, kBackingBottom = 26;
-constexpr int kBackingAlpha = 176;
 
 void Colons(int x1, int x2, int y) {
   for (int x : {x2, x1}) {
@@ -33,9 +29,6 @@ void DrawTwoDigits(int value, int x, int y) {
 
 void DrawVrTimer() {
   if (game.shell.gameMode != kModeVr || game.shell.gameState != STATE_STAGE_PLAY_MODE) return;
-  SetDrawBlendMode(kBlendAlpha, kBackingAlpha);
-  DrawBox(kBackingLeft, kBackingTop, kBackingRight, kBackingBottom, GetColor(0, 0, 0), 1);
-  SetDrawBlendMode(kBlendNone, 255);
   DrawTwoDigits(game.shell.clockMinutes, 725, 10);
   DrawTwoDigits(game.shell.clockSeconds, 750, 10);
   DrawTwoDigits(game.shell.clockHundredths, 775, 10);

@@ -82,7 +82,7 @@ void GrabOrBrace(int pad) {
     FollowPlacedPlayer();
     return;
   }
-  if ((pad & kPadUp) != 0 && p.wallLeft != 0 && p.wallRight != 0 && p.hanging == 0) {
+  if ((pad & kPadUp) != 0 && p.wallLeft != 0 && p.wallRight != 0 && p.ledgeFound == 0 && p.hanging == 0) {
     p.straddling = 1;
     p.sliding = 0;
     ClearJump();
@@ -338,17 +338,18 @@ void HandlePauseAndGadgetKeys() {
     return;
   }
   if (p.gadgetKeyFrames == 0) return;
-  // A short press puts the gadget away or takes the stored one back; the sound plays even
-  // when there was nothing to change.
+  // A short press puts the gadget away or takes the stored one back; with neither there is
+  // nothing to change and no sound.
   if (p.selectedGadget != gadget::kNone) {
     p.storedGadget = p.selectedGadget;
     p.selectedGadget = gadget::kNone;
     p.hiding = 0;
-  } else {
+    PlaySoundEffect(kSoundGadgetChange);
+  } else if (p.storedGadget != gadget::kNone) {
     p.selectedGadget = p.storedGadget;
     if (p.storedGadget == gadget::kBox) p.hiding = 1;
+    PlaySoundEffect(kSoundGadgetChange);
   }
-  PlaySoundEffect(kSoundGadgetChange);
   p.gadgetKeyFrames = 0;
   game.shell.keyLatch = 0;
 }

@@ -86,6 +86,9 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
       Dip().Then([](S&) {
         for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
           MapObject& o = pools.mapObjects[i];
+          // An inactive one was taken already (a pickup of this kind goes inactive when
+          // taken): opening it would bring a taken object back, to be taken and counted
+          // again.
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;
           SpawnMapObject(kOpenBarrierKind, o.x / 40, o.y / 40, 0);

@@ -50,6 +50,10 @@ constexpr SceneFiles kSceneFiles[] = {
      {"evx/door.wav"}},
 };
 
+// Scene 110's talk, by the character who sees it. A content choice of our data set: its
+// trigger stands in the general cargo room of all three stories, and the one script the
+// scene was made for (102) is the third character's shop talk, with her portraits, which
+// would show in the other two stories' missions. Each character has her own talk instead.
 constexpr int kStandStillTalks[3] = {41, 42, 43};
 
 }  // namespace

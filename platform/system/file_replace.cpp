@@ -58,14 +58,20 @@ const char* ReplaceStepName(ReplaceStep step) {
   return "";
 }
 
+namespace {
+
+ReplaceResult Failure(ReplaceStep step, int error) {
+  ReplaceResult result;
+  result.failedStep = step;
+  result.error = error;
+  return result;
+}
+
+}  // namespace
+
 ReplaceResult FileReplacer::Replace(const std::string& linkPath, const void* bytes, size_t size) {
   std::string path;
-  if (const int error = FollowLinks(linkPath, &path); error != 0) {
-    ReplaceResult result;
-    result.failedStep = ReplaceStep::kCreate;
-    result.error = error;
-    return result;
-  }
+  if (const int error = FollowLinks(linkPath, &path); error != 0) return Failure(ReplaceStep::kCreate, error);
   return WriteWhole(path, bytes, size, true);
 }
 
@@ -99,48 +105,80 @@ int FileReplacer::Move(const std::string& from, const std::string& to) {
 }
 
 ReplaceResult FileReplacer::WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace) {
-  ReplaceResult result;
-  std::string temporary;
+  PendingReplace pending;
+  ReplaceResult result = BeginAt(path, replace, &pending);
+  if (result.ok()) result = Append(&pending, bytes, size);
+  if (result.ok()) result = Finish(&pending);
+  return result;
+}
+
+ReplaceResult FileReplacer::Begin(const std::string& linkPath, PendingReplace* pending) {
+  std::string path;
+  if (const int error = FollowLinks(linkPath, &path); error != 0) return Failure(ReplaceStep::kCreate, error);
+  return BeginAt(path, true, pending);
+}
+
+ReplaceResult FileReplacer::BeginAt(const std::string& path, bool replace, PendingReplace* pending) {
+  pending->path = path;
+  pending->replace = replace;
+  pending->temporary.clear();
+  pending->handle = -1;
   int handle = -1;
-  if (const int error = CreateTemporary(path, &temporary, &handle); error != 0) {
-    result.failedStep = ReplaceStep::kCreate;
-    result.error = error;
-    return result;
+  if (const int error = CreateTemporary(path, &pending->temporary, &handle); error != 0) {
+    return Failure(ReplaceStep::kCreate, error);
   }
-  ReplaceStep failed = ReplaceStep::kNone;
-  int error = 0;
+  pending->handle = handle;
+  return {};
+}
+
+ReplaceResult FileReplacer::Append(PendingReplace* pending, const void* bytes, size_t size) {
+  if (pending->handle < 0) return Failure(ReplaceStep::kWrite, EBADF);
   const auto* next = static_cast<const uint8_t*>(bytes);
   size_t left = size;
   while (left > 0) {
     size_t written = 0;
-    error = Write(handle, next, left, &written);
+    int error = Write(pending->handle, next, left, &written);
     if (error == 0 && written == 0) error = EIO;
     if (error != 0) {
-      failed = ReplaceStep::kWrite;
-      break;
+      Abandon(pending);
+      return Failure(ReplaceStep::kWrite, error);
     }
     next += written;
     left -= written;
   }
-  if (failed == ReplaceStep::kNone && (error = Flush(handle)) != 0) failed = ReplaceStep::kFlush;
+  return {};
+}
+
+ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
+  if (pending->handle < 0) return Failure(ReplaceStep::kClose, EBADF);
+  ReplaceStep failed = ReplaceStep::kNone;
+  int error = Flush(pending->handle);
+  if (error != 0) failed = ReplaceStep::kFlush;
   // Closed whatever happened before, so that no descriptor outlives a failure.
-  const int closeError = Close(handle);
+  const int closeError = Close(pending->handle);
+  pending->handle = -1;
   if (failed == ReplaceStep::kNone && closeError != 0) {
     failed = ReplaceStep::kClose;
     error = closeError;
   }
   if (failed == ReplaceStep::kNone &&
-      (error = replace ? Rename(temporary, path) : RenameNoReplace(temporary, path)) != 0) {
+      (error = pending->replace ? Rename(pending->temporary, pending->path)
+                                : RenameNoReplace(pending->temporary, pending->path)) != 0) {
     failed = ReplaceStep::kRename;
   }
   if (failed != ReplaceStep::kNone) {
-    Remove(temporary);
-    result.failedStep = failed;
-    result.error = error;
-    return result;
+    Remove(pending->temporary);
+    return Failure(failed, error);
   }
-  FlushDirectoryOf(path);
-  return result;
+  FlushDirectoryOf(pending->path);
+  return {};
+}
+
+void FileReplacer::Abandon(PendingReplace* pending) {
+  if (pending->handle < 0) return;
+  Close(pending->handle);
+  pending->handle = -1;
+  Remove(pending->temporary);
 }
 
 void FailingFileReplacer::FailAt(ReplaceStep step, int error, size_t bytesBeforeFailure) {

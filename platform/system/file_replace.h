@@ -20,6 +20,15 @@ struct ReplaceResult {
   bool ok() const { return failedStep == ReplaceStep::kNone; }
 };
 
+// A replacement whose bytes come over time (a download): the temporary file it writes and
+// the file it will take the place of.
+struct PendingReplace {
+  std::string path;
+  std::string temporary;
+  int handle = -1;  // -1 once finished or abandoned
+  bool replace = true;  // false: the rename never goes over a file already at path
+};
+
 class FileReplacer {
  public:
   virtual ~FileReplacer() = default;
@@ -35,6 +44,15 @@ class FileReplacer {
   // leads from its old folder); a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
   // 0, or an errno value.
   int Move(const std::string& from, const std::string& to);
+
+  // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
+  // path leads to); Append writes bytes to it; Finish flushes, closes and renames it into
+  // place; Abandon closes and removes it. A failure of Append or Finish abandons the
+  // replacement too, so the old file stays in every case but a Finish that succeeded.
+  ReplaceResult Begin(const std::string& path, PendingReplace* pending);
+  ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);
+  ReplaceResult Finish(PendingReplace* pending);
+  void Abandon(PendingReplace* pending);
 
  protected:
   // The system's part of each step; each returns 0 or an errno value.
@@ -62,6 +80,8 @@ class FileReplacer {
   // The bytes into a temporary file beside path, put in its place (over what is there only
   // when replace).
   ReplaceResult WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace);
+  // Begin at path itself, its links already followed.
+  ReplaceResult BeginAt(const std::string& path, bool replace, PendingReplace* pending);
 };
 
 class PosixFileReplacer : public FileReplacer {

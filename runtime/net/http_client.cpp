@@ -7,6 +7,7 @@
 #include <iterator>
 #include <new>
 
+#include "platform/system/file_replace.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/strings.h"
@@ -71,12 +72,13 @@ int64_t BytesSeen(const HttpRecord& rec) {
 
 // One line of the response head into line and its length; -1 while none is there, and when
 // the transfer ended: the line was too long, or the connection closed with part of a line
-// that can never end.
+// that can never end. A line too long for the look would never be found: the transfer
+// would wait until the server closed, so it ends as closed at once.
 int ReadHeadLine(int slot, HttpRecord& rec, char* line) {
   const int n = HttpReadLine(rec.netHandle, line);
   if (n >= 0) rec.taken += n + 1;
   if (n == -2) {
-    EndHttpTransfer(slot, kHttpFailed, kHttpErrorBadResponse);
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
     return -1;
   }
   if (n == -1) {
@@ -86,23 +88,18 @@ int ReadHeadLine(int slot, HttpRecord& rec, char* line) {
   return n;
 }
 
-// Counts a header line; false (and the transfer ended) past the limit, so that a server
-// sending headers for ever does not keep the transfer alive.
+// Counts a header line; false (and the transfer ended, as closed) past the limit, so that a
+// server sending headers for ever does not keep the transfer alive.
 bool CountHeaderLine(int slot, HttpRecord& rec) {
   if (++rec.headerLines <= kHttpHeaderLineLimit) return true;
-  EndHttpTransfer(slot, kHttpFailed, kHttpErrorBadResponse);
+  EndHttpTransfer(slot, kHttpFailed, kHttpErrorClosed);
   return false;
 }
 
 // Step 1: the status line.
 void ReadStatus(int slot, HttpRecord& rec) {
   char line[kHttpLineLimit + 1];
-  const int length = ReadHeadLine(slot, rec, line);
-  if (length < 0) return;
-  if (!HttpStatusLineValid(line, length)) {
-    EndHttpTransfer(slot, kHttpFailed, kHttpErrorStatus);
-    return;
-  }
+  if (ReadHeadLine(slot, rec, line) < 0) return;
   const int status = HttpGetStatusCode(line);
   if (status == kHttpStatusOk) {
     rec.step = 2;
@@ -188,7 +185,8 @@ int ReadBodyPiece(int slot, HttpRecord& rec) {
   const int n = NetWorkRecvImpl(rec.netHandle, g_http.fileBuffer,
                                 static_cast<int>(std::min<int64_t>(left, kHttpFileBufferSize)));
   if (n <= 0 || !rec.file) return n;
-  if (n > INT64_MAX - rec.received || std::fwrite(g_http.fileBuffer, 1, size_t(n), rec.file) != size_t(n)) {
+  if (n > INT64_MAX - rec.received ||
+      !platform::GetFileReplacer().Append(rec.file, g_http.fileBuffer, size_t(n)).ok()) {
     EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
     return -1;
   }
@@ -202,11 +200,7 @@ void ReadBody(int slot, HttpRecord& rec) {
     rec.taken += n;
     rec.received += n;
     if (BodyComplete(rec)) {
-      // Bytes already waiting past the length are a body longer than the server said.
-      if (rec.contentLength >= 0 && GetNetWorkDataLengthImpl(rec.netHandle) > 0) {
-        EndHttpTransfer(slot, kHttpFailed, kHttpErrorNoMemory);
-        return;
-      }
+      // Bytes past the length are left unread: the body is what the length says.
       rec.step = 4;
       EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
       return;
@@ -275,10 +269,6 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
   std::strcpy(rec->path, path);
   rec->port = port;
   rec->destination = filePath ? kHttpToFile : kHttpToMemory;
-  if (filePath) {
-    rec->filePath = static_cast<char*>(RT_ALLOC(std::strlen(filePath) + 1));
-    if (rec->filePath) std::strcpy(rec->filePath, filePath);
-  }
   rec->callerBuffer = filePath ? nullptr : memory;
   if (rec->callerBuffer) *rec->callerBuffer = nullptr;
   bool ok = true;
@@ -289,7 +279,6 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
     rec->postLength = length;
   }
   // The connection comes first: a file is made only for a transfer that can start.
-  if (ok && filePath) ok = rec->filePath != nullptr;
   if (ok) {
     // The client's own bytes on the wire: no packet framing, and the socket stays until
     // the transfer ends, whatever the peer does.
@@ -298,13 +287,12 @@ int StartTransfer(int kind, const char* host, int port, const char* path, const 
     rec->startedMs = rec->quietSinceMs = ReadTimeMs();
   }
   if (ok && filePath) {
-    rec->file = std::fopen(filePath, "wb");
-    ok = rec->file != nullptr;
+    rec->file = new (std::nothrow) platform::PendingReplace;
+    ok = rec->file && platform::GetFileReplacer().Begin(filePath, rec->file).ok();
   }
   if (!ok) {
-    if (rec->file) std::fclose(rec->file);
+    delete rec->file;
     if (rec->netHandle != -1) CloseNetWorkImpl(rec->netHandle);
-    MemFree(rec->filePath);
     MemFree(rec->postData);
     MemFree(rec);
     return -1;
@@ -372,24 +360,6 @@ int HttpReadLine(int netHandle, char* line) {
 int HttpGetStatusCode(const char* line) {
   const char* blank = std::strchr(line, ' ');
   return blank ? static_cast<int>(std::strtol(blank + 1, nullptr, 10)) : -1;
-}
-
-bool HttpStatusLineValid(const char* line, int length) {
-  if (static_cast<int>(std::strlen(line)) != length) return false;
-  // The line reader leaves the carriage return of a CR LF ending in the line.
-  if (length > 0 && line[length - 1] == '\r') --length;
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  constexpr int kCodeEnd = 12;  // "HTTP/1.0 200"
-  if (length < kCodeEnd || std::strncmp(line, "HTTP/", 5) != 0 || !digit(line[5]) || line[6] != '.' ||
-      !digit(line[7]) || line[8] != ' ' || !digit(line[9]) || !digit(line[10]) || !digit(line[11])) {
-    return false;
-  }
-  if (length > kCodeEnd && line[kCodeEnd] != ' ') return false;
-  for (int i = kCodeEnd; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 && c != '\t') return false;
-  }
-  return true;
 }
 
 int64_t HttpParseContentLength(const char* line) {
@@ -463,15 +433,23 @@ int EndHttpTransfer(int slot, int result, int error) {
   MemFree(rec->postData);
   rec->postData = nullptr;
   if (rec->file) {
-    std::fclose(rec->file);
+    // The body takes the destination's place only when it is whole: a part of it would pass
+    // for the whole file, and the file there before is kept. A body that cannot be put in
+    // place fails as one the file has no room for.
+    platform::FileReplacer& replacer = platform::GetFileReplacer();
+    if (rec->result == kHttpRunning && result == kHttpDone) {
+      if (!replacer.Finish(rec->file).ok()) {
+        result = kHttpFailed;
+        error = kHttpErrorNoMemory;
+      }
+    } else {
+      replacer.Abandon(rec->file);
+    }
+    delete rec->file;
     rec->file = nullptr;
   }
   if (rec->result == kHttpRunning) rec->result = result;
   if (rec->error == kHttpErrorNone) rec->error = error;
-  // A part of a body would pass for the whole file.
-  if (rec->result != kHttpDone && rec->filePath) std::remove(rec->filePath);
-  MemFree(rec->filePath);
-  rec->filePath = nullptr;
   if (rec->result != kHttpDone && rec->destination == kHttpToMemory && rec->callerBuffer) {
     MemFree(*rec->callerBuffer);
     *rec->callerBuffer = nullptr;

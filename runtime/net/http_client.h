@@ -2,7 +2,10 @@
 // per transfer on every call of the message pump.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+
+namespace platform {
+struct PendingReplace;
+}
 
 namespace rt {
 
@@ -27,12 +30,14 @@ enum HttpKind : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpHead = 2 };
 enum HttpResult : int32_t { kHttpRunning = -1, kHttpDone = 0, kHttpFailed = 2 };
 enum HttpError : int32_t {
   kHttpErrorNone = -1,
-  kHttpErrorStatus = 0,     // a status other than 200 and 404, a malformed status line or length
-  kHttpErrorNotFound = 1,   // status 404
-  kHttpErrorNoMemory = 2,   // no room for the body (memory, the file, the count, or past its length)
-  kHttpErrorClosed = 3,     // the connection closed before the response was complete, went quiet,
-                            // or the transfer ran out of time
-  kHttpErrorBadResponse = 4,  // a response line too long, or too many header lines
+  kHttpErrorStatus = 0,    // a status other than 200 and 404, or a malformed or contradicting length
+  kHttpErrorNotFound = 1,  // status 404
+  kHttpErrorNoMemory = 2,  // no room for the body (memory, the file, or the count)
+  // The connection closed before the response was complete, went quiet, or the transfer ran
+  // out of time; and a response that could only end so: a line longer than the reader
+  // looks, or header lines past the limit (waiting on would hold the transfer until the
+  // server closes, and it would end with this error then).
+  kHttpErrorClosed = 3,
 };
 enum HttpDestination : int32_t { kHttpToFile = 0, kHttpToMemory = 1 };
 
@@ -45,7 +50,9 @@ struct HttpRecord {
   int32_t error = kHttpErrorNone;
   int32_t netHandle = -1;
   int32_t destination = kHttpToMemory;
-  std::FILE* file = nullptr;
+  // The file destination's replacement: the body goes to a temporary file beside the
+  // destination, which takes the destination's place only when the transfer succeeds.
+  platform::PendingReplace* file = nullptr;
   void** callerBuffer = nullptr;
   int64_t contentLength = -1;
   int64_t received = 0;
@@ -55,7 +62,6 @@ struct HttpRecord {
   int32_t postLength = 0;
   int64_t bufferCapacity = 0;  // bytes of the memory destination's block
   int32_t port = 0;
-  char* filePath = nullptr;       // the file destination's path (a tracked copy)
   uint32_t startedMs = 0;         // the transfer's limit counts from here
   uint32_t quietSinceMs = 0;      // when the server last sent a byte or the request went on
   int64_t taken = 0;              // bytes of the response taken from the socket
@@ -75,9 +81,10 @@ void ClearHttpTable();
 
 // Starting transfers, which nothing in the game does. The body goes to the file at
 // filePath, or, when filePath is null, into a tracked block whose address is stored in
-// *memory (free it with MemFree). A transfer that fails leaves neither: its block is freed
-// and its file removed. A new slot, or -1 (layer not started, no free slot, no connection,
-// the file cannot be made).
+// *memory (free it with MemFree). A transfer that fails leaves neither: its block is freed,
+// and a file already at filePath stays as it was (the body is written beside it and put in
+// its place once complete). A new slot, or -1 (layer not started, no free slot, no
+// connection, the file cannot be made).
 int StartHttpGet(const char* host, int port, const char* path, const char* filePath, void** memory);
 int StartHttpPost(const char* host, int port, const char* path, const void* data, int length,
                   const char* filePath, void** memory);
@@ -95,12 +102,10 @@ int DeleteHttpHandle(int slot);
 int DeleteAllHttpHandles();
 
 // The line reader and the status code, for the parser's own tests: the line's length, -1
-// when no whole line waits yet, -2 when the line is longer than the reader looks.
+// when no whole line waits yet, -2 when the line is longer than the reader looks. The
+// status code is the number after the line's first blank (-1 without a blank).
 int HttpReadLine(int netHandle, char* line);
 int HttpGetStatusCode(const char* line);
-// A status line as HTTP writes it: "HTTP/" digit "." digit, a blank, three digits, and
-// nothing or a blank and a reason; length is the line's own (a NUL inside makes it no line).
-bool HttpStatusLineValid(const char* line, int length);
 // The number of a "Content-Length:" line: blanks, digits, blanks and nothing else; -1 when
 // it is no length, -2 when it is one the 64-bit count cannot hold.
 int64_t HttpParseContentLength(const char* line);

@@ -35,7 +35,7 @@ enum class Special : uint8_t {
   kNone,
   kHalf,    // alpha at 128: the shift-and-mask half blend
   kLerp6,   // 16-bit alpha through the 6-bit mixing rule
-  kSatAdd,  // 32-bit add at 255: every byte added with saturation
+  kSatAdd,  // 32-bit add at 255: every byte added with saturation, with or without MMX
   kSatSub,  // 32-bit subtract at 255 with packed byte instructions: every byte exact
 };
 constexpr int kSpecialCount = 5;
@@ -772,6 +772,11 @@ constexpr BlendChoice ChooseBlend(Rules rules, SrcForm form, int mode, int param
     } else if (mode == 1 && !Is32(form)) {
       b.special = Special::kLerp6;
     } else if (mode == 2 && param == 255 && Is32(form)) {
+      // The add at 255 saturates every byte exactly whatever the MMX setting. The loop
+      // without packed byte instructions would store the packed sum without its guard
+      // bits' term, so that a green or red of 1 added to 1 became 0: an add that darkens,
+      // and the same draw looking different on a machine without the instructions (every
+      // build but x86-64 starts with the setting off).
       b.special = Special::kSatAdd;
     } else if (mode == 3 && param == 255 && Is32(form) && mmx) {
       b.special = Special::kSatSub;

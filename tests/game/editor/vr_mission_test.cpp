@@ -144,33 +144,25 @@ void PlayToGoal(MissionHarness& h, const GuardlessStage& stage) {
   ASSERT_TRUE(Cleared());
 }
 
-// The clock's small digits stand on a dark backing, whatever the stage shows behind them:
-// here a ceiling of walls, darkened under the clock once the mission is a VR one.
-TEST(VrMission, TheClockStandsOnADarkBacking) {
+// The clock is its digits and colons alone, straight on the stage: here a ceiling of walls,
+// untouched round the digits once the mission is a VR one.
+TEST(VrMission, TheClockHasNoBacking) {
   MissionHarness h;
   testing_support::StageRecordBuilder b;
   b.Row(0, 0, 19, 25).Row(1, 0, 19, 25).Row(10, 0, 19, 25).Tile(3, 9, 95);
   ASSERT_TRUE(h.LoadStage(b.bytes()));
   h.Hold(10);
-  // Inside the backing, beside the digits and colons; away from it, for comparison.
-  const int points[][2] = {{724, 8}, {795, 24}, {765, 24}, {740, 7}};
-  const auto luma = [&h](int x, int y) {
-    const uint32_t p = h.runtime().presenter().Last().Pixel(x, y);
-    return (299 * (p >> 16 & 0xFF) + 587 * (p >> 8 & 0xFF) + 114 * (p & 0xFF)) / 1000;
-  };
-  int before[4];
-  for (int i = 0; i < 4; ++i) before[i] = luma(points[i][0], points[i][1]);
-  const int aside = luma(700, 15);
+  const auto pixel = [&h](int x, int y) { return h.runtime().presenter().Last().Pixel(x, y) & 0xFFFFFF; };
+  // Beside the digits and colons, and away from them.
+  const int beside[][2] = {{724, 8}, {795, 24}, {765, 24}, {740, 7}, {700, 15}};
+  uint32_t before[5];
+  for (int i = 0; i < 5; ++i) before[i] = pixel(beside[i][0], beside[i][1]);
 
   game.shell.gameMode = kModeVr;
   game.shell.vrCategory = 1;
   game.shell.gameState = STATE_STAGE_PLAY_MODE;
   h.Hold(1);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_GT(before[i], 60) << "a bright wall behind point " << i << ": " << before[i];
-    EXPECT_LT(luma(points[i][0], points[i][1]), before[i] * 2 / 5) << "point " << i;
-  }
-  EXPECT_EQ(luma(700, 15), aside) << "the backing stays under the clock";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pixel(beside[i][0], beside[i][1]), before[i]) << "point " << i;
 }
 
 TEST(VrMission, ClearedTimeIsRankedStoredAndFoundAfterARestart) {

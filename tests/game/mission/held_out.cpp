@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include "runtime/core/random.h"
 
 #include "tests/game/mission/mission_harness.h"
 
@@ -40,6 +43,35 @@ HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan) {
       ++share.finished;
     } else {
       share.failures.push_back("draw " + std::to_string(d) + ": " + why);
+    }
+  }
+  return share;
+}
+
+const char* ShapeName(DrawShape shape) { return shape == DrawShape::kUniform ? "uniform" : "late"; }
+
+FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed) {
+  FreshShare share;
+  MissionHarness h;
+  if (!LoadWay(h, way)) {
+    share.failures.push_back("the stage does not load");
+    return share;
+  }
+  MissionSnapshot start;
+  start.Take();
+  std::mt19937 seeds(seed);
+  for (const DrawShape shape : kDrawShapes) {
+    for (int d = 0; d < kFreshDraws; ++d) {
+      const uint32_t keySeed = seeds(), randomSeed = seeds();
+      const KeyPlan moved = shape == DrawShape::kUniform ? plan.Jittered(keySeed, kHandShift) : plan.Late(keySeed);
+      start.Restore();
+      rt::SeedRandom(randomSeed);
+      std::string why;
+      if (PlayPlan(h, way, moved, &why) == PlayWatch::kFinished) {
+        ++(shape == DrawShape::kUniform ? share.uniform : share.late);
+      } else {
+        share.failures.push_back(std::string(ShapeName(shape)) + " draw " + std::to_string(d) + ": " + why);
+      }
     }
   }
   return share;

@@ -38,6 +38,26 @@ struct HeldOutShare {
 // The plan played on the way in every held-out draw, each from the stage as LoadWay leaves it.
 HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan);
 
+// Fresh draws: a fixed table of draws stays held out only until plans are searched again
+// until they pass it; then they are fitted to it as well. `make plans` therefore draws a new
+// set every run from a seed it prints (the time), of two shapes the search never plays:
+// every key change moved uniformly up to kHandShift frames either way, and a late person
+// (KeyPlan::Late). A plan is kept only when it finishes kFreshPass of kFreshDraws of each.
+// The tests replay the fixed table above, which stays the same from run to run.
+constexpr int kFreshDraws = 10;
+constexpr int kFreshPass = 9;
+enum class DrawShape { kUniform, kLate };
+constexpr DrawShape kDrawShapes[] = {DrawShape::kUniform, DrawShape::kLate};
+const char* ShapeName(DrawShape shape);  // "uniform", "late"
+struct FreshShare {
+  int uniform = 0, late = 0;            // draws of each shape finished
+  std::vector<std::string> failures;  // "late draw 3: seen at frame 812"
+  bool Holds() const { return uniform >= kFreshPass && late >= kFreshPass; }
+};
+// The plan played on the way in the fresh draws of both shapes that `seed` gives (the same
+// draws for every way), each from the stage as LoadWay leaves it.
+FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed);
+
 // The table of stored shares: plan file name to finished draws.
 std::string HeldOutSharesPath();
 std::map<std::string, int> ReadHeldOutShares();

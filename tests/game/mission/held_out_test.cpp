@@ -44,6 +44,44 @@ TEST(HeldOutDrawsTest, NoSearchDrawIsAHeldOutOne) {
   }
 }
 
+// A late person presses 0-4 frames late and lets go as late again and up to 2 frames more.
+TEST(HeldOutDrawsTest, ALatePersonPressesLateAndHoldsLonger) {
+  using mission_test::kKeyRight;
+  const uint16_t kJump = mission_test::kKeyJump;
+  KeyPlan plan;
+  plan.Append(0, 10);
+  plan.Append(kKeyRight, 20);
+  plan.Append(kKeyRight | kJump, 5);
+  plan.Append(kKeyRight, 10);
+  plan.Append(0, 10);
+  const int ends[] = {10, 30, 35, 45, 55};
+  std::set<int> lags, holds;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const KeyPlan late = plan.Late(seed);
+    ASSERT_EQ(late.runs.size(), plan.runs.size());
+    int at = 0;
+    std::vector<int> moved;
+    for (size_t i = 0; i < late.runs.size(); ++i) {
+      EXPECT_EQ(late.runs[i].keys, plan.runs[i].keys);
+      moved.push_back((at += late.runs[i].frames) - ends[i]);
+    }
+    const int rightLag = moved[0], jumpLag = moved[1];
+    for (const int lag : {rightLag, jumpLag}) {
+      EXPECT_GE(lag, 0);
+      EXPECT_LE(lag, mission_test::kLateStart);
+      lags.insert(lag);
+    }
+    for (const int release : {moved[2], moved[3]}) {
+      EXPECT_GE(release - jumpLag, 0) << "seed " << seed;
+      EXPECT_LE(release - jumpLag, mission_test::kLateHold) << "seed " << seed;
+      holds.insert(release - jumpLag);
+    }
+    EXPECT_EQ(moved[4], 0) << "the plan ends where it did, without keys";
+  }
+  EXPECT_EQ(lags.size(), size_t{mission_test::kLateStart + 1}) << "every lag comes up";
+  EXPECT_EQ(holds.size(), size_t{mission_test::kLateHold + 1}) << "every longer hold comes up";
+}
+
 // The shortest stored plan holds; cut short of the keys that take it out, it ends in the
 // stage and falls below the pass.
 TEST(HeldOutShareTest, APlanCutShortFallsBelowThePass) {

@@ -10,7 +10,9 @@
 // it still finishes the stage as it is now with its key changes moved (one proven on an
 // earlier version of the stage then takes the stage's hash); else the way is a fault: the
 // stored plan stays for the tests to fail on, and the status is 1. `plan_search --map WAY`
-// prints the stage.
+// prints the stage. `--fresh-seed N` before WAY keeps a plan found only when it finishes the
+// fresh draws of N (held_out.h) as a plan must; one that falls short is not stored, and the
+// status is 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/game/mission/held_out.h"
 #include "tests/game/mission/search_player.h"
 #include "tools/dataset/stage_route.h"
 
@@ -74,12 +77,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   int margin = -1, draws = -1;
-  while (argc >= 3 && (std::string(argv[1]) == "--margin" || std::string(argv[1]) == "--draws")) {
-    (std::string(argv[1]) == "--margin" ? margin : draws) = std::max(0, std::atoi(argv[2]));
+  std::optional<uint32_t> freshSeed;
+  while (argc >= 3 && (std::string(argv[1]) == "--margin" || std::string(argv[1]) == "--draws" ||
+                       std::string(argv[1]) == "--fresh-seed")) {
+    const std::string option = argv[1];
+    if (option == "--fresh-seed") {
+      freshSeed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
+    } else {
+      (option == "--margin" ? margin : draws) = std::max(0, std::atoi(argv[2]));
+    }
     argc -= 2, argv += 2;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] [--draws N] WAY [FRAMES]\n");
+    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] [--draws N] [--fresh-seed N] WAY [FRAMES]\n");
     return 2;
   }
   const std::optional<StageWay> way = mission_test::WayNamed(argv[1]);
@@ -97,6 +107,16 @@ int main(int argc, char** argv) {
   const mission_test::SearchResult r = mission_test::SearchWay(*way, budget, margin, draws);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const std::string path = mission_test::PlanFolder() + "/" + way->FileName();
+  if (r.found && freshSeed) {
+    const mission_test::FreshShare fresh = mission_test::ReplayFresh(*way, r.plan, *freshSeed);
+    if (!fresh.Holds()) {
+      std::printf("short %s: the plan found (%d frames) finishes %d uniform and %d late of %d fresh draws of seed %u "
+                  "(first: %s); not stored (searched %ld frames)\n",
+                  way->Name().c_str(), r.plan.Frames(), fresh.uniform, fresh.late, mission_test::kFreshDraws, *freshSeed,
+                  fresh.failures.empty() ? "" : fresh.failures.front().c_str(), r.framesPlayed);
+      return 1;
+    }
+  }
   if (r.found) {
     mission_test::StoredPlan p;
     p.stage = way->stage.path;

@@ -4,8 +4,14 @@
 // side, and `plan_shares --store FILE` stores such lines and prints the table. The table gives
 // each plan's share, each group's and the set's, and the ten weakest plans; the status is 1
 // when a plan is missing or stale, or does not hold, or the set falls short.
+// `plan_shares --fresh SEED WAY...` plays those ways' plans in the fresh draws of SEED and
+// prints a line "WAY UNIFORM LATE" a way (the draws that did not finish on the standard
+// error); `plan_shares --fresh-table SEED FILE` prints such lines as a table by plan and by
+// group, with the status 1 when a plan falls short of the pass in either shape.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +35,19 @@ int Measure(const StageWay& way) {
   const mission_test::HeldOutShare share = mission_test::ReplayHeldOut(way, plan->plan);
   for (const std::string& f : share.failures) std::fprintf(stderr, "%s %s\n", way.FileName().c_str(), f.c_str());
   return share.finished;
+}
+
+// The shares of one way in the fresh draws of seed; nothing when it has no current plan.
+std::optional<mission_test::FreshShare> MeasureFresh(const StageWay& way, uint32_t seed) {
+  std::string why;
+  const std::optional<mission_test::StoredPlan> plan = mission_test::CurrentPlan(way, &why);
+  if (!plan) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return std::nullopt;
+  }
+  mission_test::FreshShare share = mission_test::ReplayFresh(way, plan->plan, seed);
+  for (const std::string& f : share.failures) std::fprintf(stderr, "%s %s\n", way.FileName().c_str(), f.c_str());
+  return share;
 }
 
 std::string Percent(int finished, int draws) {
@@ -77,13 +96,83 @@ bool PrintTable(const std::map<std::string, int>& shares) {
   return holds && finished * 100 >= mission_test::kHeldOutSetPercent * draws;
 }
 
+// Prints the fresh draws' table from lines "WAY UNIFORM LATE"; false when a plan is missing
+// or falls short in either shape.
+bool PrintFreshTable(uint32_t seed, const std::map<std::string, std::pair<int, int>>& shares) {
+  using mission_test::kFreshDraws;
+  bool holds = true;
+  std::map<std::string, std::array<int, 3>> groups;  // uniform, late, plans
+  std::vector<std::string> groupOrder;
+  std::vector<std::string> shortOnes;
+  std::printf("fresh draws of seed %u per plan (finished of %d uniform, of %d late):\n", seed, kFreshDraws, kFreshDraws);
+  for (const StageWay& way : mission_test::RoadAndVrWays()) {
+    const std::string name = way.FileName();
+    const std::string group = mission_test::GroupOf(way);
+    if (groups.find(group) == groups.end()) groupOrder.push_back(group);
+    std::array<int, 3>& g = groups[group];
+    ++g[2];
+    const auto it = shares.find(name);
+    if (it == shares.end()) {
+      std::printf("  %-20s  none measured\n", name.c_str());
+      holds = false;
+      continue;
+    }
+    const auto [uniform, late] = it->second;
+    const bool plan = uniform >= mission_test::kFreshPass && late >= mission_test::kFreshPass;
+    std::printf("  %-20s  %2d %2d%s\n", name.c_str(), uniform, late, plan ? "" : "  (below the pass)");
+    if (!plan) shortOnes.push_back(name);
+    holds = holds && plan;
+    g[0] += uniform;
+    g[1] += late;
+  }
+  int uniform = 0, late = 0, plans = 0;
+  for (const std::string& name : groupOrder) {
+    const std::array<int, 3>& g = groups[name];
+    std::printf("%-13s uniform %s, late %s\n", (name + ":").c_str(), Percent(g[0], g[2] * kFreshDraws).c_str(),
+                Percent(g[1], g[2] * kFreshDraws).c_str());
+    uniform += g[0], late += g[1], plans += g[2];
+  }
+  std::printf("%-13s uniform %s, late %s\n", "all:", Percent(uniform, plans * kFreshDraws).c_str(),
+              Percent(late, plans * kFreshDraws).c_str());
+  std::printf("below the pass (%d of %d in each shape):", mission_test::kFreshPass, kFreshDraws);
+  for (const std::string& name : shortOnes) std::printf(" %s", name.c_str());
+  std::printf("%s\n", shortOnes.empty() ? " none" : "");
+  return holds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::fprintf(stderr, "usage: plan_shares WAY... | plan_shares --measure WAY... | plan_shares --store FILE\n");
+    std::fprintf(stderr,
+                 "usage: plan_shares WAY... | plan_shares --measure WAY... | plan_shares --store FILE\n"
+                 "       plan_shares --fresh SEED WAY... | plan_shares --fresh-table SEED FILE\n");
     return 2;
+  }
+  if (args[0] == "--fresh" || args[0] == "--fresh-table") {
+    if (args.size() < 3) return 2;
+    const uint32_t seed = static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 10));
+    if (args[0] == "--fresh-table") {
+      std::map<std::string, std::pair<int, int>> fresh;
+      std::ifstream in(args[2]);
+      std::string name;
+      int uniform, late;
+      while (in >> name >> uniform >> late) fresh[name] = {uniform, late};
+      return PrintFreshTable(seed, fresh) ? 0 : 1;
+    }
+    for (size_t i = 2; i < args.size(); ++i) {
+      const std::optional<StageWay> way = mission_test::WayNamed(args[i]);
+      if (!way) {
+        std::fprintf(stderr, "no way named %s\n", args[i].c_str());
+        return 2;
+      }
+      if (const std::optional<mission_test::FreshShare> share = MeasureFresh(*way, seed)) {
+        std::printf("%s %d %d\n", args[i].c_str(), share->uniform, share->late);
+        std::fflush(stdout);
+      }
+    }
+    return 0;
   }
   std::map<std::string, int> shares = mission_test::ReadHeldOutShares();
   if (args[0] == "--store") {

@@ -249,16 +249,34 @@ TEST_F(ModesTest, GadgetKeyShortPressTogglesLongPressPauses) {
   EXPECT_EQ(game.mission.pauseMenuPage, 2);
 }
 
-TEST_F(ModesTest, AShortGadgetPressWithNothingToChangeStillSounds) {
+// A short press puts a selected gadget away or takes the stored one back, with sound 25;
+// with neither there is nothing to change, and no sound.
+TEST_F(ModesTest, AShortGadgetPressSoundsOnlyWhenItChangesSomething) {
+  const struct {
+    const char* name;
+    int selected, stored;
+    int selectedAfter, storedAfter;
+    bool sound;
+  } cases[] = {
+      // First, while the sound has not played yet.
+      {"nothing to change", 0, 0, 0, 0, false},
+      {"put away", 3, 0, 0, 3, true},
+      {"taken back", 0, 3, 3, 3, true},
+  };
   Start(DoorRoom());
-  player.selectedGadget = 0;
-  player.storedGadget = 0;
   ASSERT_GT(game.shell.sounds[25], 0);
-  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[25]), 0);
-  h_.Hold(2, {key::kQ});
-  h_.Hold(1);
-  EXPECT_EQ(player.selectedGadget, 0);
-  EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[25]), 1) << "sound 25 plays either way";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.selectedGadget = static_cast<uint8_t>(c.selected);
+    player.storedGadget = static_cast<uint8_t>(c.stored);
+    h_.Hold(2, {key::kQ});
+    h_.Hold(1);
+    EXPECT_EQ(player.selectedGadget, c.selectedAfter);
+    EXPECT_EQ(player.storedGadget, c.storedAfter);
+    EXPECT_EQ(CheckSoundPlaying(game.shell.sounds[25]), c.sound ? 1 : 0);
+    EXPECT_EQ(player.gadgetKeyFrames, 0);
+    EXPECT_EQ(game.mission.paused, 0);
+  }
 }
 
 TEST_F(ModesTest, PauseKeyOpensThePauseOncePerPress) {
@@ -293,6 +311,35 @@ TEST_F(ModesTest, StraddlingANarrowShaftAndSlidingDown) {
   EXPECT_EQ(player.y, y + 15);
   EXPECT_EQ(player.sliding, 1);
   h_.Hold(1, {key::kX});
+  EXPECT_EQ(player.straddling, 0);
+}
+
+// Straddling starts only where no ledge was found: a player who turns away from a ledge
+// in the frame it is found, between two walls, neither grabs it nor braces.
+TEST_F(ModesTest, NoStraddlingWhereALedgeWasFound) {
+  // A shaft one cell wide, its right wall four rows lower than its left: its top is a ledge
+  // at the height where both walls are beside the player.
+  StageRecordBuilder b;
+  b.Row(kFloorRow, 0, 19, 25).Column(4, 1, 9, 25).Column(6, 4, 9, 25).Tile(5, 0, 95);
+  ASSERT_TRUE(h_.LoadStage(b.bytes()));
+  ASSERT_EQ(player.facing, 0) << "the ledge lies on the side the player faces";
+  // Falls until the first frame in which the grab keys take the ledge.
+  mission_test::MissionSnapshot before;
+  bool found = false;
+  for (int f = 0; f < 60 && !found; ++f) {
+    before.Take();
+    h_.Frame({key::kUp, key::kC});
+    found = player.hanging != 0;
+    if (!found) {
+      before.Restore();
+      h_.Frame({});
+    }
+  }
+  ASSERT_TRUE(found) << "the ledge is grabbed, facing it";
+  before.Restore();
+  h_.Frame({key::kUp, key::kC, key::kLeft});
+  EXPECT_EQ(player.facing, 1);
+  EXPECT_EQ(player.hanging, 0) << "the ledge is behind the player";
   EXPECT_EQ(player.straddling, 0);
 }
 

@@ -185,6 +185,33 @@ KeyPlan KeyPlan::Jittered(uint32_t seed, int reach) const {
   return out;
 }
 
+KeyPlan KeyPlan::Late(uint32_t seed) const {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> start(0, kLateStart), hold(0, kLateHold);
+  std::vector<int> ends;
+  int at = 0, lag = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    at += runs[i].frames;
+    const bool last = i + 1 == runs.size();
+    if (last && runs[i].keys == 0) {
+      ends.push_back(at);
+    } else if (!last && (runs[i + 1].keys & ~runs[i].keys) != 0) {
+      lag = start(rng);
+      ends.push_back(at + lag);
+    } else {
+      ends.push_back(at + lag + hold(rng));
+    }
+  }
+  KeyPlan out;
+  int from = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int end = std::max(ends[i], from + 1);
+    out.runs.push_back({end - from, runs[i].keys});
+    from = end;
+  }
+  return out;
+}
+
 std::string StageWay::Name() const { return stage.path + " from door " + std::to_string(entryDoor); }
 
 std::string StageWay::FileName() const {

@@ -101,7 +101,14 @@ struct KeyPlan {
   // The plan with each key change moved by up to `reach` frames either way (drawn from
   // `seed`); every run keeps at least one frame.
   KeyPlan Jittered(uint32_t seed, int reach = kHandShift) const;
+  // The plan as a late person plays it (drawn from `seed`): each change that presses a key
+  // comes kLateStart frames late or less, and each that only lets keys go comes as late as
+  // the press before it and up to kLateHold frames later still, so presses last longer; the
+  // plan's last keys are let go the same way. Every run keeps at least one frame.
+  KeyPlan Late(uint32_t seed) const;
 };
+constexpr int kLateStart = 4;
+constexpr int kLateHold = 2;
 
 // What the player used on the way.
 struct PlanUse {

@@ -119,10 +119,12 @@ TEST_F(GameRunTest, WithoutTheVersionMarkerTheFirstFrameIsTheVersionError) {
 }
 
 // Stands in for the fixture's clock while it lives, counting the game thread's reads and
-// sleeps.
+// sleeps; its sleeps wake lateMs later than asked, as a loaded system's may.
 class CountingClock final : public platform::Clock {
  public:
-  explicit CountingClock(platform::Clock& inner) : inner_(inner) { platform::SetClock(this); }
+  explicit CountingClock(platform::Clock& inner, uint32_t lateMs = 0) : inner_(inner), lateMs_(lateMs) {
+    platform::SetClock(this);
+  }
   ~CountingClock() override { platform::SetClock(&inner_); }
   uint32_t Milliseconds() override {
     Count();
@@ -133,8 +135,9 @@ class CountingClock final : public platform::Clock {
     return inner_.Microseconds();
   }
   void Sleep(uint32_t ms) override {
-    if (platform::CurrentThreadId() == thread_) sleptMs += ms;
-    inner_.Sleep(ms);
+    if (platform::CurrentThreadId() != thread_) return inner_.Sleep(ms);
+    sleptMs += ms;
+    inner_.Sleep(ms + lateMs_);
   }
 
   long reads = 0;
@@ -146,6 +149,7 @@ class CountingClock final : public platform::Clock {
   }
 
   platform::Clock& inner_;
+  const uint32_t lateMs_;
   const uint32_t thread_ = platform::CurrentThreadId();
 };
 
@@ -156,18 +160,31 @@ constexpr long kMostClockReadsPerFrame = 40;
 TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNotShown) {
   WriteBootData();
   Start();
-  CountingClock clock(rt_.clock());
-  unsigned frameEnd = static_cast<unsigned>(GetTimeMs());
-  for (int i = 0; i < 5; ++i) {
-    const int shows = Shows();
-    const long reads = clock.reads, slept = clock.sleptMs;
-    ASSERT_TRUE(Frame());
-    const unsigned end = static_cast<unsigned>(GetTimeMs());
-    EXPECT_GE(end - frameEnd, kFrameMs) << "frame " << i;
-    frameEnd = end;
-    EXPECT_EQ(Shows(), shows + 1) << "frame " << i;
-    EXPECT_GE(clock.sleptMs - slept, long{kFrameMs - 2 * kFrameSpinMs - 1}) << "frame " << i;
-    EXPECT_LE(clock.reads - reads, kMostClockReadsPerFrame) << "frame " << i;
+  // A sleep that wakes a millisecond late ends in the spin, not a millisecond past the frame.
+  const struct {
+    const char* name;
+    uint32_t lateMs;
+  } clocks[] = {{"sleeps as asked", 0}, {"wakes a millisecond late", kFrameSpinMs}};
+  constexpr unsigned kFrames = 5;
+  for (const auto& c : clocks) {
+    SCOPED_TRACE(c.name);
+    CountingClock clock(rt_.clock(), c.lateMs);
+    const unsigned first = static_cast<unsigned>(GetTimeMs());
+    unsigned frameEnd = first;
+    for (int i = 0; i < kFrames; ++i) {
+      const int shows = Shows();
+      const long reads = clock.reads, slept = clock.sleptMs;
+      ASSERT_TRUE(Frame());
+      const unsigned end = static_cast<unsigned>(GetTimeMs());
+      EXPECT_GE(end - frameEnd, kFrameMs) << "frame " << i;
+      frameEnd = end;
+      EXPECT_EQ(Shows(), shows + 1) << "frame " << i;
+      EXPECT_GE(clock.sleptMs - slept, long{kFrameMs - 2 * kFrameSpinMs - 1}) << "frame " << i;
+      EXPECT_LE(clock.reads - reads, kMostClockReadsPerFrame) << "frame " << i;
+    }
+    // A frame's millisecond count starts at a whole millisecond, so one frame may read 18;
+    // together they keep the frame time.
+    EXPECT_LT(frameEnd - first, kFrames * (kFrameMs + 1)) << "frames of 18 ms";
   }
 
   // The key configuration's entry waits half a second inside its first frame.
@@ -178,7 +195,7 @@ TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNo
   EXPECT_EQ(game.shell.screenEntered, 1);
   EXPECT_EQ(Shows(), shows) << "a frame of 20 ms or more is not presented";
   shows = Shows();
-  frameEnd = static_cast<unsigned>(GetTimeMs());
+  const unsigned frameEnd = static_cast<unsigned>(GetTimeMs());
   ASSERT_TRUE(Frame());
   EXPECT_EQ(Shows(), shows + 1);
   EXPECT_GE(static_cast<unsigned>(GetTimeMs()) - frameEnd, kFrameMs);

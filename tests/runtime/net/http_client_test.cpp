@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/net/sockets_fake.h"
+#include "platform/system/file_replace.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/time.h"
 #include "tests/runtime/net/net_fixture.h"
@@ -198,9 +201,10 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        rt::kHttpErrorNone, "ok"},
       {"most header lines", {{"HTTP/1.0 200 OK\r\n" + mostHeaders + "Content-Length: 2\r\n\r\nok", 0}},
        rt::kHttpDone, rt::kHttpErrorNone, "ok"},
-      // A server sending headers for ever is cut off at the limit, long before it closes.
+      // A server sending headers for ever is cut off at the limit, long before it closes,
+      // as if it had closed.
       {"too many header lines", {{"HTTP/1.0 200 OK\r\n" + manyHeaders, rt::kHttpHeaderLineLimit + 2}, {"\r\nok"}},
-       rt::kHttpFailed, rt::kHttpErrorBadResponse, ""},
+       rt::kHttpFailed, rt::kHttpErrorClosed, ""},
       {"not found", {{"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, rt::kHttpFailed,
        rt::kHttpErrorNotFound, ""},
       {"server error", {{"HTTP/1.0 500 Internal Server Error\r\n\r\n"}}, rt::kHttpFailed, rt::kHttpErrorStatus, ""},
@@ -216,11 +220,11 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
       {"closed after the headers", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n", 3}}, rt::kHttpFailed,
        rt::kHttpErrorClosed, ""},
       {"header line too long", {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n\r\nok", 4}}, rt::kHttpFailed,
-       rt::kHttpErrorBadResponse, ""},
+       rt::kHttpErrorClosed, ""},
       // The line limit ends the wait while the server still holds the connection open.
       {"status line too long", {{"HTTP/1.0 200 " + std::string(300, 'O'), 2}, {"\r\n\r\n"}}, rt::kHttpFailed,
-       rt::kHttpErrorBadResponse, ""},
-      // Lengths and status lines are taken only as HTTP writes them.
+       rt::kHttpErrorClosed, ""},
+      // Lengths are taken only as HTTP writes them.
       {"length in hexadecimal", {{"HTTP/1.0 200 OK\r\nContent-Length: 0x10\r\n\r\n0123456789abcdef"}},
        rt::kHttpFailed, rt::kHttpErrorStatus, ""},
       {"two numbers for a length", {{"HTTP/1.0 200 OK\r\nContent-Length: 1 2\r\n\r\nab"}}, rt::kHttpFailed,
@@ -236,17 +240,24 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        rt::kHttpFailed, rt::kHttpErrorStatus, ""},
       {"the same length twice", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length:  2\r\n\r\nok"}},
        rt::kHttpDone, rt::kHttpErrorNone, "ok"},
+      // The status is the number after the status line's first blank, whatever the rest.
       {"NUL in the status line", {{std::string("HTTP/1.0 200 O\0K\r\nContent-Length: 2\r\n\r\nok", 41)}},
-       rt::kHttpFailed, rt::kHttpErrorStatus, ""},
+       rt::kHttpDone, rt::kHttpErrorNone, "ok"},
+      {"another protocol's name", {{"XTTP/9 200 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpDone,
+       rt::kHttpErrorNone, "ok"},
+      {"letters after the code", {{"HTTP/1.0 200OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpDone,
+       rt::kHttpErrorNone, "ok"},
       {"status line without a version", {{"200 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, ""},
+      {"status line without a blank", {{"HTTP/1.0\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, ""},
       {"four-digit status", {{"HTTP/1.0 2000 OK\r\nContent-Length: 2\r\n\r\nok"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, ""},
       {"status line without a reason", {{"HTTP/1.1 200\nContent-Length: 2\n\nok"}}, rt::kHttpDone, rt::kHttpErrorNone,
        "ok"},
-      // The body is longer than the server said.
-      {"bytes past the length", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nokay", 0}}, rt::kHttpFailed,
-       rt::kHttpErrorNoMemory, ""},
+      // The body is what the length says: bytes past it are left unread.
+      {"bytes past the length", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nokay", 0}}, rt::kHttpDone,
+       rt::kHttpErrorNone, "ok"},
   };
   for (const ResponseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,7 +346,7 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
       {"no length before the close", {{"HTTP/1.0 200 OK\r\nServer: test\r\n\r\n", 4}}, rt::kHttpFailed,
        rt::kHttpErrorClosed, -1},
       {"too many header lines", {{"HTTP/1.0 200 OK\r\n" + manyHeaders, rt::kHttpHeaderLineLimit + 2}},
-       rt::kHttpFailed, rt::kHttpErrorBadResponse, -1},
+       rt::kHttpFailed, rt::kHttpErrorClosed, -1},
       {"length with letters after it", {{"HTTP/1.0 200 OK\r\nContent-Length: 12ab\r\n\r\n"}}, rt::kHttpFailed,
        rt::kHttpErrorStatus, -1},
       {"length past 32 bits", {{"HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n"}}, rt::kHttpDone,
@@ -368,13 +379,22 @@ using HttpLoopbackTest = NetLayerTest;
 
 TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
   const std::string body = Body(9000);
-  const std::vector<std::string> responses[] = {
-      {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body},
-      {"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100), body.substr(100)},
+  const std::string earlier = "an earlier download";
+  const struct {
+    const char* name;
+    std::vector<std::string> response;
+    int result;
+  } cases[] = {
+      {"with length", {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body}, rt::kHttpDone},
+      {"without length", {"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100), body.substr(100)}, rt::kHttpDone},
+      // The server closes at half the length it announced: the earlier file stays.
+      {"cut at half", {"HTTP/1.0 200 OK\r\nContent-Length: 18000\r\n\r\n" + body}, rt::kHttpFailed},
   };
-  for (const auto& response : responses) {
-    TestHttpServer server(response);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = rt_.dir().File("download.bin");
+    testing_support::WriteFileBytes(path, earlier);
+    TestHttpServer server(c.response);
     const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
     ASSERT_NE(slot, -1);
     int result = rt::kHttpRunning;
@@ -384,8 +404,8 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
       rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
       return result != rt::kHttpRunning;
     }));
-    EXPECT_EQ(result, rt::kHttpDone);
-    EXPECT_EQ(testing_support::ReadFileBytes(path), body);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(testing_support::ReadFileBytes(path), c.result == rt::kHttpDone ? body : earlier);
     rt::DeleteHttpHandle(slot);
   }
 }
@@ -432,52 +452,109 @@ TEST_F(HttpClientTest, AFileBodyCountsPastThirtyOneBits) {
   }
 }
 
-// A transfer to a file that fails leaves no file: a part of the body would pass for the
-// whole. A transfer that cannot start leaves a file already there as it was.
-TEST_F(HttpClientTest, AFailedTransferRemovesItsFile) {
+// A transfer to a file puts the body in the file's place only when it is whole: one that
+// fails, is abandoned or cannot start leaves the file already there as it was, and no
+// part of the body anywhere beside it.
+TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
   const std::string path = rt_.dir().File("download.bin");
+  const std::string earlier = "an earlier download";
+  // Files named after the destination besides it (a part of a body): none once a transfer
+  // ended.
+  auto litter = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(rt_.dir().path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "download.bin" && name.rfind("download.bin", 0) == 0) names.push_back(name);
+    }
+    return names;
+  };
+  const std::string big = Body(10000);
   const struct {
     const char* name;
     std::vector<Piece> response;
-    int error;
+    int result, error;
+    std::string file;  // what the destination holds afterwards
   } cases[] = {
-      {"closed early", {{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten.."}}, rt::kHttpErrorClosed},
-      // Only what the length allows is written before the extra bytes are seen.
-      {"bytes past the length", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nokay", 0}}, rt::kHttpErrorNoMemory},
-      {"not found", {{"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, rt::kHttpErrorNotFound},
+      {"whole", {{"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + big.substr(0, 6000)}, {big.substr(6000)}},
+       rt::kHttpDone, rt::kHttpErrorNone, big},
+      {"whole, without length", {{"HTTP/1.0 200 OK\r\n\r\n" + big, 8}}, rt::kHttpDone, rt::kHttpErrorNone, big},
+      {"empty", {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}}, rt::kHttpDone, rt::kHttpErrorNone, ""},
+      // Cut at half its announced length, after some of it was written.
+      {"failing midway", {{"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + big.substr(0, 5000), 4}},
+       rt::kHttpFailed, rt::kHttpErrorClosed, earlier},
+      // A length that says less than comes: the body is what the length says.
+      {"lying short", {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n" + big, 0}}, rt::kHttpDone,
+       rt::kHttpErrorNone, big.substr(0, 10)},
+      {"lying long", {{"HTTP/1.0 200 OK\r\nContent-Length: 20000\r\n\r\n" + big, 8}}, rt::kHttpFailed,
+       rt::kHttpErrorClosed, earlier},
+      {"not found", {{"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, rt::kHttpFailed,
+       rt::kHttpErrorNotFound, earlier},
       {"two different lengths", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokay"}},
-       rt::kHttpErrorStatus},
+       rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing_support::WriteFileBytes(path, "an older download");
-    const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
-    ASSERT_NE(slot, -1);
-    EXPECT_EQ(Serve(slot, c.response), rt::kHttpFailed);
-    EXPECT_EQ(Error(slot), c.error);
-    EXPECT_FALSE(testing_support::FileExists(path));
-    rt::DeleteHttpHandle(slot);
+  for (const bool fileThere : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (fileThere ? ", over an earlier file" : ", no file before"));
+      std::filesystem::remove(path);
+      if (fileThere) testing_support::WriteFileBytes(path, earlier);
+      const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+      ASSERT_NE(slot, -1);
+      EXPECT_EQ(Serve(slot, c.response), c.result);
+      EXPECT_EQ(Error(slot), c.error);
+      if (c.result == rt::kHttpDone || fileThere) {
+        EXPECT_EQ(testing_support::ReadFileBytes(path), c.file);
+      } else {
+        EXPECT_FALSE(testing_support::FileExists(path));
+      }
+      EXPECT_EQ(litter(), std::vector<std::string>{});
+      rt::DeleteHttpHandle(slot);
+    }
   }
 
-  // Abandoned while it runs.
-  const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+  // Abandoned while it runs: the earlier file is there all along.
+  testing_support::WriteFileBytes(path, earlier);
+  int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
   ASSERT_NE(slot, -1);
-  const int peer = Accept();
+  int peer = Accept();
   Step(1);
   const std::string part = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nsome";
   fake_.Send(peer, part.data(), static_cast<int>(part.size()));
   Step(4);
-  ASSERT_TRUE(testing_support::FileExists(path));
+  EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
   rt::DeleteHttpHandle(slot);
-  EXPECT_FALSE(testing_support::FileExists(path));
+  EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
+  EXPECT_EQ(litter(), std::vector<std::string>{});
   fake_.Close(peer);
 
+  // The disk fills up midway, or the body cannot be put in place: failed as the file
+  // having no room, the earlier file kept.
+  platform::FailingFileReplacer failing;
+  platform::SetFileReplacer(&failing);
+  for (const auto step : {platform::ReplaceStep::kWrite, platform::ReplaceStep::kRename}) {
+    SCOPED_TRACE(platform::ReplaceStepName(step));
+    failing.FailAt(step, ENOSPC, 4096);
+    slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+    ASSERT_NE(slot, -1);
+    EXPECT_EQ(Serve(slot, {{"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + big, 4}}), rt::kHttpFailed);
+    EXPECT_EQ(Error(slot), rt::kHttpErrorNoMemory);
+    EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
+    EXPECT_EQ(litter(), std::vector<std::string>{});
+    rt::DeleteHttpHandle(slot);
+  }
+  // No file can be made beside the destination: the transfer does not start.
+  failing.FailAt(platform::ReplaceStep::kCreate, EACCES);
+  EXPECT_EQ(rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr), -1);
+  platform::SetFileReplacer(nullptr);
+  peer = Accept();
+  if (peer != platform::kNoSocket) fake_.Close(peer);
+  EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
+
   // Nothing listens on a port just given back.
-  testing_support::WriteFileBytes(path, "an older download");
   const int port = Listen();
   rt::CloseNetWorkImpl(NewestHandle());
   EXPECT_EQ(rt::StartHttpGet(kLoopback, port, "/", path.c_str(), nullptr), -1);
-  EXPECT_EQ(testing_support::ReadFileBytes(path), "an older download");
+  EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
+  EXPECT_EQ(litter(), std::vector<std::string>{});
 }
 
 // A server that holds the connection and goes quiet: 30 seconds of the runtime's clock

@@ -263,30 +263,36 @@ TEST(TargetsInLineTest, ARoundMeetsTheTargetsOnItsLineUpToAWall) {
 // still breaks the same target from the same floor.
 TEST(TargetsInLineTest, WithSlackOnlyFromLevelFloorWhereDriftKeepsTheLine) {
   // Targets at (2, 12) (bit 10) and (17, 12) (bit 11); a step at (10, 13), a wall two blocks
-  // high at column 11, and a hole in the floor at column 5.
+  // high at column 11, and a hole in the floor at column 7.
   const std::vector<uint8_t> record =
-      Record(Room({kAir, "#.T........#.....T.#", "#.........##.......#", "#####.##############"}));
+      Record(Room({kAir, "#.T........#.....T.#", "#.........##.......#", "#######.############"}));
   const StageMap plain(record.data());
   StageMap slack(record.data());
-  slack.FireOnlyWithSlack(16);
+  constexpr int kSlack = 16;
+  slack.FireOnlyWithSlack(kSlack);
   constexpr uint64_t kLeft = uint64_t{1} << 10, kRight = uint64_t{1} << 11;
   struct Case {
     int column, offset, direction;
     uint64_t plainBits, slackBits;
+    bool level;  // the floor level the slack either way, with no step up on it
     const char* what;
   } const cases[] = {
-      {7, 0, -1, kLeft, kLeft, "level floor, the same line either way"},
-      {8, 0, -1, kLeft, kLeft, "level floor, the step out of reach"},
-      {6, -8, -1, kLeft, 0, "a hole in the floor within reach"},
-      {9, 8, -1, kLeft, 0, "a step beside the spot: one who drifts onto it fires over the target"},
-      {12, 0, 1, kRight, kRight, "a wall beside the spot only stops the player"},
-      {14, -10, 1, kRight, 0, "a few pixels nearer the round starts past the target"},
+      {6, 0, -1, kLeft, kLeft, true, "level floor, the same line either way"},
+      {8, 0, -1, kLeft, kLeft, true, "level floor, the step out of reach"},
+      {8, -12, -1, kLeft, 0, false, "a hole in the floor within reach"},
+      {9, 8, -1, kLeft, 0, false, "a step beside the spot: one who drifts onto it fires over the target"},
+      {12, 0, 1, kRight, kRight, true, "a wall beside the spot only stops the player"},
+      // Level, for the wall is no step; the round from the drifted point meets the wall.
+      {12, -8, 1, kRight, 0, true, "a wall two high within the slack"},
+      {14, -10, 1, kRight, 0, true, "a few pixels nearer the round starts past the target"},
+      {5, 4, -1, kLeft, 0, true, "a few pixels nearer on the left, the same"},
   };
   for (const Case& c : cases) {
     const Spot s{c.column, 13};
     const int x = s.WorldX() + c.offset;
     EXPECT_EQ(plain.TargetsInLine(x, s.WorldY(), c.direction), c.plainBits) << c.what;
     EXPECT_EQ(slack.TargetsInLine(x, s.WorldY(), c.direction), c.slackBits) << c.what;
+    EXPECT_EQ(slack.LevelAround(x, s.WorldY(), kSlack), c.level) << c.what;
   }
 }
 
