@@ -3,7 +3,11 @@
 // repetitions) are printed at the end. Both loaders decode from a memory stream here, as
 // the libraries' loops read their memory: the JPEG loader hands a block in memory to the
 // decoder where it lies (a file it reads in 4 KB blocks, 64 KB to a fill, so that the
-// decoder's fast Huffman path runs on it as on memory).
+// decoder's fast Huffman path runs on it as on memory). What the JPEG loader still costs
+// over the library's loop (a few per cent) is the image record's pixel order: it asks the
+// decoder for blue, green, red, whose colour conversion is that much dearer than the red,
+// green, blue the library's loop takes; the loop asked for blue, green, red runs level with
+// the loader.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
