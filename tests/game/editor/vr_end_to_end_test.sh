@@ -37,9 +37,11 @@ is_vr_menu() {
   [ "$(count_colour "$1" 200x230+105+96 "$menu_text")" -gt 200 ]
 }
 
-# Mission labels at (480, 100 + 40 i) beside the categories.
+# Mission labels at (480, 100 + 40 i) beside the categories, which are dimmed while the
+# mission list has the keys.
 is_mission_list() {
-  is_vr_menu "$1" && [ "$(count_colour "$1" 200x390+475+96 "$menu_text")" -gt 300 ]
+  [ "$(count_colour "$1" 200x390+475+96 "$menu_text")" -gt 300 ] &&
+    [ "$(count_colour "$1" 200x230+105+96 "$menu_text")" -lt 20 ]
 }
 
 # No menu labels, and the clock's digits at the top right.

@@ -115,6 +115,9 @@ TEST_F(MessagePumpTest, InactiveApplicationBlocksUntilActiveAgain) {
 }
 
 TEST_F(MessagePumpTest, WheelTurnsAddUpUntilRead) {
+  // Turns reach the window with the pointer over it.
+  const platform::Rect client = windows().window()->client;
+  windows().SetCursor(client.left + 10, client.top + 10);
   windows().Queue(WindowEventType::kWheel, 1);
   windows().Queue(WindowEventType::kWheel, 3);
   windows().Queue(WindowEventType::kWheel, -2);
