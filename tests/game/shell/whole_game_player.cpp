@@ -64,6 +64,9 @@ constexpr int kTitleExitRow = 4;
 // a first visit of a screen loads for good (the shared screen pictures, the player's sheets).
 constexpr int kGraphSlack = 160, kSoundSlack = 64, kFontSlack = 4;
 
+// Where the frames with the unreadable-file question open are counted.
+constexpr int kQuestionState = -1;
+
 // The full screen's desktop as the window system double reports it.
 constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
 
@@ -418,7 +421,8 @@ class Checker {
 
   std::string After(int frame, testing_support::HeadlessRuntime& rt, Play* play) {
     const int state = game.shell.gameState;
-    ++play->framesInState[state];
+    // The question about an unreadable file stands over whatever screen asked it.
+    ++play->framesInState[UserFileQuestionOpen() ? kQuestionState : state];
     if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
     if (questionBefore_ && !UserFileQuestionOpen() && confirmHeld_) agreed_ = true;
 
@@ -654,6 +658,7 @@ std::string StateName(int state) {
       {STATE_VR_DATA_RESET, "VR data reset"},
       {STATE_FILE_ERROR, "file error"},
       {STATE_VERSION_ERROR, "version error"},
+      {kQuestionState, "unreadable-file question"},
   };
   const auto it = kNames.find(state);
   return it != kNames.end() ? it->second : "state " + std::to_string(state);

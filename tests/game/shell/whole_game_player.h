@@ -57,7 +57,7 @@ struct Play {
   int failureFrame = 0;  // the frame (from 1) whose check failed; 0: none
   std::string failure;
   std::string ending;                  // "escape on state 12", "quit by the title menu"
-  std::map<int, long> framesInState;   // frames spent in each game state
+  std::map<int, long> framesInState;   // frames spent in each game state (-1: the unreadable-file question)
   std::vector<std::string> fileWrites;  // "data/save1.dat in state 12" (in order, once each)
   int peakGraphs = 0, peakSounds = 0, peakFonts = 0;
   bool failed() const { return failureFrame != 0; }
