@@ -13,12 +13,25 @@
 #include "game/shell/data/game_data.h"
 #include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
+#include "platform/text/glyph_source_fake.h"
 #include "runtime/api.h"
+#include "runtime/font/font.h"
 #include "tests/support/headless_runtime.h"
 
 namespace game_fuzz {
 
+constexpr int kGlyphCacheCells = 64;
+
+// The glyphs of the fonts the game makes: the fake source's boxes. The game's readers are
+// what is fuzzed here; a real font file opened at every font the game makes (the talk
+// player alone makes four an input) took most of each input's time.
+inline platform::FakeGlyphSource& Glyphs() {
+  static platform::FakeGlyphSource* source = new platform::FakeGlyphSource;
+  return *source;
+}
+
 inline void ResetGame() {
+  Glyphs().requests.clear();
   DeleteAllScreenObjects();
   game.~GameData();
   new (&game) GameData();
@@ -35,9 +48,14 @@ inline testing_support::HeadlessRuntime*& Runtime() {
 inline void Start() {
   static bool started = [] {
     Runtime() = new testing_support::HeadlessRuntime();
+    platform::SetGlyphSource(&Glyphs());
     ChangeWindowMode(1);
     InstallGameUpwardCalls();
     if (InitLibrary() != 0) __builtin_trap();
+    // Small glyph caches: a font's cache of the size chosen from its cells is a large
+    // zeroed allocation, made afresh at every font the game makes (the talk player makes
+    // four an input), which under the address checks cost most of each input.
+    rt::GetFontState().cacheSizeSetting = kGlyphCacheCells;
     // The library's threads are joined before the process ends, or their objects' exit
     // handlers abort it.
     std::atexit([] { EndLibrary(); });

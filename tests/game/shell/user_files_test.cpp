@@ -258,7 +258,9 @@ TEST_F(SettingsFileTest, FailedWriteLeavesANoticeOfWhatAndWhy) {
     EXPECT_STREQ(UserFileNotice(), c.notice);
     EXPECT_EQ(ReadFileBytes(File(c.path)), "old");
   }
-  // The notice stays a few seconds, then goes; a write that succeeds leaves none.
+  // The notice stays a few seconds, then goes; a write that succeeds leaves none. (Before the
+  // title the start's notices keep their time.)
+  game.shell.gameState = STATE_OPTIONS;
   for (int i = 0; i < 300; ++i) DrawUserFileNotice();
   EXPECT_EQ(UserFileNotice(), nullptr);
   EXPECT_TRUE(WriteUserFile("pre.dat", bytes, 4));
