@@ -48,7 +48,7 @@ HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan) {
   return share;
 }
 
-const char* ShapeName(DrawShape shape) { return shape == DrawShape::kUniform ? "uniform" : "late"; }
+const char* DrawShapeName(DrawShape shape) { return shape == DrawShape::kUniform ? "uniform" : "late"; }
 
 FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed) {
   FreshShare share;
@@ -70,7 +70,7 @@ FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed) 
       if (PlayPlan(h, way, moved, &why) == PlayWatch::kFinished) {
         ++(shape == DrawShape::kUniform ? share.uniform : share.late);
       } else {
-        share.failures.push_back(std::string(ShapeName(shape)) + " draw " + std::to_string(d) + ": " + why);
+        share.failures.push_back(std::string(DrawShapeName(shape)) + " draw " + std::to_string(d) + ": " + why);
       }
     }
   }

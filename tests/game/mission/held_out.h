@@ -48,7 +48,7 @@ constexpr int kFreshDraws = 10;
 constexpr int kFreshPass = 9;
 enum class DrawShape { kUniform, kLate };
 constexpr DrawShape kDrawShapes[] = {DrawShape::kUniform, DrawShape::kLate};
-const char* ShapeName(DrawShape shape);  // "uniform", "late"
+const char* DrawShapeName(DrawShape shape);  // "uniform", "late"
 struct FreshShare {
   int uniform = 0, late = 0;            // draws of each shape finished
   std::vector<std::string> failures;  // "late draw 3: seen at frame 812"
