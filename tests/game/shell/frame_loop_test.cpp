@@ -171,7 +171,7 @@ TEST_F(GameRunTest, FramesLastAtLeastTheirTimeSleepingMostOfItAndSlowFramesAreNo
     CountingClock clock(rt_.clock(), c.lateMs);
     const unsigned first = static_cast<unsigned>(GetTimeMs());
     unsigned frameEnd = first;
-    for (int i = 0; i < kFrames; ++i) {
+    for (unsigned i = 0; i < kFrames; ++i) {
       const int shows = Shows();
       const long reads = clock.reads, slept = clock.sleptMs;
       ASSERT_TRUE(Frame());

@@ -145,7 +145,7 @@ TEST_F(FileReplaceTest, ALinkStaysAndWhatItLeadsToIsReplaced) {
     EXPECT_EQ(result.error, c.error);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), c.link);
-    if (!c.target.empty()) EXPECT_EQ(ReadFileBytes(c.target), kNew);
+    if (!c.target.empty()) { EXPECT_EQ(ReadFileBytes(c.target), kNew); }
     EXPECT_EQ(OtherFiles(dir_.File("user"), "pre.dat"), 2) << "the chain and the loop only";
   }
 }

@@ -143,7 +143,7 @@ TEST(InstanceLock, TheDataFolderIsLockedOnlyWhereNoOneElseCouldTakeIt) {
     std::string folder = made;
     if (c.setup != Setup::kMissing) {
       ASSERT_EQ(mkdir(made.c_str(), 0700), 0);
-      if (root && c.setup != Setup::kOthersFolder) ASSERT_EQ(chown(made.c_str(), user, user), 0);
+      if (root && c.setup != Setup::kOthersFolder) { ASSERT_EQ(chown(made.c_str(), user, user), 0); }
     }
     if (c.setup == Setup::kLinkToFolder) {
       folder = dir.File("link");
@@ -153,9 +153,9 @@ TEST(InstanceLock, TheDataFolderIsLockedOnlyWhereNoOneElseCouldTakeIt) {
     platform::InstanceLock other;
     if (c.setup == Setup::kHeldByAnotherCopy) {
       ASSERT_TRUE(other.AcquireFile(made + lockFile));
-      if (root) ASSERT_EQ(chown((made + lockFile).c_str(), user, user), 0);
+      if (root) { ASSERT_EQ(chown((made + lockFile).c_str(), user, user), 0); }
     }
-    if (c.setup == Setup::kLinkAtLock) ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (made + lockFile).c_str()), 0);
+    if (c.setup == Setup::kLinkAtLock) { ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (made + lockFile).c_str()), 0); }
     if (c.setup == Setup::kOthersLockFile) {
       testing_support::WriteFileBytes(made + lockFile, "");
       chmod((made + lockFile).c_str(), 0666);
@@ -170,7 +170,7 @@ TEST(InstanceLock, TheDataFolderIsLockedOnlyWhereNoOneElseCouldTakeIt) {
       EXPECT_NE(outcome.problem.find(c.why), std::string::npos) << outcome.problem;
       EXPECT_NE(outcome.problem.find("\"" + folder + "\""), std::string::npos) << outcome.problem;
     }
-    if (c.setup != Setup::kMissing) EXPECT_EQ(ModeOf(made), c.mode) << "the folder's mode is the user's to choose";
+    if (c.setup != Setup::kMissing) { EXPECT_EQ(ModeOf(made), c.mode) << "the folder's mode is the user's to choose"; }
     EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere"))) << "no link is followed";
 
     other.Release();
@@ -190,7 +190,7 @@ TEST(InstanceLock, ACopyStartedElsewhereOnTheSameDataFolderIsRefused) {
   for (const char* work : {"a", "b"}) {
     ASSERT_EQ(mkdir(dir.File(work).c_str(), 0777), 0);
   }
-  if (geteuid() == 0) ASSERT_EQ(chown(data.c_str(), kNobody, kNobody), 0);
+  if (geteuid() == 0) { ASSERT_EQ(chown(data.c_str(), kNobody, kNobody), 0); }
   platform::InstanceLock first;  // the first copy, still running
   ASSERT_TRUE(first.AcquireFile(data + "/" + platform::kFolderLockFileName));
   if (geteuid() == 0) chown((data + "/" + platform::kFolderLockFileName).c_str(), kNobody, kNobody);

@@ -126,10 +126,10 @@ TEST(WholeFileTest, AMoveNeverReplacesAnythingAlreadyThere) {
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(from)));
       EXPECT_EQ(ReadFileBytes(to), moved);
       EXPECT_EQ(std::filesystem::is_symlink(to), link);
-      if (link) EXPECT_EQ(std::filesystem::read_symlink(to), dir.File("old/../shared/pre.dat"));
+      if (link) { EXPECT_EQ(std::filesystem::read_symlink(to), dir.File("old/../shared/pre.dat")); }
     } else {
       EXPECT_EQ(std::filesystem::is_symlink(from), link);
-      if (!link) EXPECT_EQ(ReadFileBytes(from), moved);
+      if (!link) { EXPECT_EQ(ReadFileBytes(from), moved); }
       EXPECT_EQ(c.taken ? ReadFileBytes(to) : std::string(), c.taken ? "new place" : "");
       EXPECT_EQ(std::filesystem::exists(to), c.taken);
     }

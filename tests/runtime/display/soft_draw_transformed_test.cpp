@@ -112,7 +112,6 @@ TEST_F(SoftTransformedEntries, RefusalsReturnMinusOne) {
   EXPECT_EQ(CountDrawn(0, 0, 30, 30), 0);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(0, 0, 8, 8, nullptr, 0, 1, 0x7FFF), -1);
 
-  rt::ScreenState& s = rt::GetScreenStateRecord();
   // A target that is not the software screen must be prepared; this platform has none
   // to prepare, and an empty rectangle is refused before that.
   rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 0);

@@ -28,7 +28,6 @@ class SoftEntriesTest : public ::testing::Test {
     s.brightColor = 0xFFFFFF;
     s.maskScreenInUse = 0;
     rt::GetDrawTarget() = rt::DrawTarget{screen.get(), 0};
-    rt::ScreenState& sc = rt::GetScreenStateRecord();
     rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
     rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
     rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
