@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# VR training in a real window: the game starts with a damaged "time.dat", the title's
-# "VR MISSION" shows the reset notice and writes a fresh record file, confirm opens the VR
-# menu, a category opens its mission list, and the first mission starts with the VR clock
+# VR training in a real window: the game starts with a "time.dat" whose two copies disagree,
+# the title's "VR MISSION" shows the reset notice and writes a fresh record file, confirm opens
+# the VR menu, a category opens its mission list, and the first mission starts with the VR clock
 # running at the top right. Then Escape ends the game with exit code 0.
 #
 # usage: vr_end_to_end_test.sh <game executable> <data set directory> <work directory> [game options...]
@@ -15,10 +15,10 @@ options=("$@")
 
 # shellcheck source=../../support/game_window.sh
 source "$(dirname "$0")/../../support/game_window.sh"
-# Every byte 1: no copy holds a time, so the file counts as damaged.
-# It lies in the game's folder, where earlier versions kept it: the game moves it into the
-# user's data folder before it reads it.
-head -c 2048 /dev/zero | tr '\0' '\001' >"$work/game/time.dat"
+# Every byte 7: the first copy holds times that the second (whose bias is even) cannot, so
+# the copies disagree and the records are reset. It lies in the game's folder, where earlier
+# versions kept it: the game moves it into the user's data folder before it reads it.
+head -c 2048 /dev/zero | tr '\0' '\007' >"$work/game/time.dat"
 start_game
 
 # Bright pixels (the clock's white digits) within the rectangle.
