@@ -7,6 +7,7 @@
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/edit_records.h"
 #include "game/shell/data/mission_world.h"
+#include "game/shell/data/save_layout.h"
 #include "game/shell/data/screen_slot.h"
 #include "game/shell/data/stage_format.h"
 
@@ -60,7 +61,7 @@ constexpr int kSaveRecordBytes = 512;
 constexpr int kGraphSlots = 190;
 constexpr int kSoundSlots = 40;
 constexpr int kActionCount = 8;
-constexpr int kAreaCount = 8;
+constexpr int kAreaCount = save_layout::kAreas;
 constexpr int kSubStageSlots = 11;
 constexpr int kDoorRecordBytes = 5;
 constexpr int kEventRecordBytes = 2;

@@ -27,15 +27,26 @@ const std::array<HeldOutDraw, kHeldOutDraws>& HeldOutDraws() {
   return kDraws;
 }
 
+namespace {
+
+// The harness at the way's start, taken as a snapshot to play each draw from; false, with the
+// failure noted, when the stage does not load.
+bool StartOfWay(MissionHarness& h, const StageWay& way, MissionSnapshot* start, std::vector<std::string>* failures) {
+  if (!LoadWay(h, way)) {
+    failures->push_back("the stage does not load");
+    return false;
+  }
+  start->Take();
+  return true;
+}
+
+}  // namespace
+
 HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan) {
   HeldOutShare share;
   MissionHarness h;
-  if (!LoadWay(h, way)) {
-    share.failures.push_back("the stage does not load");
-    return share;
-  }
   MissionSnapshot start;
-  start.Take();
+  if (!StartOfWay(h, way, &start, &share.failures)) return share;
   for (int d = 0; d < kHeldOutDraws; ++d) {
     const HeldOutDraw& draw = HeldOutDraws()[static_cast<size_t>(d)];
     std::string why;
@@ -53,12 +64,8 @@ const char* DrawShapeName(DrawShape shape) { return shape == DrawShape::kUniform
 FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed) {
   FreshShare share;
   MissionHarness h;
-  if (!LoadWay(h, way)) {
-    share.failures.push_back("the stage does not load");
-    return share;
-  }
   MissionSnapshot start;
-  start.Take();
+  if (!StartOfWay(h, way, &start, &share.failures)) return share;
   std::mt19937 seeds(seed);
   for (const DrawShape shape : kDrawShapes) {
     for (int d = 0; d < kFreshDraws; ++d) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/game/mission/hunt_options.h"
 #include "tests/game/mission/random_player.h"
 
 namespace {
@@ -23,25 +24,14 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 int main(int argc, char** argv) {
   using namespace mission_test;
-  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  int rounds = 1, frames = 3000, shard = 0, shards = 1;
-  std::string out = "random-hunt", onlyWay, replayFile;
-  bool trace = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--seed") seed = static_cast<uint32_t>(std::stoul(v));
-    else if (a == "--rounds") rounds = std::stoi(v);
-    else if (a == "--frames") frames = std::stoi(v);
-    else if (a == "--shard") std::sscanf(v.c_str(), "%d/%d", &shard, &shards);
-    else if (a == "--out") out = v;
-    else if (a == "--way") onlyWay = v;
-    else if (a == "--replay") replayFile = v;
-    else if (a == "--trace") trace = v == "1";
-    else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      return 2;
-    }
-  }
+  HuntOptions o;
+  o.frames = 3000;
+  o.out = "random-hunt";
+  if (!ParseHuntOptions(argc, argv, {"--way"}, &o)) return 2;
+  const uint32_t seed = o.seed;
+  const int rounds = o.rounds, frames = o.frames, shard = o.shard, shards = o.shards;
+  const std::string out = o.out, onlyWay = o.extra["--way"], replayFile = o.replayFile;
+  const bool trace = o.trace;
   if (!replayFile.empty()) {
     std::ifstream in(replayFile);
     std::stringstream text;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/game/mission/hunt_options.h"
 #include "tests/game/shell/whole_game_player.h"
 
 namespace {
@@ -21,7 +22,13 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 void PrintStates(const std::map<int, long>& frames) {
   std::string line;
-  for (const auto& [state, n] : frames) line += " " + whole_game::StateName(state) + " " + std::to_string(n) + ";";
+  for (const auto& [state, n] : frames) {
+    line += ' ';
+    line += whole_game::StateName(state);
+    line += ' ';
+    line += std::to_string(n);
+    line += ';';
+  }
   std::printf("  frames by state:%s\n", line.c_str());
 }
 
@@ -29,28 +36,15 @@ void PrintStates(const std::map<int, long>& frames) {
 
 int main(int argc, char** argv) {
   using namespace whole_game;
-  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  int rounds = 1, frames = 20000, shard = 0, shards = 1;
-  double minutes = 0;
-  std::string out = "game-hunt", data, onlyStart, replayFile;
-  bool trace = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--seed") seed = static_cast<uint32_t>(std::stoul(v));
-    else if (a == "--rounds") rounds = std::stoi(v);
-    else if (a == "--frames") frames = std::stoi(v);
-    else if (a == "--shard") std::sscanf(v.c_str(), "%d/%d", &shard, &shards);
-    else if (a == "--out") out = v;
-    else if (a == "--data") data = v;
-    else if (a == "--start") onlyStart = v;
-    else if (a == "--minutes") minutes = std::stod(v);
-    else if (a == "--replay") replayFile = v;
-    else if (a == "--trace") trace = v == "1";
-    else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      return 2;
-    }
-  }
+  HuntOptions o;
+  o.frames = 20000;
+  o.out = "game-hunt";
+  if (!ParseHuntOptions(argc, argv, {"--data", "--start", "--minutes"}, &o)) return 2;
+  const uint32_t seed = o.seed;
+  const int rounds = o.rounds, frames = o.frames, shard = o.shard, shards = o.shards;
+  const double minutes = o.extra.count("--minutes") ? std::stod(o.extra["--minutes"]) : 0;
+  const std::string out = o.out, data = o.extra["--data"], onlyStart = o.extra["--start"], replayFile = o.replayFile;
+  const bool trace = o.trace;
   if (data.empty()) return std::fprintf(stderr, "--data names the built data set's folder\n"), 2;
   if (!replayFile.empty()) {
     std::ifstream in(replayFile);
