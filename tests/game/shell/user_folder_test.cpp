@@ -33,6 +33,18 @@ class UserFolderTest : public shell_test::ShellTest {
     return testing::internal::GetCapturedStderr();
   }
 
+  // The data folder under XDG_DATA_HOME=<temp>/xdg with settings that assign the keys in reverse,
+  // and a VR record file in the working folder, where an earlier version kept it; the folder.
+  std::string SettingsInFolderAndRecordsToMove() const {
+    const std::string folder = File("xdg/stealth");
+    std::filesystem::create_directories(folder);
+    std::string settings(50, '\0');
+    for (int i = 1; i <= 8; ++i) settings[static_cast<size_t>(i)] = static_cast<char>(9 - i);
+    WriteFileBytes(folder + "/pre.dat", settings);
+    WriteFileBytes(File("time.dat"), "old records");
+    return folder;
+  }
+
   // Nothing of the player's in the working folder (the build's run folder).
   bool WorkingFolderUntouched() const {
     for (const char* name : {"pre.dat", "data", "stage", "time.dat"}) {
@@ -131,12 +143,7 @@ TEST_F(UserFolderTest, NoFolderIsToldWithWhatTheGameKnows) {
 // lock is left in the folder the game was started in.
 TEST_F(UserFolderTest, AnotherCopyOnTheDataFolderTakesNothingFromIt) {
   const ScopedEnv xdgEnv("XDG_DATA_HOME", File("xdg").c_str());
-  const std::string folder = File("xdg/stealth");
-  std::filesystem::create_directories(folder);
-  std::string settings(50, '\0');
-  for (int i = 1; i <= 8; ++i) settings[static_cast<size_t>(i)] = static_cast<char>(9 - i);
-  WriteFileBytes(folder + "/pre.dat", settings);
-  WriteFileBytes(File("time.dat"), "old records");
+  const std::string folder = SettingsInFolderAndRecordsToMove();
   platform::InstanceLock otherCopy;
   ASSERT_TRUE(otherCopy.AcquireFile(folder + "/instance.lock"));
 
@@ -168,12 +175,8 @@ TEST_F(UserFolderTest, AnotherCopyOnTheDataFolderTakesNothingFromIt) {
 // writes and moves nothing into it, and the player is told why.
 TEST_F(UserFolderTest, AFolderThatCannotBeLockedIsReadButNeverWritten) {
   const ScopedEnv xdgEnv("XDG_DATA_HOME", File("xdg").c_str());
-  const std::string folder = File("xdg/stealth");
-  std::filesystem::create_directories(folder);
-  std::string settings(50, '\0');
-  for (int i = 1; i <= 8; ++i) settings[static_cast<size_t>(i)] = static_cast<char>(9 - i);
-  WriteFileBytes(folder + "/pre.dat", settings);
-  WriteFileBytes(File("time.dat"), "old records");
+  const std::string folder = SettingsInFolderAndRecordsToMove();
+  const std::string settings = ReadFileBytes(folder + "/pre.dat");
   chmod(folder.c_str(), 0777);
 
   bool opened = false;
