@@ -14,6 +14,7 @@
 #include "game/shell/data/player.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
+#include "game/shell/save_select.h"
 #include "game/shell/game_main.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
@@ -152,8 +153,18 @@ void UnreadableFiles() {
   testing_support::WriteFileBytes((fs::path(folder) / "stage/03.stg").string(), std::string(10, '\3'));
 }
 
+// The trial edition's clear file in the folder the game starts in, both clear flags set (the
+// trial edition writes it; this game only reads it). The VR records' two copies disagree:
+// every byte 7 makes the first copy's bias 5 and the second's 6, so the copies decode apart.
+void TrialClearedAndVrRecordsDisagree() {
+  std::string trial(kTrialClearBytes, '\0');
+  trial[kTrialClearFlagA] = trial[kTrialClearFlagB] = 1;
+  testing_support::WriteFileBytes((fs::current_path() / kTrialClearPath).string(), trial);
+  testing_support::WriteFileBytes((fs::path(UserDataFolder()) / kVrRecordPath).string(), std::string(kVrFileBytes, '\7'));
+}
+
 const std::vector<Start> kStarts = {
-    {"fresh", nullptr, false, -1},
+    {"fresh", nullptr, false, {}},
     {"three saves",
      [] {
        UnlockSecondStory();
@@ -161,7 +172,7 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 1, 4, 2);
        SaveAt(3, 2, 0, 0, 0);
      },
-     false, 0},
+     false, {0}},
     {"near the endings",
      [] {
        UnlockSecondStory();
@@ -169,17 +180,20 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 0, 7, 7);
        SaveAt(3, 0, 1, 7, 7);
      },
-     false, 0},
-    {"second story unlocked", UnlockSecondStory, false, 0},
-    {"editor stages", EditorStages, false, 1},
-    {"unreadable files", UnreadableFiles, false, -1},
+     false, {0}},
+    {"second story unlocked", UnlockSecondStory, false, {0}},
+    {"editor stages", EditorStages, false, {1}},
+    {"unreadable files", UnreadableFiles, false, {}},
     {"full screen editor",
      [] {
        game.files.fullScreen = 1;
        WriteSettingsFile();
        EditorStages();
      },
-     true, 1},
+     true, {1}},
+    // A new game on an empty slot opens with the trial edition's bonus; the VR menu finds its
+    // records damaged and resets them.
+    {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}},
 };
 
 // ---- The hand ----
@@ -189,10 +203,14 @@ const std::vector<Start> kStarts = {
 // with now and then a key in the editor, the menu and talk keys elsewhere.
 class Hand {
  public:
-  Hand(uint32_t seed, int titleRow) : rng_(seed * 2246822519u + 7u), missionKeys_(seed), titleRow_(titleRow) {}
+  Hand(uint32_t seed, const std::vector<int>& titleRows)
+      : rng_(seed * 2246822519u + 7u), missionKeys_(seed), titleRows_(titleRows) {}
 
   FrameInput Next(int still) {
     const bool mission = InMission();
+    const bool atTitle = game.shell.gameState == STATE_TITLE;
+    if (atTitle && !atTitle_) ++titleVisits_;
+    atTitle_ = atTitle;
     if (mission) {
       ++missionFrames_;
     } else {
@@ -310,9 +328,9 @@ class Hand {
       if (row == kTitleExitRow && !Chance(3)) {
         // The title's last row ends the game: taken seldom, so that a play lasts.
         keys = kKeyUp;
-      } else if (titleRow_ >= 0 && row != titleRow_ && Chance(70)) {
+      } else if (const int want = TitleRow(); want >= 0 && row != want && Chance(70)) {
         // The start's own screens are sought out more often than chance would.
-        keys = row < titleRow_ ? kKeyDown : kKeyUp;
+        keys = row < want ? kKeyDown : kKeyUp;
       }
     }
     keys_ = keys;
@@ -364,7 +382,13 @@ class Hand {
 
   std::mt19937 rng_;
   mission_test::KeyHand missionKeys_;
-  int titleRow_;
+  int TitleRow() const {
+    return titleRows_.empty() ? -1 : titleRows_[static_cast<size_t>(titleVisits_) % titleRows_.size()];
+  }
+
+  std::vector<int> titleRows_;
+  int titleVisits_ = 0;
+  bool atTitle_ = false;
   int missionFrames_ = 0, missionLength_ = kMissionFramesMax;
   bool leaveHeld_ = false;
   uint16_t keys_ = 0;
@@ -691,7 +715,7 @@ std::string Play::Report() const {
 Play PlayRandomly(const Start& start, uint32_t seed, int frames, const std::string& dataSet) {
   uint32_t startHash = 2166136261u;
   for (char c : start.name) startHash = (startHash ^ static_cast<uint8_t>(c)) * 16777619u;
-  Hand hand(seed ^ startHash, start.titleRow);
+  Hand hand(seed ^ startHash, start.titleRows);
   int played = 0;
   return Run(
       start, seed,

@@ -41,11 +41,12 @@ struct Start {
   // and ended before the play's own start, in the same user data folder).
   std::function<void()> make;
   bool fullScreen = false;
-  // The title's row the play seeks out more often than chance would (-1: none).
-  int titleRow = -1;
+  // The title's rows the play seeks out more often than chance would, one after the other on
+  // each visit of the title (none: no row).
+  std::vector<int> titleRows;
 };
 // "fresh", "three saves", "near the endings", "second story unlocked", "editor stages",
-// "unreadable files", "full screen editor".
+// "unreadable files", "full screen editor", "trial cleared VR records disagree".
 const std::vector<Start>& Starts();
 const Start* StartNamed(const std::string& name);
 
