@@ -65,6 +65,9 @@ constexpr int kTitleExitRow = 4;
 // a first visit of a screen loads for good (the shared screen pictures, the player's sheets).
 constexpr int kGraphSlack = 160, kSoundSlack = 64, kFontSlack = 4;
 
+// Frames an expected file or version error screen is watched before Escape is held.
+constexpr int kErrorScreenFrames = 120;
+
 // Where the frames with the unreadable-file question open are counted.
 constexpr int kQuestionState = -1;
 
@@ -194,6 +197,10 @@ const std::vector<Start> kStarts = {
     // A new game on an empty slot opens with the trial edition's bonus; the VR menu finds its
     // records damaged and resets them.
     {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}},
+    // The logo's pictures missing: the file error; the version marker missing: the version
+    // error.
+    {"no picture archive", nullptr, false, {}, "gsx.akn"},
+    {"no patch archive", nullptr, false, {}, "patch.akn"},
 };
 
 // ---- The hand ----
@@ -431,7 +438,8 @@ std::string UnreadableWhy(const std::string& path, const std::string& bytes) {
 
 class Checker {
  public:
-  Checker(const std::string& folder, bool fullScreen) : folder_(folder), fullScreen_(fullScreen) {
+  Checker(const std::string& folder, bool fullScreen, bool errorExpected)
+      : folder_(folder), fullScreen_(fullScreen), errorExpected_(errorExpected) {
     files_ = UserFiles(folder);
     for (const auto& [path, bytes] : files_) {
       if (bytes == "<folder>" || !UnreadableWhy(path, bytes).empty()) unreadableAtStart_.insert(path);
@@ -447,7 +455,12 @@ class Checker {
     const int state = game.shell.gameState;
     // The question about an unreadable file stands over whatever screen asked it.
     ++play->framesInState[UserFileQuestionOpen() ? kQuestionState : state];
-    if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
+    if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) {
+      // The error screens wait for nothing but Escape.
+      if (!errorExpected_) return "the game stopped on a file error";
+      ++errorFrames_;
+      return {};
+    }
     if (questionBefore_ && !UserFileQuestionOpen() && confirmHeld_) agreed_ = true;
 
     // Never stuck.
@@ -515,10 +528,13 @@ class Checker {
   }
 
   int still() const { return still_; }
+  int errorFrames() const { return errorFrames_; }
 
  private:
   std::string folder_;
   bool fullScreen_;
+  bool errorExpected_;
+  int errorFrames_ = 0;
   std::map<std::string, std::string> files_;
   std::set<std::string> unreadableAtStart_;
   bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
@@ -583,7 +599,8 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     ResetUserFiles();
     SetUserDataFolder(folder.c_str());
   }
-  Checker checker(folder, start.fullScreen);
+  if (!start.missingArchive.empty()) fs::remove(fs::path(rt.dir().path()) / start.missingArchive);
+  Checker checker(folder, start.fullScreen, !start.missingArchive.empty());
   if (StartGame() != 0) {
     play.failureFrame = 1;
     play.failure = "the game did not start";
@@ -616,6 +633,7 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
       play.failure = why;
       break;
     }
+    if (checker.errorFrames() >= kErrorScreenFrames) break;
   }
   if (play.ending.empty() && !play.failed()) {
     // An Escape hold quits from every screen: at once.
