@@ -20,10 +20,6 @@ constexpr char kStartMenuPath[] = "patch/start_menu.png";
 constexpr char kButtonsPath[] = "gsx/briefing11.png";
 constexpr char kBackgroundPath[] = "gsx/briefing_back.png";
 
-// Trial-record bytes: the two clear flags.
-constexpr int kTrialClearFlagA = 12;
-constexpr int kTrialClearFlagB = 13;
-
 // Save-record bytes the summary reads beyond the shell's own.
 constexpr uint8_t kThirdCharacter = 2;
 

@@ -9,6 +9,9 @@
 
 constexpr char kTrialClearPath[] = "trial.dat";
 constexpr int kTrialClearBytes = 50;
+// The bytes of the two clear flags.
+constexpr int kTrialClearFlagA = 12;
+constexpr int kTrialClearFlagB = 13;
 
 // True when "trial.dat" exists and both of its clear flags are set.
 bool HasTrialClearBonus();

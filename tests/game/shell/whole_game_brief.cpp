@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/shell/data/game_data.h"
 #include "tests/game/shell/whole_game_player.h"
 
 namespace whole_game {
@@ -30,7 +31,12 @@ TEST_P(WholeGameBrief, PlaysWithoutAFault) {
   for (uint32_t seed : kSeeds) {
     const Play play = PlayRandomly(start, seed, kFrames, DATA_SET_DIR);
     if (play.failed()) ADD_FAILURE() << play.Report() << "\n  replay: " << WriteReplay(play, FailureFolder());
-    EXPECT_GT(play.framesInState.size(), 1u) << play.Report();
+    if (start.missingArchive.empty()) {
+      EXPECT_GT(play.framesInState.size(), 1u) << play.Report();
+    } else {
+      EXPECT_EQ(play.framesInState.count(STATE_FILE_ERROR) + play.framesInState.count(STATE_VERSION_ERROR), 1u)
+          << play.Report();
+    }
   }
 }
 

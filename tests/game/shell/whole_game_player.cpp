@@ -14,6 +14,7 @@
 #include "game/shell/data/player.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
+#include "game/shell/save_select.h"
 #include "game/shell/game_main.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
@@ -63,6 +64,9 @@ constexpr int kTitleExitRow = 4;
 // Growth of the live graphs, sounds and fonts allowed between two visits of the title: what
 // a first visit of a screen loads for good (the shared screen pictures, the player's sheets).
 constexpr int kGraphSlack = 160, kSoundSlack = 64, kFontSlack = 4;
+
+// Frames an expected file or version error screen is watched before Escape is held.
+constexpr int kErrorScreenFrames = 120;
 
 // Where the frames with the unreadable-file question open are counted.
 constexpr int kQuestionState = -1;
@@ -152,8 +156,18 @@ void UnreadableFiles() {
   testing_support::WriteFileBytes((fs::path(folder) / "stage/03.stg").string(), std::string(10, '\3'));
 }
 
+// The trial edition's clear file in the folder the game starts in, both clear flags set (the
+// trial edition writes it; this game only reads it). The VR records' two copies disagree:
+// every byte 7 makes the first copy's bias 5 and the second's 6, so the copies decode apart.
+void TrialClearedAndVrRecordsDisagree() {
+  std::string trial(kTrialClearBytes, '\0');
+  trial[kTrialClearFlagA] = trial[kTrialClearFlagB] = 1;
+  testing_support::WriteFileBytes((fs::current_path() / kTrialClearPath).string(), trial);
+  testing_support::WriteFileBytes((fs::path(UserDataFolder()) / kVrRecordPath).string(), std::string(kVrFileBytes, '\7'));
+}
+
 const std::vector<Start> kStarts = {
-    {"fresh", nullptr, false, -1},
+    {"fresh", nullptr, false, {}},
     {"three saves",
      [] {
        UnlockSecondStory();
@@ -161,7 +175,7 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 1, 4, 2);
        SaveAt(3, 2, 0, 0, 0);
      },
-     false, 0},
+     false, {0}},
     {"near the endings",
      [] {
        UnlockSecondStory();
@@ -169,17 +183,24 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 0, 7, 7);
        SaveAt(3, 0, 1, 7, 7);
      },
-     false, 0},
-    {"second story unlocked", UnlockSecondStory, false, 0},
-    {"editor stages", EditorStages, false, 1},
-    {"unreadable files", UnreadableFiles, false, -1},
+     false, {0}},
+    {"second story unlocked", UnlockSecondStory, false, {0}},
+    {"editor stages", EditorStages, false, {1}},
+    {"unreadable files", UnreadableFiles, false, {}},
     {"full screen editor",
      [] {
        game.files.fullScreen = 1;
        WriteSettingsFile();
        EditorStages();
      },
-     true, 1},
+     true, {1}},
+    // A new game on an empty slot opens with the trial edition's bonus; the VR menu finds its
+    // records damaged and resets them.
+    {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}},
+    // The logo's pictures missing: the file error; the version marker missing: the version
+    // error.
+    {"no picture archive", nullptr, false, {}, "gsx.akn"},
+    {"no patch archive", nullptr, false, {}, "patch.akn"},
 };
 
 // ---- The hand ----
@@ -189,10 +210,14 @@ const std::vector<Start> kStarts = {
 // with now and then a key in the editor, the menu and talk keys elsewhere.
 class Hand {
  public:
-  Hand(uint32_t seed, int titleRow) : rng_(seed * 2246822519u + 7u), missionKeys_(seed), titleRow_(titleRow) {}
+  Hand(uint32_t seed, const std::vector<int>& titleRows)
+      : rng_(seed * 2246822519u + 7u), missionKeys_(seed), titleRows_(titleRows) {}
 
   FrameInput Next(int still) {
     const bool mission = InMission();
+    const bool atTitle = game.shell.gameState == STATE_TITLE;
+    if (atTitle && !atTitle_) ++titleVisits_;
+    atTitle_ = atTitle;
     if (mission) {
       ++missionFrames_;
     } else {
@@ -310,9 +335,9 @@ class Hand {
       if (row == kTitleExitRow && !Chance(3)) {
         // The title's last row ends the game: taken seldom, so that a play lasts.
         keys = kKeyUp;
-      } else if (titleRow_ >= 0 && row != titleRow_ && Chance(70)) {
+      } else if (const int want = TitleRow(); want >= 0 && row != want && Chance(70)) {
         // The start's own screens are sought out more often than chance would.
-        keys = row < titleRow_ ? kKeyDown : kKeyUp;
+        keys = row < want ? kKeyDown : kKeyUp;
       }
     }
     keys_ = keys;
@@ -364,7 +389,13 @@ class Hand {
 
   std::mt19937 rng_;
   mission_test::KeyHand missionKeys_;
-  int titleRow_;
+  int TitleRow() const {
+    return titleRows_.empty() ? -1 : titleRows_[static_cast<size_t>(titleVisits_) % titleRows_.size()];
+  }
+
+  std::vector<int> titleRows_;
+  int titleVisits_ = 0;
+  bool atTitle_ = false;
   int missionFrames_ = 0, missionLength_ = kMissionFramesMax;
   bool leaveHeld_ = false;
   uint16_t keys_ = 0;
@@ -407,7 +438,8 @@ std::string UnreadableWhy(const std::string& path, const std::string& bytes) {
 
 class Checker {
  public:
-  Checker(const std::string& folder, bool fullScreen) : folder_(folder), fullScreen_(fullScreen) {
+  Checker(const std::string& folder, bool fullScreen, bool errorExpected)
+      : folder_(folder), fullScreen_(fullScreen), errorExpected_(errorExpected) {
     files_ = UserFiles(folder);
     for (const auto& [path, bytes] : files_) {
       if (bytes == "<folder>" || !UnreadableWhy(path, bytes).empty()) unreadableAtStart_.insert(path);
@@ -423,7 +455,12 @@ class Checker {
     const int state = game.shell.gameState;
     // The question about an unreadable file stands over whatever screen asked it.
     ++play->framesInState[UserFileQuestionOpen() ? kQuestionState : state];
-    if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) return "the game stopped on a file error";
+    if (state == STATE_FILE_ERROR || state == STATE_VERSION_ERROR) {
+      // The error screens wait for nothing but Escape.
+      if (!errorExpected_) return "the game stopped on a file error";
+      ++errorFrames_;
+      return {};
+    }
     if (questionBefore_ && !UserFileQuestionOpen() && confirmHeld_) agreed_ = true;
 
     // Never stuck.
@@ -491,10 +528,13 @@ class Checker {
   }
 
   int still() const { return still_; }
+  int errorFrames() const { return errorFrames_; }
 
  private:
   std::string folder_;
   bool fullScreen_;
+  bool errorExpected_;
+  int errorFrames_ = 0;
   std::map<std::string, std::string> files_;
   std::set<std::string> unreadableAtStart_;
   bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
@@ -559,7 +599,8 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     ResetUserFiles();
     SetUserDataFolder(folder.c_str());
   }
-  Checker checker(folder, start.fullScreen);
+  if (!start.missingArchive.empty()) fs::remove(fs::path(rt.dir().path()) / start.missingArchive);
+  Checker checker(folder, start.fullScreen, !start.missingArchive.empty());
   if (StartGame() != 0) {
     play.failureFrame = 1;
     play.failure = "the game did not start";
@@ -592,6 +633,7 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
       play.failure = why;
       break;
     }
+    if (checker.errorFrames() >= kErrorScreenFrames) break;
   }
   if (play.ending.empty() && !play.failed()) {
     // An Escape hold quits from every screen: at once.
@@ -691,7 +733,7 @@ std::string Play::Report() const {
 Play PlayRandomly(const Start& start, uint32_t seed, int frames, const std::string& dataSet) {
   uint32_t startHash = 2166136261u;
   for (char c : start.name) startHash = (startHash ^ static_cast<uint8_t>(c)) * 16777619u;
-  Hand hand(seed ^ startHash, start.titleRow);
+  Hand hand(seed ^ startHash, start.titleRows);
   int played = 0;
   return Run(
       start, seed,

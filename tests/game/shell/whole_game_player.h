@@ -41,11 +41,16 @@ struct Start {
   // and ended before the play's own start, in the same user data folder).
   std::function<void()> make;
   bool fullScreen = false;
-  // The title's row the play seeks out more often than chance would (-1: none).
-  int titleRow = -1;
+  // The title's rows the play seeks out more often than chance would, one after the other on
+  // each visit of the title (none: no row).
+  std::vector<int> titleRows;
+  // An archive of the data set left out of the game's folder ("": none): the game stops on its
+  // file or version error screen, which the play watches for a while and leaves by Escape.
+  std::string missingArchive;
 };
 // "fresh", "three saves", "near the endings", "second story unlocked", "editor stages",
-// "unreadable files", "full screen editor".
+// "unreadable files", "full screen editor", "trial cleared VR records disagree",
+// "no picture archive", "no patch archive".
 const std::vector<Start>& Starts();
 const Start* StartNamed(const std::string& name);
 
