@@ -167,7 +167,7 @@ void TrialClearedAndVrRecordsDisagree() {
 }
 
 const std::vector<Start> kStarts = {
-    {"fresh", nullptr, false, {}},
+    {"fresh", nullptr, false, {}, ""},
     {"three saves",
      [] {
        UnlockSecondStory();
@@ -175,7 +175,7 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 1, 4, 2);
        SaveAt(3, 2, 0, 0, 0);
      },
-     false, {0}},
+     false, {0}, ""},
     {"near the endings",
      [] {
        UnlockSecondStory();
@@ -183,20 +183,20 @@ const std::vector<Start> kStarts = {
        SaveAt(2, 1, 0, 7, 7);
        SaveAt(3, 0, 1, 7, 7);
      },
-     false, {0}},
-    {"second story unlocked", UnlockSecondStory, false, {0}},
-    {"editor stages", EditorStages, false, {1}},
-    {"unreadable files", UnreadableFiles, false, {}},
+     false, {0}, ""},
+    {"second story unlocked", UnlockSecondStory, false, {0}, ""},
+    {"editor stages", EditorStages, false, {1}, ""},
+    {"unreadable files", UnreadableFiles, false, {}, ""},
     {"full screen editor",
      [] {
        game.files.fullScreen = 1;
        WriteSettingsFile();
        EditorStages();
      },
-     true, {1}},
+     true, {1}, ""},
     // A new game on an empty slot opens with the trial edition's bonus; the VR menu finds its
     // records damaged and resets them.
-    {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}},
+    {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}, ""},
     // The logo's pictures missing: the file error; the version marker missing: the version
     // error.
     {"no picture archive", nullptr, false, {}, "gsx.akn"},
