@@ -69,6 +69,7 @@ void DestroyFont(int slot) {
   record->cacheGraph = -1;
   if (record->glyphImage.pixels) MemFree(record->glyphImage.pixels);
   record->glyphImage.pixels = nullptr;
+  ReleaseGlyphCodePages(record->cache);
   NotifyHandleDeleted(record);
   g_fonts.table.Remove(slot);
   MemFree(record);
@@ -225,11 +226,10 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   }
   if (!record->textureCache) {
     if (SetupMemoryCache(record) != 0) return FailCreate(slot);
+    // The drawing screen (a screen-sized image) is made when blended or anti-aliased text
+    // first needs it: most fonts never draw that way, and the default font is made anew at
+    // every change of its size or weight.
     record->drawScreenPending = 1;
-    if (SetupFontCacheToHandle(handle) != 0) {
-      LogAdd("フォント用描画スクリーンの作成に失敗しました\n");
-      return FailCreate(slot);
-    }
   }
 
   InitFontCache(handle);
