@@ -18,7 +18,7 @@ class GlyphFont;
 namespace rt {
 
 constexpr int kFontSlots = 40;
-// Cells a cache may use; the cell array holds one more, whose position stays -1.
+// Cells a cache may use; its cell array holds one more, whose position stays -1.
 constexpr int kGlyphCellMax = 2024;
 constexpr int kGlyphCodeCount = 65536;
 // The code table is kept in pages of 256 codes, one page per high byte of the code (all the
@@ -59,7 +59,8 @@ struct GlyphCodeEntry {
 };
 
 struct GlyphCache {
-  GlyphCell cells[kGlyphCellMax + 1];
+  // cellCount + 1 cells, made with the cache; the last one's position stays -1.
+  GlyphCell* cells;
   // Indexed by the character's two bytes read little-endian (first byte low, second high):
   // page code >> 8, entry code & 0xFF. A page not made yet holds no cached character.
   GlyphCodeEntry* codePages[kGlyphCodePages];
@@ -163,9 +164,10 @@ struct CharRecord {
 
 constexpr int kCharMissListMax = 256;
 
+// Empties the cache, its cells made anew for its cell count; -1 when they cannot be made.
 int InitFontCache(int font);
-// Frees the code table's pages: nothing is cached afterwards.
-void ReleaseGlyphCodePages(GlyphCache& cache);
+// Frees the cells and the code table's pages.
+void ReleaseGlyphCache(GlyphCache& cache);
 // Renders the characters into cells; the cell of the last one, or null.
 GlyphCell* CacheGlyphs(int font, int count, const CharRecord* records);
 int SetupFontCacheToHandle(int font);

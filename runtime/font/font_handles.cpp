@@ -69,7 +69,7 @@ void DestroyFont(int slot) {
   record->cacheGraph = -1;
   if (record->glyphImage.pixels) MemFree(record->glyphImage.pixels);
   record->glyphImage.pixels = nullptr;
-  ReleaseGlyphCodePages(record->cache);
+  ReleaseGlyphCache(record->cache);
   NotifyHandleDeleted(record);
   g_fonts.table.Remove(slot);
   MemFree(record);
@@ -111,7 +111,9 @@ int SetupMemoryCache(FontRecord* record) {
   record->pageHeight = cells * cw;
   record->cacheRowBytes = (cw * record->cacheBitsPerPixel + 7) / 8;
   const int64_t bytes = int64_t{record->pageHeight} * record->cacheRowBytes;
-  record->cacheBuffer = bytes <= kMaxCacheBytes ? static_cast<uint8_t*>(RT_ALLOC_ZERO(static_cast<size_t>(bytes))) : nullptr;
+  // Not cleared: a glyph clears its cell's rows before it is rendered into them, and no
+  // cell is read before that.
+  record->cacheBuffer = bytes <= kMaxCacheBytes ? static_cast<uint8_t*>(RT_ALLOC(static_cast<size_t>(bytes))) : nullptr;
   if (!record->cacheBuffer) {
     return LogAdd("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
   }
@@ -232,7 +234,10 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
     record->drawScreenPending = 1;
   }
 
-  InitFontCache(handle);
+  if (InitFontCache(handle) != 0) {
+    LogAdd("フォント管理用メモリ領域の確保に失敗しました\n");
+    return FailCreate(slot);
+  }
   record->charsetIndex = charsetIndex;
   record->deletedFlag = nullptr;
   return handle;

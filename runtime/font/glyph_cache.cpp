@@ -22,6 +22,13 @@ GlyphCodeEntry* CodeEntry(GlyphCache& cache, int codeIndex) {
   return page ? &page[codeIndex % kGlyphCodePageSize] : nullptr;
 }
 
+void ReleaseCodePages(GlyphCache& cache) {
+  for (GlyphCodeEntry*& page : cache.codePages) {
+    MemFree(page);
+    page = nullptr;
+  }
+}
+
 // Takes the next cell for a character, forgetting the character it held before; null when
 // the code table has no room for the character.
 GlyphCell* ClaimCell(GlyphCache& cache, int codeIndex) {
@@ -107,25 +114,26 @@ int InitFontCache(int font) {
   FontRecord* record = GetFontRecord(font);
   if (!record) return -1;
   GlyphCache& cache = record->cache;
-  std::memset(cache.cells, 0, sizeof cache.cells);
-  ReleaseGlyphCodePages(cache);
+  // Made anew: a texture cache that could not be made leaves a memory cache of another size.
+  ReleaseGlyphCache(cache);
+  cache.cells = static_cast<GlyphCell*>(RT_ALLOC_ZERO(sizeof(GlyphCell) * static_cast<size_t>(cache.cellCount + 1)));
+  if (!cache.cells) return -1;
   for (int i = 0; i < cache.cellCount; ++i) cache.cells[i].position = i;
   cache.cells[cache.cellCount].position = -1;
   cache.nextCell = 0;
   return 0;
 }
 
-void ReleaseGlyphCodePages(GlyphCache& cache) {
-  for (GlyphCodeEntry*& page : cache.codePages) {
-    MemFree(page);
-    page = nullptr;
-  }
+void ReleaseGlyphCache(GlyphCache& cache) {
+  ReleaseCodePages(cache);
+  MemFree(cache.cells);
+  cache.cells = nullptr;
 }
 
 GlyphCell* CacheGlyphs(int font, int count, const CharRecord* records) {
   if (font_device::DrawSuppressed() || font_device::DirectDrawObjectMissing()) return nullptr;
   FontRecord* record = GetFontRecord(font);
-  if (!record || !record->font || record->cache.cellCount <= 0) return nullptr;
+  if (!record || !record->font || record->cache.cellCount <= 0 || !record->cache.cells) return nullptr;
   if (record->textureCache ? !record->glyphImage.pixels : !record->cacheBuffer) return nullptr;
   GlyphCache& cache = record->cache;
   GlyphCell* last = nullptr;
