@@ -169,6 +169,23 @@ bool ResolvePathCase(const std::string& path, std::string* resolved) {
     *resolved = path;
     return true;
   }
+  // A path not there as written most often misses (or differs in the case of) its last name
+  // alone: when the folder it names is there as written, only that folder is looked in.
+  const size_t lastSlash = path.rfind('/');
+  if (lastSlash != std::string::npos) {
+    const std::string name = path.substr(lastSlash + 1);
+    const std::string parent = lastSlash == 0 ? "/" : path.substr(0, lastSlash);
+    if (!name.empty() && name != "." && name != ".." &&
+        platform::GetFileSystem().Status(parent).kind == platform::FileKind::kFolder) {
+      std::string found;
+      if (!FindNameNoCase(parent, name, &found)) {
+        *resolved = path;
+        return false;
+      }
+      *resolved = JoinPath(parent, found);
+      return true;
+    }
+  }
   std::string current;
   size_t i = 0;
   if (path[0] == '/') {
