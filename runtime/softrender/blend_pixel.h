@@ -341,13 +341,25 @@ struct LaneVectors<16> {
   typedef uint8_t Bytes __attribute__((vector_size(16), aligned(1), may_alias));
   typedef uint16_t Lanes __attribute__((vector_size(16)));
   typedef uint32_t Pixels __attribute__((vector_size(16), aligned(1), may_alias));
+  typedef uint64_t Quads __attribute__((vector_size(16)));
 };
 template <>
 struct LaneVectors<32> {
   typedef uint8_t Bytes __attribute__((vector_size(32), aligned(1), may_alias));
   typedef uint16_t Lanes __attribute__((vector_size(32)));
   typedef uint32_t Pixels __attribute__((vector_size(32), aligned(1), may_alias));
+  typedef uint64_t Quads __attribute__((vector_size(32)));
 };
+
+// 16-bit lanes holding blue, green, red and 0 for every pixel of a widened half: one
+// 64-bit value broadcast, where filling the lanes one by one costs an insert each on every
+// span drawn.
+template <size_t kLane>
+RT_SOFT_INLINE typename LaneVectors<kLane>::Lanes ChannelLanes(uint32_t blue, uint32_t green, uint32_t red) {
+  using Quads = typename LaneVectors<kLane>::Quads;
+  const uint64_t q = uint64_t{blue & 0xFFFF} | uint64_t{green & 0xFFFF} << 16 | uint64_t{red & 0xFFFF} << 32;
+  return reinterpret_cast<typename LaneVectors<kLane>::Lanes>(Quads{} + q);
+}
 
 // A block's bytes widened to 16-bit lanes in two halves, interleaved with zeros within each
 // 16-byte part (what the unpack instructions do), and narrowed back the same way; with
@@ -489,11 +501,9 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
   // The parameter step as one high multiply (ScaleMultiplier), at 255 the value itself: the
   // amount's fourth byte is one the packed add and subtract never read.
   const bool wholeParam = c.param >= 255;
-  Lanes bright = {}, scale = {};
-  for (size_t k = 0; k < kLane / 2; ++k) {
-    bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
-    scale[k] = static_cast<uint16_t>(k % 4 == 3 || wholeParam ? 0 : ScaleMultiplier(c.param));
-  }
+  const Lanes bright = ChannelLanes<kLane>(c.bright[0], c.bright[1], c.bright[2]);
+  const uint32_t multiplier = wholeParam ? 0 : ScaleMultiplier(c.param);
+  const Lanes scale = ChannelLanes<kLane>(multiplier, multiplier, multiplier);
   const auto scaled = [&](Lanes v) __attribute__((always_inline)) {
     // A product of two bytes fits its lane; the compiler divides by a multiply-high.
     if constexpr (!O.white) v = v * bright / 255;
@@ -568,8 +578,7 @@ RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restric
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes weight = {};
-  for (size_t k = 0; k < kLane / 2; ++k) weight[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const Lanes weight = ChannelLanes<kLane>(c.param, c.param, c.param);
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
     const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
@@ -599,8 +608,7 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes scale = {};
-  for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const Lanes scale = ChannelLanes<kLane>(c.param, c.param, c.param);
   const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
     return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
   };
