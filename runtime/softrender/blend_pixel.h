@@ -490,7 +490,8 @@ constexpr uint16_t ScaleMultiplier(uint32_t p) { return static_cast<uint16_t>(p 
 // IsBrightCopy span, as many as fill whole blocks of kLane bytes; returns where it stopped.
 // Per channel, floor(p * floor(b * c / 255) / 255) as BrightPixel32 and ScalePixel32 give
 // it, with the fourth byte's factors 0 as theirs are; the saturating step is the packed rule
-// itself, and the copy keeps the destination's fourth byte. Under the per-pixel test a
+// itself (the add in the fewer steps of SaturatingAddPixels32Bytes), and the copy keeps the
+// destination's fourth byte. Under the per-pixel test a
 // source pixel equal to the key leaves its pixel as it is.
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
@@ -518,7 +519,7 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
     if constexpr (O.mode == 0) {
       r = (d & 0xFF000000) | a;
     } else {
-      r = O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
+      r = O.mode == 2 ? SaturatingAddPixels32Bytes<Pixels, Bytes>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
     }
     if constexpr (O.transp == Transp::kTest) {
       const Pixels keyed = reinterpret_cast<Pixels>(reinterpret_cast<Pixels>(s) == c.key);
@@ -601,7 +602,8 @@ RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restric
 // floor(floor(s * a) * p / 2^16) = floor(s * a * p / 2^16): s * a is below 2^16, and the
 // high half of its product with p is the quotient; at alpha 255 under the per-pixel test it
 // is floor(p * s / 255), as ScalePixel32 gives it. The fourth byte's factors are 0 in both,
-// and the saturating step is the packed rule itself.
+// and the saturating step is the packed rule itself (the add in the fewer steps of
+// SaturatingAddPixels32Bytes).
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst,
                                              const uint8_t* __restrict src, ptrdiff_t i, ptrdiff_t n) {
@@ -610,7 +612,8 @@ RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __r
   using Pixels = typename LaneVectors<kLane>::Pixels;
   const Lanes scale = ChannelLanes<kLane>(c.param, c.param, c.param);
   const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
-    return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
+    return O.mode == 2 ? SaturatingAddPixels32Bytes<Pixels, Bytes>(d, amount)
+                       : SaturatingSubtractPixels32<Pixels>(d, amount);
   };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
