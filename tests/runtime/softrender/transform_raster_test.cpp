@@ -465,7 +465,35 @@ TEST_P(KeyedStretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) 
   for (const auto& [name, loops] : testloops::Available()) {
     testloops::Use use(loops);
     for (const Settings& s : AllSettings()) {
-      if ((s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
+      if ((s.mode != 0 && s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
+      for (const RECT& rect : rects) {
+        ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
+        if (HasFatalFailure()) {
+          ADD_FAILURE() << "loops " << name << " rect " << rect.left << "," << rect.top;
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Narrowed across while enlarged down: each drawn vector's columns lie more than eight source
+// pixels apart, so that the repeated rows gather them one by one, in every loop set.
+TEST_P(KeyedStretchReference, NarrowedAcrossEnlargedDownMatchesTheReference) {
+  const TransformForm f = GetParam();
+  std::mt19937 rng(61 + f.kind * 5 + f.palette * 3);
+  OwnedMemImg src, graph, dest, before;
+  constexpr int kSrcW = 40, kSrcH = 4, kDestW = 30, kDestH = 20;
+  ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+  FillSource(src.img, f, rng);
+  for (int x = 10; x < 22; ++x) WritePixel(src.img, x, 1, src->transparentColor);
+  ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, kSrcW, kSrcH, kDestW, kDestH, graph, dest, before));
+  const RECT rects[] = {{1, 0, 25, 19}, {25, 1, 1, 20}};
+  const RECT area{0, 0, kDestW, kDestH};
+  for (const auto& [name, loops] : testloops::Available()) {
+    testloops::Use use(loops);
+    for (const Settings& s : AllSettings()) {
+      if ((s.mode != 0 && s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
       for (const RECT& rect : rects) {
         ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
         if (HasFatalFailure()) {
