@@ -56,6 +56,9 @@ inline void Start() {
     ChangeWindowMode(1);
     InstallGameUpwardCalls();
     if (InitLibrary() != 0) __builtin_trap();
+    // The game draws on the back screen and shows it once a frame, as its start-up sets:
+    // on the library's default (the front screen) every draw would be shown on its own.
+    SetDrawScreen(kDrawScreenBack);
     // Small glyph caches: a font's cache of the size chosen from its cells is a large
     // zeroed allocation, made afresh at every font the game makes (the talk player makes
     // four an input), which under the address checks cost most of each input.
