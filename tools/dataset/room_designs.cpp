@@ -164,6 +164,15 @@ std::vector<RoomPiece> Build() {
         "..........",
         "..X...X...",
         "##########"}},
+      // Target practice's lesson in low blocks: the pair stands far enough apart that a jump
+      // over the one lands on the floor before the other in every timing, not on its top. A
+      // lesson's room only (no themes), so the ship's stages keep their own.
+      {"far blocks", 0, U::kPassage,
+       {"............",
+        "............",
+        "............",
+        "..X......X..",
+        "############"}},
       {"turret post", kWorks | kThemeHold, U::kPassage,
        {"..........",
         "..........",
