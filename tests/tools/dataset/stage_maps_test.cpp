@@ -416,6 +416,32 @@ TEST(StageContentsTest, EveryLedgeHasRoomToStandOn) {
   }
 }
 
+// Target practice's floors keep their low blocks apart: a jump over one block that lands a
+// cell or three before another one-high block ends on its top in some timings, a cell higher
+// than the shot the stage was made for.
+TEST(StageContentsTest, TargetPracticeLeavesNoLandingBetweenLowBlocks) {
+  int stages = 0;
+  for (const StageInfo& s : dataset::BuiltInStages()) {
+    if (s.path.rfind("bin/vr_2-", 0) != 0) continue;
+    ++stages;
+    const std::string record = dataset::StageRecord(s);
+    const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+    const auto solid = [&](int c, int r) { return map.SolidOverlaps(c * 40 + 1, r * 40 + 1, c * 40 + 39, r * 40 + 39); };
+    const auto lowBlock = [&](int c, int r) { return solid(c, r) && solid(c, r + 1) && !solid(c, r - 1); };
+    const auto open = [&](int c, int r) { return !solid(c, r) && !solid(c, r - 1) && solid(c, r + 1); };
+    for (int row = 1; row + 1 < 45; ++row) {
+      for (int column = 0; column < 60; ++column) {
+        if (!lowBlock(column, row)) continue;
+        int gap = 0;
+        while (column + 1 + gap < 60 && open(column + 1 + gap, row)) ++gap;
+        EXPECT_FALSE(gap >= 1 && gap <= 3 && column + 1 + gap < 60 && lowBlock(column + 1 + gap, row))
+            << s.path << ": low blocks at columns " << column << " and " << column + 1 + gap << ", row " << row;
+      }
+    }
+  }
+  EXPECT_EQ(stages, 10);
+}
+
 // What the enemy records say, stage by stage.
 struct Placed {
   std::string path;
