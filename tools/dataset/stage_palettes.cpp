@@ -192,7 +192,7 @@ Palette VrPalette(int category, int mission) {
     }
     default: {
       static const char* kLessons[] = {"burnable crate stack", "burning store", "breakable partition",
-                                       "container yard", "crate stack"};
+                                       "far containers", "crate stack"};
       p.themes = kThemeHold | kThemeEngine;
       p.floorEnemies = {E::kBombSoldier, E::kBombSoldier, E::kBombSoldier, E::kSoldier};
       p.ceilingMachines = {E::kCamera};
