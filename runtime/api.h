@@ -48,9 +48,13 @@ int FileMoveNoReplace(const char* from, const char* to);
 int GetUserDataFolder(const char* name, char* buffer, std::size_t size);
 // Takes this copy's lock on the user's data folder: the lock file "instance.lock" inside it,
 // held until the program ends, so that a second copy never works on the same folder. 0 held;
-// 1 another running copy holds it (InitLibrary then refuses this copy); -1 no lock can be
-// made (the folder is another user's, others may write in it, or it is read-only: logged,
-// errno tells why). A folder's files are read or moved only once its lock is held.
+// 1 another running copy holds it (InitLibrary then refuses this copy); no lock can be made
+// (logged): -1 the system refused it (a read-only folder, ...; errno tells why), or one of the
+// codes below for a folder someone else could lock first. A folder's files are read or moved
+// only once its lock is held.
+constexpr int kUserFolderNotAFolder = -2;
+constexpr int kUserFolderAnotherUsers = -3;
+constexpr int kUserFolderOthersMayWrite = -4;
 int LockUserDataFolder(const char* folder);
 int SetUseArchive(int flag);
 int SetArchiveExtension(const char* extension);
@@ -151,6 +155,8 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int 
 // printf formatting into a 1,024-byte buffer, then DrawString with edge colour 0.
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The width in pixels DrawString gives the text's first length bytes (-1: all of it).
+int GetDrawStringWidth(const char* text, int length);
 // The default font's pixel height (-1: 16) and thickness, a hundredth of its weight (-1: 6).
 int SetFontSize(int size);
 int SetFontThickness(int thickness);

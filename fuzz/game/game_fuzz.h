@@ -15,6 +15,7 @@
 #include "game/shell/game_main.h"
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/api.h"
+#include "runtime/core/log.h"
 #include "runtime/font/font.h"
 #include "tests/support/headless_runtime.h"
 
@@ -48,6 +49,9 @@ inline testing_support::HeadlessRuntime*& Runtime() {
 inline void Start() {
   static bool started = [] {
     Runtime() = new testing_support::HeadlessRuntime();
+    // The game runs with its log off; here its lines are still made (the input reaches
+    // them) but not appended to a file that would grow by every input.
+    rt::GetLogState().debuggerOnly = 1;
     platform::SetGlyphSource(&Glyphs());
     ChangeWindowMode(1);
     InstallGameUpwardCalls();

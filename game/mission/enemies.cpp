@@ -165,10 +165,7 @@ void CatchPlayer() {
   // The same fields a hit clears: whatever the player was holding on to, it lets go.
   player.actionTimer = 0;
   player.fireCounter = 0;
-  player.climbing = 0;
-  player.hanging = 0;
-  player.straddling = 0;
-  player.crawling = 0;
+  player.LetGo();
   player.wasCaught = 1;
   player.action = player_action::kCaught;
 }

@@ -53,7 +53,7 @@ int Direction(Point e, Point q) {
 // enemy that has not noticed, invisible, or in a result pose.
 bool PlayerOutOfReach(const Enemy& e) {
   if (player.action == player_action::kEnteringHideSpot) return true;
-  if (player.hiding != 0 && player.movingRight == 0 && player.movingLeft == 0 && e.mode != 2 && e.mode != 3) return true;
+  if (player.hiding != 0 && !player.Moving() && e.mode != 2 && e.mode != 3) return true;
   if (player.selectedGadget == gadget::kInvisibility) return true;
   return player.action >= player_action::kGoal && player.action <= player_action::kResultLast;
 }

@@ -40,7 +40,7 @@ constexpr int kEventSeenBase = 140;
 constexpr int kEventGateByte = 64;
 constexpr int kEventGatedScript = 54;
 
-bool PlayerOnGround() { return player.airborne == 0 && player.jumping == 0; }
+bool PlayerOnGround() { return !player.JumpingOrFalling(); }
 
 // The standard test: the player's point, widened by 10 and 20, against a 40-pixel cell whose
 // lower edge may be moved.

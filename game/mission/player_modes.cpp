@@ -19,8 +19,6 @@ constexpr int kLadderClimbFrames = 48;
 constexpr int kGadgetLongPress = 8;
 constexpr int kSoundModule = 29;
 
-bool InAir() { return player.jumping != 0 || player.springing != 0 || player.airborne != 0; }
-
 // One press of Up starts one feature: none starts while the player is held, nor while a door,
 // a terminal or a hiding place is already under way, this frame's included. Otherwise the
 // terminal's or the hiding place's action would overwrite the door's exit, and the exit fade
@@ -39,10 +37,14 @@ bool AnySolidOverlap(int left, int right, int top, int bottom, int except, bool 
   return false;
 }
 
-void ClearJump() {
-  player.jumping = 0;
-  player.springing = 0;
+// A jump or a pad's throw ends where the player takes hold; a fall goes on until a floor.
+void EndArc() {
+  if (player.OnArc()) player.flight = Flight::kNone;
   player.rising = 0;
+}
+
+void ClearJump() {
+  EndArc();
   player.jumpPower = 0;
 }
 
@@ -66,7 +68,7 @@ void OpenPauseMenu(int page) {
 
 void GrabOrBrace(int pad) {
   Player& p = player;
-  if (!InAir() || !ActionHeld(kInputInteract)) return;
+  if (!p.InAir() || !ActionHeld(kInputInteract)) return;
   if (p.ductReach != 0 && p.hanging == 0) {
     p.crawling = 1;
     ClearJump();
@@ -82,7 +84,7 @@ void GrabOrBrace(int pad) {
     FollowPlacedPlayer();
     return;
   }
-  if ((pad & kPadUp) != 0 && p.wallLeft != 0 && p.wallRight != 0 && p.ledgeFound == 0 && p.hanging == 0) {
+  if ((pad & kPadUp) != 0 && p.WallsBothSides() && p.ledgeFound == 0 && p.hanging == 0) {
     p.straddling = 1;
     p.sliding = 0;
     ClearJump();
@@ -126,7 +128,7 @@ void StraddleAndCrawl(int pad) {
 void GoThroughDoor(int pad) {
   Player& p = player;
   if ((pad & kPadUp) == 0 || p.touchingDoor == 0) return;
-  if (p.straddling != 0 || p.crawling != 0 || InAir() || p.hiding != 0) return;
+  if (p.straddling != 0 || p.crawling != 0 || p.InAir() || p.hiding != 0) return;
   if (UpFeatureBusy() || p.action == act::kAiming || game.mission.alertCountdown != 0) return;
   p.locked = 1;
   p.action = act::kDoorExit;
@@ -139,7 +141,7 @@ void GoThroughDoor(int pad) {
 
 void UseTerminal(int pad) {
   Player& p = player;
-  if ((pad & kPadUp) == 0 || p.terminalReach == 0 || InAir() || p.hiding != 0 || UpFeatureBusy()) return;
+  if ((pad & kPadUp) == 0 || p.terminalReach == 0 || p.InAir() || p.hiding != 0 || UpFeatureBusy()) return;
   p.action = act::kTerminal;
   p.actionTimer = 0;
   // Cameras, drones and the turret are switched off (wrecked). Free slots keep the kind of
@@ -154,7 +156,7 @@ void UseTerminal(int pad) {
 
 void EnterHidingPlace(int pad) {
   Player& p = player;
-  if ((pad & kPadUp) != 0 && p.hideSpotReach != 0 && p.inHideSpot == 0 && !InAir() && p.hiding == 0 && !UpFeatureBusy()) {
+  if ((pad & kPadUp) != 0 && p.hideSpotReach != 0 && p.inHideSpot == 0 && !p.InAir() && p.hiding == 0 && !UpFeatureBusy()) {
     // A wire out is let go on the way in: kept, it would outlast the hiding place and bar the
     // doors, the terminals and the cancel key for the rest of the stage.
     if (p.wirePhase != 0) EndWire();
@@ -198,7 +200,7 @@ void CheckHeadBump() {
 
 void SearchLedge() {
   Player& p = player;
-  if (!InAir()) return;
+  if (!p.InAir()) return;
   const int* f = p.frontBox;
   const int out = p.facing == 1 ? -10 : 10;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
@@ -217,15 +219,15 @@ void SearchLedge() {
 
 void ProbeWalls() {
   Player& p = player;
-  if (p.jumping == 0 && p.airborne == 0 && p.straddling == 0) return;
+  if (!p.JumpingOrFalling() && p.straddling == 0) return;
   p.wallLeft = AnySolidOverlap(p.x - 30, p.x - 10, p.y + 15, p.y + 25, -1, true) ? 1 : 0;
   p.wallRight = AnySolidOverlap(p.x + 10, p.x + 30, p.y + 15, p.y + 25, -1, true) ? 1 : 0;
-  if (p.wallLeft == 0 || p.wallRight == 0) p.straddling = 0;
+  if (!p.WallsBothSides()) p.straddling = 0;
 }
 
 void ProbeDuct() {
   Player& p = player;
-  if (!InAir() && p.crawling == 0) return;
+  if (!p.InAir() && p.crawling == 0) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     const MapObject& o = pools.mapObjects[i];
     if (o.solid != 0 || o.active != 1 || !tile::IsPipe(o.kind)) continue;
@@ -254,7 +256,7 @@ void ClimbLadders(int pad) {
   if ((pad & kPadUp) != 0) {
     if (p.ladderContact == 0 || p.ladderReach == 0) return;
     p.climbing = 1;
-    p.jumping = p.springing = p.rising = 0;
+    EndArc();
     if (++p.climbFrame >= kLadderClimbFrames) p.climbFrame = 0;
     p.y -= movement::kClimbStep;
     SnapToLadder();
@@ -279,7 +281,7 @@ void ClimbLadders(int pad) {
     }
     SnapToLadder();
     p.climbing = 1;
-    p.jumping = p.springing = p.rising = 0;
+    EndArc();
     p.climbFrame = p.climbFrame == 0 ? kLadderClimbFrames - 1 : p.climbFrame - 1;
   }
 }
@@ -323,7 +325,7 @@ void HandlePauseAndGadgetKeys() {
     game.shell.keyLatch = 0;
   if (ActionHeld(kInputPause)) OpenPauseMenu(0);
   if (ActionHeld(kInputWeapon)) {
-    if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !InAir() && p.crouching == 0) {
+    if (p.action == act::kFree && p.hiding == 0 && p.hanging == 0 && !p.InAir() && p.crouching == 0) {
       p.action = act::kWeaponChange;
       p.actionTimer = 0;
     }

@@ -62,7 +62,8 @@ void Land() {
       p.fallFrames = 0;
       p.fallStep = 0;
       p.jumpPower = 0;
-      p.jumping = p.springing = p.rising = p.airborne = p.headBump = 0;
+      p.flight = Flight::kNone;
+      p.rising = p.headBump = 0;
       p.climbing = p.straddling = p.crawling = 0;
       if (p.landed == 0 && p.action != act::kStartPose) {
         p.landed = 1;
@@ -70,12 +71,10 @@ void Land() {
         if (o.kind == tile::kNoisyFloor && p.selectedGadget != gadget::kQuietShoes) MakeNoise();
       }
       if (tile::IsJumpPad(o.kind) && p.action != act::kDown) {
-        p.springing = 1;
+        p.flight = Flight::kPadThrow;
         p.landed = 0;
         o.stepCounter = 1;
         p.jumpPower = movement::kJumpPadPower[o.kind - tile::kJumpPadFirst];
-      } else {
-        p.springing = 0;
       }
       return;
     }
@@ -83,26 +82,31 @@ void Land() {
   }
   if (!examined) return;
   p.standOn = kNoObject;
-  if (p.jumping == 0 && p.springing == 0 && p.climbing == 0) {
-    p.airborne = 1;
+  if (!p.OnArc() && p.climbing == 0) {
+    p.flight = Flight::kFall;
     p.onGround = 0;
   }
 }
 
+// A jump starts (or a held one goes on) from the ground or from the wire's end, never from
+// a crouch, a ladder, the box or a fall, nor during a pad's throw.
+bool MayJump(const Player& p) {
+  const bool stateAllows = p.action == act::kFree || (p.action == act::kOnWire && p.wirePhase == 2);
+  const bool footing = p.flight == Flight::kNone || p.flight == Flight::kJump;
+  return footing && p.crouching == 0 && p.climbing == 0 && p.hiding == 0 && stateAllows;
+}
+
 void Jump() {
   Player& p = player;
-  const bool stateAllows = p.action == act::kFree || (p.action == act::kOnWire && p.wirePhase == 2);
-  const bool canJump = ActionHeld(kInputJump) && p.crouching == 0 && p.airborne == 0 && p.springing == 0 &&
-                       p.climbing == 0 && p.hiding == 0 && p.action != act::kEnteringHideSpot && stateAllows;
-  if (!canJump || (p.jumpLatch != 0 && p.jumpPower == 0)) {
+  if (!ActionHeld(kInputJump) || !MayJump(p) || (p.jumpLatch != 0 && p.jumpPower == 0)) {
     p.jumpLatch = 0;
     return;
   }
   p.jumpLatch = 1;
   if (p.action == act::kOnWire) EndWire();
-  if (p.jumping == 0) {
+  if (p.flight != Flight::kJump) {
     p.landed = 0;
-    p.jumping = 1;
+    p.flight = Flight::kJump;
     p.jumpPower = movement::kFirstJumpPower;
     p.onGround = 0;
   }
@@ -111,7 +115,7 @@ void Jump() {
 
 void RiseOrFall() {
   Player& p = player;
-  if (p.jumping == 0 && p.springing == 0) return;
+  if (!p.OnArc()) return;
   CheckHeadBump();
   if (p.headBump != 0) {
     p.fallStep = 0;
@@ -123,10 +127,15 @@ void RiseOrFall() {
   p.rising = p.jumpPower - p.fallFrames >= 0 ? 1 : 0;
 }
 
+// Down crouches a free player standing on the floor (or thrown by a pad), nowhere else.
+bool MayCrouch(const Player& p) {
+  return p.action == act::kFree && p.wirePhase == 0 && !p.JumpingOrFalling() && p.hanging == 0 && p.climbing == 0 &&
+         p.hiding == 0;
+}
+
 void Crouch(int pad) {
   Player& p = player;
-  if ((pad & kPadDown) != 0 && p.action == act::kFree && p.hanging == 0 && p.jumping == 0 && p.airborne == 0 &&
-      p.climbing == 0 && p.hiding == 0 && p.wirePhase == 0) {
+  if ((pad & kPadDown) != 0 && MayCrouch(p)) {
     p.crouching = 1;
     return;
   }
@@ -247,7 +256,7 @@ void Aim(int pad) {
 void Footsteps() {
   const Player& p = player;
   if (p.walkCounter != 2 && p.walkCounter != 26) return;
-  if (p.sneaking != 0 || p.crouching != 0 || p.jumping != 0 || p.springing != 0 || p.airborne != 0 || p.hiding != 0) return;
+  if (p.InAir() || p.sneaking != 0 || p.crouching != 0 || p.hiding != 0) return;
   PlaySoundEffect(kSoundFoot);
   if (StoodOnKind() == tile::kNoisyFloor && p.selectedGadget != gadget::kQuietShoes) MakeNoise();
 }
@@ -265,7 +274,7 @@ void FireOrCancel() {
     return;
   }
   const bool standingFree = p.action == act::kFree && p.climbing == 0 && p.fireCounter == 0;
-  const bool straddleAim = p.airborne != 0 && p.straddling != 0;
+  const bool straddleAim = p.flight == Flight::kFall && p.straddling != 0;
   const bool mayAim = p.crouching == 0 && p.hiding == 0 && p.action != act::kEnteringHideSpot;
   if (mayAim && fire && (standingFree || straddleAim)) {
     if (p.selectedWeapon != loadout::kWireWeapon) {
@@ -369,7 +378,8 @@ bool FollowNearTop(int dy) {
 void ScrollWithPlayer(int dy) {
   if (game.mission.stageScreensY <= 1) return;
   Player& p = player;
-  if (!FollowNearTop(dy) && p.y > 450 && game.mission.scrollY > MinScrollY() && !(p.rising != 0 && p.airborne == 0)) {
+  const bool risingOnArc = p.rising != 0 && p.flight != Flight::kFall;
+  if (!FollowNearTop(dy) && p.y > 450 && game.mission.scrollY > MinScrollY() && !risingOnArc) {
     p.y += dy;
     game.mission.scrollY += dy;
   }
@@ -405,7 +415,7 @@ void UpdatePlayer(int) {
     if (p.sneaking != 0 ? p.walkCounter >= kSneakCycle + 1 : p.walkCounter >= kWalkCycle + 1) p.walkCounter = 1;
     p.fallStep = 0;
     if (p.invulnTimer != 0 && ++p.invulnTimer > kInvulnEnd) p.invulnTimer = 0;
-    const bool held = p.climbing != 0 || p.action == act::kOnWire || p.hanging != 0 || p.straddling != 0 || p.crawling != 0;
+    const bool held = p.Holding() || p.action == act::kOnWire;
     p.fallFrames = held ? 0 : p.fallFrames + 1;
     if (p.action == act::kOnWire && p.wirePhase == 2 && p.wireAnchor >= 0 && p.wireAnchor < kMapObjectSlots &&
         pools.mapObjects[p.wireAnchor].active != 1) {
@@ -416,10 +426,10 @@ void UpdatePlayer(int) {
     ProbeWalls();
     ProbeDuct();
     Land();
-    if (p.airborne != 0) {
+    if (p.flight == Flight::kFall) {
       p.landed = 0;
       p.hiding = 0;
-      if (p.action == act::kOnWire) p.airborne = 0;
+      if (p.action == act::kOnWire) p.flight = Flight::kNone;
     }
 
     // The lock belongs to a door's exit fade or to a story scene. One that outlives both (an
@@ -427,7 +437,7 @@ void UpdatePlayer(int) {
     // by a fall out of the stage and a restart) would hold the next play's player for good.
     if (p.locked != 0 && p.action != act::kDoorExit && !game.storyScene) p.locked = 0;
     if (p.locked == 0 && p.action < act::kDoorExit) {
-      p.sneaking = ActionHeld(kInputSneak) && p.airborne == 0 && p.climbing == 0 && p.jumping == 0 && p.action == act::kFree;
+      p.sneaking = ActionHeld(kInputSneak) && p.action == act::kFree && !p.JumpingOrFalling() && p.climbing == 0;
       Jump();
       LetGoOfLadder(pad);
       RiseOrFall();

@@ -301,6 +301,13 @@ void AdvanceTimedMoves() {
   }
 }
 
+// The laser sight shows an aim taken standing (or braced between walls): not crouched, turning,
+// on a ladder, a ledge or in a duct, nor in the air.
+bool LaserSightShown(const Player& p) {
+  return p.action == player_action::kAiming && !p.InAir() && p.crouching == 0 && p.flipping == 0 && p.climbing == 0 &&
+         p.hanging == 0 && p.crawling == 0;
+}
+
 }  // namespace
 
 PlayerCell ChoosePlayerCell() {
@@ -353,15 +360,15 @@ PlayerCell ChoosePlayerCell() {
   if (p.climbing != 0) return Cell(3, 5, CrouchWalkCell(p.climbFrame), true);
   if (p.crawling != 0) {
     if (p.action == player_action::kAiming || p.fireCounter != 0) return NotMirrored(Cell(3, 4, 3, true));
-    if (p.movingLeft != 0 || p.movingRight != 0) {
+    if (p.Moving()) {
       static constexpr int kCells[] = {3, 4, 5, 6, 7};
       return NotMirrored(Cell(3, 3, Steps(t, 8, kCells), true));
     }
     return NotMirrored(Cell(3, 3, Threshold(t, 10, 20, 30, 0, 1, 2, 1), true));
   }
   const int c40 = p.cycle40;
-  if (p.airborne != 0 && p.jumping == 0) return Cell(1, 3, Threshold(c40, 10, 20, 30, 4, 5, 6, 5), true);
-  if (p.jumping != 0 || p.springing != 0) {
+  if (p.flight == Flight::kFall) return Cell(1, 3, Threshold(c40, 10, 20, 30, 4, 5, 6, 5), true);
+  if (p.OnArc()) {
     if (p.rising != 0) return Cell(1, 5, Threshold(c40, 10, 20, 30, 0, 1, 2, 3), true);
     return Cell(1, 5, Threshold(c40, 10, 20, 30, 4, 5, 6, 5), true);
   }
@@ -377,10 +384,7 @@ void DrawPlayer() {
   for (int pass = 0; pass < (goggles ? 2 : 1); ++pass) {
     if (blinkHidden || !cell.drawn) continue;
     DrawCell(cell, pass);
-    if (p.action == player_action::kAiming && !goggles && p.crouching == 0 && p.flipping == 0 &&
-        p.climbing == 0 && p.hanging == 0 && p.crawling == 0 && p.airborne == 0 && p.jumping == 0 && p.springing == 0) {
-      DrawLaserSight();
-    }
+    if (!goggles && LaserSightShown(p)) DrawLaserSight();
   }
   SetDrawBright(255, 255, 255);
   SetDrawBlendMode(kBlendNone, 0);

@@ -766,7 +766,7 @@ void DamagePlayer(int damage, int newAction) {
   p.actionTimer = 0;
   p.fireCounter = 0;
   p.life -= damage;
-  p.climbing = p.hanging = p.straddling = p.crawling = 0;
+  p.LetGo();
   p.wirePhase = 0;
   RemoveShotsOfKind(shot_kind::kWire);
   if (game.shell.gameMode == kModeVr) ++game.mission.vrHitsTaken;

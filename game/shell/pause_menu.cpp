@@ -299,7 +299,7 @@ void PickGadget(const OwnedList& l) {
   if (l.count > 0) {
     const int chosen = l.entries[game.shell.menuCursor];
     p.selectedGadget = static_cast<uint8_t>(chosen);
-    p.hiding = chosen == gadget::kBox && p.onGround != 0 && p.airborne == 0 && p.climbing == 0 && p.action == act::kFree ? 1 : 0;
+    p.hiding = chosen == gadget::kBox && p.onGround != 0 && p.flight != Flight::kFall && p.climbing == 0 && p.action == act::kFree ? 1 : 0;
   }
   PlaySoundEffect(kSoundGadgetChange);
   CloseList();

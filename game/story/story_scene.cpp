@@ -261,7 +261,7 @@ void StoryScene::FinishEnding() {
 }
 
 void StoryScene::Land() {
-  if (player.airborne != 0) return;
+  if (player.flight == Flight::kFall) return;
   PlaySoundHandle(sounds_[0], 1, 1);
   player.action = kLandedPose;
   player.actionTimer = 0;

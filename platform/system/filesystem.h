@@ -35,7 +35,11 @@ struct FileStatus {
   FileMoment created;  // the last write where the file system keeps no birth time
   FileMoment lastWrite;
   FileMoment lastAccess;
+  FileMoment lastChange;  // of the file's own record: its name, owner or mode as well
 };
+
+// The system's time now, on the clock the file system stamps its writes with.
+FileMoment FileSystemNow();
 
 class FileSystem {
  public:

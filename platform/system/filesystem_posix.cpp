@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/system/filesystem.h"
 
@@ -78,8 +79,15 @@ FileStatus PosixFileSystem::Status(const std::string& path) {
   status.size = sx.stx_size;
   status.lastWrite = MomentOf(sx.stx_mtime);
   status.lastAccess = MomentOf(sx.stx_atime);
+  status.lastChange = MomentOf(sx.stx_ctime);
   status.created = (sx.stx_mask & STATX_BTIME) ? MomentOf(sx.stx_btime) : status.lastWrite;
   return status;
+}
+
+FileMoment FileSystemNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return FileMoment{now.tv_sec, now.tv_nsec};
 }
 
 bool PosixFileSystem::ListFolder(const std::string& path, std::vector<std::string>* names) {

@@ -90,10 +90,11 @@ InstanceCheck Refuse(FolderLock& held, const std::string& folder, const char* wh
 
 }  // namespace
 
-InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem) {
+InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem, FolderRefusal* refusal) {
   FolderLock& held = TheFolderLock();
   std::lock_guard<std::mutex> guard(held.mutex);
   problem->clear();
+  if (refusal != nullptr) *refusal = FolderRefusal::kSystemError;
   if (held.lock.Held() && held.folder == folder) return InstanceCheck::kAlone;
   held.lock.Release();
   held.folder = folder;
@@ -105,11 +106,15 @@ InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* prob
     errno = error;
     return state;
   }
-  const char* refused = !S_ISDIR(st.st_mode)        ? "it is no folder"
-                        : st.st_uid != geteuid()    ? "it belongs to another user"
-                        : (st.st_mode & 022) != 0   ? "other users may write in it"
-                                                    : nullptr;
-  if (refused != nullptr) {
+  const FolderRefusal why = !S_ISDIR(st.st_mode)      ? FolderRefusal::kNotAFolder
+                            : st.st_uid != geteuid()  ? FolderRefusal::kAnotherUsers
+                            : (st.st_mode & 022) != 0 ? FolderRefusal::kOthersMayWrite
+                                                      : FolderRefusal::kSystemError;
+  if (why != FolderRefusal::kSystemError) {
+    if (refusal != nullptr) *refusal = why;
+    const char* refused = why == FolderRefusal::kNotAFolder     ? "it is no folder"
+                          : why == FolderRefusal::kAnotherUsers ? "it belongs to another user"
+                                                                : "other users may write in it";
     const InstanceCheck state = Refuse(held, folder, refused, problem);
     errno = EACCES;
     return state;

@@ -36,6 +36,14 @@ enum class InstanceCheck {
   kNoLock,       // no lock could be made
 };
 
+// Why a folder got no lock: a system error (errno), or a folder someone else could lock first.
+enum class FolderRefusal {
+  kSystemError,
+  kNotAFolder,
+  kAnotherUsers,
+  kOthersMayWrite,
+};
+
 // The name of the lock file inside the folder it guards.
 constexpr char kFolderLockFileName[] = "instance.lock";
 
@@ -44,8 +52,10 @@ constexpr char kFolderLockFileName[] = "instance.lock";
 // (or the lock of another folder is taken). The folder must be the user's own and closed to
 // others' writing, or someone else could take the lock first: another user's folder or one
 // others may write in is refused (EACCES) and left as it is. problem receives what went
-// wrong, naming the folder ("" when the lock is held).
-InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem);
+// wrong, naming the folder ("" when the lock is held); refusal, when given, receives why a
+// folder got no lock (kNoLock).
+InstanceCheck LockFolderForThisCopy(const std::string& folder, std::string* problem,
+                                    FolderRefusal* refusal = nullptr);
 // The outcome of this copy's last LockFolderForThisCopy (kAlone before any) and its problem.
 InstanceCheck FolderLockState(std::string* problem);
 

@@ -1,6 +1,8 @@
 #include "runtime/file/file_paths.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/system/filesystem.h"
@@ -23,16 +25,91 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The name in directory dir that equals name apart from case; the smallest by bytes when
-// several do, so the choice does not depend on the directory's order.
-bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
+// Folder listings kept for the case-blind look-ups: a stage's load looks for dozens of
+// files in the same few folders, most of them in no folder at all. A listing is used again
+// only while its folder's stamps (last write, and last change for a folder renamed into
+// its place) are the ones it was taken under, and it is kept only when that write is well
+// in the past: the system stamps a folder with a coarse clock, so a name added within the
+// same tick as the listing could leave the stamp unchanged, and only a stamp older than
+// the listing by more than the tick guarantees that any later write shows as a new stamp.
+constexpr int64_t kSettledSeconds = 1;
+constexpr int kKeptListings = 8;
+
+struct FolderListing {
+  const platform::FileSystem* files = nullptr;
+  std::string folder;
+  platform::FileMoment lastWrite;
+  platform::FileMoment lastChange;
   std::vector<std::string> names;
-  if (!platform::GetFileSystem().ListFolder(dir.empty() ? "." : dir, &names)) return false;
+};
+
+struct ListingCache {
+  std::mutex lock;
+  FolderListing kept[kKeptListings];
+  int next = 0;
+};
+
+ListingCache& Listings() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool SameMoment(const platform::FileMoment& a, const platform::FileMoment& b) {
+  return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
+bool Settled(const platform::FileMoment& stamp, const platform::FileMoment& now) {
+  return now.seconds - stamp.seconds > kSettledSeconds;
+}
+
+// The smallest listed name that equals name apart from case (by bytes, so the choice does
+// not depend on the folder's order).
+bool MatchNoCase(const std::vector<std::string>& names, const std::string& name, std::string* found) {
   bool any = false;
   for (const std::string& listed : names) {
     if (!NameEqualsNoCase(listed.c_str(), name.c_str())) continue;
     if (!any || listed < *found) *found = listed;
     any = true;
+  }
+  return any;
+}
+
+// The name in directory dir that equals name apart from case; the smallest by bytes when
+// several do.
+bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
+  platform::FileSystem& files = platform::GetFileSystem();
+  const std::string folder = dir.empty() ? "." : dir;
+  const platform::FileStatus status = files.Status(folder);
+  ListingCache& cache = Listings();
+  if (status.kind == platform::FileKind::kFolder) {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    for (const FolderListing& kept : cache.kept) {
+      if (kept.files == &files && kept.folder == folder && SameMoment(kept.lastWrite, status.lastWrite) &&
+          SameMoment(kept.lastChange, status.lastChange)) {
+        return MatchNoCase(kept.names, name, found);
+      }
+    }
+  }
+  std::vector<std::string> names;
+  if (!files.ListFolder(folder, &names)) return false;
+  const bool any = MatchNoCase(names, name, found);
+  const platform::FileMoment now = platform::FileSystemNow();
+  if (status.kind == platform::FileKind::kFolder && Settled(status.lastWrite, now)) {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    // An older listing of the same folder is replaced, else the slot kept longest.
+    FolderListing* slot = nullptr;
+    for (FolderListing& kept : cache.kept) {
+      if (kept.files == &files && kept.folder == folder) slot = &kept;
+    }
+    if (!slot) {
+      slot = &cache.kept[cache.next];
+      cache.next = (cache.next + 1) % kKeptListings;
+    }
+    slot->files = &files;
+    slot->folder = folder;
+    slot->lastWrite = status.lastWrite;
+    slot->lastChange = status.lastChange;
+    slot->names = std::move(names);
   }
   return any;
 }
@@ -91,6 +168,23 @@ bool ResolvePathCase(const std::string& path, std::string* resolved) {
   if (PathExists(path)) {
     *resolved = path;
     return true;
+  }
+  // A path not there as written most often misses (or differs in the case of) its last name
+  // alone: when the folder it names is there as written, only that folder is looked in.
+  const size_t lastSlash = path.rfind('/');
+  if (lastSlash != std::string::npos) {
+    const std::string name = path.substr(lastSlash + 1);
+    const std::string parent = lastSlash == 0 ? "/" : path.substr(0, lastSlash);
+    if (!name.empty() && name != "." && name != ".." &&
+        platform::GetFileSystem().Status(parent).kind == platform::FileKind::kFolder) {
+      std::string found;
+      if (!FindNameNoCase(parent, name, &found)) {
+        *resolved = path;
+        return false;
+      }
+      *resolved = JoinPath(parent, found);
+      return true;
+    }
   }
   std::string current;
   size_t i = 0;

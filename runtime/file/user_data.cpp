@@ -82,12 +82,24 @@ int LockUserDataFolderImpl(const char* folder) {
     return -1;
   }
   std::string problem;
-  const platform::InstanceCheck check = platform::LockFolderForThisCopy(folder, &problem);
+  platform::FolderRefusal refusal = platform::FolderRefusal::kSystemError;
+  const platform::InstanceCheck check = platform::LockFolderForThisCopy(folder, &problem, &refusal);
   const int error = errno;
   if (check == platform::InstanceCheck::kAlone) return 0;
   LogAddFormat("%s in LockUserDataFolder\n", problem.c_str());
   errno = error;
-  return check == platform::InstanceCheck::kAnotherCopy ? 1 : -1;
+  if (check == platform::InstanceCheck::kAnotherCopy) return 1;
+  switch (refusal) {
+    case platform::FolderRefusal::kNotAFolder:
+      return kUserFolderNotAFolder;
+    case platform::FolderRefusal::kAnotherUsers:
+      return kUserFolderAnotherUsers;
+    case platform::FolderRefusal::kOthersMayWrite:
+      return kUserFolderOthersMayWrite;
+    case platform::FolderRefusal::kSystemError:
+      break;
+  }
+  return -1;
 }
 
 }  // namespace rt

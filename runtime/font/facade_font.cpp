@@ -20,6 +20,13 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
   return rt::WithLibraryLock([&] { return rt::DrawStringImpl(x, y, buffer, color, 0); });
 }
 
+int GetDrawStringWidth(const char* text, int length) {
+  return rt::WithLibraryLock([&] {
+    rt::RefreshDefaultFont();
+    return rt::GetDrawStringWidthToHandle(text, length, rt::GetDefaultFontHandle(), 0);
+  });
+}
+
 int SetFontSize(int size) {
   return rt::WithLibraryLock([&] { return rt::SetFontSizeImpl(size); });
 }

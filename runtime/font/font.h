@@ -18,9 +18,13 @@ class GlyphFont;
 namespace rt {
 
 constexpr int kFontSlots = 40;
-// Cells a cache may use; the cell array holds one more, whose position stays -1.
+// Cells a cache may use; its cell array holds one more, whose position stays -1.
 constexpr int kGlyphCellMax = 2024;
 constexpr int kGlyphCodeCount = 65536;
+// The code table is kept in pages of 256 codes, one page per high byte of the code (all the
+// single-byte characters share page 0); a page is made when its first character is cached.
+constexpr int kGlyphCodePageSize = 256;
+constexpr int kGlyphCodePages = kGlyphCodeCount / kGlyphCodePageSize;
 
 // Font type bits.
 constexpr int kFontTypeEdge = 1;
@@ -55,9 +59,11 @@ struct GlyphCodeEntry {
 };
 
 struct GlyphCache {
-  GlyphCell cells[kGlyphCellMax + 1];
-  // Indexed by the character's two bytes read little-endian: first byte low, second high.
-  GlyphCodeEntry codes[kGlyphCodeCount];
+  // cellCount + 1 cells, made with the cache; the last one's position stays -1.
+  GlyphCell* cells;
+  // Indexed by the character's two bytes read little-endian (first byte low, second high):
+  // page code >> 8, entry code & 0xFF. A page not made yet holds no cached character.
+  GlyphCodeEntry* codePages[kGlyphCodePages];
   int32_t nextCell;
   int32_t cellCount;
 };
@@ -158,12 +164,22 @@ struct CharRecord {
 
 constexpr int kCharMissListMax = 256;
 
+// Empties the cache, its cells made anew for its cell count; -1 when they cannot be made.
 int InitFontCache(int font);
+// Frees the cells and the code table's pages.
+void ReleaseGlyphCache(GlyphCache& cache);
 // Renders the characters into cells; the cell of the last one, or null.
 GlyphCell* CacheGlyphs(int font, int count, const CharRecord* records);
 int SetupFontCacheToHandle(int font);
 // The code-table index of a character.
 inline int GlyphCodeIndex(const CharRecord& record) { return record.bytes[0] | (record.bytes[1] << 8); }
+// The cell holding the character of a code-table index, or null when it is not cached.
+inline GlyphCell* CachedGlyph(const GlyphCache& cache, int codeIndex) {
+  const GlyphCodeEntry* page = cache.codePages[codeIndex / kGlyphCodePageSize];
+  if (!page) return nullptr;
+  const GlyphCodeEntry& entry = page[codeIndex % kGlyphCodePageSize];
+  return entry.cached ? entry.cell : nullptr;
+}
 // The half-width and the full-width space: an advance and no glyph.
 inline bool IsBlankCharacter(const CharRecord& record) {
   return (record.bytes[0] == 0x20 && record.bytes[1] == 0) || (record.bytes[0] == 0x81 && record.bytes[1] == 0x40);

@@ -69,6 +69,7 @@ void DestroyFont(int slot) {
   record->cacheGraph = -1;
   if (record->glyphImage.pixels) MemFree(record->glyphImage.pixels);
   record->glyphImage.pixels = nullptr;
+  ReleaseGlyphCache(record->cache);
   NotifyHandleDeleted(record);
   g_fonts.table.Remove(slot);
   MemFree(record);
@@ -110,7 +111,9 @@ int SetupMemoryCache(FontRecord* record) {
   record->pageHeight = cells * cw;
   record->cacheRowBytes = (cw * record->cacheBitsPerPixel + 7) / 8;
   const int64_t bytes = int64_t{record->pageHeight} * record->cacheRowBytes;
-  record->cacheBuffer = bytes <= kMaxCacheBytes ? static_cast<uint8_t*>(RT_ALLOC_ZERO(static_cast<size_t>(bytes))) : nullptr;
+  // Not cleared: a glyph clears its cell's rows before it is rendered into them, and no
+  // cell is read before that.
+  record->cacheBuffer = bytes <= kMaxCacheBytes ? static_cast<uint8_t*>(RT_ALLOC(static_cast<size_t>(bytes))) : nullptr;
   if (!record->cacheBuffer) {
     return LogAdd("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
   }
@@ -225,14 +228,16 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   }
   if (!record->textureCache) {
     if (SetupMemoryCache(record) != 0) return FailCreate(slot);
+    // The drawing screen (a screen-sized image) is made when blended or anti-aliased text
+    // first needs it: most fonts never draw that way, and the default font is made anew at
+    // every change of its size or weight.
     record->drawScreenPending = 1;
-    if (SetupFontCacheToHandle(handle) != 0) {
-      LogAdd("フォント用描画スクリーンの作成に失敗しました\n");
-      return FailCreate(slot);
-    }
   }
 
-  InitFontCache(handle);
+  if (InitFontCache(handle) != 0) {
+    LogAdd("フォント管理用メモリ領域の確保に失敗しました\n");
+    return FailCreate(slot);
+  }
   record->charsetIndex = charsetIndex;
   record->deletedFlag = nullptr;
   return handle;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/text/glyph_source.h"
+#include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/font/font.h"
@@ -14,14 +15,30 @@ namespace {
 // Texture glyphs are rendered as one byte of levels per pixel before they become texels.
 constexpr int kLevelBitsPerPixel = 8;
 
-// Takes the next cell for a character, forgetting the character it held before.
+// The code-table entry of a character, its page made if need be; null when it cannot be.
+GlyphCodeEntry* CodeEntry(GlyphCache& cache, int codeIndex) {
+  GlyphCodeEntry*& page = cache.codePages[codeIndex / kGlyphCodePageSize];
+  if (!page) page = static_cast<GlyphCodeEntry*>(RT_ALLOC_ZERO(sizeof(GlyphCodeEntry) * kGlyphCodePageSize));
+  return page ? &page[codeIndex % kGlyphCodePageSize] : nullptr;
+}
+
+void ReleaseCodePages(GlyphCache& cache) {
+  for (GlyphCodeEntry*& page : cache.codePages) {
+    MemFree(page);
+    page = nullptr;
+  }
+}
+
+// Takes the next cell for a character, forgetting the character it held before; null when
+// the code table has no room for the character.
 GlyphCell* ClaimCell(GlyphCache& cache, int codeIndex) {
+  GlyphCodeEntry* entry = CodeEntry(cache, codeIndex);
+  if (!entry) return nullptr;
   GlyphCell* cell = &cache.cells[cache.nextCell];
   if (cell->used && cell->codeEntry) {
     cell->codeEntry->cached = 0;
     cell->codeEntry->cell = nullptr;
   }
-  GlyphCodeEntry* entry = &cache.codes[codeIndex];
   // A character cached again drops its older cell, which would otherwise later forget it.
   if (entry->cached && entry->cell && entry->cell != cell) {
     entry->cell->used = 0;
@@ -97,23 +114,32 @@ int InitFontCache(int font) {
   FontRecord* record = GetFontRecord(font);
   if (!record) return -1;
   GlyphCache& cache = record->cache;
-  std::memset(cache.cells, 0, sizeof cache.cells);
-  std::memset(cache.codes, 0, sizeof cache.codes);
+  // Made anew: a texture cache that could not be made leaves a memory cache of another size.
+  ReleaseGlyphCache(cache);
+  cache.cells = static_cast<GlyphCell*>(RT_ALLOC_ZERO(sizeof(GlyphCell) * static_cast<size_t>(cache.cellCount + 1)));
+  if (!cache.cells) return -1;
   for (int i = 0; i < cache.cellCount; ++i) cache.cells[i].position = i;
   cache.cells[cache.cellCount].position = -1;
   cache.nextCell = 0;
   return 0;
 }
 
+void ReleaseGlyphCache(GlyphCache& cache) {
+  ReleaseCodePages(cache);
+  MemFree(cache.cells);
+  cache.cells = nullptr;
+}
+
 GlyphCell* CacheGlyphs(int font, int count, const CharRecord* records) {
   if (font_device::DrawSuppressed() || font_device::DirectDrawObjectMissing()) return nullptr;
   FontRecord* record = GetFontRecord(font);
-  if (!record || !record->font || record->cache.cellCount <= 0) return nullptr;
+  if (!record || !record->font || record->cache.cellCount <= 0 || !record->cache.cells) return nullptr;
   if (record->textureCache ? !record->glyphImage.pixels : !record->cacheBuffer) return nullptr;
   GlyphCache& cache = record->cache;
   GlyphCell* last = nullptr;
   for (int i = 0; i < count; ++i) {
     GlyphCell* cell = ClaimCell(cache, GlyphCodeIndex(records[i]));
+    if (!cell) return nullptr;
     CacheOneGlyph(record, cell, records[i]);
     last = cell;
     cache.nextCell = (cache.nextCell + 1) % cache.cellCount;
@@ -129,6 +155,7 @@ int SetupFontCacheToHandle(int font) {
     const int screen = font_device::CreateDrawScreen((record->fontType & kFontTypeAntialias) ? 1 : 0,
                                                      &record->drawScreenPending);
     if (screen == -1) {
+      LogAdd("フォント用描画スクリーンの作成に失敗しました\n");
       // Still pending: the next use tries again.
       record->drawScreenPending = 1;
       record->drawScreen = -1;

@@ -75,7 +75,7 @@ int CacheStringGlyphs(int font, const char* text, int length, CharRecord* record
       ++i;
     }
     const int code = GlyphCodeIndex(character);
-    if (cache.codes[code].cached || missCount >= kCharMissListMax || missCount >= cache.cellCount) continue;
+    if (CachedGlyph(cache, code) || missCount >= kCharMissListMax || missCount >= cache.cellCount) continue;
     // A character the string holds twice is rendered once.
     bool listed = false;
     for (int m = 0; m < missCount && !listed; ++m) listed = GlyphCodeIndex(misses[m]) == code;
@@ -128,10 +128,10 @@ int DrawCachedStringToHandle(int mode, int x, int y, int scaleFlag, double xScal
   double pen = 0.0;
   for (int k = 0; k < count; ++k) {
     const CharRecord& character = records[k];
-    const GlyphCodeEntry& entry = record->cache.codes[GlyphCodeIndex(character)];
     // A glyph pushed out of the cache by an earlier one of this string is rendered again,
     // when drawing as when measuring.
-    const GlyphCell* cell = entry.cached ? entry.cell : CacheGlyphs(font, 1, &character);
+    const GlyphCell* cell = CachedGlyph(record->cache, GlyphCodeIndex(character));
+    if (!cell) cell = CacheGlyphs(font, 1, &character);
     if (!cell) FatalExit("テキストキャッシュの作成に失敗しました");
     if (drawing && !IsBlankCharacter(character) && cell->blackBoxWidth > 0 && cell->blackBoxHeight > 0) {
       const GlyphCellImage glyph{record->cacheBuffer + static_cast<size_t>(cell->position) * cw * record->cacheRowBytes,

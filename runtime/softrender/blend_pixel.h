@@ -341,13 +341,25 @@ struct LaneVectors<16> {
   typedef uint8_t Bytes __attribute__((vector_size(16), aligned(1), may_alias));
   typedef uint16_t Lanes __attribute__((vector_size(16)));
   typedef uint32_t Pixels __attribute__((vector_size(16), aligned(1), may_alias));
+  typedef uint64_t Quads __attribute__((vector_size(16)));
 };
 template <>
 struct LaneVectors<32> {
   typedef uint8_t Bytes __attribute__((vector_size(32), aligned(1), may_alias));
   typedef uint16_t Lanes __attribute__((vector_size(32)));
   typedef uint32_t Pixels __attribute__((vector_size(32), aligned(1), may_alias));
+  typedef uint64_t Quads __attribute__((vector_size(32)));
 };
+
+// 16-bit lanes holding blue, green, red and 0 for every pixel of a widened half: one
+// 64-bit value broadcast, where filling the lanes one by one costs an insert each on every
+// span drawn.
+template <size_t kLane>
+RT_SOFT_INLINE typename LaneVectors<kLane>::Lanes ChannelLanes(uint32_t blue, uint32_t green, uint32_t red) {
+  using Quads = typename LaneVectors<kLane>::Quads;
+  const uint64_t q = uint64_t{blue & 0xFFFF} | uint64_t{green & 0xFFFF} << 16 | uint64_t{red & 0xFFFF} << 32;
+  return reinterpret_cast<typename LaneVectors<kLane>::Lanes>(Quads{} + q);
+}
 
 // A block's bytes widened to 16-bit lanes in two halves, interleaved with zeros within each
 // 16-byte part (what the unpack instructions do), and narrowed back the same way; with
@@ -478,7 +490,8 @@ constexpr uint16_t ScaleMultiplier(uint32_t p) { return static_cast<uint16_t>(p 
 // IsBrightCopy span, as many as fill whole blocks of kLane bytes; returns where it stopped.
 // Per channel, floor(p * floor(b * c / 255) / 255) as BrightPixel32 and ScalePixel32 give
 // it, with the fourth byte's factors 0 as theirs are; the saturating step is the packed rule
-// itself, and the copy keeps the destination's fourth byte. Under the per-pixel test a
+// itself (the add in the fewer steps of SaturatingAddPixels32Bytes), and the copy keeps the
+// destination's fourth byte. Under the per-pixel test a
 // source pixel equal to the key leaves its pixel as it is.
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst, const uint8_t* __restrict src,
@@ -489,11 +502,9 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
   // The parameter step as one high multiply (ScaleMultiplier), at 255 the value itself: the
   // amount's fourth byte is one the packed add and subtract never read.
   const bool wholeParam = c.param >= 255;
-  Lanes bright = {}, scale = {};
-  for (size_t k = 0; k < kLane / 2; ++k) {
-    bright[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.bright[k % 4]);
-    scale[k] = static_cast<uint16_t>(k % 4 == 3 || wholeParam ? 0 : ScaleMultiplier(c.param));
-  }
+  const Lanes bright = ChannelLanes<kLane>(c.bright[0], c.bright[1], c.bright[2]);
+  const uint32_t multiplier = wholeParam ? 0 : ScaleMultiplier(c.param);
+  const Lanes scale = ChannelLanes<kLane>(multiplier, multiplier, multiplier);
   const auto scaled = [&](Lanes v) __attribute__((always_inline)) {
     // A product of two bytes fits its lane; the compiler divides by a multiply-high.
     if constexpr (!O.white) v = v * bright / 255;
@@ -508,7 +519,7 @@ RT_SOFT_INLINE ptrdiff_t ScaleSpanLanes(const BlendContext& c, uint8_t* __restri
     if constexpr (O.mode == 0) {
       r = (d & 0xFF000000) | a;
     } else {
-      r = O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
+      r = O.mode == 2 ? SaturatingAddPixels32Bytes<Pixels, Bytes>(d, a) : SaturatingSubtractPixels32<Pixels>(d, a);
     }
     if constexpr (O.transp == Transp::kTest) {
       const Pixels keyed = reinterpret_cast<Pixels>(reinterpret_cast<Pixels>(s) == c.key);
@@ -568,8 +579,7 @@ RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restric
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes weight = {};
-  for (size_t k = 0; k < kLane / 2; ++k) weight[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const Lanes weight = ChannelLanes<kLane>(c.param, c.param, c.param);
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);
     const Bytes d = *reinterpret_cast<const Bytes*>(dst + 4 * k);
@@ -592,17 +602,18 @@ RT_SOFT_INLINE ptrdiff_t ParamMixLanes(const BlendContext& c, uint8_t* __restric
 // floor(floor(s * a) * p / 2^16) = floor(s * a * p / 2^16): s * a is below 2^16, and the
 // high half of its product with p is the quotient; at alpha 255 under the per-pixel test it
 // is floor(p * s / 255), as ScalePixel32 gives it. The fourth byte's factors are 0 in both,
-// and the saturating step is the packed rule itself.
+// and the saturating step is the packed rule itself (the add in the fewer steps of
+// SaturatingAddPixels32Bytes).
 template <BlendOptions O, size_t kLane>
 RT_SOFT_INLINE ptrdiff_t AlphaScaleSpanLanes(const BlendContext& c, uint8_t* __restrict dst,
                                              const uint8_t* __restrict src, ptrdiff_t i, ptrdiff_t n) {
   using Bytes = typename LaneVectors<kLane>::Bytes;
   using Lanes = typename LaneVectors<kLane>::Lanes;
   using Pixels = typename LaneVectors<kLane>::Pixels;
-  Lanes scale = {};
-  for (size_t k = 0; k < kLane / 2; ++k) scale[k] = static_cast<uint16_t>(k % 4 == 3 ? 0 : c.param);
+  const Lanes scale = ChannelLanes<kLane>(c.param, c.param, c.param);
   const auto apply = [](Pixels d, Pixels amount) __attribute__((always_inline)) {
-    return O.mode == 2 ? SaturatingAddPixels32<Pixels>(d, amount) : SaturatingSubtractPixels32<Pixels>(d, amount);
+    return O.mode == 2 ? SaturatingAddPixels32Bytes<Pixels, Bytes>(d, amount)
+                       : SaturatingSubtractPixels32<Pixels>(d, amount);
   };
   const auto compute = [&](ptrdiff_t k) __attribute__((always_inline)) {
     const Bytes s = *reinterpret_cast<const Bytes*>(src + 4 * k);

@@ -12,6 +12,12 @@ constexpr int kGadgetCount = 20;
 // Index fields that name no map object.
 constexpr int kNoObject = 9999;
 
+// How the player is off the ground, one way at a time: its own jump (the jump key's power
+// carries it up), a jump pad's throw (the pad's power), or a fall with neither (it walked
+// off an edge or let go of a ladder). A landing ends each; a ladder, a ledge, a brace
+// between walls or a duct ends a jump or a throw but not a fall, which the wire ends.
+enum class Flight : uint8_t { kNone, kJump, kPadThrow, kFall };
+
 struct Player {
   uint8_t locked = 0;
   int32_t action = 0;
@@ -41,13 +47,12 @@ struct Player {
   uint8_t storedGadget = 0;
   int32_t fallFrames = 0;
   uint8_t headBump = 0;
-  uint8_t airborne = 0;
+  Flight flight = Flight::kNone;
   uint8_t landed = 0;
-  uint8_t jumping = 0;
   uint8_t jumpLatch = 0;
+  // Still going up on a jump's or a throw's power.
   uint8_t rising = 0;
   int32_t jumpPower = 0;
-  uint8_t springing = 0;
   uint16_t cycle40 = 0;
   uint8_t onGround = 0;
   uint16_t groundObject = 0;
@@ -89,4 +94,18 @@ struct Player {
   // Set when play begins: a fire key still held from the screen before (the confirm that
   // started the stage or moved a talk on) aims nothing until it is released.
   uint8_t fireHeld = 0;
+
+  // The facts the rules ask of these fields together.
+  bool InAir() const { return flight != Flight::kNone; }
+  // A jump or a pad's throw: the power left in it moves the player.
+  bool OnArc() const { return flight == Flight::kJump || flight == Flight::kPadThrow; }
+  // A pad's throw is not counted: the rules that ask this (the goal, the hiding places, the
+  // crouch, the sneak) let the player act during one as on the floor.
+  bool JumpingOrFalling() const { return flight == Flight::kJump || flight == Flight::kFall; }
+  // Held up against gravity: on a ladder, hanging from a ledge, braced between two walls or
+  // in a duct. Nothing keeps two of them from holding at once, so each is a field of its own.
+  bool Holding() const { return climbing != 0 || hanging != 0 || straddling != 0 || crawling != 0; }
+  void LetGo() { climbing = hanging = straddling = crawling = 0; }
+  bool Moving() const { return movingLeft != 0 || movingRight != 0; }
+  bool WallsBothSides() const { return wallLeft != 0 && wallRight != 0; }
 };

@@ -79,7 +79,15 @@ namespace {
 
 // The notice of the last failed write or read and the frames it stays on the screen.
 constexpr int kNoticeFrames = 300;
-char notice[2][160] = {};
+// The notice box's text: from its left edge (the box's plus a margin) to the same margin
+// short of its right edge.
+constexpr int kNoticeBoxLeft = 90, kNoticeBoxRight = 710;
+constexpr int kNoticeTextLeft = 110;
+constexpr int kNoticeTextWidth = kNoticeBoxRight - kNoticeBoxLeft - 2 * (kNoticeTextLeft - kNoticeBoxLeft);
+// The lines as told, and as they fit the box (made at the first draw, when the fonts are up).
+std::string notice[2];
+std::string fittedNotice[2];
+bool noticeFitted = false;
 int noticeFrames = 0;
 
 // Files that exist but could not be read, and of those the ones the player was told about
@@ -140,6 +148,21 @@ const char* WhyNoFolder(int error) {
   }
 }
 
+// Why the data folder got no lock: for the standard error and in the player's words.
+struct LockRefusal {
+  const char* english;
+  const char* player;
+};
+
+LockRefusal WhyNoLock(int locked, int error) {
+  switch (locked) {
+    case kUserFolderNotAFolder: return {"it is no folder", "フォルダではありません"};
+    case kUserFolderAnotherUsers: return {"it belongs to another user", "ほかのユーザーのフォルダです"};
+    case kUserFolderOthersMayWrite: return {"other users may write in it", "ほかのユーザーも書き込めるフォルダです"};
+    default: return {std::strerror(error), "フォルダの持ち主と書き込み権限を確かめてください"};
+  }
+}
+
 const char* WhyItFailed(int error) {
   switch (error) {
     case ENOSPC:
@@ -152,8 +175,9 @@ const char* WhyItFailed(int error) {
 }
 
 void ShowNotice(const char* first, const char* second) {
-  std::snprintf(notice[0], sizeof notice[0], "%s", first);
-  std::snprintf(notice[1], sizeof notice[1], "%s", second);
+  notice[0] = first;
+  notice[1] = second;
+  noticeFitted = false;
   noticeFrames = kNoticeFrames;
 }
 
@@ -167,9 +191,9 @@ void TellDamagedKeys() {
 
 void DrawNoticeBox(int bottom) {
   SetDrawBlendMode(kBlendAlpha, 208);
-  DrawBox(90, 64, 710, bottom, GetColor(40, 0, 8), 1);
+  DrawBox(kNoticeBoxLeft, 64, kNoticeBoxRight, bottom, GetColor(40, 0, 8), 1);
   SetDrawBlendMode(kBlendNone, 0);
-  DrawBox(90, 64, 710, bottom, GetColor(255, 96, 96), 0);
+  DrawBox(kNoticeBoxLeft, 64, kNoticeBoxRight, bottom, GetColor(255, 96, 96), 0);
 }
 
 // The user's data folder ("" the working folder) and whether it was chosen already; without
@@ -180,6 +204,7 @@ struct UserFolder {
   bool chosen = false;
   bool usable = true;
   bool writable = true;
+  bool inUse = false;  // another copy holds it: this one stops, and the reason was said
   std::string problem;
 };
 UserFolder folder;
@@ -286,6 +311,7 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
     questionArmed = false;
     return false;
   }
+  if (folder.inUse) return false;
   if (!folder.usable || !folder.writable) {
     ReportFileNote(path, folder.usable ? "not written: the folder of the user's files could not be locked"
                                        : "not written: there is no folder for the user's files");
@@ -312,7 +338,43 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
   return true;
 }
 
-const char* UserFileNotice(int line) { return noticeFrames > 0 ? notice[line != 0 ? 1 : 0] : nullptr; }
+const char* UserFileNotice(int line) { return noticeFrames > 0 ? notice[line != 0 ? 1 : 0].c_str() : nullptr; }
+
+std::string FitNoticeLine(const std::string& line) {
+  const char* text = line.c_str();
+  const int length = static_cast<int>(line.size());
+  if (GetDrawStringWidth(text, length) <= kNoticeTextWidth) return line;
+  // Where each character starts; a double-byte character is never cut.
+  std::vector<int> starts;
+  for (int i = 0; i < length; i += IsShiftJisLead(static_cast<uint8_t>(text[i])) && i + 1 < length ? 2 : 1) {
+    starts.push_back(i);
+  }
+  starts.push_back(length);
+  const char kEllipsis[] = "…";
+  const int room = kNoticeTextWidth - GetDrawStringWidth(kEllipsis, -1);
+  // The start takes half the room, the end what the start left; the most characters that
+  // fit, found by halving (a width only grows with the characters).
+  const auto most = [&](int count, auto fits) {
+    int low = 0, high = count;
+    while (low < high) {
+      const int mid = (low + high + 1) / 2;
+      if (fits(mid)) {
+        low = mid;
+      } else {
+        high = mid - 1;
+      }
+    }
+    return low;
+  };
+  const int characters = static_cast<int>(starts.size()) - 1;
+  const int head = most(characters, [&](int n) { return GetDrawStringWidth(text, starts[n]) <= room / 2; });
+  const int headWidth = GetDrawStringWidth(text, starts[head]);
+  const int tail = most(characters - head, [&](int n) {
+    const int from = starts[characters - n];
+    return GetDrawStringWidth(text + from, length - from) <= room - headWidth;
+  });
+  return line.substr(0, static_cast<size_t>(starts[head])) + kEllipsis + line.substr(static_cast<size_t>(starts[characters - tail]));
+}
 
 void DrawUserFileNotice() {
   if (noticeFrames <= 0) return;
@@ -321,8 +383,12 @@ void DrawUserFileNotice() {
   // is ready to read it.
   if (game.shell.gameState != STATE_BOOT && game.shell.gameState != STATE_LOGO) --noticeFrames;
   DrawNoticeBox(124);
-  DrawFormatString(110, 76, GetColor(255, 255, 255), "%s", notice[0]);
-  DrawFormatString(110, 100, GetColor(255, 176, 176), "%s", notice[1]);
+  if (!noticeFitted) {
+    for (int line = 0; line < 2; ++line) fittedNotice[line] = FitNoticeLine(notice[line]);
+    noticeFitted = true;
+  }
+  DrawFormatString(kNoticeTextLeft, 76, GetColor(255, 255, 255), "%s", fittedNotice[0].c_str());
+  DrawFormatString(kNoticeTextLeft, 100, GetColor(255, 176, 176), "%s", fittedNotice[1].c_str());
 }
 
 void ClearUserFileNotice() { noticeFrames = 0; }
@@ -333,10 +399,10 @@ void UpdateUserFileQuestion() {
   if (pendingWrites.empty()) return;
   const PendingWrite& asked = pendingWrites.front();
   DrawNoticeBox(148);
-  DrawFormatString(110, 76, GetColor(255, 255, 255), "%sのファイルは読み込めなかったため、そのまま残してあります。",
+  DrawFormatString(kNoticeTextLeft, 76, GetColor(255, 255, 255), "%sのファイルは読み込めなかったため、そのまま残してあります。",
                    WhatTheFileHolds(asked.path.c_str()));
-  DrawFormatString(110, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
-  DrawFormatString(110, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
+  DrawFormatString(kNoticeTextLeft, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
+  DrawFormatString(kNoticeTextLeft, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
 
   const bool confirm = game.shell.action[kActionConfirm] != 0;
   const bool cancel = game.shell.action[kActionCancel] != 0;
@@ -362,6 +428,7 @@ void SetUserDataFolder(const char* path) {
   folder.chosen = path != nullptr;
   folder.usable = true;
   folder.writable = true;
+  folder.inUse = false;
   folder.problem.clear();
 }
 
@@ -440,16 +507,18 @@ bool OpenUserDataFolder() {
     // Start-up stops at the runtime's check for a second copy.
     std::fprintf(stderr, "another copy of the game is running on %s; this copy stops\n", found);
     folder.usable = false;
+    folder.inUse = true;
     folder.problem = std::string("ほかのコピーが使っています：") + found;
     return false;
   }
   if (locked != 0) {
+    const LockRefusal why = WhyNoLock(locked, lockError);
     std::fprintf(stderr,
                  "cannot lock the folder for the user's files %s: %s; it is read, but nothing will be saved or "
                  "moved into it\n",
-                 found, std::strerror(lockError));
+                 found, why.english);
     folder.writable = false;
-    folder.problem = std::string("フォルダの持ち主と書き込み権限を確かめてください：") + found;
+    folder.problem = std::string(why.player) + "：" + found;
     ShowNotice("保存先のフォルダをロックできないため、設定やセーブデータは保存されません。", folder.problem.c_str());
     return true;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr char kSettingsPath[] = "pre.dat";
 constexpr char kSavePathFormat[] = "data/save%d.dat";
@@ -14,6 +15,8 @@ constexpr int kSaveSlotCount = 3;
 constexpr int kUserStageSlots = 15;
 // "stage/0%d.stg" for slots 1..9, "stage/%d.stg" for 10..15.
 void UserStageFilePath(int slot, char* out, std::size_t size);
+// A byte that starts a double-byte Shift-JIS character (in a stage's name, in a path).
+inline bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 // The wait after writing a user file.
 constexpr int kUserFileWriteWaitMs = 500;
 
@@ -128,6 +131,9 @@ void EnsureUserDirectories();
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size);
 // The notice's first line (line 1: its second) while it shows, else nullptr.
 const char* UserFileNotice(int line = 0);
+// A notice line as the notice box shows it: one wider than the box keeps its start and its
+// end with "…" in place of its middle. Needs the fonts (a started library).
+std::string FitNoticeLine(const std::string& line);
 // Draws the notice while it shows, one frame of its time.
 void DrawUserFileNotice();
 void ClearUserFileNotice();

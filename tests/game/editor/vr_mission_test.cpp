@@ -28,7 +28,7 @@ namespace key = platform::key;
 namespace sr = stage_route;
 
 int WorldX() { return player.x + game.mission.scrollX; }
-bool Standing() { return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.climbing == 0; }
+bool Standing() { return player.onGround != 0 && !player.JumpingOrFalling() && player.climbing == 0; }
 // The goal reached: without clear music the result panel (55) follows the goal (52) at once.
 bool Cleared() { return player.action >= player_action::kGoal && player.action <= player_action::kResultLast; }
 
@@ -137,7 +137,7 @@ void PlayToGoal(MissionHarness& h, const GuardlessStage& stage) {
   for (int f = 0; f < 30 && !Standing(); ++f) h.Frame({});
   for (const sr::Move& m : stage.plan) {
     ASSERT_TRUE(PlayMove(h, m)) << sr::Describe(m) << " (world " << WorldX() << ", " << player.y - game.mission.scrollY
-                                << ", action " << player.action << ", airborne " << int(player.airborne)
+                                << ", action " << player.action << ", flight " << int(player.flight)
                                 << ", alert " << game.mission.alertCountdown << ", state " << game.shell.gameState << ")";
     if (Cleared()) break;
   }

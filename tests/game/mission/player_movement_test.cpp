@@ -46,7 +46,7 @@ TEST_F(MovementTest, ThePlayerLandsOnTheFloorAndStands) {
   EXPECT_EQ(player.y, StandingY(kFloorRow * 40));
   EXPECT_EQ(player.x, 5 * 40 + 20);
   EXPECT_EQ(player.onGround, 1);
-  EXPECT_EQ(player.airborne, 0);
+  EXPECT_EQ(player.flight, Flight::kNone);
   EXPECT_EQ(pools.mapObjects[player.standOn].kind, 25);
 }
 
@@ -90,7 +90,7 @@ TEST_F(MovementTest, JumpPowerGrowsWithTheHold) {
     const int floorY = player.y;
     h_.Hold(hold, {key::kX});
     EXPECT_EQ(player.jumpPower, std::min(8 + hold, 19)) << hold;
-    for (int f = 0; f < 80 && (player.jumping != 0 || f == 0); ++f) {
+    for (int f = 0; f < 80 && (player.flight == Flight::kJump || f == 0); ++f) {
       peak = std::min(peak, player.y);
       h_.Hold(1);
     }
@@ -164,6 +164,38 @@ TEST_F(MovementTest, ConveyorsCarryAndSpringsThrow) {
   }
   EXPECT_TRUE(sprung) << "kind 85 throws with power 30";
   EXPECT_LT(peak, StandingY(kFloorRow * 40) - 300);
+}
+
+// A pad's throw and a fall are ways off the ground of their own: the jump key turns neither
+// into a jump, and a landing ends each.
+TEST_F(MovementTest, NoJumpStartsDuringAThrowOrAFall) {
+  StageRecordBuilder pad = RoomStartingAtColumn5();
+  pad.Tile(5, kFloorRow, 85);
+  ASSERT_TRUE(h_.LoadStage(pad.bytes()));
+  for (int f = 0; f < 60 && player.flight != Flight::kPadThrow; ++f) h_.Hold(1);
+  ASSERT_EQ(player.flight, Flight::kPadThrow);
+  for (int f = 0; f < 10; ++f) {
+    h_.Hold(1, {key::kX, key::kRight});
+    ASSERT_EQ(player.flight, Flight::kPadThrow) << "frame " << f << " of the throw, jump key held";
+  }
+  for (int f = 0; f < 120 && player.flight == Flight::kPadThrow; ++f) h_.Hold(1, {key::kRight});
+  EXPECT_EQ(player.flight, Flight::kNone);
+  EXPECT_EQ(player.y, StandingY(kFloorRow * 40)) << "landed on the floor past the pad";
+
+  // The floor ends at column 7; a lower one runs from column 8 at row 13.
+  StageRecordBuilder edge;
+  edge.Row(kFloorRow, 0, 7, 25).Row(13, 8, 19, 25).Tile(5, kFloorRow - 1, 95);
+  Start(edge);
+  for (int f = 0; f < 60 && player.flight == Flight::kNone; ++f) h_.Hold(1, {key::kRight});
+  ASSERT_EQ(player.flight, Flight::kFall) << "walked off the edge";
+  for (int f = 0; f < 3; ++f) {
+    h_.Hold(1, {key::kX});
+    ASSERT_EQ(player.flight, Flight::kFall) << "frame " << f << " of the fall, jump key held";
+    EXPECT_EQ(player.jumpPower, 0);
+  }
+  for (int f = 0; f < 80 && player.flight == Flight::kFall; ++f) h_.Hold(1);
+  EXPECT_EQ(player.flight, Flight::kNone);
+  EXPECT_EQ(player.y, StandingY(13 * 40)) << "landed on the lower floor";
 }
 
 TEST_F(MovementTest, LadderClimbAndStepDown) {

@@ -21,8 +21,7 @@ namespace mission_test {
 
 inline int WorldX() { return player.x + game.mission.scrollX; }
 inline bool Standing() {
-  return player.onGround != 0 && player.airborne == 0 && player.jumping == 0 && player.springing == 0 &&
-         player.climbing == 0;
+  return player.onGround != 0 && !player.InAir() && player.climbing == 0;
 }
 
 class Walker {

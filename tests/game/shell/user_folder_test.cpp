@@ -151,10 +151,12 @@ TEST_F(UserFolderTest, AnotherCopyOnTheDataFolderTakesNothingFromIt) {
   const std::string errors = Open(&opened);
   EXPECT_FALSE(opened);
   EXPECT_NE(errors.find("another copy of the game is running on " + folder), std::string::npos) << errors;
+  // The copy stops, and the lock's reason is the only one it gives: no write is tried.
   testing::internal::CaptureStderr();
   ReadSettingsFile();
   WriteSaveRecord("data/save1.dat", 1);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(UserFileNotice(), nullptr);
   EXPECT_NE(game.files.keyAssign[1], 8) << "the settings were not read";
   EXPECT_EQ(ReadFileBytes(File("time.dat")), "old records") << "nothing moved";
   EXPECT_FALSE(std::filesystem::exists(folder + "/time.dat"));
@@ -182,8 +184,11 @@ TEST_F(UserFolderTest, AFolderThatCannotBeLockedIsReadButNeverWritten) {
   bool opened = false;
   const std::string errors = Open(&opened);
   EXPECT_TRUE(opened);
-  EXPECT_NE(errors.find("cannot lock the folder for the user's files " + folder), std::string::npos) << errors;
+  EXPECT_NE(errors.find("cannot lock the folder for the user's files " + folder + ": other users may write in it"),
+            std::string::npos)
+      << errors;
   EXPECT_STREQ(UserFileNotice(), "保存先のフォルダをロックできないため、設定やセーブデータは保存されません。");
+  EXPECT_EQ(std::string(UserFileNotice(1)), "ほかのユーザーも書き込めるフォルダです：" + folder);
   ReadSettingsFile();
   EXPECT_EQ(game.files.keyAssign[1], 8) << "the settings are read";
   testing::internal::CaptureStderr();
@@ -281,6 +286,27 @@ TEST_F(UserFolderRunTest, TheGameStartsOnTheSettingsOfTheDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(File("xdg/stealth/data")));
   EXPECT_FALSE(std::filesystem::exists(File("pre.dat")));
   EXPECT_FALSE(std::filesystem::exists(File("data")));
+}
+
+// A notice naming a path too long for its box keeps the reason at its start and the folder's
+// own name at its end, and fits the box.
+TEST_F(UserFolderRunTest, ANoticeOfALongPathFitsItsBox) {
+  // A name longer than any the file system takes, in a path that the game names whole.
+  const std::string tooLong = "/" + std::string(300, 'a') + "/" + std::string(3000, 'b');
+  const ScopedEnv xdgEnv("XDG_DATA_HOME", tooLong.c_str());
+  testing::internal::CaptureStderr();
+  WriteBootData();
+  Start();
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(UserFileNotice(1), nullptr);
+  const std::string shown = FitNoticeLine(UserFileNotice(1));
+  EXPECT_TRUE(shown.starts_with("フォルダを作れません（パスが長すぎます）：/aaa")) << shown;
+  EXPECT_TRUE(shown.ends_with("bbb/stealth")) << shown;
+  EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+  EXPECT_LE(GetDrawStringWidth(shown.c_str(), -1), 580);
+  EXPECT_GE(GetDrawStringWidth(shown.c_str(), -1), 560) << "the room is used";
+  // A line that fits is shown as it is.
+  EXPECT_EQ(FitNoticeLine("設定を読み込めませんでした。"), "設定を読み込めませんでした。");
 }
 
 }  // namespace

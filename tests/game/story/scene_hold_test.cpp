@@ -106,7 +106,7 @@ const Action kActions[] = {
     {"in the air", false, Floor,
      [](MissionHarness& h) {
        h.Hold(4, {key::kX});
-       return player.jumping != 0;
+       return player.flight == Flight::kJump;
      }},
     {"holding the gadget key", false, Floor,
      [](MissionHarness& h) {

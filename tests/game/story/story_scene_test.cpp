@@ -284,7 +284,7 @@ TEST_F(StorySceneTest, FirstMissionOpensWithItsLandingAndTalk) {
     if (talked) break;
   }
   EXPECT_TRUE(talked) << "step " << (game.storyScene ? game.storyScene->step() : -1) << ", y " << player.y
-                      << ", airborne " << int(player.airborne);
+                      << ", flight " << int(player.flight);
   EXPECT_EQ(player.locked, 1);
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +271,35 @@ TEST_F(PlainFileTest, AFolderThatCannotBeListedFindsNothing) {
   rt::PlainFile* f = rt::PlainFileOpen("Data/File.txt", 0, 1, 0);
   EXPECT_NE(f, nullptr);
   rt::PlainFileClose(f);
+}
+
+// Folder listings of the case-blind look-up are used again while the folder is unchanged,
+// and a name added later is found whether the folder was written long ago or just now.
+TEST_F(PlainFileTest, AListedFolderShowsNamesAddedLater) {
+  ::mkdir("Old", 0755);
+  WriteFileBytes("Old/First.txt", "1");
+  const timespec anHourAgo{std::time(nullptr) - 3600, 0};
+  const timespec stamps[2] = {anHourAgo, anHourAgo};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "Old", stamps, 0), 0);
+  platform::SetFileSystem(&failing_);
+  const auto opens = [](const char* path) {
+    rt::PlainFile* f = rt::PlainFileOpen(path, 0, 1, 0);
+    rt::PlainFileClose(f);
+    return f != nullptr;
+  };
+  ASSERT_TRUE(opens("Old/first.TXT"));
+  // The folder has not changed: its listing is not taken again.
+  failing_.FailAt(platform::FailingFileSystem::Call::kList, EIO);
+  EXPECT_TRUE(opens("Old/FIRST.txt"));
+  failing_.Heal();
+  WriteFileBytes("Old/Second.txt", "2");
+  EXPECT_TRUE(opens("Old/second.txt"));
+  // A folder written within the same moment as its listing.
+  ::mkdir("New", 0755);
+  WriteFileBytes("New/First.txt", "1");
+  ASSERT_TRUE(opens("New/first.txt"));
+  WriteFileBytes("New/Second.txt", "2");
+  EXPECT_TRUE(opens("New/second.txt"));
 }
 
 TEST_F(PlainFileTest, FindListsMatchingNamesInOrder) {

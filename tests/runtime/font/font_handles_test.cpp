@@ -67,7 +67,9 @@ TEST_F(FontTest, CreatedFontCarriesItsMetricsAndDefaults) {
   EXPECT_EQ(record->cacheBitsPerPixel, 1);
   EXPECT_EQ(record->cache.cellCount, 0x50000 / (24 * 24));
   EXPECT_EQ(record->cache.cells[record->cache.cellCount].position, -1);
-  EXPECT_NE(record->drawScreen, -1);
+  // The drawing screen waits for the first blended or anti-aliased string.
+  EXPECT_EQ(record->drawScreen, -1);
+  EXPECT_EQ(record->drawScreenPending, 1);
   ASSERT_EQ(source_.requests.size(), 1u);
   EXPECT_EQ(source_.requests[0].faceName, "ＭＳ ゴシック");
   EXPECT_EQ(source_.requests[0].height, 16);
@@ -149,6 +151,7 @@ TEST_F(FontTest, DeletionSetsTheOwnersFlagAndFreesTheDrawingScreen) {
   int deleted = 1;
   ASSERT_EQ(rt::SetFontDeleteFlag(font, &deleted), 0);
   EXPECT_EQ(deleted, 0);
+  ASSERT_EQ(rt::SetupFontCacheToHandle(font), 0);
   const int screen = rt::GetFontRecord(font)->drawScreen;
   ASSERT_NE(rt::GetSurface2D(screen), nullptr);
   EXPECT_EQ(rt::DeleteFontToHandle(font), 0);
@@ -159,7 +162,9 @@ TEST_F(FontTest, DeletionSetsTheOwnersFlagAndFreesTheDrawingScreen) {
 TEST_F(FontTest, DrawingScreenIsMadeAgainAfterTheGraphLayerDeletedIt) {
   const int font = rt::CreateFontToHandle(nullptr, 16, 6, 2, -1, -1, 0, -1, -1);
   rt::FontRecord* record = rt::GetFontRecord(font);
+  ASSERT_EQ(rt::SetupFontCacheToHandle(font), 0);
   const int first = record->drawScreen;
+  ASSERT_NE(first, -1);
   rt::DeleteAllSurface2D();
   EXPECT_EQ(record->drawScreenPending, 1);
   ASSERT_EQ(rt::SetupFontCacheToHandle(font), 0);

@@ -16,8 +16,7 @@ using font_testing::FontTest;
 const rt::GlyphCell* CellOf(const rt::FontRecord* record, const char* character) {
   rt::CharRecord c{{static_cast<uint8_t>(character[0]), static_cast<uint8_t>(character[1]), 0}};
   if (!rt::IsFontLeadByte(c.bytes[0], record->charsetIndex)) c.bytes[1] = 0;
-  const rt::GlyphCodeEntry& entry = record->cache.codes[rt::GlyphCodeIndex(c)];
-  return entry.cached ? entry.cell : nullptr;
+  return rt::CachedGlyph(record->cache, rt::GlyphCodeIndex(c));
 }
 
 const uint8_t* CellRows(const rt::FontRecord* record, const rt::GlyphCell* cell) {

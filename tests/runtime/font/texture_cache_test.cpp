@@ -247,14 +247,14 @@ TEST_F(TextureFontTest, CellsLieInColumnsAndAreReusedRoundRobin) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.text);
     EXPECT_EQ(rt::CacheStringGlyphs(font, s.text, -1, nullptr, nullptr), 0);
-    const rt::GlyphCodeEntry& entry = record->cache.codes[static_cast<uint8_t>(s.cached)];
-    ASSERT_EQ(entry.cached, 1u);
-    EXPECT_EQ(entry.cell->position, s.position);
-    for (const char* f = s.forgotten; *f; ++f) EXPECT_EQ(record->cache.codes[static_cast<uint8_t>(*f)].cached, 0u);
+    const rt::GlyphCell* cell = rt::CachedGlyph(record->cache, static_cast<uint8_t>(s.cached));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->position, s.position);
+    for (const char* f = s.forgotten; *f; ++f) EXPECT_EQ(rt::CachedGlyph(record->cache, static_cast<uint8_t>(*f)), nullptr);
   }
   // Cell n lies at column n / 2, row n % 2: the glyph of D (cell 3) at (24, 24), its first
   // ink pixel one right and one down of the cell's corner as the fake draws it.
-  const rt::GlyphCell* d = record->cache.codes['D'].cell;
+  const rt::GlyphCell* d = rt::CachedGlyph(record->cache, 'D');
   EXPECT_EQ(Texel(*record, 24 + d->blackBoxWidth - 1, 24 + d->blackBoxHeight - 1) & 0x8000, 0x8000);
   EXPECT_EQ(Texel(*record, 24 + d->blackBoxWidth, 24) & 0x8000, 0u);
 }
@@ -264,7 +264,7 @@ TEST_F(TextureFontTest, ACacheGraphDeletedByTheGraphLayerIsMadeAgainOnTheNextUse
   ASSERT_NE(font, -1);
   rt::FontRecord* record = rt::GetFontRecord(font);
   rt::CacheStringGlyphs(font, "AB", -1, nullptr, nullptr);
-  ASSERT_EQ(record->cache.codes['A'].cached, 1u);
+  ASSERT_NE(rt::CachedGlyph(record->cache, 'A'), nullptr);
   const int old = record->cacheGraph;
   rt::DeleteGraphImpl(old, 0);
   EXPECT_EQ(record->cacheGraphPending, 1);
@@ -272,7 +272,7 @@ TEST_F(TextureFontTest, ACacheGraphDeletedByTheGraphLayerIsMadeAgainOnTheNextUse
   EXPECT_EQ(record->cacheGraphPending, 0);
   EXPECT_NE(rt::GetGraphRecord(record->cacheGraph), nullptr);
   EXPECT_NE(record->cacheGraph, old);
-  EXPECT_EQ(record->cache.codes['A'].cached, 0u);
+  EXPECT_EQ(rt::CachedGlyph(record->cache, 'A'), nullptr);
   EXPECT_EQ(record->cache.nextCell, 0);
 }
 
@@ -282,7 +282,7 @@ std::vector<RECT> GlyphRects(const rt::FontRecord& record, const char* text, int
   std::vector<RECT> rects;
   int pen = 0;
   for (const char* p = text; *p; ++p) {
-    const rt::GlyphCell* cell = record.cache.codes[static_cast<uint8_t>(*p)].cell;
+    const rt::GlyphCell* cell = rt::CachedGlyph(record.cache, static_cast<uint8_t>(*p));
     if (*p != ' ') {
       if (vertical) {
         const int left = x + record.cellHeight - cell->yOffset - cell->blackBoxHeight;
@@ -332,7 +332,7 @@ TEST_F(TextureFontTest, AStringBecomesOneQuadPerGlyphWhereTheMemoryCacheDrawsIt)
       EXPECT_EQ(q.color, edgeQuad ? 0xFF0000FFu : 0xFFFFC800u);
       // The texture coordinates name the character's cell (the edges in the right half).
       const char ch = "ABCA"[edged ? i / 2 : i];
-      const rt::GlyphCell* cell = record.cache.codes[static_cast<uint8_t>(ch)].cell;
+      const rt::GlyphCell* cell = rt::CachedGlyph(record.cache, static_cast<uint8_t>(ch));
       const float cx = static_cast<float>(record.cellWidth * (cell->position / record.cellsPerColumn) +
                                           (edgeQuad ? record.pageWidth : 0));
       const float cy = static_cast<float>(record.cellWidth * (cell->position % record.cellsPerColumn));
@@ -361,7 +361,7 @@ TEST_F(TextureFontTest, ScaledAndClippedGlyphs) {
   ASSERT_NE(font, -1);
   const rt::FontRecord& record = *rt::GetFontRecord(font);
   rt::CacheStringGlyphs(font, "A", -1, nullptr, nullptr);
-  const rt::GlyphCell& a = *record.cache.codes['A'].cell;
+  const rt::GlyphCell& a = *rt::CachedGlyph(record.cache, 'A');
 
   // Twice as wide and three times as high: the offsets and the box scale with it, and the
   // width is measured along the scaled pen.

@@ -431,9 +431,6 @@ TEST_P(StretchReference, EnlargedAddSubtractAndKeyedCopyMatchTheReference) {
   }
 }
 
-// A glow enlarged many times: key columns at both ends of every row and rows of the key
-// alone, so that each destination row's changed pixels lie in its middle (or nowhere), and
-// the runs of the key at the ends span several vectors, in every loop set.
 // The forms with a colour key: an alpha source has none.
 std::vector<TransformForm> KeyedForms() {
   std::vector<TransformForm> forms;
@@ -443,38 +440,59 @@ std::vector<TransformForm> KeyedForms() {
   return forms;
 }
 
-class KeyedStretchReference : public StretchReference {};
-
-TEST_P(KeyedStretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
-  const TransformForm f = GetParam();
-  std::mt19937 rng(57 + f.kind * 5 + f.palette * 3);
-  OwnedMemImg src, graph, dest, before;
-  constexpr int kSrcW = 9, kSrcH = 6, kDestW = 300, kDestH = 40;
-  ASSERT_EQ(rt::InitMemImg(src.get(), kSrcW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
-  FillSource(src.img, f, rng);
-  for (int y = 0; y < kSrcH; ++y) {
-    for (int x = 0; x < kSrcW; ++x) {
-      const bool edge = y == 0 || y == kSrcH - 1 || x < 2 || x >= kSrcW - 2 || (y == 3 && x >= 6);
-      if (edge) WritePixel(src.img, x, y, src->transparentColor);
+class KeyedStretchReference : public StretchReference {
+ protected:
+  // A source of srcW x srcH with the colour key where keyed(x, y) says, each rectangle drawn
+  // from it onto a destW x destH screen with the key under the keyed copy, add and subtract
+  // settings, in every loop set, against the reference.
+  template <class Keyed>
+  void ExpectKeyedStretchesMatch(const TransformForm& f, uint32_t seed, int srcW, int srcH, int destW, int destH,
+                                 Keyed keyed, const std::vector<RECT>& rects) {
+    std::mt19937 rng(seed + f.kind * 5 + f.palette * 3);
+    OwnedMemImg src, graph, dest, before;
+    ASSERT_EQ(rt::InitMemImg(src.get(), srcW, srcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+    FillSource(src.img, f, rng);
+    for (int y = 0; y < srcH; ++y) {
+      for (int x = 0; x < srcW; ++x) {
+        if (keyed(x, y)) WritePixel(src.img, x, y, src->transparentColor);
+      }
     }
-  }
-  ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, kSrcW, kSrcH, kDestW, kDestH, graph, dest, before));
-  // Whole, mirrored, and with the left end clipped off.
-  const RECT rects[] = {{5, 0, 293, 40}, {290, 1, 3, 38}, {-40, -3, 280, 41}};
-  const RECT area{0, 0, kDestW, kDestH};
-  for (const auto& [name, loops] : testloops::Available()) {
-    testloops::Use use(loops);
-    for (const Settings& s : AllSettings()) {
-      if ((s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
-      for (const RECT& rect : rects) {
-        ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
-        if (HasFatalFailure()) {
-          ADD_FAILURE() << "loops " << name << " rect " << rect.left << "," << rect.top;
-          return;
+    ASSERT_NO_FATAL_FAILURE(MakeBlendGraphAndScreens(f, rng, srcW, srcH, destW, destH, graph, dest, before));
+    const RECT area{0, 0, destW, destH};
+    for (const auto& [name, loops] : testloops::Available()) {
+      testloops::Use use(loops);
+      for (const Settings& s : AllSettings()) {
+        if ((s.mode != 0 && s.mode != 2 && s.mode != 3) || s.transparent == 0) continue;
+        for (const RECT& rect : rects) {
+          ExpectStretchMatchesReference(f, s, rect, area, dest, before, src, graph);
+          if (HasFatalFailure()) {
+            ADD_FAILURE() << "loops " << name << " rect " << rect.left << "," << rect.top;
+            return;
+          }
         }
       }
     }
   }
+};
+
+// A glow enlarged many times: key columns at both ends of every row and rows of the key
+// alone, so that each destination row's changed pixels lie in its middle (or nowhere), and
+// the runs of the key at the ends span several vectors, in every loop set.
+TEST_P(KeyedStretchReference, EnlargedGlowWithKeyAtItsEdgesMatchesTheReference) {
+  constexpr int kSrcW = 9, kSrcH = 6;
+  const auto edge = [](int x, int y) {
+    return y == 0 || y == kSrcH - 1 || x < 2 || x >= kSrcW - 2 || (y == 3 && x >= 6);
+  };
+  // Whole, mirrored, and with the left end clipped off.
+  ExpectKeyedStretchesMatch(GetParam(), 57, kSrcW, kSrcH, 300, 40, edge,
+                            {{5, 0, 293, 40}, {290, 1, 3, 38}, {-40, -3, 280, 41}});
+}
+
+// Narrowed across while enlarged down: each drawn vector's columns lie more than eight source
+// pixels apart, so that the repeated rows gather them one by one, in every loop set.
+TEST_P(KeyedStretchReference, NarrowedAcrossEnlargedDownMatchesTheReference) {
+  const auto gap = [](int x, int y) { return y == 1 && x >= 10 && x < 22; };
+  ExpectKeyedStretchesMatch(GetParam(), 61, 40, 4, 30, 20, gap, {{1, 0, 25, 19}, {25, 1, 1, 20}});
 }
 
 // At the source's own width, mirrored or upside down (which the same-size blit does not
