@@ -146,6 +146,15 @@ std::vector<RoomPiece> Build() {
         "...x...x....",
         "......e.....",
         "############"}},
+      // The bomb training's lesson among containers: the pair stands far enough apart that a
+      // jump over the one lands clear of the other in every timing, with room to run at it
+      // again. A lesson's room only (no themes), so the ship's stages keep their own.
+      {"far containers", 0, U::kPassage,
+       {"..............",
+        "..............",
+        "...x......x...",
+        ".......e......",
+        "##############"}},
       {"pillar", kThemeDeck | kThemePower | kThemeControl, U::kPassage,
        {"..........",
         "..........",
@@ -164,6 +173,15 @@ std::vector<RoomPiece> Build() {
         "..........",
         "..X...X...",
         "##########"}},
+      // Target practice's lesson in low blocks: the pair stands far enough apart that a jump
+      // over the one lands on the floor before the other in every timing, not on its top. A
+      // lesson's room only (no themes), so the ship's stages keep their own.
+      {"far blocks", 0, U::kPassage,
+       {"............",
+        "............",
+        "............",
+        "..X......X..",
+        "############"}},
       {"turret post", kWorks | kThemeHold, U::kPassage,
        {"..........",
         "..........",

@@ -166,7 +166,7 @@ Palette VrPalette(int category, int mission) {
     }
     case 1: {
       static const char* kLessons[] = {"glass office", "breakable partition", "breakable wall", "glass booth",
-                                       "burnable crate stack", "container yard", "long blocks", "pillar",
+                                       "burnable crate stack", "container yard", "far blocks", "pillar",
                                        "turret post", "raised walkway"};
       p.themes = kThemeDeck | kThemeBridge | kThemeHold;
       p.floorEnemies = {E::kSoldier, E::kReinforcedSoldier};
@@ -192,7 +192,7 @@ Palette VrPalette(int category, int mission) {
     }
     default: {
       static const char* kLessons[] = {"burnable crate stack", "burning store", "breakable partition",
-                                       "container yard", "crate stack"};
+                                       "far containers", "crate stack"};
       p.themes = kThemeHold | kThemeEngine;
       p.floorEnemies = {E::kBombSoldier, E::kBombSoldier, E::kBombSoldier, E::kSoldier};
       p.ceilingMachines = {E::kCamera};

@@ -416,6 +416,50 @@ TEST(StageContentsTest, EveryLedgeHasRoomToStandOn) {
   }
 }
 
+// The training's floors keep their pairs of blocks apart: a jump over one block that lands a
+// cell or three before another of its height ends on its top or against it in some timings:
+// target practice's low blocks (a cell higher than the shot the stage was made for), and the
+// containers of the bomb training's lesson among them (no run at the next one).
+TEST(StageContentsTest, TrainingLeavesNoLandingBetweenBlocksOfAHeight) {
+  const struct {
+    const char* prefix;
+    int height;
+  } kTrainings[] = {{"bin/vr_2-", 1}, {"bin/vr_4-4", 2}};
+  for (const auto& training : kTrainings) {
+    int stages = 0;
+    for (const StageInfo& s : dataset::BuiltInStages()) {
+      if (s.path.rfind(training.prefix, 0) != 0) continue;
+      ++stages;
+      const std::string record = dataset::StageRecord(s);
+      const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+      const auto solid = [&](int c, int r) { return map.SolidOverlaps(c * 40 + 1, r * 40 + 1, c * 40 + 39, r * 40 + 39); };
+      // A block of the height standing on the floor whose top is at `row`, or an open cell there.
+      const auto block = [&](int c, int r) {
+        for (int h = 0; h < training.height; ++h) {
+          if (!solid(c, r + h)) return false;
+        }
+        return solid(c, r + training.height) && !solid(c, r - 1);
+      };
+      const auto open = [&](int c, int r) {
+        for (int h = -1; h < training.height; ++h) {
+          if (solid(c, r + h)) return false;
+        }
+        return solid(c, r + training.height);
+      };
+      for (int row = 1; row + training.height < 45; ++row) {
+        for (int column = 0; column < 60; ++column) {
+          if (!block(column, row)) continue;
+          int gap = 0;
+          while (column + 1 + gap < 60 && open(column + 1 + gap, row)) ++gap;
+          EXPECT_FALSE(gap >= 1 && gap <= 3 && column + 1 + gap < 60 && block(column + 1 + gap, row))
+              << s.path << ": blocks at columns " << column << " and " << column + 1 + gap << ", row " << row;
+        }
+      }
+    }
+    EXPECT_GT(stages, 0) << training.prefix;
+  }
+}
+
 // What the enemy records say, stage by stage.
 struct Placed {
   std::string path;
