@@ -60,8 +60,8 @@ inline void Start() {
     // on the library's default (the front screen) every draw would be shown on its own.
     SetDrawScreen(kDrawScreenBack);
     // Small glyph caches: a font's cache of the size chosen from its cells is a large
-    // zeroed allocation, made afresh at every font the game makes (the talk player makes
-    // four an input), which under the address checks cost most of each input.
+    // allocation, made afresh at every font the game makes (the talk player makes four an
+    // input), whose fresh pages every input pays for again.
     rt::GetFontState().cacheSizeSetting = kGlyphCacheCells;
     // The library's threads are joined before the process ends, or their objects' exit
     // handlers abort it.

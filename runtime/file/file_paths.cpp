@@ -74,12 +74,12 @@ bool MatchNoCase(const std::vector<std::string>& names, const std::string& name,
   return any;
 }
 
-// The name in directory dir that equals name apart from case; the smallest by bytes when
-// several do.
-bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
+// The name in directory dir, whose status is given, that equals name apart from case; the
+// smallest by bytes when several do.
+bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, const std::string& name,
+                    std::string* found) {
   platform::FileSystem& files = platform::GetFileSystem();
   const std::string folder = dir.empty() ? "." : dir;
-  const platform::FileStatus status = files.Status(folder);
   ListingCache& cache = Listings();
   if (status.kind == platform::FileKind::kFolder) {
     std::lock_guard<std::mutex> hold(cache.lock);
@@ -112,6 +112,10 @@ bool FindNameNoCase(const std::string& dir, const std::string& name, std::string
     slot->names = std::move(names);
   }
   return any;
+}
+
+bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
+  return FindNameNoCase(dir, platform::GetFileSystem().Status(dir.empty() ? "." : dir), name, found);
 }
 
 }  // namespace
@@ -175,10 +179,11 @@ bool ResolvePathCase(const std::string& path, std::string* resolved) {
   if (lastSlash != std::string::npos) {
     const std::string name = path.substr(lastSlash + 1);
     const std::string parent = lastSlash == 0 ? "/" : path.substr(0, lastSlash);
-    if (!name.empty() && name != "." && name != ".." &&
-        platform::GetFileSystem().Status(parent).kind == platform::FileKind::kFolder) {
+    const platform::FileStatus parentStatus =
+        name.empty() || name == "." || name == ".." ? platform::FileStatus{} : platform::GetFileSystem().Status(parent);
+    if (parentStatus.kind == platform::FileKind::kFolder) {
       std::string found;
-      if (!FindNameNoCase(parent, name, &found)) {
+      if (!FindNameNoCase(parent, parentStatus, name, &found)) {
         *resolved = path;
         return false;
       }

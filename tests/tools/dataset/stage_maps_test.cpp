@@ -432,7 +432,10 @@ TEST(StageContentsTest, TrainingLeavesNoLandingBetweenBlocksOfAHeight) {
       ++stages;
       const std::string record = dataset::StageRecord(s);
       const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
-      const auto solid = [&](int c, int r) { return map.SolidOverlaps(c * 40 + 1, r * 40 + 1, c * 40 + 39, r * 40 + 39); };
+      constexpr int kCell = stage_route::kCellSize;
+      const auto solid = [&](int c, int r) {
+        return map.SolidOverlaps(c * kCell + 1, r * kCell + 1, c * kCell + kCell - 1, r * kCell + kCell - 1);
+      };
       // A block of the height standing on the floor whose top is at `row`, or an open cell there.
       const auto block = [&](int c, int r) {
         for (int h = 0; h < training.height; ++h) {
@@ -446,12 +449,12 @@ TEST(StageContentsTest, TrainingLeavesNoLandingBetweenBlocksOfAHeight) {
         }
         return solid(c, r + training.height);
       };
-      for (int row = 1; row + training.height < 45; ++row) {
-        for (int column = 0; column < 60; ++column) {
+      for (int row = 1; row + training.height < stage_route::kRows; ++row) {
+        for (int column = 0; column < stage_route::kColumns; ++column) {
           if (!block(column, row)) continue;
           int gap = 0;
-          while (column + 1 + gap < 60 && open(column + 1 + gap, row)) ++gap;
-          EXPECT_FALSE(gap >= 1 && gap <= 3 && column + 1 + gap < 60 && block(column + 1 + gap, row))
+          while (column + 1 + gap < stage_route::kColumns && open(column + 1 + gap, row)) ++gap;
+          EXPECT_FALSE(gap >= 1 && gap <= 3 && column + 1 + gap < stage_route::kColumns && block(column + 1 + gap, row))
               << s.path << ": blocks at columns " << column << " and " << column + 1 + gap << ", row " << row;
         }
       }
