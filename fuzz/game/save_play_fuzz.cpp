@@ -109,7 +109,9 @@ InputFolderFiles& Files() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSaveRecordBytes + kKeyBytes) return 0;
-  game_fuzz::Start();
+  // Every frame is shown whole, the same copy whatever the save holds (a tenth of an
+  // input's time): the frames are drawn but not shown.
+  game_fuzz::Start(/*showFrames=*/false);
   Files().Hold(kSavePath);
   ResetMissionPools();
   for (DebrisBurst& b : debrisBursts) b = DebrisBurst{};

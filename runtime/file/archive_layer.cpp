@@ -163,17 +163,17 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
                        std::string* innerPath) {
   if (!path) return -1;
   ArchiveLayerState& st = g_state;
-  std::string absolute;
-  MakeAbsolutePath(path, &absolute);
-
-  // A relative path is looked for from the working directory down, not from the root.
-  std::string current = platform::CurrentDirectory();
-  while (!current.empty() && current.back() == '/') current.pop_back();
-  size_t position = 0;
   const std::string systemPath = ToSystemPath(path);
-  if (!systemPath.empty() && systemPath[0] != '/' && !current.empty() &&
-      absolute.size() > current.size() && absolute.compare(0, current.size(), current) == 0 &&
-      absolute[current.size()] == '/') {
+  const bool relative = systemPath.empty() || systemPath[0] != '/';
+  // The working folder, read once: a relative path is made absolute from it, and looked
+  // for from it down, not from the root.
+  std::string current = relative ? platform::CurrentDirectory() : std::string();
+  while (!current.empty() && current.back() == '/') current.pop_back();
+  std::string absolute;
+  MakeAbsoluteSystemPath(systemPath, current, &absolute);
+  size_t position = 0;
+  if (!systemPath.empty() && relative && !current.empty() && absolute.size() > current.size() &&
+      absolute.compare(0, current.size(), current) == 0 && absolute[current.size()] == '/') {
     position = current.size();
   }
 
@@ -192,15 +192,20 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
   }
 
   const char* extension = st.extensionLength > 0 ? st.extension : kDefaultArchiveExtension;
+  std::string candidate;
+  std::string resolved;
   for (;;) {
     const size_t next = absolute.find('/', position + 1);
     // The last component names the file itself, never an archive.
     if (next == std::string::npos) return -1;
-    const std::string prefix = absolute.substr(0, next);
-    std::string resolved;
-    if (ResolvePathCase(prefix + "." + extension, &resolved) && IsRegularFile(resolved)) {
+    candidate.assign(absolute, 0, next);
+    candidate += '.';
+    candidate += extension;
+    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved);
+    if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
       const int index = OpenArchiveCached(-1, resolved.c_str(), 0, 0);
       if (index >= 0) {
+        const std::string prefix = absolute.substr(0, next);
         Remember(index, resolved, prefix);
         if (cacheIndex) *cacheIndex = index;
         if (archivePath) *archivePath = resolved;
@@ -208,6 +213,9 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
         return 0;
       }
     }
+    // The folder this archive would stand in is not there: neither is any folder in it,
+    // where the next archives would stand.
+    if (found == PathCaseFound::kNothing) return -1;
     position = next;
   }
 }
@@ -226,18 +234,24 @@ StreamHandle ArchiveLayerOpen(const char* path, int cacheFlag, int unused, int a
     LogAdd("同時に開けるファイルの数が限界を超えました\n");
     return 0;
   }
+  int index = -1;
+  std::string inner;
+  const bool inArchive = FindArchiveForPath(path, &index, nullptr, &inner) == 0;
+  // A plain file is opened before its record is made: one that is not there costs none.
+  PlainFile* plain = inArchive ? nullptr : PlainFileOpen(path, cacheFlag, 1, asyncFlag);
+  if (!inArchive && !plain) return 0;
   auto* h = static_cast<ArchiveFileHandle*>(RT_ALLOC_ZERO(sizeof(ArchiveFileHandle)));
   if (!h) {
+    if (plain) PlainFileClose(plain);
+    if (inArchive) GiveBackArchive(index);
     LogAdd("ファイルの情報を格納するメモリの確保に失敗しました\n");
     return 0;
   }
-  int index = -1;
-  std::string inner;
   bool ok;
-  if (FindArchiveForPath(path, &index, nullptr, &inner) != 0) {
+  if (!inArchive) {
     h->kind = kHandlePlain;
-    h->plain = PlainFileOpen(path, cacheFlag, 1, asyncFlag);
-    ok = h->plain != nullptr;
+    h->plain = plain;
+    ok = true;
   } else {
     h->kind = kHandleArchive;
     h->cacheIndex = index;
