@@ -246,6 +246,11 @@ void FreeThreadedParts(PlainFile* f) {
 
 }  // namespace
 
+PlainFile* PlainFileOpenFailed(int cacheFlag, int asyncFlag) {
+  if (cacheFlag || asyncFlag) LogAdd("ファイルのオープンに失敗しました\n");
+  return nullptr;
+}
+
 PlainFile* PlainFileOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
   if (!path) return nullptr;
   const bool threaded = cacheFlag || asyncFlag;
@@ -256,10 +261,7 @@ PlainFile* PlainFileOpen(const char* path, int cacheFlag, int unused, int asyncF
   // before any worker starts.
   int64_t size = 0;
   const int handle = OpenSystemFile(files, systemPath, &size);
-  if (handle < 0) {
-    if (threaded) LogAdd("ファイルのオープンに失敗しました\n");
-    return nullptr;
-  }
+  if (handle < 0) return PlainFileOpenFailed(cacheFlag, asyncFlag);
   PlainFile* f = NewRecord();
   if (!f) {
     files.Close(handle);
