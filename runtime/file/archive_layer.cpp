@@ -1,6 +1,7 @@
 #include "runtime/file/archive_layer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/system/filesystem.h"
 #include "runtime/core/log.h"
@@ -46,6 +47,15 @@ void Remember(int index, const std::string& archivePath, const std::string& pref
   std::memcpy(st.lastPrefix, prefix.c_str(), prefix.size() + 1);
   st.lastCacheIndex = index;
   st.lastValid = 1;
+}
+
+// FindArchiveForPath's answer for an archive found: 0, with what the caller asked for.
+int GiveArchive(int index, const std::string& archive, std::string inner, int* cacheIndex, std::string* archivePath,
+                std::string* innerPath) {
+  if (cacheIndex) *cacheIndex = index;
+  if (archivePath) *archivePath = archive;
+  if (innerPath) *innerPath = std::move(inner);
+  return 0;
 }
 
 // The handle's record, or null for a value that names no open file.
@@ -211,10 +221,7 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
         const int index = OpenArchiveCached(-1, archive.c_str(), 0, 0);
         if (index >= 0) {
           Remember(index, archive, current + "/" + names.substr(0, next));
-          if (cacheIndex) *cacheIndex = index;
-          if (archivePath) *archivePath = archive;
-          if (innerPath) *innerPath = names.substr(next + 1);
-          return 0;
+          return GiveArchive(index, archive, names.substr(next + 1), cacheIndex, archivePath, innerPath);
         }
       }
       // The folder this archive would stand in is not there: neither is any folder in it,
@@ -248,10 +255,7 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
       const int index = OpenArchiveCached(st.lastCacheIndex, st.lastArchivePath, 0, 0);
       if (index >= 0) {
         st.lastCacheIndex = index;
-        if (cacheIndex) *cacheIndex = index;
-        if (archivePath) *archivePath = st.lastArchivePath;
-        if (innerPath) *innerPath = absolute.substr(n + 1);
-        return 0;
+        return GiveArchive(index, st.lastArchivePath, absolute.substr(n + 1), cacheIndex, archivePath, innerPath);
       }
     }
   }
@@ -268,10 +272,7 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
       const int index = OpenArchiveCached(-1, resolved.c_str(), 0, 0);
       if (index >= 0) {
         Remember(index, resolved, absolute.substr(0, next));
-        if (cacheIndex) *cacheIndex = index;
-        if (archivePath) *archivePath = resolved;
-        if (innerPath) *innerPath = absolute.substr(next + 1);
-        return 0;
+        return GiveArchive(index, resolved, absolute.substr(next + 1), cacheIndex, archivePath, innerPath);
       }
     }
     if (found == PathCaseFound::kNothing) {
