@@ -33,10 +33,10 @@ constexpr int kKeys[8] = {platform::key::kLeft, platform::key::kRight, platform:
 
 // The working folder holds only what the harness writes there (the save's and the stage's
 // folders); the data set is not there. The stage's load and first frame look for every
-// graphic, sound and archive the stage names, each missing one by a dozen status calls
-// (archive beside each folder on its path, the name in another case, the plain file):
-// a quarter of an input. Here what the working folder does not hold is answered as
-// missing at once, as the system would answer it; the rest goes to the system.
+// graphic, sound and archive the stage names, each missing one by several status calls
+// (an archive beside each folder on its path, the name in another case). Here what the
+// working folder does not hold is answered as missing at once, as the system would
+// answer it; the rest goes to the system.
 class InputFolderFiles final : public platform::PosixFileSystem {
  public:
   InputFolderFiles() : root_(platform::CurrentDirectory()) {}
