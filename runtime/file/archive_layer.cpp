@@ -200,9 +200,13 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
   // absolute), is looked for from the working folder as it is written: the working folder
   // is read only when an archive is found, to name it.
   if (relative && plainNames && !st.lastValid && !systemPath.empty()) {
-    std::string names;
-    for (size_t i = 0; i < systemPath.size(); ++i) {
-      if (systemPath[i] != '/' || (i + 1 < systemPath.size() && systemPath[i + 1] != '/')) names += systemPath[i];
+    // Separators in a row count as one, one at the end as none.
+    std::string names = systemPath;
+    if (names.find("//") != std::string::npos || names.back() == '/') {
+      names.clear();
+      for (size_t i = 0; i < systemPath.size(); ++i) {
+        if (systemPath[i] != '/' || (i + 1 < systemPath.size() && systemPath[i + 1] != '/')) names += systemPath[i];
+      }
     }
     bool workingFolderRead = true;
     for (size_t next = names.find('/'); next != std::string::npos; next = names.find('/', next + 1)) {

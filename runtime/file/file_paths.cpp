@@ -125,14 +125,14 @@ bool FindNameNoCase(const std::string& dir, const std::string& name, std::string
 std::string ToSystemPath(const char* path) {
   std::string out;
   if (!path) return out;
-  for (const char* p = path; *p; ++p) {
-    if (IsSjisPair(p)) {
-      out += p[0];
-      out += p[1];
-      ++p;
-      continue;
+  out.assign(path);
+  // Only the bytes ahead are looked at, so those changed behind never count as lead bytes.
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsSjisPair(&out[i])) {
+      ++i;
+    } else if (out[i] == '\\') {
+      out[i] = '/';
     }
-    out += (*p == '\\') ? '/' : *p;
   }
   return out;
 }
