@@ -45,10 +45,12 @@ inline testing_support::HeadlessRuntime*& Runtime() {
   return runtime;
 }
 
-// Starts the runtime at the first call; it lives as long as the process.
-inline void Start() {
-  static bool started = [] {
+// Starts the runtime at the first call; it lives as long as the process. Without
+// showFrames the window has no presenter: a frame flipped is not copied out to be shown.
+inline void Start(bool showFrames = true) {
+  static bool started = [showFrames] {
     Runtime() = new testing_support::HeadlessRuntime();
+    if (!showFrames) platform::SetPresenterOverride(nullptr);
     // The game runs with its log off; here its lines are still made (the input reaches
     // them) but not appended to a file that would grow by every input.
     rt::GetLogState().debuggerOnly = 1;

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/game/game_fuzz.h"
 #include "game/mission/effects.h"
@@ -33,10 +33,10 @@ constexpr int kKeys[8] = {platform::key::kLeft, platform::key::kRight, platform:
 
 // The working folder holds only what the harness writes there (the save's and the stage's
 // folders); the data set is not there. The stage's load and first frame look for every
-// graphic, sound and archive the stage names, each missing one by a dozen status calls
-// (archive beside each folder on its path, the name in another case, the plain file):
-// a quarter of an input. Here what the working folder does not hold is answered as
-// missing at once, as the system would answer it; the rest goes to the system.
+// graphic, sound and archive the stage names, each missing one by several status calls
+// (an archive beside each folder on its path, the name in another case). Here what the
+// working folder does not hold is answered as missing at once, as the system would
+// answer it; the rest goes to the system.
 class InputFolderFiles final : public platform::PosixFileSystem {
  public:
   InputFolderFiles() : root_(platform::CurrentDirectory()) {}
@@ -44,7 +44,10 @@ class InputFolderFiles final : public platform::PosixFileSystem {
   // Notes the first folder of a path the harness is about to write: a new one changes the
   // working folder, which is then looked at afresh.
   void Hold(std::string_view path) {
-    if (held_.emplace(path.substr(0, path.find('/'))).second) rootKnown_ = false;
+    const std::string_view name = path.substr(0, path.find('/'));
+    if (std::find(held_.begin(), held_.end(), name) != held_.end()) return;
+    held_.emplace_back(name);
+    rootKnown_ = false;
   }
 
   int OpenForReading(const std::string& path, uint64_t* size) override {
@@ -77,21 +80,23 @@ class InputFolderFiles final : public platform::PosixFileSystem {
   // The working folder itself, something in it under a name the harness never wrote, or
   // what the system answers for (paths outside it, and under the harness's names).
   PathPlace Place(std::string_view path) const {
-    if (path.size() >= root_.size() && path.compare(0, root_.size(), root_) == 0 &&
-        (path.size() == root_.size() || path[root_.size()] == '/')) {
+    if (!path.empty() && path[0] == '/') {
+      if (path.size() < root_.size() || path.compare(0, root_.size(), root_) != 0 ||
+          (path.size() > root_.size() && path[root_.size()] != '/')) {
+        return kSystem;
+      }
       path.remove_prefix(std::min(path.size(), root_.size() + 1));
-    } else if (!path.empty() && path[0] == '/') {
-      return kSystem;
     }
     while (path.size() >= 2 && path.compare(0, 2, "./") == 0) path.remove_prefix(2);
     if (path.empty() || path == "." || path == "./") return kRoot;
     const std::string_view name = path.substr(0, path.find('/'));
     if (name == "." || name == "..") return kSystem;
-    return held_.count(name) == 0 ? kNotHeld : kSystem;
+    return std::find(held_.begin(), held_.end(), name) == held_.end() ? kNotHeld : kSystem;
   }
 
   std::string root_;
-  std::set<std::string, std::less<>> held_;
+  // A few names (the save's and the stage's first folders): a list is looked through fastest.
+  std::vector<std::string> held_;
   bool rootKnown_ = false;
   platform::FileStatus rootStatus_;
 };
@@ -109,7 +114,9 @@ InputFolderFiles& Files() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSaveRecordBytes + kKeyBytes) return 0;
-  game_fuzz::Start();
+  // Every frame is shown whole, the same copy whatever the save holds (a tenth of an
+  // input's time): the frames are drawn but not shown.
+  game_fuzz::Start(/*showFrames=*/false);
   Files().Hold(kSavePath);
   ResetMissionPools();
   for (DebrisBurst& b : debrisBursts) b = DebrisBurst{};

@@ -1,6 +1,7 @@
 #include "runtime/file/archive_layer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/system/filesystem.h"
 #include "runtime/core/log.h"
@@ -13,6 +14,18 @@ namespace rt {
 namespace {
 
 ArchiveLayerState g_state;
+
+// Whether a system path names "." or "..".
+bool NamesDotFolder(const std::string& path) {
+  for (size_t i = 0; i < path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const size_t length = j - i;
+    if ((length == 1 || length == 2) && path.compare(i, length, "..", length) == 0) return true;
+    i = j + 1;
+  }
+  return false;
+}
 
 bool IsRegularFile(const std::string& path) {
   return platform::GetFileSystem().Status(path).kind == platform::FileKind::kFile;
@@ -34,6 +47,15 @@ void Remember(int index, const std::string& archivePath, const std::string& pref
   std::memcpy(st.lastPrefix, prefix.c_str(), prefix.size() + 1);
   st.lastCacheIndex = index;
   st.lastValid = 1;
+}
+
+// FindArchiveForPath's answer for an archive found: 0, with what the caller asked for.
+int GiveArchive(int index, const std::string& archive, std::string inner, int* cacheIndex, std::string* archivePath,
+                std::string* innerPath) {
+  if (cacheIndex) *cacheIndex = index;
+  if (archivePath) *archivePath = archive;
+  if (innerPath) *innerPath = std::move(inner);
+  return 0;
 }
 
 // The handle's record, or null for a value that names no open file.
@@ -160,20 +182,74 @@ int OpenArchiveCached(int hint, const char* archivePath, int resident, int async
 }
 
 int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePath,
-                       std::string* innerPath) {
+                       std::string* innerPath, bool* folderMissing) {
+  if (folderMissing) *folderMissing = false;
   if (!path) return -1;
   ArchiveLayerState& st = g_state;
-  std::string absolute;
-  MakeAbsolutePath(path, &absolute);
-
-  // A relative path is looked for from the working directory down, not from the root.
-  std::string current = platform::CurrentDirectory();
-  while (!current.empty() && current.back() == '/') current.pop_back();
-  size_t position = 0;
   const std::string systemPath = ToSystemPath(path);
-  if (!systemPath.empty() && systemPath[0] != '/' && !current.empty() &&
-      absolute.size() > current.size() && absolute.compare(0, current.size(), current) == 0 &&
-      absolute[current.size()] == '/') {
+  const bool relative = systemPath.empty() || systemPath[0] != '/';
+  // Paths with "." or ".." are made absolute by their names, not as the system would walk
+  // them through links: what is found missing on the absolute path need not be so on the
+  // path as given.
+  const bool plainNames = !NamesDotFolder(systemPath);
+  const char* extension = st.extensionLength > 0 ? st.extension : kDefaultArchiveExtension;
+  std::string candidate;
+  std::string resolved;
+
+  // A relative path of plain names, while no archive is remembered (its prefix is
+  // absolute), is looked for from the working folder as it is written: the working folder
+  // is read only when an archive is found, to name it.
+  if (relative && plainNames && !st.lastValid && !systemPath.empty()) {
+    // Separators in a row count as one, one at the end as none.
+    std::string names = systemPath;
+    if (names.find("//") != std::string::npos || names.back() == '/') {
+      names.clear();
+      for (size_t i = 0; i < systemPath.size(); ++i) {
+        if (systemPath[i] != '/' || (i + 1 < systemPath.size() && systemPath[i + 1] != '/')) names += systemPath[i];
+      }
+    }
+    bool workingFolderRead = true;
+    for (size_t next = names.find('/'); next != std::string::npos; next = names.find('/', next + 1)) {
+      candidate.assign(names, 0, next);
+      candidate += '.';
+      candidate += extension;
+      const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved);
+      if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
+        std::string current = platform::CurrentDirectory();
+        if (current.empty()) {
+          workingFolderRead = false;
+          break;
+        }
+        while (!current.empty() && current.back() == '/') current.pop_back();
+        const std::string archive = current + "/" + resolved;
+        const int index = OpenArchiveCached(-1, archive.c_str(), 0, 0);
+        if (index >= 0) {
+          Remember(index, archive, current + "/" + names.substr(0, next));
+          return GiveArchive(index, archive, names.substr(next + 1), cacheIndex, archivePath, innerPath);
+        }
+      }
+      // The folder this archive would stand in is not there: neither is any folder in it,
+      // where the next archives would stand, nor the file.
+      if (found == PathCaseFound::kNothing) {
+        if (folderMissing) *folderMissing = true;
+        return -1;
+      }
+    }
+    // The last name is the file itself, never an archive.
+    if (workingFolderRead) return -1;
+  }
+
+  // The working folder, read once: a relative path is made absolute from it, and looked
+  // for from it down, not from the root. A folder found missing on the absolute path is
+  // one on the path as given when the working folder could be read.
+  std::string current = relative ? platform::CurrentDirectory() : std::string();
+  const bool sameFolders = plainNames && (!relative || !current.empty());
+  while (!current.empty() && current.back() == '/') current.pop_back();
+  std::string absolute;
+  MakeAbsoluteSystemPath(systemPath, current, &absolute);
+  size_t position = 0;
+  if (!systemPath.empty() && relative && !current.empty() && absolute.size() > current.size() &&
+      absolute.compare(0, current.size(), current) == 0 && absolute[current.size()] == '/') {
     position = current.size();
   }
 
@@ -183,30 +259,29 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
       const int index = OpenArchiveCached(st.lastCacheIndex, st.lastArchivePath, 0, 0);
       if (index >= 0) {
         st.lastCacheIndex = index;
-        if (cacheIndex) *cacheIndex = index;
-        if (archivePath) *archivePath = st.lastArchivePath;
-        if (innerPath) *innerPath = absolute.substr(n + 1);
-        return 0;
+        return GiveArchive(index, st.lastArchivePath, absolute.substr(n + 1), cacheIndex, archivePath, innerPath);
       }
     }
   }
 
-  const char* extension = st.extensionLength > 0 ? st.extension : kDefaultArchiveExtension;
   for (;;) {
     const size_t next = absolute.find('/', position + 1);
     // The last component names the file itself, never an archive.
     if (next == std::string::npos) return -1;
-    const std::string prefix = absolute.substr(0, next);
-    std::string resolved;
-    if (ResolvePathCase(prefix + "." + extension, &resolved) && IsRegularFile(resolved)) {
+    candidate.assign(absolute, 0, next);
+    candidate += '.';
+    candidate += extension;
+    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved);
+    if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
       const int index = OpenArchiveCached(-1, resolved.c_str(), 0, 0);
       if (index >= 0) {
-        Remember(index, resolved, prefix);
-        if (cacheIndex) *cacheIndex = index;
-        if (archivePath) *archivePath = resolved;
-        if (innerPath) *innerPath = absolute.substr(next + 1);
-        return 0;
+        Remember(index, resolved, absolute.substr(0, next));
+        return GiveArchive(index, resolved, absolute.substr(next + 1), cacheIndex, archivePath, innerPath);
       }
+    }
+    if (found == PathCaseFound::kNothing) {
+      if (folderMissing) *folderMissing = sameFolders;
+      return -1;
     }
     position = next;
   }
@@ -226,18 +301,29 @@ StreamHandle ArchiveLayerOpen(const char* path, int cacheFlag, int unused, int a
     LogAdd("同時に開けるファイルの数が限界を超えました\n");
     return 0;
   }
+  int index = -1;
+  std::string inner;
+  bool folderMissing = false;
+  const bool inArchive = FindArchiveForPath(path, &index, nullptr, &inner, &folderMissing) == 0;
+  // A plain file is opened before its record is made: one that is not there costs none,
+  // and one in a folder the archive look-up found missing is not looked for again.
+  PlainFile* plain = nullptr;
+  if (!inArchive) {
+    plain = folderMissing ? PlainFileOpenFailed(cacheFlag, asyncFlag) : PlainFileOpen(path, cacheFlag, 1, asyncFlag);
+    if (!plain) return 0;
+  }
   auto* h = static_cast<ArchiveFileHandle*>(RT_ALLOC_ZERO(sizeof(ArchiveFileHandle)));
   if (!h) {
+    if (plain) PlainFileClose(plain);
+    if (inArchive) GiveBackArchive(index);
     LogAdd("ファイルの情報を格納するメモリの確保に失敗しました\n");
     return 0;
   }
-  int index = -1;
-  std::string inner;
   bool ok;
-  if (FindArchiveForPath(path, &index, nullptr, &inner) != 0) {
+  if (!inArchive) {
     h->kind = kHandlePlain;
-    h->plain = PlainFileOpen(path, cacheFlag, 1, asyncFlag);
-    ok = h->plain != nullptr;
+    h->plain = plain;
+    ok = true;
   } else {
     h->kind = kHandleArchive;
     h->cacheIndex = index;

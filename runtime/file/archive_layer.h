@@ -72,9 +72,10 @@ int SetArchiveExtensionImpl(const char* text);
 int SetArchiveKeyStringImpl(const char* text);
 
 // The archive holding a path: its cache index, the archive file and the path inside it.
-// -1 when the path is in no archive.
+// -1 when the path is in no archive; *folderMissing (when given) then tells whether the
+// look found a folder on the path missing (whatever its case), so that no file is there.
 int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePath,
-                       std::string* innerPath);
+                       std::string* innerPath, bool* folderMissing = nullptr);
 int OpenArchiveCached(int hint, const char* archivePath, int resident, int asyncFlag);
 void CloseUnreferencedArchives();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,8 @@ bool MatchNoCase(const std::vector<std::string>& names, const std::string& name,
 bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, const std::string& name,
                     std::string* found) {
   platform::FileSystem& files = platform::GetFileSystem();
-  const std::string folder = dir.empty() ? "." : dir;
+  static const std::string kHere = ".";
+  const std::string& folder = dir.empty() ? kHere : dir;
   ListingCache& cache = Listings();
   if (status.kind == platform::FileKind::kFolder) {
     std::lock_guard<std::mutex> hold(cache.lock);
@@ -123,14 +125,14 @@ bool FindNameNoCase(const std::string& dir, const std::string& name, std::string
 std::string ToSystemPath(const char* path) {
   std::string out;
   if (!path) return out;
-  for (const char* p = path; *p; ++p) {
-    if (IsSjisPair(p)) {
-      out += p[0];
-      out += p[1];
-      ++p;
-      continue;
+  out.assign(path);
+  // Only the bytes ahead are looked at, so those changed behind never count as lead bytes.
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsSjisPair(&out[i])) {
+      ++i;
+    } else if (out[i] == '\\') {
+      out[i] = '/';
     }
-    out += (*p == '\\') ? '/' : *p;
   }
   return out;
 }
@@ -164,75 +166,100 @@ size_t PrefixNoCase(const char* a, const char* b) {
   return i;
 }
 
-bool ResolvePathCase(const std::string& path, std::string* resolved) {
+PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved) {
   if (path.empty()) {
     *resolved = path;
-    return false;
+    return PathCaseFound::kNothing;
   }
+  platform::FileSystem& files = platform::GetFileSystem();
   if (PathExists(path)) {
     *resolved = path;
-    return true;
+    return PathCaseFound::kWhole;
   }
-  // A path not there as written most often misses (or differs in the case of) its last name
-  // alone: when the folder it names is there as written, only that folder is looked in.
-  const size_t lastSlash = path.rfind('/');
-  if (lastSlash != std::string::npos) {
-    const std::string name = path.substr(lastSlash + 1);
-    const std::string parent = lastSlash == 0 ? "/" : path.substr(0, lastSlash);
-    const platform::FileStatus parentStatus =
-        name.empty() || name == "." || name == ".." ? platform::FileStatus{} : platform::GetFileSystem().Status(parent);
-    if (parentStatus.kind == platform::FileKind::kFolder) {
-      std::string found;
-      if (!FindNameNoCase(parent, parentStatus, name, &found)) {
-        *resolved = path;
-        return false;
-      }
-      *resolved = JoinPath(parent, found);
-      return true;
+  // '/' is never the trail byte of a double-byte character, so it always separates; empty
+  // names (separators in a row, at the start or at the end) are skipped.
+  const auto trimEnd = [&path](size_t end) {
+    while (end > 0 && path[end - 1] == '/') --end;
+    return end;
+  };
+  const size_t lastEnd = trimEnd(path.size());
+  // The deepest folder on the path there as written, looked for upwards: the folders above
+  // a folder that is there are all there too. Most often it is the path's own folder.
+  size_t thereEnd = 0;  // the end of its path; 0: the root or the working folder
+  platform::FileStatus thereStatus;
+  std::string prefix;
+  for (size_t end = lastEnd; end > 0;) {
+    const size_t slash = path.rfind('/', end - 1);
+    if (slash == std::string::npos) break;
+    end = trimEnd(slash);
+    if (end == 0) break;
+    prefix.assign(path, 0, end);
+    thereStatus = files.Status(prefix);
+    if (thereStatus.kind != platform::FileKind::kMissing) {
+      thereEnd = end;
+      break;
     }
   }
-  std::string current;
-  size_t i = 0;
-  if (path[0] == '/') {
-    current = "/";
-    i = 1;
-  }
-  // '/' is never the trail byte of a double-byte character, so it always separates.
-  while (i <= path.size()) {
+  // From there down, each name as written or else the name in its folder that equals it
+  // apart from case. The first name below was found missing as written by the look
+  // upwards (or by the look at the whole path, when no separator ends it).
+  std::string current = thereEnd > 0 ? std::move(prefix) : std::string(path[0] == '/' ? "/" : "");
+  const size_t firstStart = path.find_first_not_of('/', thereEnd);
+  const bool firstKnownMissing = lastEnd == path.size() || path.find('/', firstStart) < lastEnd;
+  bool first = true;
+  for (size_t i = thereEnd; i < lastEnd;) {
     size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string component = path.substr(i, j - i);
-    if (!component.empty()) {
-      std::string candidate = JoinPath(current, component);
-      if (component == "." || component == ".." || PathExists(candidate)) {
-        current = candidate;
-      } else {
-        std::string found;
-        if (!FindNameNoCase(current, component, &found)) {
-          *resolved = path;
-          return false;
-        }
-        current = JoinPath(current, found);
+    if (j == std::string::npos || j > lastEnd) j = lastEnd;
+    if (j == i) {
+      ++i;
+      continue;
+    }
+    const std::string name = path.substr(i, j - i);
+    const bool mayBeThere = !(first && firstKnownMissing);
+    const bool listedWithStatus = first && thereEnd > 0;
+    first = false;
+    i = j + 1;
+    if (name == "." || name == "..") {
+      current = JoinPath(current, name);
+      continue;
+    }
+    if (mayBeThere) {
+      std::string candidate = JoinPath(current, name);
+      if (PathExists(candidate)) {
+        current = std::move(candidate);
+        continue;
       }
     }
-    i = j + 1;
+    std::string found;
+    const bool listed = listedWithStatus ? FindNameNoCase(current, thereStatus, name, &found)
+                                         : FindNameNoCase(current, name, &found);
+    if (!listed) {
+      *resolved = path;
+      return j == lastEnd ? PathCaseFound::kFolderOnly : PathCaseFound::kNothing;
+    }
+    current = JoinPath(current, found);
   }
   *resolved = current;
-  return true;
+  return PathCaseFound::kWhole;
 }
 
-int MakeAbsolutePath(const char* path, std::string* out) {
-  std::string p = ToSystemPath(path);
+bool ResolvePathCase(const std::string& path, std::string* resolved) {
+  return ResolvePathCaseFound(path, resolved) == PathCaseFound::kWhole;
+}
+
+void MakeAbsoluteSystemPath(const std::string& systemPath, const std::string& workingFolder, std::string* out) {
   std::string result;
-  if (p.empty() || p[0] != '/') {
-    result = platform::CurrentDirectory();
+  result.reserve(workingFolder.size() + systemPath.size() + 1);
+  if (systemPath.empty() || systemPath[0] != '/') {
+    result = workingFolder;
     while (!result.empty() && result.back() == '/') result.pop_back();
   }
+  const std::string_view p(systemPath);
   size_t i = 0;
   while (i <= p.size()) {
     size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    std::string component = p.substr(i, j - i);
+    if (j == std::string_view::npos) j = p.size();
+    const std::string_view component = p.substr(i, j - i);
     i = j + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
@@ -244,7 +271,12 @@ int MakeAbsolutePath(const char* path, std::string* out) {
     result += component;
   }
   if (result.empty()) result.push_back('/');
-  *out = result;
+  *out = std::move(result);
+}
+
+int MakeAbsolutePath(const char* path, std::string* out) {
+  const std::string p = ToSystemPath(path);
+  MakeAbsoluteSystemPath(p, p.empty() || p[0] != '/' ? platform::CurrentDirectory() : std::string(), out);
   return 0;
 }
 

@@ -22,9 +22,16 @@ size_t PrefixNoCase(const char* a, const char* b);
 // from case. false when a component cannot be found; resolved then holds the path unchanged.
 bool ResolvePathCase(const std::string& path, std::string* resolved);
 
+// How much of a path ResolvePathCase found: all of it, its folder but not its last name, or
+// not even its folder (so nothing below that folder can be found either).
+enum class PathCaseFound { kWhole, kFolderOnly, kNothing };
+PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved);
+
 // The path made absolute from the working directory: '/' between components, "." dropped,
 // ".." removing the last component (never above the root), letters keeping their case.
 int MakeAbsolutePath(const char* path, std::string* out);
+// The same for a path in system form, made absolute from the given working folder.
+void MakeAbsoluteSystemPath(const std::string& systemPath, const std::string& workingFolder, std::string* out);
 
 // Splits at the last separator outside a double-byte character: the name after it (the
 // whole path when there is none) and the directory before it (empty when there is none).

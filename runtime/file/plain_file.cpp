@@ -246,31 +246,38 @@ void FreeThreadedParts(PlainFile* f) {
 
 }  // namespace
 
+PlainFile* PlainFileOpenFailed(int cacheFlag, int asyncFlag) {
+  if (cacheFlag || asyncFlag) LogAdd("ファイルのオープンに失敗しました\n");
+  return nullptr;
+}
+
 PlainFile* PlainFileOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
   if (!path) return nullptr;
+  const bool threaded = cacheFlag || asyncFlag;
+  platform::FileSystem& files = platform::GetFileSystem();
+  std::string systemPath = ToSystemPath(path);
+  // Opened before the record is made, so that a file that is not there costs no record. A
+  // threaded file's open is its size probe: a file that cannot be opened fails here,
+  // before any worker starts.
+  int64_t size = 0;
+  const int handle = OpenSystemFile(files, systemPath, &size);
+  if (handle < 0) return PlainFileOpenFailed(cacheFlag, asyncFlag);
   PlainFile* f = NewRecord();
-  if (!f) return nullptr;
+  if (!f) {
+    files.Close(handle);
+    return nullptr;
+  }
   f->cacheFlag = cacheFlag;
   f->asyncFlag = asyncFlag;
-  f->threaded = (cacheFlag || asyncFlag) ? 1 : 0;
-  f->path = ToSystemPath(path);
-  f->files = &platform::GetFileSystem();
+  f->threaded = threaded ? 1 : 0;
+  f->path = std::move(systemPath);
+  f->files = &files;
+  f->size = size;
 
   if (!f->threaded) {
-    f->handle = OpenSystemFile(*f->files, f->path, &f->size);
-    if (f->handle < 0) {
-      DeleteRecord(f);
-      return nullptr;
-    }
+    f->handle = handle;
   } else {
-    // The size probe: a file that cannot be opened fails here, before any worker starts.
-    int probe = OpenSystemFile(*f->files, f->path, &f->size);
-    if (probe < 0) {
-      DeleteRecord(f);
-      LogAdd("ファイルのオープンに失敗しました\n");
-      return nullptr;
-    }
-    f->files->Close(probe);
+    f->files->Close(handle);
     if (cacheFlag) {
       f->cache = static_cast<unsigned char*>(RT_ALLOC(kPlainFileCacheSize));
       if (!f->cache) {

@@ -15,6 +15,9 @@ struct PlainFile;
 constexpr size_t kPlainFileCacheSize = 128 * 1024;
 
 PlainFile* PlainFileOpen(const char* path, int cacheFlag, int unused, int asyncFlag);
+// What PlainFileOpen does for a file that cannot be opened, for a caller that knows it is
+// not there: a threaded open (cache flag or asynchronous) says so in the log. Null.
+PlainFile* PlainFileOpenFailed(int cacheFlag, int asyncFlag);
 int PlainFileClose(PlainFile* file);
 int64_t PlainFileTell(PlainFile* file);
 // Targets outside 0..size are clamped to it.

@@ -31,6 +31,8 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
     if (!Proven(needs)) continue;
     WriteHeader(palette, doors, stealth);
     if (!MarkTheStory(needs)) continue;
+    // The road to an ending's scene is found only once its trigger lies on the stage.
+    if (!WidenStepsOverPits(needs)) continue;
     EaseTheRoads(needs);
     if (!WithinReach(needs)) continue;
     if (!QuietStandsForTargets(needs)) continue;
@@ -56,8 +58,9 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
 }
 
 // The layout's roads proven fair: its ways in cleared, every way out reachable (a standing
-// guard or an unblinking camera that shuts the way let look about first), and the road showing
-// and needing the mechanisms the stage is laid out for and never jumping across the shaft.
+// guard or an unblinking camera that shuts the way let look about first), the road crossing no
+// pit a player wide (the step beside it widened over it), and the road showing and needing the
+// mechanisms the stage is laid out for and never jumping across the shaft.
 bool Generator::Proven(const StageNeeds& needs) {
   ClearArrivals(needs);
   const bool playable = Playable(needs);
@@ -67,6 +70,7 @@ bool Generator::Proven(const StageNeeds& needs) {
     ClearArrivals(needs);
     if (!Playable(needs)) return false;
   }
+  if (!WidenStepsOverPits(needs)) return false;
   if ((RoadMechanics(record_, needs, character_) & needs.roadMechanics) != needs.roadMechanics) {
     why_ = "the road misses a mechanism";
     return false;

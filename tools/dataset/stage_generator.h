@@ -160,6 +160,7 @@ class Generator {
   bool Playable(const StageNeeds& needs);
   bool RoadsNeedTheirMechanisms(const StageNeeds& needs);
   bool RoadKeepsOffTheShaft(const StageNeeds& needs);
+  bool WidenStepsOverPits(const StageNeeds& needs);
   bool Soften();
   void ClearArrivals(const StageNeeds& needs);
   void QuietTheTeachingGuards(const StageNeeds& needs, std::vector<Arrival>* places);

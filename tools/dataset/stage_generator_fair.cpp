@@ -35,6 +35,8 @@ constexpr int kHidingReach = 4;
 // How far along its floor, in columns, a thing laid out of the player's reach may move to
 // where the player gets to; further, the layout is tried again.
 constexpr int kNearby = 10;
+// Times the road is found again over the pits filled under it before the layout is given up.
+constexpr int kPitRounds = 3;
 
 }  // namespace
 
@@ -105,6 +107,27 @@ bool Generator::RoadKeepsOffTheShaft(const StageNeeds& needs) {
     }
   }
   return true;
+}
+
+// The road crosses no pit a cell wide between a step and a block higher than the step
+// (NarrowPitsOn): the step is widened over the pit instead, a landing two cells wide, from
+// whose top the jump on over the higher block starts a row up; the stage is then proven
+// playable again. On the stories' roads; the training missions keep their lessons' rooms as
+// laid. False, with why, when a pit on the road holds something, or the roads found over the
+// filled pits keep finding more.
+bool Generator::WidenStepsOverPits(const StageNeeds& needs) {
+  if (stage_.family == StageFamily::kVr) return true;
+  bool widened = false;
+  for (int round = 0; round < kPitRounds; ++round) {
+    const std::vector<stage_route::Spot> pits = NarrowPitsOn(record_, RoadSpotsIn(record_, stage_, needs));
+    if (pits.empty()) return !widened || Playable(needs);
+    for (const stage_route::Spot& p : pits) {
+      if (Cell(p.column, p.row) != 0) return Fail("a pit a player wide on the road");
+      Set(p.column, p.row, tile::kBlock + skin_);
+    }
+    widened = true;
+  }
+  return Fail("a pit a player wide on the road");
 }
 
 // Every mechanism the stage was laid out for is one that some road cannot be finished without

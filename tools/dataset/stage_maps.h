@@ -210,6 +210,11 @@ std::vector<UpFeatureClash> UpFeatureClashes(const std::string& record);
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
 // to the goal; empty for a story stage off the roads to the endings.
 std::vector<stage_route::Spot> RoadOf(const StageInfo& stage);
+// The pits a cell wide between a step (a block a cell high) and a block higher than the step
+// that a road crosses (RoadOf's spots: on the pit's floor or up to two rows over it), each
+// once, by the pit's cell. The pit is no wider than the player: a landing meant for it ends on
+// the step's top in most timings, and a jump from the floor over both on the higher block's.
+std::vector<stage_route::Spot> NarrowPitsOn(const std::string& record, const std::vector<stage_route::Spot>& road);
 // At a story's ending stage the road ends where the ending's scene starts (its trigger, tile 17
 // or 18): those cells become a door of the first code the record does not use, and that code
 // is returned; 0 when the record has no such trigger (or no code is left).

@@ -156,6 +156,32 @@ std::vector<Arrival> ArrivalsIn(const std::string& record, const StageNeeds& nee
 
 std::vector<stage_route::Spot> RoadOf(const StageInfo& stage) { return stage_maps::RoadSpotsIn(StageRecord(stage), stage, NeedsOf(stage)); }
 
+std::vector<stage_route::Spot> NarrowPitsOn(const std::string& record, const std::vector<stage_route::Spot>& road) {
+  using stage_maps::kCellSize;
+  const stage_route::StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+  const auto solid = [&](int c, int r) {
+    return map.SolidOverlaps(c * kCellSize + 1, r * kCellSize + 1, (c + 1) * kCellSize - 1, (r + 1) * kCellSize - 1);
+  };
+  const auto pit = [&](int c, int r) {
+    if (c < 1 || c + 1 >= stage_maps::kColumns || r < 1 || r + 1 >= stage_maps::kRows || solid(c, r) || solid(c, r - 1) ||
+        !solid(c, r + 1)) {
+      return false;
+    }
+    for (int side : {-1, 1}) {
+      if (solid(c + side, r) && !solid(c + side, r - 1) && solid(c - side, r) && solid(c - side, r - 1)) return true;
+    }
+    return false;
+  };
+  std::vector<stage_route::Spot> pits;
+  for (const stage_route::Spot& s : road) {
+    for (int r = s.row; r <= s.row + 2; ++r) {
+      const stage_route::Spot at{s.column, r};
+      if (pit(at.column, at.row) && std::find(pits.begin(), pits.end(), at) == pits.end()) pits.push_back(at);
+    }
+  }
+  return pits;
+}
+
 std::vector<Arrival> ArrivalsOf(const StageInfo& stage) { return ArrivalsIn(StageRecord(stage), NeedsOf(stage)); }
 
 std::vector<stage_route::Road> RoadsThrough(const StageInfo& stage) {

@@ -91,6 +91,12 @@ TEST_F(ArchiveLayerTest, RoutingTable) {
        "cased"},
       {"dots in the path", [&] { WriteArchive("gsx.akn", {{"a.png", "dots"}}, opts); },
        "./other/../gsx/./a.png", "dots"},
+      {"separators in a row",
+       [&] {
+         MakeDirs("Data");
+         WriteArchive("Data/Sub.akn", {{"x/a.png", "doubled"}}, opts);
+       },
+       "data//sub\\\\x//a.png", "doubled"},
       {"a file is not an archive's directory",
        [&] { WriteArchive("a.akn", {{"x", "archive"}}, opts); }, "a", "<none>"},
       {"a directory named like an archive is not one",
@@ -147,6 +153,58 @@ TEST_F(ArchiveLayerTest, ADeepWorkingFolderFindsItsFiles) {
   EXPECT_EQ(ReadPath("patch/patch206.bmp"), "in the archive");
   EXPECT_EQ(ReadPath("bin/Door.tbl"), "plain");
   ASSERT_TRUE(platform::ChangeDirectory(dir_.path()));
+}
+
+// Every path the file system is asked about.
+class AskedFiles final : public platform::PosixFileSystem {
+ public:
+  int OpenForReading(const std::string& path, uint64_t* size) override {
+    asked.push_back(path);
+    return PosixFileSystem::OpenForReading(path, size);
+  }
+  platform::FileStatus Status(const std::string& path) override {
+    asked.push_back(path);
+    return PosixFileSystem::Status(path);
+  }
+  bool ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    asked.push_back(path);
+    return PosixFileSystem::ListFolder(path, names);
+  }
+  std::vector<std::string> asked;
+};
+
+// A file below a folder that is not there in any case is missing without a look deeper
+// than that folder's names: neither for the archives named after the folders below them
+// nor for the file. An open of its own thread says in the log that it failed, as for any
+// missing file.
+TEST_F(ArchiveLayerTest, NothingIsLookedForBelowAFolderThatIsNotThere) {
+  rt::SetArchiveExtensionImpl("akn");
+  PlainFile("gsx/a.png", "plain");
+  struct Case {
+    std::string path;
+    std::string notAskedBelow;
+  };
+  const Case cases[] = {
+      {"nope/deeper/more/a.png", "nope/deeper"},
+      {"GSX\\nope\\deeper\\more\\a.png", "gsx/nope/deeper"},
+      {dir_.path() + "/gsx/nope/deeper/more/a.png", dir_.path() + "/gsx/nope/deeper"},
+  };
+  AskedFiles files;
+  platform::SetFileSystem(&files);
+  for (const Case& c : cases) {
+    for (int async = 0; async <= 1; ++async) {
+      StartLog();
+      files.asked.clear();
+      EXPECT_EQ(ReadPath(c.path, async), "<none>") << c.path;
+      for (const std::string& asked : files.asked) {
+        EXPECT_EQ(rt::PrefixNoCase(asked.c_str(), (c.notAskedBelow + "/").c_str()), 0u) << c.path << ": " << asked;
+      }
+      const bool logged = LogText().find("ファイルのオープンに失敗しました") != std::string::npos;
+      EXPECT_EQ(logged, async == 1) << c.path;
+    }
+  }
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(ReadPath("GSX/A.png"), "plain");
 }
 
 TEST_F(ArchiveLayerTest, ExtensionAndKeyString) {

@@ -168,19 +168,34 @@ TEST_F(PlainFileTest, GamePathsFindFilesWhateverTheirCase) {
   WriteFileBytes(sjisDir + "/a.txt", "sjis");
   struct Case {
     std::string path;
-    const char* expected;
+    const char* expected;  // null: the path names no file
   };
   const Case cases[] = {
       {"Data/Sub/File.TXT", "found"},
       {"data\\sub\\file.txt", "found"},
       {"DATA/SUB/FILE.txt", "found"},
       {dir_.path() + "/data/SUB/file.TXT", "found"},
+      // Only a name below a folder there as written differs in case.
+      {"Data/sub/FILE.TXT", "found"},
+      {dir_.path() + "/Data/Sub/file.txt", "found"},
+      {"Data//sub///File.TXT", "found"},
+      // ".." taken after a folder found whatever its case.
+      {"data/../DATA/sub/file.txt", "found"},
       {sjisDir + "\\a.txt", "sjis"},
       {sjisDir + "\\A.TXT", "sjis"},
+      // A name missing at each depth.
+      {"Data/Sub/Nope.txt", nullptr},
+      {"Data/Nope/File.TXT", nullptr},
+      {"nope/sub/file.txt", nullptr},
+      {dir_.path() + "/nope/Sub/File.TXT", nullptr},
   };
   for (const Case& c : cases) {
     for (const Mode& m : kModes) {
       rt::PlainFile* f = rt::PlainFileOpen(c.path.c_str(), m.cache, 1, m.async);
+      if (!c.expected) {
+        EXPECT_EQ(f, nullptr) << c.path << " " << m.name;
+        continue;
+      }
       ASSERT_NE(f, nullptr) << c.path << " " << m.name;
       char out[8] = {};
       rt::PlainFileRead(out, 1, sizeof out - 1, f);

@@ -54,6 +54,26 @@ TEST(StageRoadLongTest, EveryRoadLeavesAWayPastItsEnemies) {
   EXPECT_GT(roads, 90);
 }
 
+// No story's road crosses a pit a cell wide between a step and a higher block (NarrowPitsOn),
+// where a landing meant for the pit ends on the step's top: the generator widens the step over
+// it.
+TEST(StageRoadLongTest, NoStoryRoadCrossesAPitAPlayerWide) {
+  std::ostringstream failures;
+  int roads = 0;
+  for (const dataset::StageInfo& stage : dataset::BuiltInStages()) {
+    if (stage.family == dataset::StageFamily::kVr) continue;
+    const std::vector<stage_route::Spot> road = dataset::RoadOf(stage);
+    if (road.empty()) continue;
+    ++roads;
+    for (const stage_route::Spot& p : dataset::NarrowPitsOn(dataset::StageRecord(stage), road)) {
+      failures << stage.path << ": the road crosses the pit at " << p.column << ", " << p.row << "\n";
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
+  // The two stories' roads and the third story's 24 missions.
+  EXPECT_GT(roads, 60);
+}
+
 // No road jumps across a shaft's opening: under a corridor's ceiling that jump lands only from
 // a take-off a few pixels wide. Along a road's spots, a jump is a run of cells on one row over
 // floor that is not there; a fall down the shaft turns down its column instead.

@@ -1,6 +1,7 @@
 // The mechanisms a road cannot be finished without: on small drawn stages, a mechanism taken
 // away breaks the only road through it but not a road with a way round it; over the built-in
-// stages, every story area has roads that need each mechanism.
+// stages, every story area has roads that need each mechanism. And the pits as wide as the
+// player that a road crosses, on drawn stages.
 #include "tools/dataset/stage_roads.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {kCeiling, kAir, kAir, "#.S...Y.........G..#", kFloor}, MechanismBit(Mechanism::kTerminal), WatchingCamera{9, 11, 0}},
         NeedCase{"the camera blinking", {kCeiling, kAir, kAir, "#.S...Y.........G..#", kFloor}, 0, WatchingCamera{9, 11, 100}}),
     [](const ::testing::TestParamInfo<NeedCase>& info) { return drawn_stage::TestName(info.param.name); });
+
+// A pit a cell wide between a step and a higher block, on the floor of row 13; the road runs
+// along row `roadRow` from the left wall to column `roadEnd`.
+struct PitCase {
+  const char* name;
+  const char* upper;  // rows 12 and 13, over the floor (drawn_stage::Room)
+  const char* lower;
+  int roadRow, roadEnd;
+  std::vector<stage_route::Spot> pits;
+};
+
+TEST(NarrowPitsTest, ARoadCrossesAPitBetweenAStepAndAHigherBlock) {
+  const PitCase cases[] = {
+      {"the step right of the pit", "#.......#..........#", "#.......#.#........#", 13, 18, {{9, 13}}},
+      {"the step left of the pit", "#.........#........#", "#.......#.#........#", 13, 18, {{9, 13}}},
+      {"the road over the step's top", "#.......#..........#", "#.......#.#........#", 12, 18, {{9, 13}}},
+      {"the road two rows over the pit", "#.......#..........#", "#.......#.#........#", 11, 18, {{9, 13}}},
+      {"the road ending before the pit", "#.......#..........#", "#.......#.#........#", 13, 8, {}},
+      {"the road three rows over the pit", "#.......#..........#", "#.......#.#........#", 10, 18, {}},
+      {"two cells between the step and the block", "#.......#..........#", "#.......#..#.......#", 13, 18, {}},
+      {"two steps a cell apart", "#..................#", "#.......#.#........#", 13, 18, {}},
+      {"two higher blocks a cell apart", "#.......#.#........#", "#.......#.#........#", 13, 18, {}},
+      {"a step beside a pit with a ceiling over it", "#........#.........#", "#.......#.#........#", 13, 18, {}},
+  };
+  for (const PitCase& c : cases) {
+    const std::vector<uint8_t> bytes = drawn_stage::Record(drawn_stage::Room({c.upper, c.lower, kFloor}));
+    std::vector<stage_route::Spot> road;
+    for (int column = 1; column <= c.roadEnd; ++column) road.push_back({column, c.roadRow});
+    EXPECT_EQ(dataset::NarrowPitsOn(std::string(bytes.begin(), bytes.end()), road), c.pits) << c.name;
+  }
+}
 
 // The table over the built-in stages: for each mechanism and story area, the roads (from a
 // way in to a way out) that cannot be finished without it, over the area's stages of the first
