@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kSoundSpotted = 13;
 
+// The flicker that ends a beam's on part: frames in which it is on only now and then.
+constexpr int kFlickerFrames = 40;
+bool BeamFlickers(int counter, int param2) { return param2 != 0 && counter >= param2 && counter < param2 + kFlickerFrames; }
+
 // The counter's wrap value and the count above which the beam is on again.
 void CycleLimits(int kind, int param2, int* wrap, int* onAgain) {
   if (kind == enemy_kind::kLaserPointer) {
@@ -298,8 +302,18 @@ bool MachineBeamOn(int kind, int counter, int param2) {
   int wrap = 0, onAgain = 0;
   CycleLimits(kind, param2, &wrap, &onAgain);
   if (counter < param2 || counter > onAgain) return true;
-  if (counter < param2 + 40) return counter % 10 == 3;
+  if (BeamFlickers(counter, param2)) return counter % 10 == 3;
   return false;
+}
+
+bool CameraFlickerFindsPlayer(int index) {
+  const Enemy& e = enemies[index];
+  if (e.state != kEnemyActive || e.stunTimer > 0 || e.kind < enemy_kind::kFixedCamera || e.kind > enemy_kind::kSweepingGunCamera) {
+    return false;
+  }
+  const bool sweeps = e.kind == enemy_kind::kSweepingCamera || e.kind == enemy_kind::kSweepingGunCamera;
+  if (!BeamFlickers(sweeps ? e.timer2 : e.cycleCount, e.param2)) return false;
+  return LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y), !sweeps, 1) == 1;
 }
 
 void UpdateMachine(int index) {

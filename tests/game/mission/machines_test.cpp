@@ -145,6 +145,43 @@ TEST_F(MachineTest, ACameraThatSpotsThePlayerRaisesTheAlertAndCoolsDown100Frames
   EXPECT_EQ(game.mission.alertCountdown, 2000);
 }
 
+// The look a searching player takes before stepping on: a flash of the flicker that ends the
+// beam's on part would find him. Neither the beam's steady on part nor its dark part counts,
+// and the look raises no alarm.
+TEST_F(MachineTest, AFlickerFindsThePlayerOnlyWhileItFlickersAcrossHim) {
+  struct Case {
+    const char* what;
+    int kind, param2, count, playerX;
+    bool stunned;
+    bool finds;
+  };
+  const std::vector<Case> cases = {
+      {"a fixed camera's flicker, between flashes", 3, 40, 45, 400, false, true},
+      {"a fixed camera's flicker, on a flash", 3, 40, 43, 400, false, true},
+      {"the flicker's last frame", 3, 40, 79, 400, false, true},
+      {"the beam steadily on", 3, 40, 39, 400, false, false},
+      {"the beam off", 3, 40, 80, 400, false, false},
+      {"a beam that never switches off", 3, 0, 45, 400, false, false},
+      {"a flicker beside the player", 3, 40, 45, 100, false, false},
+      {"a jammed camera", 3, 40, 45, 400, true, false},
+      {"a gun camera's flicker", 5, 40, 45, 400, false, true},
+      {"a sweeping camera's flicker", 4, 40, 45, 400, false, true},
+      {"a sweeping camera dark", 6, 40, 80, 400, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEnemies();
+    Enemy& cam = Put(c.kind, 400, 100, 0, 90, c.param2);
+    (c.kind == 4 || c.kind == 6 ? cam.timer2 : cam.cycleCount) = static_cast<uint16_t>(c.count);
+    cam.stunTimer = c.stunned ? 10 : 0;
+    PlacePlayer(c.playerX, kPlayerStandY);
+    game.mission.alertCountdown = 0;
+    EXPECT_EQ(CameraFlickerFindsPlayer(0), c.finds);
+    EXPECT_EQ(game.mission.alertCountdown, 0);
+    EXPECT_EQ(cam.beamCooldown, 0);
+  }
+}
+
 TEST_F(MachineTest, AJammedMachineNeitherMovesNorLooks) {
   Enemy& drone = Put(7, 400, 200, 0, 80);
   Enemy& cam = Put(3, 400, 100, 0, 90);

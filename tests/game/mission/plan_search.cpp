@@ -7,9 +7,10 @@
 // slack where the first one only just did; `--draws N` plays each piece in N moved draws
 // (SearchWay). The plan keeps its margin and draws, which search it again (by default the
 // stored plan's). Where the search finds nothing, the stored plan is kept if
-// it still finishes the stage as it is now with its key changes moved (one proven on an
-// earlier version of the stage then takes the stage's hash); else the way is a fault: the
-// stored plan stays for the tests to fail on, and the status is 1. `plan_search --map WAY`
+// it still passes on the stage as it is now the proof its search gave it (PassesProof; one
+// proven on an earlier version of the stage then takes the stage's hash); else the way is a
+// fault, with the stored plan's first failing draw: the stored plan stays for the tests to
+// fail on, and the status is 1. `plan_search --map WAY`
 // prints the stage. `--fresh-seed N` before WAY keeps a plan found only when it finishes the
 // fresh draws of N (held_out.h) as a plan must; one that falls short is not stored, and the
 // status is 1.
@@ -27,13 +28,20 @@
 
 namespace {
 
-// The way's stored plan, when it finishes the stage as it is now with its key changes moved.
-std::optional<mission_test::StoredPlan> StillSteady(const mission_test::StageWay& way) {
+// The way's stored plan, when it still passes on the stage as it is now the proof that the
+// search which found it gave it (with its own margin); else why not.
+std::optional<mission_test::StoredPlan> StillSteady(const mission_test::StageWay& way, std::string* why) {
   std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(way);
-  if (!p) return std::nullopt;
+  if (!p) {
+    *why = "no plan stored";
+    return std::nullopt;
+  }
   mission_test::MissionHarness h;
-  std::string why;
-  if (!mission_test::LoadWay(h, way) || !mission_test::FinishesMoved(h, way, p->plan, &why)) return std::nullopt;
+  if (!mission_test::LoadWay(h, way)) {
+    *why = "the stage does not load";
+    return std::nullopt;
+  }
+  if (!mission_test::PassesProof(h, way, p->plan, p->margin, why)) return std::nullopt;
   return p;
 }
 
@@ -131,7 +139,10 @@ int main(int argc, char** argv) {
     std::ofstream(path) << mission_test::FormatPlan(p);
     std::printf("plan %s: %d frames, hides %d, darts %d, waits %d (searched %ld frames, %.0f s CPU)\n", way->Name().c_str(),
                 r.plan.Frames(), r.use.hides, r.use.darts, r.use.waits, r.framesPlayed, seconds);
-  } else if (std::optional<mission_test::StoredPlan> kept = StillSteady(*way)) {
+    return 0;
+  }
+  std::string unsteady;
+  if (std::optional<mission_test::StoredPlan> kept = StillSteady(*way, &unsteady)) {
     const bool changed = kept->hash != mission_test::StageHash(way->stage);
     if (changed) {
       kept->hash = mission_test::StageHash(way->stage);
@@ -141,10 +152,9 @@ int main(int argc, char** argv) {
                 "the search did not: %s; searched %ld frames, %.0f s CPU)\n",
                 way->Name().c_str(), kept->plan.Frames(), kept->use.hides, kept->use.darts, kept->use.waits,
                 changed ? " the stage as it is now" : "", r.failure.c_str(), r.framesPlayed, seconds);
-  } else {
-    std::printf("fault %s: %s (searched %ld frames, %.0f s CPU)\n", way->Name().c_str(), r.failure.c_str(), r.framesPlayed,
-                seconds);
-    return 1;
+    return 0;
   }
-  return 0;
+  std::printf("fault %s: %s (searched %ld frames, %.0f s CPU); the stored plan: %s\n", way->Name().c_str(), r.failure.c_str(),
+              r.framesPlayed, seconds, unsteady.c_str());
+  return 1;
 }

@@ -18,6 +18,7 @@
 #include "game/editor/vr_menu.h"
 #include "game/mission/enemies.h"
 #include "game/mission/loadouts.h"
+#include "game/mission/machines.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
@@ -473,6 +474,21 @@ PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const K
   return PlayPlan(h, way, plan.Jittered(shiftSeed, reach), why);
 }
 
+bool PassesProof(MissionHarness& h, const StageWay& way, const KeyPlan& plan, int margin, std::string* why, long* framesPlayed) {
+  MissionSnapshot start;
+  start.Take();
+  const int draws = kProofDraws * (1 + margin), allowed = draws / kProofDraws;
+  int missed = 0;
+  for (int draw = 1; draw <= draws && missed <= allowed; ++draw) {
+    std::string drawWhy;
+    if (PlayMovedDraw(h, way, plan, start, MovedDrawSeed(draw), RandomSeedOfDraw(draw), &drawWhy, kSearchShift) != PlayWatch::kFinished) {
+      if (missed++ == 0 && why) *why = "draw " + std::to_string(draw) + ": " + drawWhy;
+    }
+    if (framesPlayed) *framesPlayed += plan.Frames();
+  }
+  return missed <= allowed;
+}
+
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws) {
   MissionSnapshot start;
   start.Take();
@@ -512,6 +528,9 @@ constexpr int kPipeJumpSlack = 3;
 // A player who has drifted this many pixels from where the plan means lines up against a wall
 // within this many cells along the floor, and holds on this many frames past reaching it.
 constexpr int kAlignDrift = 12, kAlignCells = 6, kAlignHold = 30;
+// Pixels into the cell above its feet's that a standing player meets a block (its head, 40
+// pixels over its centre, reaches 38 in), a few short as the wall's own test is.
+constexpr int kHeadAboveCell = movement::kFeetBelowCentre + 40 - sr::kCellSize - 4;
 // Draws this near together are as good as any: the state is not played for again.
 constexpr int kCloseDrift = 4;
 
@@ -546,7 +565,7 @@ class Searcher {
       : way_(way),
         watch_(way),
         slack_(kSearchShift + margin),
-        proofDraws_(kProofDraws * (1 + margin)),
+        margin_(margin),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
         movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)) {}
@@ -579,7 +598,7 @@ class Searcher {
     Node root;
     for (int f = 0; f < 60 && !Standing(); ++f) {
       if (!Step(0, &root.plan)) {
-        result.failure = "at the way in: " + Where() + ": " + watch_.why() + " before any key";
+        result.failure = "at the way in: " + Where() + ": " + Why() + " before any key";
         return result;
       }
     }
@@ -679,9 +698,9 @@ class Searcher {
           ++failures["a plan that only exact timing finishes (moved by a few frames: " + why + ")"];
           continue;
         }
-        if (trace_) std::fprintf(stderr, "  piece %d move %d: played %d finished %d failed %d at %s standing %d %s\n", static_cast<int>(piece), move, played, finished_, failed_, Where().c_str(), Standing(), failed_ ? watch_.why().c_str() : "");
+        if (trace_) std::fprintf(stderr, "  piece %d move %d: played %d finished %d failed %d at %s standing %d %s\n", static_cast<int>(piece), move, played, finished_, failed_, Where().c_str(), Standing(), failed_ ? Why().c_str() : "");
         if (!played) {
-          if (failed_) ++failures[watch_.why() + " at " + Where() + NearestEnemy()];
+          if (failed_) ++failures[Why() + " at " + Where() + NearestEnemy()];
           continue;
         }
         if (!Standing()) continue;
@@ -761,12 +780,23 @@ class Searcher {
     bool operator<(const Open& o) const { return Score() != o.Score() ? Score() > o.Score() : frames > o.frames; }
   };
 
+  // The watch's word on the frame just played; a careful player does not time a crossing
+  // between the flashes of a beam that flickers as its on part ends, but waits for it to go
+  // off: a flicker lying across the player fails the play as well.
+  PlayWatch::Outcome Check() {
+    const PlayWatch::Outcome o = watch_.Check();
+    flickered_ = false;
+    for (int i = 0; i < kEnemyCount && o == PlayWatch::kGoing && !flickered_; ++i) flickered_ = CameraFlickerFindsPlayer(i);
+    return flickered_ ? PlayWatch::kFailed : o;
+  }
+  std::string Why() const { return flickered_ ? "in a flickering beam" : watch_.why(); }
+
   // One frame with these keys, appended to the plan; false once the play failed or finished.
   bool Step(uint16_t keys, KeyPlan* plan) {
     PlayFrame(h_, ScanCodes(keys));
     plan->Append(keys);
     ++played_;
-    const PlayWatch::Outcome o = watch_.Check();
+    const PlayWatch::Outcome o = Check();
     finished_ = o == PlayWatch::kFinished;
     failed_ = o == PlayWatch::kFailed;
     return o == PlayWatch::kGoing;
@@ -1089,8 +1119,10 @@ class Searcher {
           floor = !map_->SolidOverlaps(left, top, left + sr::kCellSize, top + sr::kCellSize) &&
                   map_->SolidOverlaps(left, top + sr::kCellSize, left + sr::kCellSize, top + sr::kCellSize + 1);
         }
+        // A block at the player's height: in the cell beside it, or one hanging low enough over
+        // that cell that the head meets it (a loft with a row under it).
         const int left = (at.column + side * d) * sr::kCellSize, top = at.row * sr::kCellSize;
-        if (floor && map_->SolidOverlaps(left, top + 4, left + sr::kCellSize, top + sr::kCellSize - 4)) return side;
+        if (floor && map_->SolidOverlaps(left, top - kHeadAboveCell, left + sr::kCellSize, top + sr::kCellSize - 4)) return side;
       }
     }
     return 0;
@@ -1408,7 +1440,7 @@ class Searcher {
         for (; frame < runEnd && o == PlayWatch::kGoing; ++frame) {
           PlayFrame(h_, ScanCodes(plan.runs[i].keys));
           ++played_;
-          o = watch_.Check();
+          o = Check();
         }
       }
       if (o == PlayWatch::kFinished) {
@@ -1419,11 +1451,11 @@ class Searcher {
       for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
         PlayFrame(h_, {});
         ++played_;
-        o = watch_.Check();
+        o = Check();
       }
       if (o == PlayWatch::kFailed) {
-        lastUnsteady_ = "draw " + std::to_string(w) + ": " + watch_.why() + " at " + Where() + NearestEnemy();
-        ++(*failures)["moved by a few frames, " + watch_.why() + " at " + Where() + NearestEnemy()];
+        lastUnsteady_ = "draw " + std::to_string(w) + ": " + Why() + " at " + Where() + NearestEnemy();
+        ++(*failures)["moved by a few frames, " + Why() + " at " + Where() + NearestEnemy()];
         return false;
       }
       // The draws play on from their own states, so they need only stand near: on the same
@@ -1446,20 +1478,10 @@ class Searcher {
   }
 
   // Replayed from the stage's start in the search's draws of moved key changes, the plan
-  // still finishes.
-  // Whether the plan finishes its proof draws: all but one in every kProofDraws, as a plan
-  // that holds the held-out pass (most, not all, of a person's timings) may miss now and then.
-  // A plan that misses more is one only some timings finish.
+  // still finishes (PassesProof).
   bool Robust(const KeyPlan& plan, std::string* why) {
-    int missed = 0;
-    for (int draw = 1; draw <= proofDraws_ && missed <= proofDraws_ / kProofDraws; ++draw) {
-      std::string drawWhy;
-      if (PlayMovedDraw(h_, way_, plan, start_, MovedDrawSeed(draw), RandomSeedOfDraw(draw), &drawWhy, kSearchShift) != PlayWatch::kFinished) {
-        if (missed++ == 0) *why = drawWhy + " at " + Where();
-      }
-      played_ += plan.Frames();
-    }
-    return missed <= proofDraws_ / kProofDraws;
+    start_.Restore();
+    return PassesProof(h_, way_, plan, margin_, why, &played_);
   }
 
   void Prune() {
@@ -1484,11 +1506,12 @@ class Searcher {
   // is proven in, and the pixels off a ladder's middle a crossing covers: more of each with
   // a margin.
   const int slack_;
-  const int proofDraws_;
+  const int margin_;
   const int catchReach_, maxCatchReach_;
   // The moved draws every piece is played in: more for a player with margin, so that a piece
   // that only most timings finish (a landing on a step's top or beside it) shows.
   const int movedDraws_;
+  bool flickered_ = false;  // the last frame failed in a flickering beam
   std::string record_;
   int exitDoor_ = 0;
   std::optional<sr::StageMap> map_;

@@ -206,6 +206,13 @@ constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) 
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
 constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
+// The proof a plan found with `margin` (SearchWay) passes, replayed from the state the
+// harness holds: it finishes all but one in every kProofDraws of its kProofDraws x (1 +
+// margin) moved draws, as a plan that holds the held-out pass (most, not all, of a person's
+// timings) may miss now and then; one that misses more is one only some timings finish.
+// `why`: the first draw that did not finish; `framesPlayed` counts the frames replayed.
+bool PassesProof(MissionHarness& h, const StageWay& way, const KeyPlan& plan, int margin, std::string* why,
+                 long* framesPlayed = nullptr);
 // One moved draw: the state `start` holds restored, the random generator seeded by
 // `randomSeed`, the plan played with its key changes moved as `shiftSeed` draws them.
 PlayWatch::Outcome PlayMovedDraw(MissionHarness& h, const StageWay& way, const KeyPlan& plan, const MissionSnapshot& start,
