@@ -6,7 +6,6 @@
 #include "runtime/core/window.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/image/display_state.h"
-#include "runtime/file/stream.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
