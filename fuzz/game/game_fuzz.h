@@ -5,9 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "game/shell/data/game_data.h"
@@ -15,7 +15,6 @@
 #include "game/shell/game_main.h"
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/api.h"
-#include "runtime/core/log.h"
 #include "runtime/font/font.h"
 #include "tests/support/headless_runtime.h"
 
@@ -51,9 +50,9 @@ inline void Start(bool showFrames = true) {
   static bool started = [showFrames] {
     Runtime() = new testing_support::HeadlessRuntime();
     if (!showFrames) platform::SetPresenterOverride(nullptr);
-    // The game runs with its log off; here its lines are still made (the input reaches
-    // them) but not appended to a file that would grow by every input.
-    rt::GetLogState().debuggerOnly = 1;
+    // The game runs with its log off, and so does the harness: no line is made, and none
+    // appended to a file that would grow by every input.
+    SetLogOutput(0);
     platform::SetGlyphSource(&Glyphs());
     ChangeWindowMode(1);
     InstallGameUpwardCalls();
@@ -75,12 +74,19 @@ inline void Start(bool showFrames = true) {
 }
 
 // The input as the file at path (relative to the working directory), replacing any
-// earlier one.
+// earlier one. Its folders are made when the file cannot be (only the first input makes
+// them; inputs are removed, their folders stay), and the bytes go out in one write.
 inline void WriteInput(const char* path, const uint8_t* data, size_t size) {
-  const std::filesystem::path file(path);
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    out = std::fopen(path, "wb");
+    if (!out) return;
+  }
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
 }
 
 inline void RemoveInput(const char* path) {

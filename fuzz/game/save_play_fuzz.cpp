@@ -73,6 +73,14 @@ class InputFolderFiles final : public platform::PosixFileSystem {
     }
     return PosixFileSystem::Status(path);
   }
+  // The working folder lists what the harness wrote there: the look-ups of names missing
+  // in it would otherwise read it afresh until its stamp is a second old.
+  bool ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    if (Place(path) != kRoot) return PosixFileSystem::ListFolder(path, names);
+    names->insert(names->end(), {".", ".."});
+    names->insert(names->end(), held_.begin(), held_.end());
+    return true;
+  }
 
  private:
   enum PathPlace { kSystem, kRoot, kNotHeld };

@@ -14,6 +14,10 @@ namespace {
 LogState g_log;
 int g_screenLogDisplay = 0;
 
+// Whether a line given now reaches the file: on, not meant for a debugger (this system
+// has none to send it to) and started.
+bool LogWritten() { return !g_log.logOff && !g_log.debuggerOnly && !g_log.fileName.empty(); }
+
 std::string LogPath() {
   std::string dir = g_log.startDir.empty() ? platform::CurrentDirectory() : g_log.startDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -78,11 +82,8 @@ std::string ConvertLogText(const char* text) {
 }
 
 int LogAdd(const char* text) {
-  if (!text) return -1;
-  if (g_log.logOff) return -1;
+  if (!text || !LogWritten()) return -1;
   const std::string converted = ConvertLogText(text);
-  if (g_log.debuggerOnly) return -1;
-  if (g_log.fileName.empty()) return -1;  // LogStart has not run
   FILE* f = std::fopen(LogPath().c_str(), "ab");
   if (!f) return -1;
   if (!g_log.unfinishedLine) {
@@ -98,6 +99,8 @@ int LogAdd(const char* text) {
 }
 
 int LogAddFormat(const char* format, ...) {
+  // The text is made only to be written.
+  if (!LogWritten()) return -1;
   char buf[kFormatBufferSize];
   va_list args;
   va_start(args, format);

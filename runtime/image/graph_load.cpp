@@ -6,7 +6,6 @@
 #include "runtime/core/window.h"
 #include "runtime/core/startup_hooks.h"
 #include "runtime/image/display_state.h"
-#include "runtime/file/stream.h"
 #include "runtime/image/image_loader.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_3d.h"
@@ -47,7 +46,8 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
   WaitWhileInactive();
   GraphImage image{};
   GraphImage alphaImage{};
-  const int loaded = LoadImageWithAlpha(path, nullptr, 0, 0, nullptr, 0, 0, &image, &alphaImage, 0);
+  bool notOpened = false;
+  const int loaded = LoadImageWithAlpha(path, nullptr, 0, 0, nullptr, 0, 0, &image, &alphaImage, 0, &notOpened);
   if (loaded >= 0) {
     GraphImage* alpha = loaded == 0 ? &alphaImage : nullptr;
     if (mirror == 1) MirrorBoth(&image, alpha);
@@ -58,9 +58,9 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
     return handle;
   }
 
-  const StreamHandle file = StreamOpen(path, 0, 1, 0);
-  if (file == 0) return LogAddFormat("グラフィックファイル %s がありません", path);
-  StreamClose(file);
+  // The file the loaders were given is the one a movie is made of: whether it opened is
+  // known already.
+  if (notOpened) return LogAddFormat("グラフィックファイル %s がありません", path);
   int width = 0, height = 0;
   const int movie = MovieOpenForGraph(path, &width, &height, movieOption);
   if (movie < 0) return LogAddFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", path);

@@ -96,7 +96,8 @@ int LoadImageFromStream(ImageStream* stream, GraphImage* image) {
 
 // Every way out closes the stream, a memory stream included.
 int LoadGraphImage(const char* path, const void* memory, int memorySize, int fromMemory, int dibFlag,
-                   int convertFlag, GraphImage* image, BitmapInfo** info, uint8_t** pixels) {
+                   int convertFlag, GraphImage* image, BitmapInfo** info, uint8_t** pixels, bool* notOpened) {
+  if (notOpened) *notOpened = true;
   OpenedStream opened;
   opened.fromMemory = fromMemory != 0;
   if (opened.fromMemory) {
@@ -110,6 +111,7 @@ int LoadGraphImage(const char* path, const void* memory, int memorySize, int fro
     opened.stream = MakeImageStream(GetFileStreamAccess(), handle);
   }
   opened.open = true;
+  if (notOpened) *notOpened = false;
 
   GraphImage loaded{};
   if (LoadImageFromStream(&opened.stream, &loaded) != 0) return -1;
@@ -168,9 +170,11 @@ std::string MakeAlphaImagePath(const char* path) {
 
 int LoadImageWithAlpha(const char* path, const void* memory, int memorySize, int fromMemory, const void* alphaMemory,
                        int alphaMemorySize, int alphaFromMemory, GraphImage* image, GraphImage* alphaImage,
-                       int convertFlag) {
+                       int convertFlag, bool* notOpened) {
   std::memset(alphaImage, 0, sizeof *alphaImage);
-  if (LoadGraphImage(path, memory, memorySize, fromMemory, 0, convertFlag, image, nullptr, nullptr) != 0) return -1;
+  if (LoadGraphImage(path, memory, memorySize, fromMemory, 0, convertFlag, image, nullptr, nullptr, notOpened) != 0) {
+    return -1;
+  }
   if (alphaFromMemory == 1) {
     if (!alphaMemory) return 1;
     return LoadGraphImage(nullptr, alphaMemory, alphaMemorySize, 1, 0, convertFlag, alphaImage, nullptr, nullptr) == 0

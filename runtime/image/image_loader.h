@@ -49,16 +49,19 @@ int LoadImageFromStream(ImageStream* stream, GraphImage* image);
 
 // Decodes a file (path) or a block in memory. With dibFlag the result is a bitmap
 // description (*info, tracked memory the caller frees) and *pixels; otherwise *image.
-// convertFlag passes the pixels once more through the conversion blitter.
+// convertFlag passes the pixels once more through the conversion blitter. *notOpened, when
+// given, tells whether a failure was the file's (or the block's) not opening.
 int LoadGraphImage(const char* path, const void* memory, int memorySize, int fromMemory, int dibFlag,
-                   int convertFlag, GraphImage* image, BitmapInfo** info, uint8_t** pixels);
+                   int convertFlag, GraphImage* image, BitmapInfo** info, uint8_t** pixels,
+                   bool* notOpened = nullptr);
 
 // Loads an image and its alpha image: from alphaMemory with alphaFromMemory 1, else from
 // the path with "_a" before the extension. -1 when the image fails; 0 with an alpha image;
-// 1 without one (*alphaImage is then cleared).
+// 1 without one (*alphaImage is then cleared). *notOpened, when given, tells whether a -1
+// was the image's file (or block) not opening.
 int LoadImageWithAlpha(const char* path, const void* memory, int memorySize, int fromMemory, const void* alphaMemory,
                        int alphaMemorySize, int alphaFromMemory, GraphImage* image, GraphImage* alphaImage,
-                       int convertFlag);
+                       int convertFlag, bool* notOpened = nullptr);
 
 // "gsx/enemy_01.png" -> "gsx/enemy_01_a.png"; a name without an extension gets "_a" appended.
 std::string MakeAlphaImagePath(const char* path);
