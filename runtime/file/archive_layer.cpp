@@ -195,6 +195,10 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
   const char* extension = st.extensionLength > 0 ? st.extension : kDefaultArchiveExtension;
   std::string candidate;
   std::string resolved;
+  // The folder an archive candidate stands for, and whether the look for the candidate
+  // found it missing beside it.
+  std::string folder;
+  bool folderAbsent = false;
 
   // A relative path of plain names, while no archive is remembered (its prefix is
   // absolute), is looked for from the working folder as it is written: the working folder
@@ -209,11 +213,13 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
       }
     }
     bool workingFolderRead = true;
-    for (size_t next = names.find('/'); next != std::string::npos; next = names.find('/', next + 1)) {
+    for (size_t next = names.find('/'), start = 0; next != std::string::npos;
+         start = next + 1, next = names.find('/', start)) {
+      folder.assign(names, start, next - start);
       candidate.assign(names, 0, next);
       candidate += '.';
       candidate += extension;
-      const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved);
+      const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved, &folder, &folderAbsent);
       if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
         std::string current = platform::CurrentDirectory();
         if (current.empty()) {
@@ -228,9 +234,10 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
           return GiveArchive(index, archive, names.substr(next + 1), cacheIndex, archivePath, innerPath);
         }
       }
-      // The folder this archive would stand in is not there: neither is any folder in it,
-      // where the next archives would stand, nor the file.
-      if (found == PathCaseFound::kNothing) {
+      // The folder this archive would stand in is not there, or the folder the archive
+      // stands for: neither is any folder in it, where the next archives would stand, nor
+      // the file.
+      if (found == PathCaseFound::kNothing || (found == PathCaseFound::kFolderOnly && folderAbsent)) {
         if (folderMissing) *folderMissing = true;
         return -1;
       }
@@ -268,10 +275,11 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
     const size_t next = absolute.find('/', position + 1);
     // The last component names the file itself, never an archive.
     if (next == std::string::npos) return -1;
+    folder.assign(absolute, position + 1, next - position - 1);
     candidate.assign(absolute, 0, next);
     candidate += '.';
     candidate += extension;
-    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved);
+    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved, &folder, &folderAbsent);
     if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
       const int index = OpenArchiveCached(-1, resolved.c_str(), 0, 0);
       if (index >= 0) {
@@ -279,7 +287,7 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
         return GiveArchive(index, resolved, absolute.substr(next + 1), cacheIndex, archivePath, innerPath);
       }
     }
-    if (found == PathCaseFound::kNothing) {
+    if (found == PathCaseFound::kNothing || (found == PathCaseFound::kFolderOnly && folderAbsent)) {
       if (folderMissing) *folderMissing = sameFolders;
       return -1;
     }

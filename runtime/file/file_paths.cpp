@@ -76,9 +76,14 @@ bool MatchNoCase(const std::vector<std::string>& names, const std::string& name,
 }
 
 // The name in directory dir, whose status is given, that equals name apart from case; the
-// smallest by bytes when several do.
+// smallest by bytes when several do. When other is given and the folder's names were read,
+// *otherMissing tells whether no name there equals other apart from case either.
 bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, const std::string& name,
-                    std::string* found) {
+                    std::string* found, const std::string* other = nullptr, bool* otherMissing = nullptr) {
+  std::string otherFound;
+  const auto lookForOther = [&](const std::vector<std::string>& names) {
+    if (other) *otherMissing = !MatchNoCase(names, *other, &otherFound);
+  };
   platform::FileSystem& files = platform::GetFileSystem();
   static const std::string kHere = ".";
   const std::string& folder = dir.empty() ? kHere : dir;
@@ -88,6 +93,7 @@ bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, 
     for (const FolderListing& kept : cache.kept) {
       if (kept.files == &files && kept.folder == folder && SameMoment(kept.lastWrite, status.lastWrite) &&
           SameMoment(kept.lastChange, status.lastChange)) {
+        lookForOther(kept.names);
         return MatchNoCase(kept.names, name, found);
       }
     }
@@ -95,6 +101,7 @@ bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, 
   std::vector<std::string> names;
   if (!files.ListFolder(folder, &names)) return false;
   const bool any = MatchNoCase(names, name, found);
+  lookForOther(names);
   const platform::FileMoment now = platform::FileSystemNow();
   if (status.kind == platform::FileKind::kFolder && Settled(status.lastWrite, now)) {
     std::lock_guard<std::mutex> hold(cache.lock);
@@ -116,8 +123,10 @@ bool FindNameNoCase(const std::string& dir, const platform::FileStatus& status, 
   return any;
 }
 
-bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found) {
-  return FindNameNoCase(dir, platform::GetFileSystem().Status(dir.empty() ? "." : dir), name, found);
+bool FindNameNoCase(const std::string& dir, const std::string& name, std::string* found,
+                    const std::string* other = nullptr, bool* otherMissing = nullptr) {
+  return FindNameNoCase(dir, platform::GetFileSystem().Status(dir.empty() ? "." : dir), name, found, other,
+                        otherMissing);
 }
 
 }  // namespace
@@ -166,7 +175,9 @@ size_t PrefixNoCase(const char* a, const char* b) {
   return i;
 }
 
-PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved) {
+PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved, const std::string* sibling,
+                                   bool* siblingMissing) {
+  if (siblingMissing) *siblingMissing = false;
   if (path.empty()) {
     *resolved = path;
     return PathCaseFound::kNothing;
@@ -231,12 +242,16 @@ PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolve
       }
     }
     std::string found;
-    const bool listed = listedWithStatus ? FindNameNoCase(current, thereStatus, name, &found)
-                                         : FindNameNoCase(current, name, &found);
+    // The last name's folder is listed to look for it: the sibling is looked for there too.
+    const bool last = j == lastEnd;
+    const std::string* other = last && siblingMissing ? sibling : nullptr;
+    const bool listed = listedWithStatus ? FindNameNoCase(current, thereStatus, name, &found, other, siblingMissing)
+                                         : FindNameNoCase(current, name, &found, other, siblingMissing);
     if (!listed) {
       *resolved = path;
-      return j == lastEnd ? PathCaseFound::kFolderOnly : PathCaseFound::kNothing;
+      return last ? PathCaseFound::kFolderOnly : PathCaseFound::kNothing;
     }
+    if (siblingMissing) *siblingMissing = false;
     current = JoinPath(current, found);
   }
   *resolved = current;

@@ -25,7 +25,11 @@ bool ResolvePathCase(const std::string& path, std::string* resolved);
 // How much of a path ResolvePathCase found: all of it, its folder but not its last name, or
 // not even its folder (so nothing below that folder can be found either).
 enum class PathCaseFound { kWhole, kFolderOnly, kNothing };
-PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved);
+// When sibling and siblingMissing are given and only the folder is found, *siblingMissing
+// tells whether that folder's names, read to look for the last name, hold no name equal to
+// sibling apart from case either (false when they could not be read).
+PathCaseFound ResolvePathCaseFound(const std::string& path, std::string* resolved,
+                                   const std::string* sibling = nullptr, bool* siblingMissing = nullptr);
 
 // The path made absolute from the working directory: '/' between components, "." dropped,
 // ".." removing the last component (never above the root), letters keeping their case.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -188,6 +191,10 @@ TEST_F(ArchiveLayerTest, NothingIsLookedForBelowAFolderThatIsNotThere) {
       {"nope/deeper/more/a.png", "nope/deeper"},
       {"GSX\\nope\\deeper\\more\\a.png", "gsx/nope/deeper"},
       {dir_.path() + "/gsx/nope/deeper/more/a.png", dir_.path() + "/gsx/nope/deeper"},
+      // The folder's names, read to look for the archive named after it, lack it too.
+      {"nope/a.png", "nope"},
+      {"GSX\\nope\\a.png", "gsx/nope"},
+      {dir_.path() + "/gsx/nope/a.png", dir_.path() + "/gsx/nope"},
   };
   AskedFiles files;
   platform::SetFileSystem(&files);
@@ -205,6 +212,28 @@ TEST_F(ArchiveLayerTest, NothingIsLookedForBelowAFolderThatIsNotThere) {
   }
   platform::SetFileSystem(nullptr);
   EXPECT_EQ(ReadPath("GSX/A.png"), "plain");
+}
+
+// A folder is taken for missing beside its archive's name only from names that were read:
+// one made after a look that found it missing is found, even where the names of the
+// folder holding it are kept between looks, and one whose folder cannot be listed is
+// looked for as written.
+TEST_F(ArchiveLayerTest, AFolderFoundMissingBesideItsArchiveNameIsFoundOnceMade) {
+  rt::SetArchiveExtensionImpl("akn");
+  const timespec anHourAgo{std::time(nullptr) - 3600, 0};
+  const timespec stamps[2] = {anHourAgo, anHourAgo};
+  for (const std::string& path : {std::string("late/a.png"), dir_.path() + "/later/a.png"}) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.path().c_str(), stamps, 0), 0);
+    EXPECT_EQ(ReadPath(path), "<none>") << path;
+    PlainFile(path, "made");
+    EXPECT_EQ(ReadPath(path), "made") << path;
+  }
+  platform::FailingFileSystem failing;
+  platform::SetFileSystem(&failing);
+  failing.FailAt(platform::FailingFileSystem::Call::kList, EIO);
+  EXPECT_EQ(ReadPath("late/a.png"), "made");
+  EXPECT_EQ(ReadPath("LATE/a.png"), "<none>");
+  platform::SetFileSystem(nullptr);
 }
 
 TEST_F(ArchiveLayerTest, ExtensionAndKeyString) {
