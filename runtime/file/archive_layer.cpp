@@ -49,6 +49,33 @@ void Remember(int index, const std::string& archivePath, const std::string& pref
   st.lastValid = 1;
 }
 
+// The look for the archive named after one folder on a path: the path up to the folder's end
+// with the archive extension. Its names are kept between looks, so that a walk down a path
+// builds no new strings.
+struct ArchiveLook {
+  enum Found { kArchive, kNone, kFolderMissing };
+  std::string candidate;
+  std::string folder;
+  std::string resolved;  // the archive's file, for kArchive
+
+  // The folder is path[start, end). kFolderMissing: the folder the archive would stand in
+  // is not there, or the folder the archive stands for is not: neither is any folder below,
+  // where the next archives would stand, nor the file.
+  Found At(const std::string& path, size_t start, size_t end, const char* extension) {
+    folder.assign(path, start, end - start);
+    candidate.assign(path, 0, end);
+    candidate += '.';
+    candidate += extension;
+    bool folderAbsent = false;
+    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved, &folder, &folderAbsent);
+    if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) return kArchive;
+    if (found == PathCaseFound::kNothing || (found == PathCaseFound::kFolderOnly && folderAbsent)) {
+      return kFolderMissing;
+    }
+    return kNone;
+  }
+};
+
 // FindArchiveForPath's answer for an archive found: 0, with what the caller asked for.
 int GiveArchive(int index, const std::string& archive, std::string inner, int* cacheIndex, std::string* archivePath,
                 std::string* innerPath) {
@@ -193,12 +220,7 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
   // path as given.
   const bool plainNames = !NamesDotFolder(systemPath);
   const char* extension = st.extensionLength > 0 ? st.extension : kDefaultArchiveExtension;
-  std::string candidate;
-  std::string resolved;
-  // The folder an archive candidate stands for, and whether the look for the candidate
-  // found it missing beside it.
-  std::string folder;
-  bool folderAbsent = false;
+  ArchiveLook look;
 
   // A relative path of plain names, while no archive is remembered (its prefix is
   // absolute), is looked for from the working folder as it is written: the working folder
@@ -215,29 +237,22 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
     bool workingFolderRead = true;
     for (size_t next = names.find('/'), start = 0; next != std::string::npos;
          start = next + 1, next = names.find('/', start)) {
-      folder.assign(names, start, next - start);
-      candidate.assign(names, 0, next);
-      candidate += '.';
-      candidate += extension;
-      const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved, &folder, &folderAbsent);
-      if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
+      const ArchiveLook::Found found = look.At(names, start, next, extension);
+      if (found == ArchiveLook::kArchive) {
         std::string current = platform::CurrentDirectory();
         if (current.empty()) {
           workingFolderRead = false;
           break;
         }
         while (!current.empty() && current.back() == '/') current.pop_back();
-        const std::string archive = current + "/" + resolved;
+        const std::string archive = current + "/" + look.resolved;
         const int index = OpenArchiveCached(-1, archive.c_str(), 0, 0);
         if (index >= 0) {
           Remember(index, archive, current + "/" + names.substr(0, next));
           return GiveArchive(index, archive, names.substr(next + 1), cacheIndex, archivePath, innerPath);
         }
       }
-      // The folder this archive would stand in is not there, or the folder the archive
-      // stands for: neither is any folder in it, where the next archives would stand, nor
-      // the file.
-      if (found == PathCaseFound::kNothing || (found == PathCaseFound::kFolderOnly && folderAbsent)) {
+      if (found == ArchiveLook::kFolderMissing) {
         if (folderMissing) *folderMissing = true;
         return -1;
       }
@@ -275,19 +290,15 @@ int FindArchiveForPath(const char* path, int* cacheIndex, std::string* archivePa
     const size_t next = absolute.find('/', position + 1);
     // The last component names the file itself, never an archive.
     if (next == std::string::npos) return -1;
-    folder.assign(absolute, position + 1, next - position - 1);
-    candidate.assign(absolute, 0, next);
-    candidate += '.';
-    candidate += extension;
-    const PathCaseFound found = ResolvePathCaseFound(candidate, &resolved, &folder, &folderAbsent);
-    if (found == PathCaseFound::kWhole && IsRegularFile(resolved)) {
-      const int index = OpenArchiveCached(-1, resolved.c_str(), 0, 0);
+    const ArchiveLook::Found found = look.At(absolute, position + 1, next, extension);
+    if (found == ArchiveLook::kArchive) {
+      const int index = OpenArchiveCached(-1, look.resolved.c_str(), 0, 0);
       if (index >= 0) {
-        Remember(index, resolved, absolute.substr(0, next));
-        return GiveArchive(index, resolved, absolute.substr(next + 1), cacheIndex, archivePath, innerPath);
+        Remember(index, look.resolved, absolute.substr(0, next));
+        return GiveArchive(index, look.resolved, absolute.substr(next + 1), cacheIndex, archivePath, innerPath);
       }
     }
-    if (found == PathCaseFound::kNothing || (found == PathCaseFound::kFolderOnly && folderAbsent)) {
+    if (found == ArchiveLook::kFolderMissing) {
       if (folderMissing) *folderMissing = sameFolders;
       return -1;
     }

@@ -170,7 +170,7 @@ TEST_F(MachineTest, AFlickerFindsThePlayerOnlyWhileItFlickersAcrossHim) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetEnemies();
+    ResetEnemies();  // one camera on its own for each row: a rule's test, not a road
     Enemy& cam = Put(c.kind, 400, 100, 0, 90, c.param2);
     (c.kind == 4 || c.kind == 6 ? cam.timer2 : cam.cycleCount) = static_cast<uint16_t>(c.count);
     cam.stunTimer = c.stunned ? 10 : 0;
