@@ -24,10 +24,25 @@ std::size_t FileRead(void* buffer, std::size_t size, FileHandle handle);
 int FileEof(FileHandle handle);
 int FileReadLine(char* buffer, int bufferSize, FileHandle handle);
 // Makes size bytes the whole content of the file at path, a plain file (never an archive
-// entry): written to a temporary file beside it, flushed to the disk and renamed over it,
-// so a failure at any step leaves the old file as it was. 0, or -1 (logged; errno tells
-// why).
+// entry): written to a temporary file of its own beside it, flushed to the disk and renamed
+// over it, so a failure at any step leaves the old file as it was; the new file keeps the
+// old one's permission bits. A symbolic link stays: the file it leads to is replaced. Only
+// a regular file is replaced or a missing one made: any other end of the links is refused
+// (errno EISDIR for a folder, EINVAL for a device, FIFO or socket). 0, or -1 (logged; errno
+// tells why).
 int FileReplaceContents(const char* path, const void* buffer, std::size_t size);
+// What FileReplaceContents at path would replace: the end of path's links goes into buffer
+// (path itself when it is no link, else with its folder resolved; cut at the buffer's end
+// when longer) and what is there comes back, one of the kFileTarget values; -1 when the
+// links cannot be followed (errno: ELOOP, ENAMETOOLONG, ...).
+constexpr int kFileTargetMissing = 0;  // made by the write
+constexpr int kFileTargetRegular = 1;  // replaced by the write
+// Refused by the write:
+constexpr int kFileTargetFolder = 2;
+constexpr int kFileTargetDevice = 3;
+constexpr int kFileTargetFifo = 4;
+constexpr int kFileTargetSocket = 5;
+int FileReplaceTarget(const char* path, char* buffer, std::size_t size);
 // Reads at most size bytes of the plain file at path (never an archive entry) into buffer
 // without waiting on anything that is not a file: a folder, FIFO, device or socket at path
 // is left unopened. Returns the file's whole length, or: -1 nothing at path (nor a folder

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/system/filesystem.h"
@@ -44,6 +46,8 @@ const char* ReplaceStepName(ReplaceStep step) {
   switch (step) {
     case ReplaceStep::kNone:
       return "";
+    case ReplaceStep::kFollow:
+      return "follow";
     case ReplaceStep::kCreate:
       return "create";
     case ReplaceStep::kWrite:
@@ -58,6 +62,24 @@ const char* ReplaceStepName(ReplaceStep step) {
   return "";
 }
 
+const char* EndKindName(EndKind kind) {
+  switch (kind) {
+    case EndKind::kMissing:
+      return "nothing";
+    case EndKind::kFile:
+      return "a regular file";
+    case EndKind::kFolder:
+      return "a folder";
+    case EndKind::kDevice:
+      return "a device";
+    case EndKind::kFifo:
+      return "a FIFO";
+    case EndKind::kSocket:
+      return "a socket";
+  }
+  return "";
+}
+
 namespace {
 
 ReplaceResult Failure(ReplaceStep step, int error) {
@@ -67,12 +89,39 @@ ReplaceResult Failure(ReplaceStep step, int error) {
   return result;
 }
 
+EndKind KindAt(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return EndKind::kMissing;
+  if (S_ISREG(st.st_mode)) return EndKind::kFile;
+  if (S_ISDIR(st.st_mode)) return EndKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return EndKind::kFifo;
+  if (S_ISSOCK(st.st_mode)) return EndKind::kSocket;
+  return EndKind::kDevice;
+}
+
+// The path with its folder's links and dots resolved, so that the player reads where the file
+// is; as it is when the folder cannot be resolved.
+std::string WithRealFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  char real[PATH_MAX];
+  if (slash == std::string::npos || realpath(FolderOf(path).c_str(), real) == nullptr) return path;
+  const std::string folder(real);
+  return (folder == "/" ? "" : folder) + path.substr(slash);
+}
+
 }  // namespace
 
-ReplaceResult FileReplacer::Replace(const std::string& linkPath, const void* bytes, size_t size) {
-  std::string path;
-  if (const int error = FollowLinks(linkPath, &path); error != 0) return Failure(ReplaceStep::kCreate, error);
-  return WriteWhole(path, bytes, size, true);
+ReplaceResult FileReplacer::Replace(const std::string& path, const void* bytes, size_t size) {
+  return WriteWhole(path, bytes, size, "");
+}
+
+ReplaceTarget FileReplacer::Target(const std::string& path) {
+  ReplaceTarget target;
+  target.error = FollowLinks(path, &target.end);
+  if (target.error != 0) return target;
+  if (target.end != path) target.end = WithRealFolder(target.end);
+  target.kind = KindAt(target.end);
+  return target;
 }
 
 int FileReplacer::Move(const std::string& from, const std::string& to) {
@@ -98,33 +147,41 @@ int FileReplacer::Move(const std::string& from, const std::string& to) {
   if (renamed != EXDEV) return renamed;
   std::vector<uint8_t> bytes;
   if (const int error = ReadSource(from, &bytes); error != 0) return error;
-  const ReplaceResult placed = WriteWhole(to, bytes.data(), bytes.size(), false);
+  const ReplaceResult placed = WriteWhole(to, bytes.data(), bytes.size(), from);
   if (!placed.ok()) return placed.error;
   Remove(from);
   return 0;
 }
 
-ReplaceResult FileReplacer::WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace) {
+ReplaceResult FileReplacer::WriteWhole(const std::string& path, const void* bytes, size_t size,
+                                       const std::string& movedFrom) {
   PendingReplace pending;
-  ReplaceResult result = BeginAt(path, replace, &pending);
+  ReplaceResult result = movedFrom.empty() ? Begin(path, &pending) : BeginAt(path, movedFrom, false, &pending);
   if (result.ok()) result = Append(&pending, bytes, size);
   if (result.ok()) result = Finish(&pending);
   return result;
 }
 
-ReplaceResult FileReplacer::Begin(const std::string& linkPath, PendingReplace* pending) {
-  std::string path;
-  if (const int error = FollowLinks(linkPath, &path); error != 0) return Failure(ReplaceStep::kCreate, error);
-  return BeginAt(path, true, pending);
+ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pending) {
+  const ReplaceTarget target = Target(path);
+  if (target.error != 0) return Failure(ReplaceStep::kFollow, target.error);
+  if (!target.Replaceable()) {
+    ReplaceResult refused = Failure(ReplaceStep::kFollow, target.kind == EndKind::kFolder ? EISDIR : EINVAL);
+    refused.end = target.end;
+    refused.endKind = target.kind;
+    return refused;
+  }
+  return BeginAt(target.end, target.end, true, pending);
 }
 
-ReplaceResult FileReplacer::BeginAt(const std::string& path, bool replace, PendingReplace* pending) {
+ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& like, bool replace,
+                                    PendingReplace* pending) {
   pending->path = path;
   pending->replace = replace;
   pending->temporary.clear();
   pending->handle = -1;
   int handle = -1;
-  if (const int error = CreateTemporary(path, &pending->temporary, &handle); error != 0) {
+  if (const int error = CreateTemporary(path, like, &pending->temporary, &handle); error != 0) {
     return Failure(ReplaceStep::kCreate, error);
   }
   pending->handle = handle;
@@ -199,10 +256,11 @@ int FailingFileReplacer::Failure(ReplaceStep step) const {
   return error_;
 }
 
-int FailingFileReplacer::CreateTemporary(const std::string& path, std::string* temporary, int* handle) {
+int FailingFileReplacer::CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
+                                         int* handle) {
   if (const int error = Failure(ReplaceStep::kCreate); error != 0) return error;
   writtenSoFar_ = 0;
-  const int error = PosixFileReplacer::CreateTemporary(path, temporary, handle);
+  const int error = PosixFileReplacer::CreateTemporary(path, like, temporary, handle);
   if (error == 0) lastTemporary_ = *temporary;
   return error;
 }
@@ -231,6 +289,11 @@ int FailingFileReplacer::Close(int handle) {
 int FailingFileReplacer::Rename(const std::string& from, const std::string& to) {
   const int error = Failure(ReplaceStep::kRename);
   return error != 0 ? error : PosixFileReplacer::Rename(from, to);
+}
+
+int FailingFileReplacer::SyncToDisk(int handle) {
+  if (watchSyncs_) watchSyncs_(handle);
+  return PosixFileReplacer::SyncToDisk(handle);
 }
 
 int FailingFileReplacer::RenameNoReplace(const std::string& from, const std::string& to) {

@@ -1,22 +1,47 @@
-// Replacing a file whole: the new bytes go into a temporary file in the same directory,
+// Replacing a file whole: the new bytes go into a temporary file of its own beside the file,
 // which is flushed to the disk and then renamed over the old file. A failure at any step
 // leaves the old file as it was and removes the temporary file, so a user's file is never
-// left empty or half written. The program replaces through the POSIX replacer; tests
-// install the failing double to make any one step fail as the system would.
+// left empty or half written. Only a regular file is ever replaced (or a missing one made):
+// a folder, device, FIFO or socket at the end of the path's links is refused. The new file
+// keeps the old one's permission bits. Each temporary file has a name no one else's file
+// has (".<name>.<16 hex digits>.replacing"), made exclusively and never used twice; only
+// such a name that no replacement still holds is cleared as what a killed copy left, so no
+// file the program did not make is ever removed. The program replaces through the POSIX
+// replacer; tests install the failing double to make any one step fail as the system would.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
 
-enum class ReplaceStep { kNone, kCreate, kWrite, kFlush, kClose, kRename };
-// "create", "write", "flush", "close", "rename" ("" for kNone).
+// kFollow: the path's links could not be followed, or they end in what is never replaced.
+enum class ReplaceStep { kNone, kFollow, kCreate, kWrite, kFlush, kClose, kRename };
+// "follow", "create", "write", "flush", "close", "rename" ("" for kNone).
 const char* ReplaceStepName(ReplaceStep step);
+
+// What is at the end of a path's links.
+enum class EndKind { kMissing, kFile, kFolder, kDevice, kFifo, kSocket };
+// "nothing", "a regular file", "a folder", "a device", "a FIFO", "a socket".
+const char* EndKindName(EndKind kind);
+
+// Where a replacement of a path lands.
+struct ReplaceTarget {
+  int error = 0;     // the links could not be followed (ELOOP, ENAMETOOLONG, ...)
+  std::string end;   // the path itself when it is no link; else the end with its folder resolved
+  EndKind kind = EndKind::kMissing;
+  // Only a regular file is replaced, and only a missing one made.
+  bool Replaceable() const { return error == 0 && (kind == EndKind::kFile || kind == EndKind::kMissing); }
+};
 
 struct ReplaceResult {
   ReplaceStep failedStep = ReplaceStep::kNone;
-  int error = 0;  // the errno value of the failed step
+  int error = 0;  // the errno value of the failed step: EISDIR for an end that is a folder,
+                  // EINVAL for a device, FIFO or socket
+  // The end refused (kFollow, its kind neither kFile nor kMissing).
+  std::string end;
+  EndKind endKind = EndKind::kMissing;
   bool ok() const { return failedStep == ReplaceStep::kNone; }
 };
 
@@ -34,11 +59,16 @@ class FileReplacer {
   virtual ~FileReplacer() = default;
   // Makes size bytes the whole content of the file at path (made when missing). A symbolic
   // link at path stays: the file it leads to is the one replaced (made when the link
-  // dangles), so a link the user made is never swapped for a plain file.
+  // dangles), so a link the user made is never swapped for a plain file. An end that is no
+  // regular file is refused (kFollow, the end and its kind in the result), and a hard-linked
+  // file's other names keep the old content: the new file is a file of its own.
   ReplaceResult Replace(const std::string& path, const void* bytes, size_t size);
+  // What Replace and Begin would replace at path.
+  ReplaceTarget Target(const std::string& path);
   // Moves the user's small file at from to to, never over anything at to (EEXIST). Within one
   // file system it is renamed in one step; across two its bytes go into a temporary file
-  // beside to, which takes the name only once it is whole and flushed, and from is removed
+  // beside to with from's permission bits, which takes the name only once it is whole and
+  // flushed, and from is removed
   // last, so a move cut short at any point leaves from whole and to either absent or whole.
   // A symbolic link moves as a link to the same file (a relative one made absolute, as it
   // leads from its old folder); a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
@@ -46,7 +76,7 @@ class FileReplacer {
   int Move(const std::string& from, const std::string& to);
 
   // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
-  // path leads to); Append writes bytes to it; Finish flushes, closes and renames it into
+  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes, closes and renames it into
   // place; Abandon closes and removes it. A failure of Append or Finish abandons the
   // replacement too, so the old file stays in every case but a Finish that succeeded.
   ReplaceResult Begin(const std::string& path, PendingReplace* pending);
@@ -58,8 +88,10 @@ class FileReplacer {
   // The system's part of each step; each returns 0 or an errno value.
   // The path the links at path lead to (path itself when it is no link); ELOOP for a loop.
   virtual int FollowLinks(const std::string& path, std::string* target) = 0;
-  // A new, empty file beside path that no one else has opened.
-  virtual int CreateTemporary(const std::string& path, std::string* temporary, int* handle) = 0;
+  // A new, empty file beside path under a name never used before, that no one else has
+  // opened, with the permission bits of the regular file at like when there is one.
+  virtual int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
+                              int* handle) = 0;
   // Writes some of the bytes (at least one unless it fails).
   virtual int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) = 0;
   // Returns once the file's content is on the disk.
@@ -77,17 +109,19 @@ class FileReplacer {
   virtual void FlushDirectoryOf(const std::string& path) = 0;
 
  private:
-  // The bytes into a temporary file beside path, put in its place (over what is there only
-  // when replace).
-  ReplaceResult WriteWhole(const std::string& path, const void* bytes, size_t size, bool replace);
-  // Begin at path itself, its links already followed.
-  ReplaceResult BeginAt(const std::string& path, bool replace, PendingReplace* pending);
+  // The bytes into a temporary file beside path, put in its place: as Replace when movedFrom
+  // is empty, else never over anything there (path's links not followed), with the permission
+  // bits of the file at movedFrom.
+  ReplaceResult WriteWhole(const std::string& path, const void* bytes, size_t size, const std::string& movedFrom);
+  // Begin at path itself, its links already followed; the new file takes like's bits.
+  ReplaceResult BeginAt(const std::string& path, const std::string& like, bool replace, PendingReplace* pending);
 };
 
 class PosixFileReplacer : public FileReplacer {
  protected:
   int FollowLinks(const std::string& path, std::string* target) override;
-  int CreateTemporary(const std::string& path, std::string* temporary, int* handle) override;
+  int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
+                      int* handle) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
@@ -96,6 +130,9 @@ class PosixFileReplacer : public FileReplacer {
   int MakeLink(const std::string& target, const std::string& to) override;
   void Remove(const std::string& path) override;
   void FlushDirectoryOf(const std::string& path) override;
+  // The system's call that puts an open file's or folder's content on the disk, under Flush
+  // and FlushDirectoryOf alike.
+  virtual int SyncToDisk(int handle);
 };
 
 // The test double: the POSIX replacer with one step made to fail with a chosen error. A
@@ -116,14 +153,18 @@ class FailingFileReplacer final : public PosixFileReplacer {
   }
   // The temporary file of the last replace ("" before the first).
   const std::string& lastTemporary() const { return lastTemporary_; }
+  // Called with each handle just before it is synced to the disk (nullptr: no one).
+  void WatchSyncs(std::function<void(int handle)> watch) { watchSyncs_ = std::move(watch); }
 
  protected:
-  int CreateTemporary(const std::string& path, std::string* temporary, int* handle) override;
+  int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
+                      int* handle) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int SyncToDisk(int handle) override;
 
  private:
   // The error of a step made to fail (0: it runs); a step made to die does not return.
@@ -136,6 +177,7 @@ class FailingFileReplacer final : public PosixFileReplacer {
   size_t bytesBeforeFailure_ = 0;
   size_t writtenSoFar_ = 0;
   std::string lastTemporary_;
+  std::function<void(int handle)> watchSyncs_;
 };
 
 // The replacer in force: the POSIX one unless a test installed another.

@@ -32,6 +32,10 @@ int FileReplaceContents(const char* path, const void* buffer, size_t size) {
   return rt::WithLibraryLock([&] { return rt::FileReplaceContentsImpl(path, buffer, size); });
 }
 
+int FileReplaceTarget(const char* path, char* buffer, size_t size) {
+  return rt::WithLibraryLock([&] { return rt::FileReplaceTargetImpl(path, buffer, size); });
+}
+
 int64_t FileReadContents(const char* path, void* buffer, size_t size) {
   return rt::WithLibraryLock([&] { return rt::FileReadContentsImpl(path, buffer, size); });
 }

@@ -19,6 +19,7 @@ int FileEofImpl(StreamHandle handle);
 // split unless a piece has room for one byte only.
 int FileReadLineImpl(char* buffer, int bufferSize, StreamHandle handle);
 int FileReplaceContentsImpl(const char* path, const void* buffer, size_t size);
+int FileReplaceTargetImpl(const char* path, char* buffer, size_t size);
 int64_t FileReadContentsImpl(const char* path, void* buffer, size_t size);
 int FileMoveNoReplaceImpl(const char* from, const char* to);
 int GetUserDataFolderImpl(const char* name, char* buffer, size_t size);

@@ -99,6 +99,8 @@ std::vector<std::string> toldFiles;
 struct PendingWrite {
   std::string path;
   std::vector<unsigned char> bytes;
+  std::string elsewhere;  // the file a yes replaces when a link leads out of the path's place
+  std::string fittedElsewhere;  // its line as the question box shows it ("" until drawn)
 };
 std::vector<PendingWrite> pendingWrites;
 // The question takes an answer only once the keys of the press that opened it are released.
@@ -174,6 +176,26 @@ const char* WhyItFailed(int error) {
   }
 }
 
+// What a write found in its way, in the player's words and on the standard error.
+const char* TargetWords(int target) {
+  switch (target) {
+    case kFileTargetFolder: return "フォルダ";
+    case kFileTargetDevice: return "デバイス";
+    case kFileTargetFifo: return "FIFO";
+    case kFileTargetSocket: return "ソケット";
+    default: return "ファイル";
+  }
+}
+const char* TargetName(int target) {
+  switch (target) {
+    case kFileTargetFolder: return "a folder";
+    case kFileTargetDevice: return "a device";
+    case kFileTargetFifo: return "a FIFO";
+    case kFileTargetSocket: return "a socket";
+    default: return "a file";
+  }
+}
+
 void ShowNotice(const char* first, const char* second) {
   notice[0] = first;
   notice[1] = second;
@@ -210,6 +232,42 @@ struct UserFolder {
 UserFolder folder;
 
 std::string InFolder(const char* path) { return folder.path.empty() ? std::string(path) : folder.path + "/" + path; }
+
+// The file a write to path replaces when a link leads it out of path's own place, else "".
+std::string WrittenElsewhere(const char* path) {
+  const std::string place = InFolder(path);
+  char end[kUserFolderPathBytes];
+  if (FileReplaceTarget(place.c_str(), end, sizeof end) < 0 || place == end) return "";
+  return end;
+}
+
+// What stands in the way of a write to path that failed with error: a name as the player
+// finds it (inside the data folder by its name there), what it is (a kFileTarget value) and
+// whether it stands in the place of a folder on the way; false when nothing does. Only a
+// regular file is replaced, and only where folders lead to it.
+struct InTheWay {
+  std::string name;
+  int what = kFileTargetMissing;
+  bool folderPlace = false;
+};
+bool FindInTheWay(const char* path, int error, InTheWay* found) {
+  char end[kUserFolderPathBytes];
+  const std::string place = InFolder(path);
+  found->what = FileReplaceTarget(place.c_str(), end, sizeof end);
+  if (found->what >= kFileTargetFolder) {
+    found->name = place == end ? std::string(path) : std::string(end);
+    return true;
+  }
+  if (error != ENOTDIR) return false;
+  const std::string relative(path);
+  found->folderPlace = true;
+  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+    found->name = relative.substr(0, slash);
+    found->what = FileReplaceTarget(InFolder(found->name.c_str()).c_str(), end, sizeof end);
+    if (found->what != kFileTargetFolder && found->what != kFileTargetMissing && found->what >= 0) return true;
+  }
+  return false;
+}
 
 // Holds the file at path, which was there but could not be taken (the caller said why on
 // the standard error), and tells the player what of it once a run.
@@ -307,7 +365,7 @@ void ReleaseUserFile(const char* path) {
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
   if (UserFileHeld(path)) {
     std::erase_if(pendingWrites, [path](const PendingWrite& w) { return w.path == path; });
-    pendingWrites.push_back({path, std::vector<unsigned char>(bytes, bytes + size)});
+    pendingWrites.push_back({path, std::vector<unsigned char>(bytes, bytes + size), WrittenElsewhere(path), ""});
     questionArmed = false;
     return false;
   }
@@ -329,8 +387,18 @@ bool WriteUserFile(const char* path, const unsigned char* bytes, int size) {
   }
   if (FileReplaceContents(place.c_str(), bytes, static_cast<size_t>(size)) != 0) {
     const int error = errno;
-    ReportFileProblem("cannot write", path);
+    InTheWay found;
     char first[160];
+    if (FindInTheWay(path, error, &found)) {
+      std::fprintf(stderr, "cannot write %s: %s is %s, not a %s; it is left as it is\n", path, found.name.c_str(),
+                   TargetName(found.what), found.folderPlace ? "folder" : "regular file");
+      std::snprintf(first, sizeof first, "%sを保存できませんでした（%sの所に%sがあります）。", WhatTheFileHolds(path),
+                    found.folderPlace ? "フォルダ" : "ファイル", TargetWords(found.what));
+      ShowNotice(first, (found.name + " はそのまま残してあります。").c_str());
+      return false;
+    }
+    errno = error;
+    ReportFileProblem("cannot write", path);
     std::snprintf(first, sizeof first, "%sを保存できませんでした（%s）。", WhatTheFileHolds(path), WhyItFailed(error));
     ShowNotice(first, "前のデータはそのまま残っています。");
     return false;
@@ -395,14 +463,25 @@ void ClearUserFileNotice() { noticeFrames = 0; }
 
 bool UserFileQuestionOpen() { return !pendingWrites.empty(); }
 
+const char* UserFileQuestionTarget() {
+  return pendingWrites.empty() || pendingWrites.front().elsewhere.empty() ? nullptr
+                                                                           : pendingWrites.front().elsewhere.c_str();
+}
+
 void UpdateUserFileQuestion() {
   if (pendingWrites.empty()) return;
-  const PendingWrite& asked = pendingWrites.front();
-  DrawNoticeBox(148);
+  PendingWrite& asked = pendingWrites.front();
+  // A file elsewhere than the data folder's own place is named on a line of its own.
+  const int named = asked.elsewhere.empty() ? 0 : 24;
+  DrawNoticeBox(148 + named);
   DrawFormatString(kNoticeTextLeft, 76, GetColor(255, 255, 255), "%sのファイルは読み込めなかったため、そのまま残してあります。",
                    WhatTheFileHolds(asked.path.c_str()));
-  DrawFormatString(kNoticeTextLeft, 100, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
-  DrawFormatString(kNoticeTextLeft, 124, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
+  if (named != 0) {
+    if (asked.fittedElsewhere.empty()) asked.fittedElsewhere = FitNoticeLine("上書きするファイル：" + asked.elsewhere);
+    DrawFormatString(kNoticeTextLeft, 100, GetColor(255, 255, 255), "%s", asked.fittedElsewhere.c_str());
+  }
+  DrawFormatString(kNoticeTextLeft, 100 + named, GetColor(255, 255, 255), "新しい内容で上書きしますか？");
+  DrawFormatString(kNoticeTextLeft, 124 + named, GetColor(255, 176, 176), "決定：上書きする　　キャンセル：残しておく");
 
   const bool confirm = game.shell.action[kActionConfirm] != 0;
   const bool cancel = game.shell.action[kActionCancel] != 0;

@@ -126,8 +126,10 @@ void EnsureUserDirectories();
 // as it was. Reports the failure on the standard error and returns false.
 // A write to a held file writes nothing yet: it asks the player whether to replace the file,
 // and the bytes go to the file only once the player agrees.
-// A failure also leaves a notice in the game's words (what could not be saved and why)
-// that the frame loop shows for a few seconds on the screen that asked for the write.
+// A failure also leaves a notice in the game's words (what could not be saved and why, and
+// the name in the way when one is: a folder, device, FIFO or socket in the file's place or
+// at the end of its link, a file in the place of its folder) that the frame loop shows for
+// a few seconds on the screen that asked for the write.
 bool WriteUserFile(const char* path, const unsigned char* bytes, int size);
 // The notice's first line (line 1: its second) while it shows, else nullptr.
 const char* UserFileNotice(int line = 0);
@@ -142,5 +144,8 @@ void ClearUserFileNotice();
 bool UserFileQuestionOpen();
 // One frame of the question: draws it and takes the answer (confirm replaces, cancel keeps).
 void UpdateUserFileQuestion();
+// The file the open question's yes would replace when it is not the held file's own place
+// in the data folder (a link leads elsewhere), as the question names it; else nullptr.
+const char* UserFileQuestionTarget();
 // Forgets the held files, the open question and the notice (a new run of the game).
 void ResetUserFiles();

@@ -145,7 +145,8 @@ TEST_F(StageFileTest, SlotTenAndTheStageFolderIsMadeWhenMissing) {
   Editor().slotNumber = 10;
   Editor().WriteStageFile();
   EXPECT_EQ(std::filesystem::file_size(StageFile("10.stg")), 3000u);
-  EXPECT_FALSE(std::filesystem::exists(StageFile("10.stg.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File("stage")), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 TEST_F(StageFileTest, TheSlotListShowsSavedNamesAndNoDataForTheRest) {

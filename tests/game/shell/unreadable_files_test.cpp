@@ -4,6 +4,10 @@
 // for every user, root too).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -140,6 +144,84 @@ TEST_F(UnreadableRunTest, TheGameStartsOnDefaultsAndWaitsForTheAnswer) {
   EXPECT_FALSE(UserFileQuestionOpen());
   EXPECT_EQ(game.shell.gameState, STATE_TITLE);
   EXPECT_TRUE(file.LeftAlone());
+}
+
+// The settings through a link out of the data folder, as the player meets them: the question
+// names the file a yes would replace; a yes replaces a regular file only (its mode kept),
+// and a FIFO, device or folder at the link's end is refused, named, and left as it was.
+TEST_F(UnreadableRunTest, ALinkOutOfTheFolderIsNamedAndOnlyAFileIsReplaced) {
+  std::filesystem::create_directories(File("T/folder"));
+  ASSERT_EQ(mkfifo(File("T/fifo").c_str(), 0600), 0);
+  // Only the superuser makes a device node: the null device's numbers, in the test's folder.
+  const bool device = geteuid() == 0 && mknod(File("T/anode").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  WriteFileBytes(File("T/file"), std::string(70, 'u'));  // longer than any settings file
+  ASSERT_EQ(chmod(File("T/file").c_str(), 0600), 0);
+  const std::string realT = std::filesystem::canonical(File("T")).string();
+  std::filesystem::create_symlink(File("T/fifo"), File("pre.dat"));
+  testing::internal::CaptureStderr();
+  StartToTitle();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(game.shell.gameState, STATE_TITLE);
+  const struct {
+    std::string end;
+    const char* refusal;  // nullptr: replaced
+  } kEnds[] = {
+      {"fifo", "設定を保存できませんでした（ファイルの所にFIFOがあります）。"},
+      {"anode", "設定を保存できませんでした（ファイルの所にデバイスがあります）。"},
+      {"folder", "設定を保存できませんでした（ファイルの所にフォルダがあります）。"},
+      {"file", nullptr},
+  };
+  for (const auto& c : kEnds) {
+    if (c.end == "anode" && !device) continue;
+    SCOPED_TRACE(c.end);
+    const std::string end = realT + "/" + c.end;
+    if (c.end != "fifo") {  // the start read the first
+      std::filesystem::remove(File("pre.dat"));
+      std::filesystem::create_symlink(File("T/" + c.end), File("pre.dat"));
+      ResetUserFiles();
+      testing::internal::CaptureStderr();
+      ReadSettingsFile();
+      testing::internal::GetCapturedStderr();
+    }
+    ASSERT_TRUE(UserFileHeld("pre.dat"));
+    struct stat before {};
+    ASSERT_EQ(lstat(end.c_str(), &before), 0);
+    ClearUserFileNotice();
+    WriteSettingsFile();
+    ASSERT_TRUE(UserFileQuestionOpen());
+    ASSERT_NE(UserFileQuestionTarget(), nullptr);
+    EXPECT_EQ(UserFileQuestionTarget(), end);
+    Frame();
+    testing::internal::CaptureStderr();
+    Frame({key::kZ});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(UserFileQuestionOpen());
+    EXPECT_TRUE(std::filesystem::is_symlink(File("pre.dat")));
+    struct stat after {};
+    ASSERT_EQ(lstat(end.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the end is the same";
+      ASSERT_NE(UserFileNotice(), nullptr);
+      EXPECT_STREQ(UserFileNotice(0), c.refusal);
+      EXPECT_EQ(UserFileNotice(1), end + " はそのまま残してあります。");
+      EXPECT_NE(errors.find("cannot write pre.dat: " + end), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(ReadFileBytes(end).size(), 50u);
+      EXPECT_EQ(UserFileNotice(), nullptr);
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File("T")), std::filesystem::directory_iterator()),
+            device ? 4 : 3);
+}
+
+// A held file in the data folder's own place is not named: the question says which file.
+TEST_F(UnreadableSettingsTest, TheQuestionNamesNoFileInItsOwnPlace) {
+  const UnreadableFile file(File("pre.dat"));
+  ReadSettings();
+  WriteSettingsFile();
+  ASSERT_TRUE(UserFileQuestionOpen());
+  EXPECT_EQ(UserFileQuestionTarget(), nullptr);
 }
 
 class UnreadableSaveTest : public shell_test::GameRunTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -493,7 +495,79 @@ TEST_F(SaveRecordTest, FileSizeLimitDuringASaveKeepsThePreviousSave) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFileBytes(File("data/save2.dat")), previous);
-  EXPECT_FALSE(FileExists(File("data/save2.dat.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File("data")), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
+}
+
+// A write that cannot go through names what stands in its way: a folder, FIFO or device in
+// the file's place or at the end of its link, a file in the place of its folder; all of it
+// stays as it was.
+TEST_F(SaveRecordTest, AFailedWriteNamesWhatIsInItsWay) {
+  std::filesystem::create_directories(File("T"));
+  ASSERT_EQ(mkfifo(File("T/fifo").c_str(), 0600), 0);
+  const std::string realFifo = std::filesystem::canonical(File("T")).string() + "/fifo";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* notice;
+    std::string named;
+  } kCases[] = {
+      {"a folder in the file's place", [&] { std::filesystem::create_directories(File("data/save1.dat/inside")); },
+       "セーブデータを保存できませんでした（ファイルの所にフォルダがあります）。", "data/save1.dat"},
+      {"a file in the folder's place",
+       [&] {
+         std::filesystem::remove_all(File("data"));
+         WriteFileBytes(File("data"), "not a folder");
+       },
+       "セーブデータを保存できませんでした（フォルダの所にファイルがあります）。", "data"},
+      {"a link to a FIFO", [&] { std::filesystem::create_symlink("../T/fifo", File("data/save1.dat")); },
+       "セーブデータを保存できませんでした（ファイルの所にFIFOがあります）。", realFifo},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(File("data"));
+    std::filesystem::create_directories(File("data"));
+    c.prepare();
+    ClearUserFileNotice();
+    testing::internal::CaptureStderr();
+    WriteSaveRecord("data/save1.dat", 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("cannot write data/save1.dat: " + c.named), std::string::npos) << errors;
+    ASSERT_NE(UserFileNotice(), nullptr);
+    EXPECT_STREQ(UserFileNotice(0), c.notice);
+    EXPECT_EQ(UserFileNotice(1), c.named + " はそのまま残してあります。");
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(File("T/fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(ReadFileBytes(File("data")), "not a folder");
+}
+
+// A save through a link keeps the private file it leads to private, and the user's own
+// files beside either name, whatever their names, stay as they are.
+TEST_F(SaveRecordTest, ASaveLeavesTheUsersFilesAndTheirModes) {
+  std::filesystem::create_directories(File("mine"));
+  WriteFileBytes(File("mine/save1.dat"), std::string(512, '\0'));
+  ASSERT_EQ(chmod(File("mine/save1.dat").c_str(), 0600), 0);
+  WriteFileBytes(File("mine/save1.dat.tmp"), "the user's notes");
+  std::filesystem::create_symlink("../mine/save1.dat", File("data/save1.dat"));
+  std::filesystem::create_directories(File("data/save1.dat.tmp"));
+  FillRun();
+  for (int save = 0; save < 2; ++save) {
+    testing::internal::CaptureStderr();
+    WriteSaveRecord("data/save1.dat", 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(UserFileNotice(), nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(File("data/save1.dat")));
+  EXPECT_EQ(ReadFileBytes(File("mine/save1.dat"))[0], 1) << "the save went through the link";
+  struct stat st {};
+  ASSERT_EQ(stat(File("mine/save1.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes(File("mine/save1.dat.tmp")), "the user's notes");
+  EXPECT_TRUE(std::filesystem::is_directory(File("data/save1.dat.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File("mine")), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(SaveRecordTest, CheckpointCarriesCountersAndInventoryButNotWeapons) {

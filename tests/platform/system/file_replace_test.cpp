@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "runtime/api.h"
 #include "runtime/core/log.h"
@@ -17,7 +23,9 @@
 
 namespace {
 
+using platform::EndKind;
 using platform::FailingFileReplacer;
+using platform::PendingReplace;
 using platform::ReplaceResult;
 using platform::ReplaceStep;
 using testing_support::FileExists;
@@ -62,12 +70,248 @@ TEST_F(FileReplaceTest, MakesAndReplacesWholeFiles) {
   EXPECT_EQ(OtherFiles(dir_.path(), "save.dat"), 0) << "no temporary file is left";
 }
 
-TEST_F(FileReplaceTest, TemporaryFileLeftByAnUnfinishedWriteIsNoObstacle) {
+// The names a temporary file of the file at path may take.
+bool IsTemporaryName(const std::string& name, const std::string& of) {
+  return std::regex_match(name, std::regex("\\." + std::regex_replace(of, std::regex("\\."), "\\.") +
+                                           "\\.[0-9a-f]{16}\\.replacing"));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// A write killed midway in a child process: what it left beside the file.
+std::string KilledWriteLeaves(const std::string& path) {
+  FailingFileReplacer dying;
+  const pid_t child = fork();
+  if (child == 0) {
+    dying.DieAt(ReplaceStep::kWrite, 100);
+    dying.Replace(path, kNew.data(), kNew.size());
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    const std::string name = entry.path().filename();
+    if (IsTemporaryName(name, std::filesystem::path(path).filename())) return name;
+  }
+  return "";
+}
+
+// Each replacement writes a temporary file under a name of its own, never one a user could
+// have: what a killed write left is cleared at the file's next write, and nothing else is.
+TEST_F(FileReplaceTest, OnlyWhatAKilledWriteLeftIsCleared) {
   WriteFileBytes(dir_.File("pre.dat"), kOld);
-  WriteFileBytes(dir_.File("pre.dat.tmp"), "half a record");
+  const std::string left = KilledWriteLeaves(dir_.File("pre.dat"));
+  ASSERT_FALSE(left.empty()) << "the killed write left its temporary file";
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kOld);
+  const struct {
+    const char* name;
+    const char* what;
+  } kUsers[] = {
+      {"pre.dat.tmp", "the name every write once took"},
+      {".pre.dat.tmp", "a hidden one"},
+      {".pre.dat.0123456789ABCDEF.replacing", "capital digits"},
+      {".pre.dat.0123456789abcde.replacing", "one digit short"},
+      {".pre.dat.0123456789abcdef.replacing.txt", "a longer name"},
+      {"x.pre.dat.0123456789abcdef.replacing", "another start"},
+  };
+  for (const auto& user : kUsers) WriteFileBytes(dir_.File(user.name), user.what);
+  // The game's own names, but no file it made: a folder and a link.
+  std::filesystem::create_directories(dir_.File(".pre.dat.00000000000000aa.replacing/inside"));
+  std::filesystem::create_symlink("pre.dat.tmp", dir_.File(".pre.dat.00000000000000bb.replacing"));
+  // Another replacement of the same file, still writing.
+  PendingReplace writing;
+  ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("pre.dat"), &writing).ok());
+  EXPECT_TRUE(IsTemporaryName(std::filesystem::path(writing.temporary).filename(), "pre.dat")) << writing.temporary;
+
   ASSERT_TRUE(Replace("pre.dat", kNew).ok());
   EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kNew);
-  EXPECT_FALSE(FileExists(dir_.File("pre.dat.tmp")));
+  EXPECT_FALSE(FileExists(dir_.File(left))) << "what the killed write left";
+  for (const auto& user : kUsers) EXPECT_EQ(ReadFileBytes(dir_.File(user.name)), user.what) << user.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File(".pre.dat.00000000000000aa.replacing/inside")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(".pre.dat.00000000000000bb.replacing")));
+  EXPECT_TRUE(FileExists(writing.temporary)) << "a write in progress is no litter";
+  ASSERT_TRUE(platform::GetFileReplacer().Append(&writing, kOld.data(), kOld.size()).ok());
+  ASSERT_TRUE(platform::GetFileReplacer().Finish(&writing).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kOld);
+  EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 8) << "the user's six names, the folder and the link";
+}
+
+// Two replacements of one file at once never share a temporary file: each finished one
+// leaves the file whole, and the last to finish stays.
+TEST_F(FileReplaceTest, TwoReplacementsOfOneFileEachPutAWholeBody) {
+  WriteFileBytes(dir_.File("out.bin"), kOld);
+  WriteFileBytes(dir_.File("out.bin.tmp"), "the user's");
+  platform::FileReplacer& replacer = platform::GetFileReplacer();
+  const std::string first = kNew.substr(0, 20), second = kNew.substr(100, 300);
+  PendingReplace a, b;
+  ASSERT_TRUE(replacer.Begin(dir_.File("out.bin"), &a).ok());
+  ASSERT_TRUE(replacer.Begin(dir_.File("out.bin"), &b).ok());
+  EXPECT_NE(a.temporary, b.temporary);
+  ASSERT_TRUE(replacer.Append(&a, first.data(), 5).ok());
+  ASSERT_TRUE(replacer.Append(&b, second.data(), second.size()).ok());
+  ASSERT_TRUE(replacer.Append(&a, first.data() + 5, first.size() - 5).ok());
+  ASSERT_TRUE(replacer.Finish(&a).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("out.bin")), first);
+  ASSERT_TRUE(replacer.Finish(&b).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("out.bin")), second);
+  EXPECT_EQ(ReadFileBytes(dir_.File("out.bin.tmp")), "the user's");
+  EXPECT_EQ(OtherFiles(dir_.path(), "out.bin"), 1);
+
+  // A folder under the name every write once took stands in no write's way.
+  std::filesystem::create_directories(dir_.File("save1.dat.tmp"));
+  ASSERT_TRUE(Replace("save1.dat", kNew).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("save1.dat")), kNew);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("save1.dat.tmp")));
+}
+
+// The new file has the old one's permission bits (a private file stays private), the file a
+// link leads to included; the temporary file is never wider than the old file; a new file
+// takes what the umask leaves.
+TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
+  std::filesystem::create_directories(dir_.File("elsewhere"));
+  std::filesystem::create_symlink(dir_.File("elsewhere/target.dat"), dir_.File("link.dat"));
+  const mode_t before = umask(022);
+  for (const mode_t umaskNow : {022, 077}) {
+    umask(umaskNow);
+    for (const mode_t mode : {0600, 0640, 0664, 0444, 0755}) {
+      for (const char* name : {"save1.dat", "link.dat"}) {
+        SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode) + " umask " + std::to_string(umaskNow));
+        const std::string file = std::string(name) == "link.dat" ? dir_.File("elsewhere/target.dat") : dir_.File(name);
+        std::filesystem::remove(file);
+        WriteFileBytes(file, kOld);
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        PendingReplace pending;
+        ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File(name), &pending).ok());
+        EXPECT_EQ(ModeOf(pending.temporary) & ~mode, 0u) << "the bytes are never more open than they were";
+        ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+        ASSERT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+        EXPECT_EQ(ModeOf(file), mode);
+        EXPECT_EQ(ReadFileBytes(file), kNew);
+      }
+    }
+    std::filesystem::remove(dir_.File("new.dat"));
+    ASSERT_TRUE(Replace("new.dat", kNew).ok());
+    EXPECT_EQ(ModeOf(dir_.File("new.dat")), 0666u & ~umaskNow);
+    // A move between two drives makes its copy with the moved file's bits.
+    FailingFileReplacer twoDrives;
+    twoDrives.SplitFolders(true);
+    platform::SetFileReplacer(&twoDrives);
+    std::filesystem::remove(dir_.File("elsewhere/moved.dat"));
+    WriteFileBytes(dir_.File("private.dat"), kOld);
+    ASSERT_EQ(chmod(dir_.File("private.dat").c_str(), 0600), 0);
+    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
+    platform::SetFileReplacer(nullptr);
+    EXPECT_EQ(ModeOf(dir_.File("elsewhere/moved.dat")), 0600u);
+    EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/moved.dat")), kOld);
+  }
+  umask(before);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.dat")));
+}
+
+// A write replaces a regular file or makes a missing one; a path or a chain of links that
+// ends in anything else is refused before anything is made, the end and its kind named.
+TEST_F(FileReplaceTest, OnlyARegularFileOrNothingIsReplaced) {
+  std::filesystem::create_directories(dir_.File("T/folder/inside"));
+  ASSERT_EQ(mkfifo(dir_.File("T/fifo").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir_.File("T/socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // A device node only the superuser can make (the null device's numbers: a broken write
+  // replaces a node of the test's own, never the system's).
+  const bool device = geteuid() == 0 && mknod(dir_.File("T/anode").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const struct {
+    const char* end;
+    EndKind kind;
+    int error;
+  } kEnds[] = {
+      {"T/folder", EndKind::kFolder, EISDIR},
+      {"T/fifo", EndKind::kFifo, EINVAL},
+      {"T/socket", EndKind::kSocket, EINVAL},
+      {"T/anode", EndKind::kDevice, EINVAL},
+  };
+  std::filesystem::create_directories(dir_.File("data"));
+  std::filesystem::create_symlink("../T/fifo", dir_.File("data/chain.dat"));
+  for (const auto& c : kEnds) {
+    if (c.kind == EndKind::kDevice && !device) continue;
+    const std::string end = dir_.File(c.end);
+    // Through links the end is named with its folder resolved.
+    const std::string realEnd = std::filesystem::canonical(dir_.File("T")).string() + end.substr(end.find_last_of('/'));
+    struct stat was {};
+    ASSERT_EQ(lstat(end.c_str(), &was), 0);
+    // The end itself, a link to it, a relative link through a folder's "..", a chain.
+    std::filesystem::remove(dir_.File("data/pre.dat"));
+    std::filesystem::create_symlink(end, dir_.File("data/pre.dat"));
+    std::filesystem::remove(dir_.File("data/rel.dat"));
+    std::filesystem::create_symlink(std::string("../") + c.end, dir_.File("data/rel.dat"));
+    std::filesystem::remove(dir_.File("data/chain.dat"));
+    std::filesystem::create_symlink("rel.dat", dir_.File("data/chain.dat"));
+    for (const std::string& path : {end, dir_.File("data/pre.dat"), dir_.File("data/rel.dat"), dir_.File("data/chain.dat")}) {
+      SCOPED_TRACE(path + " ending in " + platform::EndKindName(c.kind));
+      const platform::ReplaceTarget target = platform::GetFileReplacer().Target(path);
+      const std::string named = path == end ? end : realEnd;
+      EXPECT_EQ(target.kind, c.kind);
+      EXPECT_EQ(target.end, named);
+      EXPECT_FALSE(target.Replaceable());
+      const ReplaceResult replaced = platform::GetFileReplacer().Replace(path, kNew.data(), kNew.size());
+      PendingReplace pending;
+      const ReplaceResult begun = platform::GetFileReplacer().Begin(path, &pending);
+      for (const ReplaceResult& result : {replaced, begun}) {
+        EXPECT_EQ(result.failedStep, ReplaceStep::kFollow);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.end, named);
+        EXPECT_EQ(result.endKind, c.kind);
+      }
+      EXPECT_EQ(pending.handle, -1);
+      struct stat now {};
+      ASSERT_EQ(lstat(end.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, was.st_ino) << "the end is the same";
+      EXPECT_EQ(now.st_mode, was.st_mode);
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("data/pre.dat")));
+      EXPECT_EQ(OtherFiles(dir_.File("T"), ""), device ? 4 : 3) << "no temporary file";
+    }
+  }
+  close(listener);
+  const platform::ReplaceTarget missing = platform::GetFileReplacer().Target(dir_.File("data/none.dat"));
+  EXPECT_EQ(missing.kind, EndKind::kMissing);
+  EXPECT_EQ(missing.end, dir_.File("data/none.dat")) << "no link: the path as given";
+  EXPECT_TRUE(missing.Replaceable());
+}
+
+// The new file's bytes are on the disk before it takes the file's name, and the name is
+// made to last once it is taken: the file's sync comes before the rename, the folder's after.
+TEST_F(FileReplaceTest, TheBytesAreOnTheDiskBeforeTheNameAndTheNameAfter) {
+  WriteFileBytes(dir_.File("save3.dat"), kOld);
+  FailingFileReplacer watched;
+  struct Sync {
+    std::string what;
+    std::string bytes;        // the synced file's content ("" for a folder)
+    std::string destination;  // what save3.dat held at the sync
+  };
+  std::vector<Sync> syncs;
+  watched.WatchSyncs([&](int handle) {
+    char name[4096] = {};
+    const std::string fd = "/proc/self/fd/" + std::to_string(handle);
+    ASSERT_GT(readlink(fd.c_str(), name, sizeof name - 1), 0);
+    const bool folder = std::filesystem::is_directory(name);
+    syncs.push_back({name, folder ? "" : ReadFileBytes(name), ReadFileBytes(dir_.File("save3.dat"))});
+  });
+  platform::SetFileReplacer(&watched);
+  ASSERT_TRUE(Replace("save3.dat", kNew).ok());
+  ASSERT_EQ(syncs.size(), 2u);
+  EXPECT_EQ(syncs[0].what, std::filesystem::weakly_canonical(watched.lastTemporary()).string());
+  EXPECT_EQ(syncs[0].bytes, kNew) << "every byte written before the sync";
+  EXPECT_EQ(syncs[0].destination, kOld) << "synced before the rename";
+  EXPECT_EQ(syncs[1].what, std::filesystem::canonical(dir_.path()).string());
+  EXPECT_EQ(syncs[1].destination, kNew) << "the folder synced after the rename";
 }
 
 // Whichever step fails, the old file keeps every byte and the temporary file is gone.
@@ -108,7 +352,8 @@ TEST_F(FileReplaceTest, RealFailuresLeaveTheOldFile) {
 
   std::filesystem::create_directories(dir_.File("pre.dat/inside"));
   const ReplaceResult overDirectory = Replace("pre.dat", kNew);
-  EXPECT_EQ(overDirectory.failedStep, ReplaceStep::kRename);
+  EXPECT_EQ(overDirectory.failedStep, ReplaceStep::kFollow);
+  EXPECT_EQ(overDirectory.error, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("pre.dat/inside")));
   EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 0);
 }
@@ -196,6 +441,53 @@ TEST_F(FileReplaceTest, EntryLogsTheFailureAndKeepsErrno) {
   failing.Heal();
   EXPECT_EQ(FileReplaceContents("pre.dat", kNew.data(), kNew.size()), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kNew);
+}
+
+// The runtime's entries: what a write would replace, and a refusal logged with the end and
+// its kind.
+TEST_F(FileReplaceTest, EntriesNameTheEndAWriteWouldReplace) {
+  rt::GetLogState() = rt::LogState{};
+  rt::SetLogDirectory(dir_.path());
+  rt::LogStart();
+  std::filesystem::create_directories(dir_.File("T"));
+  ASSERT_EQ(mkfifo(dir_.File("T/fifo").c_str(), 0600), 0);
+  WriteFileBytes(dir_.File("T/file"), kOld);
+  std::filesystem::create_symlink("T/fifo", dir_.File("pre.dat"));
+  std::filesystem::create_symlink("T/file", dir_.File("save.dat"));
+  std::filesystem::create_symlink("loop.dat", dir_.File("loop.dat"));
+  const std::string realT = std::filesystem::canonical(dir_.File("T")).string();
+  const struct {
+    const char* path;
+    int target;
+    std::string end;
+  } kCases[] = {
+      {"pre.dat", kFileTargetFifo, realT + "/fifo"},
+      {"save.dat", kFileTargetRegular, realT + "/file"},
+      {"T", kFileTargetFolder, "T"},
+      {"none.dat", kFileTargetMissing, "none.dat"},
+      {"loop.dat", -1, ""},
+  };
+  for (const auto& c : kCases) {
+    char end[4096] = "x";
+    EXPECT_EQ(FileReplaceTarget(c.path, end, sizeof end), c.target) << c.path;
+    EXPECT_EQ(end, c.end) << c.path;
+  }
+  char shortEnd[4];
+  EXPECT_EQ(FileReplaceTarget("pre.dat", shortEnd, sizeof shortEnd), kFileTargetFifo);
+  EXPECT_EQ(std::string(shortEnd), realT.substr(0, 3)) << "cut at the buffer's end";
+
+  errno = 0;
+  EXPECT_EQ(FileReplaceContents("pre.dat", kNew.data(), kNew.size()), -1);
+  EXPECT_EQ(errno, EINVAL);
+  const std::string log = ReadFileBytes(dir_.File("Log.txt"));
+  rt::GetLogState() = rt::LogState{};
+  EXPECT_NE(log.find(realT + "/fifo"), std::string::npos) << log;
+  EXPECT_NE(log.find("FIFO"), std::string::npos) << log;
+  struct stat st {};
+  ASSERT_EQ(lstat(dir_.File("T/fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(FileReplaceContents("save.dat", kNew.data(), kNew.size()), 0);
+  EXPECT_EQ(ReadFileBytes(dir_.File("T/file")), kNew);
 }
 
 }  // namespace
