@@ -76,7 +76,7 @@ bool IsTemporaryName(const std::string& name, const std::string& of) {
                                            "\\.[0-9a-f]{16}\\.replacing"));
 }
 
-mode_t ModeOf(const std::string& path) {
+mode_t PermissionBits(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
@@ -187,16 +187,16 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
         PendingReplace pending;
         ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File(name), &pending).ok());
-        EXPECT_EQ(ModeOf(pending.temporary) & ~mode, 0u) << "the bytes are never more open than they were";
+        EXPECT_EQ(PermissionBits(pending.temporary) & ~mode, 0u) << "the bytes are never more open than they were";
         ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
         ASSERT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
-        EXPECT_EQ(ModeOf(file), mode);
+        EXPECT_EQ(PermissionBits(file), mode);
         EXPECT_EQ(ReadFileBytes(file), kNew);
       }
     }
     std::filesystem::remove(dir_.File("new.dat"));
     ASSERT_TRUE(Replace("new.dat", kNew).ok());
-    EXPECT_EQ(ModeOf(dir_.File("new.dat")), 0666u & ~umaskNow);
+    EXPECT_EQ(PermissionBits(dir_.File("new.dat")), 0666u & ~umaskNow);
     // A move between two drives makes its copy with the moved file's bits.
     FailingFileReplacer twoDrives;
     twoDrives.SplitFolders(true);
@@ -206,7 +206,7 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
     ASSERT_EQ(chmod(dir_.File("private.dat").c_str(), 0600), 0);
     ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
     platform::SetFileReplacer(nullptr);
-    EXPECT_EQ(ModeOf(dir_.File("elsewhere/moved.dat")), 0600u);
+    EXPECT_EQ(PermissionBits(dir_.File("elsewhere/moved.dat")), 0600u);
     EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/moved.dat")), kOld);
   }
   umask(before);
