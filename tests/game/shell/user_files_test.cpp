@@ -511,17 +511,25 @@ TEST_F(SaveRecordTest, AFailedWriteNamesWhatIsInItsWay) {
     std::function<void()> prepare;
     const char* notice;
     std::string named;
+    std::function<bool()> leftAlone;
   } kCases[] = {
       {"a folder in the file's place", [&] { std::filesystem::create_directories(File("data/save1.dat/inside")); },
-       "セーブデータを保存できませんでした（ファイルの所にフォルダがあります）。", "data/save1.dat"},
+       "セーブデータを保存できませんでした（ファイルの所にフォルダがあります）。", "data/save1.dat",
+       [&] { return std::filesystem::is_directory(File("data/save1.dat/inside")); }},
       {"a file in the folder's place",
        [&] {
          std::filesystem::remove_all(File("data"));
          WriteFileBytes(File("data"), "not a folder");
        },
-       "セーブデータを保存できませんでした（フォルダの所にファイルがあります）。", "data"},
+       "セーブデータを保存できませんでした（フォルダの所にファイルがあります）。", "data",
+       [&] { return ReadFileBytes(File("data")) == "not a folder"; }},
       {"a link to a FIFO", [&] { std::filesystem::create_symlink("../T/fifo", File("data/save1.dat")); },
-       "セーブデータを保存できませんでした（ファイルの所にFIFOがあります）。", realFifo},
+       "セーブデータを保存できませんでした（ファイルの所にFIFOがあります）。", realFifo,
+       [&] {
+         struct stat st {};
+         return lstat(File("T/fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode) &&
+                std::filesystem::is_symlink(File("data/save1.dat"));
+       }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -536,11 +544,8 @@ TEST_F(SaveRecordTest, AFailedWriteNamesWhatIsInItsWay) {
     ASSERT_NE(UserFileNotice(), nullptr);
     EXPECT_STREQ(UserFileNotice(0), c.notice);
     EXPECT_EQ(UserFileNotice(1), c.named + " はそのまま残してあります。");
+    EXPECT_TRUE(c.leftAlone());
   }
-  struct stat st {};
-  ASSERT_EQ(lstat(File("T/fifo").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(ReadFileBytes(File("data")), "not a folder");
 }
 
 // A save through a link keeps the private file it leads to private, and the user's own
