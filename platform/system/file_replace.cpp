@@ -62,24 +62,6 @@ const char* ReplaceStepName(ReplaceStep step) {
   return "";
 }
 
-const char* EndKindName(EndKind kind) {
-  switch (kind) {
-    case EndKind::kMissing:
-      return "nothing";
-    case EndKind::kFile:
-      return "a regular file";
-    case EndKind::kFolder:
-      return "a folder";
-    case EndKind::kDevice:
-      return "a device";
-    case EndKind::kFifo:
-      return "a FIFO";
-    case EndKind::kSocket:
-      return "a socket";
-  }
-  return "";
-}
-
 namespace {
 
 ReplaceResult Failure(ReplaceStep step, int error) {

@@ -23,8 +23,6 @@ const char* ReplaceStepName(ReplaceStep step);
 
 // What is at the end of a path's links.
 enum class EndKind { kMissing, kFile, kFolder, kDevice, kFifo, kSocket };
-// "nothing", "a regular file", "a folder", "a device", "a FIFO", "a socket".
-const char* EndKindName(EndKind kind);
 
 // Where a replacement of a path lands.
 struct ReplaceTarget {
@@ -68,16 +66,16 @@ class FileReplacer {
   // Moves the user's small file at from to to, never over anything at to (EEXIST). Within one
   // file system it is renamed in one step; across two its bytes go into a temporary file
   // beside to with from's permission bits, which takes the name only once it is whole and
-  // flushed, and from is removed
-  // last, so a move cut short at any point leaves from whole and to either absent or whole.
+  // flushed, and from is removed last, so a move cut short at any point leaves from whole
+  // and to either absent or whole.
   // A symbolic link moves as a link to the same file (a relative one made absolute, as it
   // leads from its old folder); a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
   // 0, or an errno value.
   int Move(const std::string& from, const std::string& to);
 
   // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
-  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes, closes and renames it into
-  // place; Abandon closes and removes it. A failure of Append or Finish abandons the
+  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes,
+  // closes and renames it into place; Abandon closes and removes it. A failure of Append or Finish abandons the
   // replacement too, so the old file stays in every case but a Finish that succeeded.
   ReplaceResult Begin(const std::string& path, PendingReplace* pending);
   ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);

@@ -255,7 +255,7 @@ TEST_F(FileReplaceTest, OnlyARegularFileOrNothingIsReplaced) {
     std::filesystem::remove(dir_.File("data/chain.dat"));
     std::filesystem::create_symlink("rel.dat", dir_.File("data/chain.dat"));
     for (const std::string& path : {end, dir_.File("data/pre.dat"), dir_.File("data/rel.dat"), dir_.File("data/chain.dat")}) {
-      SCOPED_TRACE(path + " ending in " + platform::EndKindName(c.kind));
+      SCOPED_TRACE(path + " leading to " + c.end);
       const platform::ReplaceTarget target = platform::GetFileReplacer().Target(path);
       const std::string named = path == end ? end : realEnd;
       EXPECT_EQ(target.kind, c.kind);
