@@ -49,8 +49,8 @@ struct HttpRecord {
   int32_t requestSent = 0;  // bytes of the request (head and data) sent so far
   int32_t step = 0;
   int32_t headerLines = 0;  // header lines read so far
-  // An HTTP/1.0 answer: one without a length ends its body by closing the connection. A later
-  // version's server may cut the connection short as well, so its close tells nothing.
+  // An HTTP/1.0 answer, whose body without a length ends where the server closes: that version
+  // gives it no other end. From a later version a close without a length may as well be a cut.
   int32_t closeEndsBody = 0;
   int32_t result = kHttpRunning;
   int32_t error = kHttpErrorNone;
