@@ -27,9 +27,16 @@ struct WholeRead {
 WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity);
 
 // Moves the user's small file at from to to, never over anything at to: the file replacer's
-// Move (file_replace.h), where a link and a move across file systems are told. 0, or an
-// errno value (EEXIST when to is taken).
+// Move (file_replace.h), where a move across file systems is told. A symbolic link moves as a
+// link to the resolved path of the file at the end of its chain, so that it leads there
+// whatever becomes of the folder it was moved from; a link that leads nowhere stays (ENOENT,
+// or ELOOP for a loop). 0, or an errno value (EEXIST when to is taken).
 int MoveFileNoReplace(const std::string& from, const std::string& to);
+
+// The absolute path with every symbolic link, "." and ".." resolved as the system walks it.
+// A last part that is missing is kept as named, after its resolved folder; empty when the
+// folder cannot be resolved either.
+std::string ResolvedPath(const std::string& path);
 
 // Makes the folder and the folders above it that are missing, only the user may enter the
 // new ones. 0, or an errno value.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,15 @@ namespace platform {
 namespace {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// As many links in a row as the system itself follows.
+constexpr int kMaxLinkHops = 40;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 }  // namespace
 
@@ -70,7 +80,47 @@ WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity) 
   return result;
 }
 
-int MoveFileNoReplace(const std::string& from, const std::string& to) { return GetFileReplacer().Move(from, to); }
+int MoveFileNoReplace(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (!S_ISLNK(st.st_mode)) return GetFileReplacer().Move(from, to);
+  // Any hop of the chain may lead through the folder being left ("../x" from it, a second
+  // link beside it), which the player may delete once the files moved: the new link names
+  // the file itself.
+  char* resolved = realpath(from.c_str(), nullptr);
+  if (resolved == nullptr) return errno;
+  const std::string target(resolved);
+  std::free(resolved);
+  if (symlink(target.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  std::string walked = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    if (char* resolved = realpath(walked.c_str(), nullptr)) {
+      std::string result(resolved);
+      std::free(resolved);
+      return result;
+    }
+    // The end is missing, or a link to nothing: what is named there is where a write lands.
+    char link[PATH_MAX];
+    const ssize_t n = readlink(walked.c_str(), link, sizeof link);
+    if (n > 0 && static_cast<size_t>(n) < sizeof link) {
+      const std::string next(link, static_cast<size_t>(n));
+      walked = next.front() == '/' ? next : FolderOf(walked) + "/" + next;
+      continue;
+    }
+    char* folder = realpath(FolderOf(walked).c_str(), nullptr);
+    if (folder == nullptr) return std::string();
+    const std::string inFolder(folder);
+    std::free(folder);
+    const size_t slash = walked.find_last_of('/');
+    return (inFolder == "/" ? "" : inFolder) + "/" + walked.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return std::string();
+}
 
 int MakeFolders(const std::string& path) {
   for (size_t end = 1; end <= path.size(); ++end) {

@@ -2,12 +2,15 @@
 #include "runtime/net/http_client.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string>
 
 #include "platform/system/file_replace.h"
+#include "platform/system/whole_file.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/strings.h"
@@ -20,6 +23,8 @@ namespace {
 HttpState g_http;
 
 constexpr char kContentLength[] = "Content-Length:";
+constexpr char kTransferEncoding[] = "Transfer-Encoding:";
+constexpr char kHttp10[] = "HTTP/1.0 ";
 constexpr int kHttpStatusOk = 200;
 constexpr int kHttpStatusNotFound = 404;
 // Room for a request head: the fixed text, a 255-byte path and a 127-byte host.
@@ -60,6 +65,16 @@ void SendRequest(HttpRecord& rec) {
 }
 
 bool Closed(const HttpRecord& rec) { return GetNetWorkAcceptStateImpl(rec.netHandle) == 0; }
+
+// Whether the header line is the named header: a name is the same in any case.
+bool IsHeader(const char* line, const char* name) {
+  for (; *name != '\0'; ++line, ++name) {
+    if (std::tolower(static_cast<unsigned char>(*line)) != std::tolower(static_cast<unsigned char>(*name))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The bytes of the response the transfer has seen: those taken, and those waiting as far as
 // a line's look reaches. The data-length query of an unframed socket says only whether a
@@ -102,6 +117,7 @@ void ReadStatus(int slot, HttpRecord& rec) {
   if (ReadHeadLine(slot, rec, line) < 0) return;
   const int status = HttpGetStatusCode(line);
   if (status == kHttpStatusOk) {
+    rec.closeEndsBody = std::strncmp(line, kHttp10, sizeof kHttp10 - 1) == 0;
     rec.step = 2;
     return;
   }
@@ -137,20 +153,37 @@ bool GrowBody(HttpRecord& rec, int64_t bytes) {
   return true;
 }
 
+// The empty line ends the head. Only a body whose end can be told from a cut is read: one of
+// the given length, or, without a length, one an HTTP/1.0 server ends by closing.
+void EndHead(int slot, HttpRecord& rec) {
+  if (rec.contentLength < 0 && !rec.closeEndsBody) {
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorStatus);
+    return;
+  }
+  rec.step = 3;
+  // An empty body is complete before any of it is read: the server may be gone already.
+  if (rec.contentLength == 0) {
+    rec.step = 4;
+    EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
+  }
+}
+
 void ReadHeaders(int slot, HttpRecord& rec) {
   char line[kHttpLineLimit + 1];
   if (ReadHeadLine(slot, rec, line) < 0) return;
-  if (!std::strchr(line, ':')) {
-    rec.step = 3;
-    // An empty body is complete before any of it is read: the server may be gone already.
-    if (rec.contentLength == 0) {
-      rec.step = 4;
-      EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
-    }
+  if (line[0] == '\0' || std::strcmp(line, "\r") == 0) {
+    EndHead(slot, rec);
+    return;
+  }
+  // A line without ':' is no header, and taking it for the end of the head would store the
+  // rest of the head as the body; a body in a transfer coding (chunked) holds the coding's
+  // framing, and its end is told only by that.
+  if (!std::strchr(line, ':') || IsHeader(line, kTransferEncoding)) {
+    EndHttpTransfer(slot, kHttpFailed, kHttpErrorStatus);
     return;
   }
   if (!CountHeaderLine(slot, rec)) return;
-  if (std::strncmp(line, kContentLength, sizeof kContentLength - 1) != 0) return;
+  if (!IsHeader(line, kContentLength)) return;
   const bool first = rec.contentLength < 0;
   if (!TakeContentLength(slot, rec, line)) return;
   if (first && rec.destination == kHttpToMemory && rec.callerBuffer &&
@@ -240,7 +273,7 @@ void StepHead(int slot, HttpRecord& rec) {
     case 2: {
       char line[kHttpLineLimit + 1];
       if (ReadHeadLine(slot, rec, line) < 0 || !CountHeaderLine(slot, rec)) break;
-      if (std::strncmp(line, kContentLength, sizeof kContentLength - 1) == 0) {
+      if (IsHeader(line, kContentLength)) {
         if (!TakeContentLength(slot, rec, line)) break;
         rec.step = 3;
         EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
@@ -253,10 +286,23 @@ void StepHead(int slot, HttpRecord& rec) {
   }
 }
 
+// Whether a transfer still running writes the file at path, however either names it (a link,
+// "..", another spelling of its folder): a second body would take the file's place while
+// the first is still coming, or the first's after it.
+bool DestinationBusy(const char* path) {
+  const std::string resolved = platform::ResolvedPath(path);
+  if (resolved.empty()) return false;
+  for (const HttpRecord* other : g_http.records) {
+    if (other && other->file && platform::ResolvedPath(other->file->path) == resolved) return true;
+  }
+  return false;
+}
+
 int StartTransfer(int kind, const char* host, int port, const char* path, const void* data, int length,
                   const char* filePath, void** memory) {
   if (!GetNetWorkState().initialised || !host || !path || length < 0 || (length > 0 && !data)) return -1;
   if (std::strlen(host) >= sizeof HttpRecord::host || std::strlen(path) >= sizeof HttpRecord::path) return -1;
+  if (filePath && DestinationBusy(filePath)) return -1;
   int slot = 0;
   while (slot < kHttpSlots && g_http.records[slot]) ++slot;
   if (slot == kHttpSlots) return -1;

@@ -30,7 +30,10 @@ enum HttpKind : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpHead = 2 };
 enum HttpResult : int32_t { kHttpRunning = -1, kHttpDone = 0, kHttpFailed = 2 };
 enum HttpError : int32_t {
   kHttpErrorNone = -1,
-  kHttpErrorStatus = 0,    // a status other than 200 and 404, or a malformed or contradicting length
+  // A status other than 200 and 404, a malformed or contradicting length, a header line
+  // without ":", a body sent in a transfer coding, or one whose end could not be told from a
+  // cut (no length, from a server past HTTP/1.0).
+  kHttpErrorStatus = 0,
   kHttpErrorNotFound = 1,  // status 404
   kHttpErrorNoMemory = 2,  // no room for the body (memory, the file, or the count)
   // The connection closed before the response was complete, went quiet, or the transfer ran
@@ -46,6 +49,9 @@ struct HttpRecord {
   int32_t requestSent = 0;  // bytes of the request (head and data) sent so far
   int32_t step = 0;
   int32_t headerLines = 0;  // header lines read so far
+  // An HTTP/1.0 answer, whose body without a length ends where the server closes: that version
+  // gives it no other end. From a later version a close without a length may as well be a cut.
+  int32_t closeEndsBody = 0;
   int32_t result = kHttpRunning;
   int32_t error = kHttpErrorNone;
   int32_t netHandle = -1;
@@ -84,7 +90,8 @@ void ClearHttpTable();
 // *memory (free it with MemFree). A transfer that fails leaves neither: its block is freed,
 // and a file already at filePath stays as it was (the body is written beside it and put in
 // its place once complete). A new slot, or -1 (layer not started, no free slot, no
-// connection, the file cannot be made).
+// connection, the file cannot be made, or another transfer is still writing the same file:
+// a file takes one body at a time).
 int StartHttpGet(const char* host, int port, const char* path, const char* filePath, void** memory);
 int StartHttpPost(const char* host, int port, const char* path, const void* data, int length,
                   const char* filePath, void** memory);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/system/file_replace.h"
+#include "platform/system/filesystem.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,7 +127,7 @@ TEST(WholeFileTest, AMoveNeverReplacesAnythingAlreadyThere) {
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(from)));
       EXPECT_EQ(ReadFileBytes(to), moved);
       EXPECT_EQ(std::filesystem::is_symlink(to), link);
-      if (link) { EXPECT_EQ(std::filesystem::read_symlink(to), dir.File("old/../shared/pre.dat")); }
+      if (link) { EXPECT_EQ(std::filesystem::read_symlink(to), std::filesystem::canonical(dir.File("shared/pre.dat"))); }
     } else {
       EXPECT_EQ(std::filesystem::is_symlink(from), link);
       if (!link) { EXPECT_EQ(ReadFileBytes(from), moved); }
@@ -136,6 +137,47 @@ TEST(WholeFileTest, AMoveNeverReplacesAnythingAlreadyThere) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("new")), {}), c.error == 0 || c.taken ? 1 : 0)
         << "no temporary file is left";
     EXPECT_EQ(ReadFileBytes(dir.File("shared/pre.dat")), "shared bytes");
+  }
+}
+
+// A link in the folder the game was started from moves as a link to the file at the end of
+// its chain, whatever leads there through that folder: the player may delete the folder
+// once its files moved, and every moved link still leads to its file.
+TEST(WholeFileTest, AMovedLinkOutlivesTheFolderItWasMovedFrom) {
+  ScopedTempDir dir;
+  for (const char* folder : {"start", "data", "shared"}) std::filesystem::create_directory(dir.File(folder));
+  WriteFileBytes(dir.File("shared_pre.dat"), "beside the start folder");
+  WriteFileBytes(dir.File("shared/pre.dat"), "in a shared folder");
+  std::filesystem::create_symlink("pre.dat", dir.File("shared/hop.dat"));
+  std::filesystem::create_symlink("../shared_pre.dat", dir.File("start/hop.dat"));
+  std::filesystem::create_directory_symlink("../shared", dir.File("start/shared-folder"));
+  const struct {
+    const char* name;
+    std::string link;  // what the link in the start folder holds
+    std::string bytes;
+  } kCases[] = {
+      {"up from the start folder", "../shared_pre.dat", "beside the start folder"},
+      {"up and down", "../shared/pre.dat", "in a shared folder"},
+      {"a chain outside", "../shared/hop.dat", "in a shared folder"},
+      {"a link beside it in the start folder", "hop.dat", "beside the start folder"},
+      {"a folder link in the start folder", "shared-folder/pre.dat", "in a shared folder"},
+      {"absolute", dir.File("shared/pre.dat"), "in a shared folder"},
+      {"absolute, through the start folder", dir.File("start/../shared_pre.dat"), "beside the start folder"},
+  };
+  // As the game moves them: from the start folder it runs in, by names relative to it.
+  ASSERT_TRUE(platform::ChangeDirectory(dir.File("start")));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_symlink(c.link, std::string(c.name));
+    EXPECT_EQ(platform::MoveFileNoReplace(std::string("./") + c.name, dir.File("data/") + c.name), 0);
+  }
+  ASSERT_TRUE(platform::ChangeDirectory(dir.path()));
+  std::filesystem::remove_all(dir.File("start"));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string moved = dir.File("data/") + c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(moved));
+    EXPECT_EQ(ReadFileBytes(moved), c.bytes) << std::filesystem::read_symlink(moved);
   }
 }
 

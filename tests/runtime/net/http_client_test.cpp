@@ -240,6 +240,10 @@ TEST_F(HttpClientTest, GetResponsesEndAsTheStatusAndBodySay) {
        rt::kHttpFailed, rt::kHttpErrorStatus, ""},
       {"the same length twice", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length:  2\r\n\r\nok"}},
        rt::kHttpDone, rt::kHttpErrorNone, "ok"},
+      // A header's name is the same in any case; a length not taken for one would leave the
+      // body's end unknown.
+      {"length in lower case", {{"HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nok"}}, rt::kHttpDone,
+       rt::kHttpErrorNone, "ok"},
       // The status is the number after the status line's first blank, whatever the rest.
       {"NUL in the status line", {{std::string("HTTP/1.0 200 O\0K\r\nContent-Length: 2\r\n\r\nok", 41)}},
        rt::kHttpDone, rt::kHttpErrorNone, "ok"},
@@ -491,6 +495,19 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
        rt::kHttpErrorNotFound, earlier},
       {"two different lengths", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokay"}},
        rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
+      // Bodies whose end cannot be told from a cut. Only an HTTP/1.0 server ends a body by
+      // closing; a later one that closes without a length may have been cut off.
+      {"HTTP/1.1 without length", {{"HTTP/1.1 200 OK\r\n\r\n" + big.substr(0, 5000), 4}}, rt::kHttpFailed,
+       rt::kHttpErrorStatus, earlier},
+      // A chunked body holds the chunks' framing, whatever else the head says.
+      {"chunked", {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
+      {"chunked, with a length", {{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\ntransfer-encoding: chunked\r\n\r\n"
+                                   "5\r\nhello\r\n0\r\n\r\n"}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
+      // Only the empty line ends the head: what follows a line without ':' is not the body.
+      {"header line without ':'", {{"HTTP/1.0 200 OK\r\nServer test\r\nContent-Length: 5\r\n\r\nhello"}},
+       rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
   };
   for (const bool fileThere : {true, false}) {
     for (const auto& c : cases) {
@@ -530,15 +547,31 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
   // having no room, the earlier file kept.
   platform::FailingFileReplacer failing;
   platform::SetFileReplacer(&failing);
-  for (const auto step : {platform::ReplaceStep::kWrite, platform::ReplaceStep::kRename}) {
-    SCOPED_TRACE(platform::ReplaceStepName(step));
-    failing.FailAt(step, ENOSPC, 4096);
+  const struct {
+    const char* name;
+    platform::ReplaceStep step;
+    std::string sent;  // of the 10000 bytes announced, before the server goes quiet
+  } failures[] = {
+      {"write", platform::ReplaceStep::kWrite, big},
+      {"rename", platform::ReplaceStep::kRename, big},
+      // The transfer fails at the write, while the server still holds the rest back.
+      {"write, half the body sent", platform::ReplaceStep::kWrite, big.substr(0, 5000)},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    failing.FailAt(f.step, ENOSPC, 4096);
     slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
     ASSERT_NE(slot, -1);
-    EXPECT_EQ(Serve(slot, {{"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + big, 4}}), rt::kHttpFailed);
+    peer = Accept();
+    Step(1);
+    const std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + f.sent;
+    fake_.Send(peer, response.data(), static_cast<int>(response.size()));
+    Step(8);
+    EXPECT_EQ(Result(slot), rt::kHttpFailed);
     EXPECT_EQ(Error(slot), rt::kHttpErrorNoMemory);
     EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
     EXPECT_EQ(litter(), std::vector<std::string>{});
+    fake_.Close(peer);
     rt::DeleteHttpHandle(slot);
   }
   // No file can be made beside the destination: the transfer does not start.
@@ -555,6 +588,61 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
   EXPECT_EQ(rt::StartHttpGet(kLoopback, port, "/", path.c_str(), nullptr), -1);
   EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
   EXPECT_EQ(litter(), std::vector<std::string>{});
+}
+
+// A file takes one body at a time: while a transfer writes it, a second one to it does not
+// start, however its path names the file; once the first ended, the next may.
+TEST_F(HttpClientTest, AFileTakesOneBodyAtATime) {
+  const std::string dir = rt_.dir().path();
+  std::filesystem::create_directory(dir + "/sub");
+  std::filesystem::create_directory_symlink(dir, dir + "/same-folder");
+  testing_support::WriteFileBytes(dir + "/download.bin", "an earlier download");
+  std::filesystem::create_symlink("download.bin", dir + "/alias.bin");
+  // Not made yet: a link to it leads nowhere until the first body is in place.
+  std::filesystem::create_symlink("new.bin", dir + "/alias-new.bin");
+  const struct {
+    std::string first;
+    std::vector<std::string> others;  // the same file, each refused while the first runs
+  } kCases[] = {
+      {dir + "/download.bin",
+       {dir + "/download.bin", dir + "/./download.bin", dir + "/sub/../download.bin", dir + "/same-folder/download.bin",
+        dir + "/alias.bin", "download.bin"}},
+      {dir + "/alias-new.bin", {dir + "/new.bin", dir + "/alias-new.bin", "sub/../new.bin"}},
+  };
+  const std::string body = Body(20);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.first);
+    const int first = rt::StartHttpGet(kLoopback, port_, "/first", c.first.c_str(), nullptr);
+    ASSERT_NE(first, -1);
+    const int peer = Accept();
+    Step(1);
+    const std::string part = "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n" + body.substr(0, 5);
+    fake_.Send(peer, part.data(), static_cast<int>(part.size()));
+    Step(2);
+    for (const std::string& other : c.others) {
+      EXPECT_EQ(rt::StartHttpGet(kLoopback, port_, "/second", other.c_str(), nullptr), -1) << other;
+    }
+    EXPECT_EQ(Accept(), platform::kNoSocket) << "a refused transfer does not reach the server";
+    // Another file, or a body kept in memory, may come meanwhile.
+    void* block = nullptr;
+    for (const int slot : {rt::StartHttpGet(kLoopback, port_, "/", (dir + "/other.bin").c_str(), nullptr),
+                           rt::StartHttpGet(kLoopback, port_, "/", nullptr, &block)}) {
+      EXPECT_NE(slot, -1);
+      fake_.Close(Accept());
+      rt::DeleteHttpHandle(slot);
+    }
+
+    fake_.Send(peer, body.data() + 5, 15);
+    Step(2);
+    EXPECT_EQ(Result(first), rt::kHttpDone);
+    EXPECT_EQ(testing_support::ReadFileBytes(c.first), body);
+    const int next = rt::StartHttpGet(kLoopback, port_, "/next", c.others.front().c_str(), nullptr);
+    EXPECT_NE(next, -1) << "the first body is in place";
+    fake_.Close(peer);
+    fake_.Close(Accept());
+    rt::DeleteHttpHandle(next);
+    rt::DeleteHttpHandle(first);
+  }
 }
 
 // A server that holds the connection and goes quiet: 30 seconds of the runtime's clock
