@@ -462,13 +462,13 @@ TEST_F(HttpClientTest, AFileBodyCountsPastThirtyOneBits) {
 TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
   const std::string path = rt_.dir().File("download.bin");
   const std::string earlier = "an earlier download";
-  // Files named after the destination besides it (a part of a body): none once a transfer
-  // ended.
+  // Files named after the destination beside it (a part of a body, whatever the temporary's
+  // naming): none once a transfer ended.
   auto litter = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(rt_.dir().path())) {
       const std::string name = entry.path().filename().string();
-      if (name != "download.bin" && name.rfind("download.bin", 0) == 0) names.push_back(name);
+      if (name != "download.bin" && name.find("download.bin") != std::string::npos) names.push_back(name);
     }
     return names;
   };
