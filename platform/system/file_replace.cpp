@@ -110,17 +110,17 @@ int FileReplacer::Move(const std::string& from, const std::string& to) {
   struct stat st {};
   if (lstat(from.c_str(), &st) != 0) return errno;
   if (S_ISLNK(st.st_mode)) {
-    // Moved as it is, a relative link would lead elsewhere from its new folder, or nowhere.
+    // Any hop of the chain may lead through the folder being left ("../x" from it, a second
+    // link beside it), which the player may delete once the files moved: the new link names
+    // the file itself.
     std::string target;
     if (const int error = FollowLinks(from, &target); error != 0) return error;
     struct stat leadsTo {};
     if (stat(target.c_str(), &leadsTo) != 0) return errno;
-    char link[4096];
-    const ssize_t n = readlink(from.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return n < 0 ? errno : ENAMETOOLONG;
-    std::string first(link, static_cast<size_t>(n));
-    if (first.front() != '/') first = FolderOf(from) + "/" + first;
-    if (first.front() != '/') first = CurrentDirectory() + "/" + first;
+    char* resolved = realpath(from.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    const std::string first(resolved);
+    std::free(resolved);
     if (const int error = MakeLink(first, to); error != 0) return error;
     Remove(from);
     return 0;

@@ -68,8 +68,8 @@ class FileReplacer {
   // beside to with from's permission bits, which takes the name only once it is whole and
   // flushed, and from is removed last, so a move cut short at any point leaves from whole
   // and to either absent or whole.
-  // A symbolic link moves as a link to the same file (a relative one made absolute, as it
-  // leads from its old folder); a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
+  // A symbolic link moves as a link to the file at the end of its chain, by that file's own
+  // path; a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
   // 0, or an errno value.
   int Move(const std::string& from, const std::string& to);
 

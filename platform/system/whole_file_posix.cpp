@@ -81,19 +81,7 @@ WholeRead ReadWholeFile(const std::string& path, void* buffer, size_t capacity) 
 }
 
 int MoveFileNoReplace(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (lstat(from.c_str(), &st) != 0) return errno;
-  if (!S_ISLNK(st.st_mode)) return GetFileReplacer().Move(from, to);
-  // Any hop of the chain may lead through the folder being left ("../x" from it, a second
-  // link beside it), which the player may delete once the files moved: the new link names
-  // the file itself.
-  char* resolved = realpath(from.c_str(), nullptr);
-  if (resolved == nullptr) return errno;
-  const std::string target(resolved);
-  std::free(resolved);
-  if (symlink(target.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+  return GetFileReplacer().Move(from, to);
 }
 
 std::string ResolvedPath(const std::string& path) {
