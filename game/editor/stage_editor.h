@@ -107,13 +107,16 @@ class StageEditor {
   // Test play of the edited stage, refused with a notice when it has no player start.
   bool TryStartTestPlay();
   void DrawNotice();
-  // One frame's mouse.
+  // One frame's mouse. A button counts as held only for a press that began on the picture.
   struct Mouse {
     int x = 0, y = 0;
+    bool onPicture = false;
     bool left = false, right = false;
     int wheel = 0;
   };
-  Mouse ReadMouse() const;
+  Mouse ReadMouse();
+  // The buttons held at the last read, and those of them pressed off the picture.
+  uint8_t buttonsHeld = 0, buttonsPressedOff = 0;
   void HitTestAndDrawButtons(const Mouse& m);
   void DrawTitlePanel();
   void DrawPointer(const Mouse& m);
@@ -131,7 +134,7 @@ class StageEditor {
   void DrawHelpBar();
   const char* HelpLine() const;
   void MapMouse(const Mouse& m);
-  // The cursor cell under the pointer, kept on the screen.
+  // The cursor cell under the pointer; off the picture the cell stays where it is.
   void PlaceCursorAt(const Mouse& m);
   void MainMenuMouse(const Mouse& m);
   void SaveDialogMouse(const Mouse& m);
