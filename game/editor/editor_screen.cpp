@@ -182,7 +182,6 @@ void StageEditor::Update(int pad) {
       break;
   }
   DrawHelpBar();
-  DrawNotice();
   DrawPointer(m);
   if (!m.left) clickHeld = 0;
 
@@ -383,9 +382,7 @@ void StageEditor::MainMenuMouse(const Mouse& m) {
 
 void StageEditor::ActOnMainMenu(int id) {
   switch (id) {
-    case kMainMenuTestPlay:
-      if (!TryStartTestPlay()) mode = edit_mode::kMap;
-      break;
+    case kMainMenuTestPlay: StartTestPlay(); break;
     case kMainMenuBlocks: mode = edit_mode::kBlockList; break;
     case kMainMenuEnemies: mode = edit_mode::kEnemyList; break;
     case kMainMenuStage: mode = edit_mode::kStageSettings; break;

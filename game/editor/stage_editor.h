@@ -87,7 +87,8 @@ class StageEditor {
   char stageName[kStageNameBytes + 1] = {};
   int32_t keyInput = -1;
   char slotNames[kUserStageSlots][kStageNameBytes + 1] = {};
-  int32_t slotNumber = 1;
+  // Taken from game.edit.editSlot, where a choice on the slot list keeps it for the next object.
+  int32_t slotNumber;
   uint8_t rebuildButtons = 0;
   uint8_t leftHeldFrames = 0;
   uint8_t slotHasData[kUserStageSlots] = {};
@@ -99,14 +100,8 @@ class StageEditor {
   uint8_t stealthMission = 0;
   uint16_t equipCounts[kEquipCounts] = {};
   uint16_t selectedCount = 0;
-  // A short message over the screen for a few seconds (a refused test play).
-  const char* notice = nullptr;
-  int32_t noticeFrames = 0;
 
  private:
-  // Test play of the edited stage, refused with a notice when it has no player start.
-  bool TryStartTestPlay();
-  void DrawNotice();
   // One frame's mouse. A button counts as held only for a press that began on the picture.
   struct Mouse {
     int x = 0, y = 0;
