@@ -53,12 +53,21 @@ unsigned Colour(int r, int g, int b) { return GetColor(r, g, b); }
 
 }  // namespace
 
-StageEditor::Mouse StageEditor::ReadMouse() const {
+StageEditor::Mouse StageEditor::ReadMouse() {
+  constexpr int kLeftButton = 1, kRightButton = 2;
   Mouse m;
   GetMousePosition(&m.x, &m.y);
-  const int held = GetMouseButtons();
-  m.left = (held & 1) != 0;
-  m.right = (held & 2) != 0;
+  // Over a black bar of a full screen, or beyond the window, the pointer lies outside the
+  // picture: a press made there belongs to nothing the editor shows, not even when the
+  // pointer is then dragged onto the picture with the button still down.
+  m.onPicture = m.x >= 0 && m.y >= 0 && m.x < kScreenWidth && m.y < kScreenHeight;
+  const int held = GetMouseButtons() & (kLeftButton | kRightButton);
+  if (!m.onPicture) buttonsPressedOff |= held & ~buttonsHeld;
+  buttonsPressedOff &= held;
+  buttonsHeld = static_cast<uint8_t>(held);
+  const int counted = held & ~buttonsPressedOff;
+  m.left = (counted & kLeftButton) != 0;
+  m.right = (counted & kRightButton) != 0;
   return m;
 }
 
@@ -104,7 +113,11 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
   LoadScreenGraphics();
   game.shell.screenEntered = 1;
   // The cursor cell starts under the pointer: back from test play the mouse has not moved,
-  // and the preview would otherwise wait at the top-left cell until it does.
+  // and the preview would otherwise wait at the top-left cell until it does. The cell is
+  // kept in the player's place, which play leaves anywhere: with the pointer off the
+  // picture the cell starts at the top left.
+  CursorColumn() = 0;
+  CursorRow() = 0;
   PlaceCursorAt(m);
   game.mission.scrollX = 0;
   game.mission.scrollY = 0;
@@ -117,7 +130,7 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
   BuildButtons();
   lastMode = mode;
   // The click that opened the stage may still be held: it must not paint.
-  if ((GetMouseButtons() & 1) != 0) clickHeld = 1;
+  if (m.left) clickHeld = 1;
 }
 
 void StageEditor::Update(int pad) {
@@ -169,7 +182,6 @@ void StageEditor::Update(int pad) {
       break;
   }
   DrawHelpBar();
-  DrawNotice();
   DrawPointer(m);
   if (!m.left) clickHeld = 0;
 
@@ -323,15 +335,16 @@ void StageEditor::PaintCell(int column, int row) {
 }
 
 void StageEditor::PlaceCursorAt(const Mouse& m) {
-  // The mouse may be anywhere, even outside the window: the cell stays on the screen.
-  CursorColumn() = std::clamp(m.x / kCell, 0, kScreenColumns - 1);
-  CursorRow() = std::clamp(m.y / kCell, 0, kScreenRows - 1);
+  if (!m.onPicture) return;
+  CursorColumn() = m.x / kCell;
+  CursorRow() = m.y / kCell;
 }
 
 void StageEditor::MapMouse(const Mouse& m) {
   if (m.x != game.edit.lastMouseX || m.y != game.edit.lastMouseY) PlaceCursorAt(m);
   const uint8_t skins = SkinCount();
-  if (m.left && clickHeld == 0) {
+  // A drag that leaves the picture stops painting until it comes back.
+  if (m.left && m.onPicture && clickHeld == 0) {
     PaintCell(CursorColumn() + game.mission.scrollX, CursorRow() + game.mission.scrollY);
   } else if (m.right && game.edit.mouseLatch == 0) {
     PlayCursorSound();
@@ -369,9 +382,7 @@ void StageEditor::MainMenuMouse(const Mouse& m) {
 
 void StageEditor::ActOnMainMenu(int id) {
   switch (id) {
-    case kMainMenuTestPlay:
-      if (!TryStartTestPlay()) mode = edit_mode::kMap;
-      break;
+    case kMainMenuTestPlay: StartTestPlay(); break;
     case kMainMenuBlocks: mode = edit_mode::kBlockList; break;
     case kMainMenuEnemies: mode = edit_mode::kEnemyList; break;
     case kMainMenuStage: mode = edit_mode::kStageSettings; break;

@@ -87,7 +87,8 @@ class StageEditor {
   char stageName[kStageNameBytes + 1] = {};
   int32_t keyInput = -1;
   char slotNames[kUserStageSlots][kStageNameBytes + 1] = {};
-  int32_t slotNumber = 1;
+  // Taken from game.edit.editSlot, where a choice on the slot list keeps it for the next object.
+  int32_t slotNumber;
   uint8_t rebuildButtons = 0;
   uint8_t leftHeldFrames = 0;
   uint8_t slotHasData[kUserStageSlots] = {};
@@ -99,21 +100,18 @@ class StageEditor {
   uint8_t stealthMission = 0;
   uint16_t equipCounts[kEquipCounts] = {};
   uint16_t selectedCount = 0;
-  // A short message over the screen for a few seconds (a refused test play).
-  const char* notice = nullptr;
-  int32_t noticeFrames = 0;
 
  private:
-  // Test play of the edited stage, refused with a notice when it has no player start.
-  bool TryStartTestPlay();
-  void DrawNotice();
-  // One frame's mouse.
+  // One frame's mouse. A button counts as held only for a press that began on the picture.
   struct Mouse {
     int x = 0, y = 0;
+    bool onPicture = false;
     bool left = false, right = false;
     int wheel = 0;
   };
-  Mouse ReadMouse() const;
+  Mouse ReadMouse();
+  // The buttons held at the last read, and those of them pressed off the picture.
+  uint8_t buttonsHeld = 0, buttonsPressedOff = 0;
   void HitTestAndDrawButtons(const Mouse& m);
   void DrawTitlePanel();
   void DrawPointer(const Mouse& m);
@@ -131,7 +129,7 @@ class StageEditor {
   void DrawHelpBar();
   const char* HelpLine() const;
   void MapMouse(const Mouse& m);
-  // The cursor cell under the pointer, kept on the screen.
+  // The cursor cell under the pointer; off the picture the cell stays where it is.
   void PlaceCursorAt(const Mouse& m);
   void MainMenuMouse(const Mouse& m);
   void SaveDialogMouse(const Mouse& m);

@@ -21,13 +21,6 @@ bool IsReadableStageName(const uint8_t* name, int size) {
   return true;
 }
 
-bool StageHasStart() {
-  for (int i = 0; i < kMapColumns * kMapRows; ++i) {
-    if (game.mission.mapGrid[i] >= tile::kStartFirst && game.mission.mapGrid[i] <= tile::kStartLast) return true;
-  }
-  return false;
-}
-
 void StoreEditedStage(const StageEditor& editor, uint8_t* record) {
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {

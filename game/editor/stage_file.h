@@ -15,5 +15,3 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record);
 // A stored stage name the screens can show: Shift-JIS up to its first zero byte, no control
 // bytes, no lead byte without its trail byte.
 bool IsReadableStageName(const uint8_t* name, int size);
-// The grid holds a player start (test play has nowhere to put the player without one).
-bool StageHasStart();

@@ -29,7 +29,7 @@ constexpr int kEditId = 0, kNewId = 1, kPlayId = 2;
 
 }  // namespace
 
-StageEditor::StageEditor() {
+StageEditor::StageEditor() : slotNumber(game.edit.editSlot) {
   buttons.reserve(64);
   player.selectedGadget = gadget::kNone;
   game.shell.costume = 0;
@@ -67,7 +67,6 @@ void StageEditor::UpdateSlotSelect(int) {
   lastMode = mode;
   HitTestAndDrawButtons(m);
   DrawTitlePanel();
-  DrawNotice();
   DrawPointer(m);
   // The wheel only keeps the click latch from clearing while it turns.
   m.wheel = GetMouseWheel();
@@ -84,6 +83,7 @@ void StageEditor::RunSlotList(const Mouse& m) {
     game.edit.mouseLatch = 1;
     mode = edit_mode::kSlotChosen;
     slotNumber = hoveredId + 1;
+    game.edit.editSlot = slotNumber;
   } else if ((m.right && game.edit.mouseLatch == 0) || game.shell.action[kActionCancel] != 0) {
     PlaySoundEffect(kSoundCancel);
     game.shell.menuCursor = 0;
@@ -111,12 +111,7 @@ void StageEditor::RunSlotChosen(const Mouse& m) {
         PlaySoundEffect(kSoundConfirm);
         game.shell.playedFromSlotList = 1;
         game.edit.mouseLatch = 1;
-        if (ReadStageFile() == 0 && !TryStartTestPlay()) {
-          // The read opened the editor: stay on the slot screen with the notice.
-          game.shell.gameState = STATE_EDIT_SLOT_SELECT;
-          game.shell.screenEntered = 1;
-          mode = edit_mode::kSlotChosen;
-        }
+        if (ReadStageFile() == 0) StartTestPlay();
         break;
       default:
         break;
@@ -142,32 +137,6 @@ void StageEditor::StartNewStage() {
   darkness = 1;
   stealthMission = 0;
   atmosphere = 0;
-}
-
-namespace {
-constexpr int kNoticeFrames = 180;
-const char* const kNoStartNotice = "スタート地点がないため、テストプレイできません。";
-}  // namespace
-
-bool StageEditor::TryStartTestPlay() {
-  if (!StageHasStart()) {
-    PlaySoundEffect(kSoundCancel);
-    notice = kNoStartNotice;
-    noticeFrames = kNoticeFrames;
-    return false;
-  }
-  StartTestPlay();
-  return true;
-}
-
-void StageEditor::DrawNotice() {
-  if (noticeFrames <= 0 || notice == nullptr) return;
-  --noticeFrames;
-  SetDrawBlendMode(kBlendAlpha, 208);
-  DrawBox(150, 270, 650, 320, GetColor(40, 0, 8), 1);
-  SetDrawBlendMode(kBlendNone, 0);
-  DrawBox(150, 270, 650, 320, GetColor(255, 96, 96), 0);
-  DrawFormatString(170, 287, GetColor(255, 255, 255), "%s", notice);
 }
 
 void StageEditor::StartTestPlay() {

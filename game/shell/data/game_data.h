@@ -114,6 +114,9 @@ struct EditorRecord {
   uint8_t editSkin = 0;
   EditEnemy editEnemies[kStageEnemyRecords];
   int32_t lastMouseX = 0, lastMouseY = 0;
+  // The slot of the stage being edited, kept here as the editor object is not kept across a
+  // test play.
+  int32_t editSlot = 1;
 };
 
 // The run, the screens and what the shell loads: everything the shell owns but the screen

@@ -58,16 +58,29 @@ TEST_F(EditorScreenTest, TheWheelStepsThroughSkinsAndTheEraser) {
   }
 }
 
-TEST_F(EditorScreenTest, TheCursorCellStaysOnTheScreenWhereverTheMouseIs) {
+// In a window the pointer may leave the window: a press there is no press on the picture,
+// and the cursor cell stays where the pointer left the picture.
+TEST_F(EditorScreenTest, APressBeyondTheWindowPaintsNothingAndOpensNoMenu) {
   const struct {
-    int x, y, column, row;
-  } kCases[] = {{-300, -300, 0, 0}, {5000, 9000, 19, 14}, {-1, 599, 0, 14}, {799, -41, 19, 0}, {801, 601, 19, 14}};
+    int x, y;
+    bool inside;
+  } kCases[] = {{0, 0, true},       {799, 599, true},   {-300, -300, false}, {5000, 9000, false},
+                {-1, 599, false},   {799, -41, false},  {800, 300, false},   {400, 600, false}};
   for (const auto& c : kCases) {
+    std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
+    Mouse(205, 85);
     Mouse(c.x, c.y, kLeft);
-    EXPECT_EQ(player.x, c.column) << c.x << "," << c.y;
-    EXPECT_EQ(player.y, c.row) << c.x << "," << c.y;
-    EXPECT_EQ(Cell(c.column, c.row), 25);
     Mouse(c.x, c.y, 0);
+    const int column = c.inside ? c.x / 40 : 5, row = c.inside ? c.y / 40 : 2;
+    EXPECT_EQ(player.x, column) << c.x << "," << c.y;
+    EXPECT_EQ(player.y, row) << c.x << "," << c.y;
+    int painted = 0;
+    for (int16_t cell : game.mission.mapGrid) painted += cell != 0;
+    EXPECT_EQ(painted, c.inside ? 1 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(Cell(column, row), c.inside ? 25 : 0) << c.x << "," << c.y;
+    RightClick({c.x, c.y});
+    EXPECT_EQ(Editor().mode, c.inside ? edit_mode::kMainMenu : edit_mode::kMap) << c.x << "," << c.y;
+    if (Editor().mode != edit_mode::kMap) RightClick();
   }
 }
 

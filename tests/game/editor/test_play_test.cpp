@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/mission/map_objects.h"
@@ -158,28 +159,77 @@ TEST_F(TestPlayTest, AStagePlayedFromTheSlotListReturnsToTheSlotList) {
   EXPECT_STREQ(Editor().buttons[2].label, "試験");
 }
 
-TEST_F(TestPlayTest, AStageWithoutAStartRefusesTestPlayWithANotice) {
-  // From the editor's menu: the editor stays, on its map.
-  for (int col = 0; col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
-  RightClick();
-  Click(MenuEntry(0));
-  EXPECT_EQ(game.shell.gameState, STATE_EDITOR);
-  EXPECT_EQ(Editor().mode, edit_mode::kMap);
-  EXPECT_NE(Editor().notice, nullptr);
-  EXPECT_GT(Editor().noticeFrames, 0);
+// A stage without a player start is played from the top left, whatever is there: the player
+// stands up out of a wall, falls into a pit or out of an empty stage; either way the pause
+// menu or the game-over menu leads back to the editor with the stage as it was.
+TEST_F(TestPlayTest, AStageWithoutAStartIsPlayedFromTheTopLeftAndLeadsBack) {
+  const struct {
+    const char* name;
+    bool wallAtTopLeft, pitAtLeft, floor;
+  } kStages[] = {
+      {"empty", false, false, false},
+      {"floor", false, false, true},
+      {"wall at the top left", true, false, true},
+      {"pit under the top left", false, true, true},
+  };
+  for (const auto& stage : kStages) {
+    SCOPED_TRACE(stage.name);
+    std::memset(game.mission.mapGrid, 0, sizeof game.mission.mapGrid);
+    for (int col = stage.pitAtLeft ? 2 : 0; stage.floor && col < 20; ++col) game.mission.mapGrid[col * kMapRows + 13] = 25;
+    if (stage.wallAtTopLeft) game.mission.mapGrid[0] = 25;
+    int16_t grid[kMapColumns * kMapRows];
+    std::memcpy(grid, game.mission.mapGrid, sizeof grid);
 
-  // From the slot list, with a damaged file: the slot screen stays.
-  WriteData("stage/02.stg", std::string(3000, '\xFF'));
+    PlayFromTheMenu();
+    EXPECT_LT(player.x, 40) << "the top left column";
+    EXPECT_LE(player.y, 40) << "the top row, or above a wall there";
+    for (int i = 0; i < 600 && game.shell.gameState == STATE_STAGE_PLAY_MODE; ++i) Frame();
+    if (game.shell.gameState == STATE_STAGE_PLAY_MODE) {
+      Press(shell_test::key::kS);  // the pause menu: "Cancel", "ReStart", "Back to Edit"
+      Press(shell_test::key::kDown);
+      Press(shell_test::key::kDown);
+    } else {
+      for (int i = 0; i < 300 && game.shell.gameState != STATE_GAME_OVER_MENU; ++i) Frame();
+      ASSERT_EQ(game.shell.gameState, STATE_GAME_OVER_MENU) << "out of the stage the player is down";
+      Frame();
+      Press(shell_test::key::kDown);  // "ReStart", "to Edit"
+    }
+    Press(shell_test::key::kZ);
+    for (int i = 0; i < 3 && game.shell.gameState != STATE_EDITOR; ++i) Frame();
+    ASSERT_EQ(game.shell.gameState, STATE_EDITOR);
+    Frame();
+    EXPECT_EQ(std::memcmp(grid, game.mission.mapGrid, sizeof grid), 0);
+  }
+
+  // From the slot list as well, back to the slot list.
   RightClick();
+  Click(MenuEntry(4));
+  Click(kSaveButton);
   Click(MenuEntry(5));
   Frame();
-  Click(SlotButton(1));
-  Click(kPlayButton);
-  EXPECT_EQ(game.shell.gameState, STATE_EDIT_SLOT_SELECT);
-  EXPECT_EQ(Editor().mode, edit_mode::kSlotChosen);
-  EXPECT_NE(Editor().notice, nullptr);
-  for (int i = 0; i < 200; ++i) Frame();
-  EXPECT_EQ(Editor().noticeFrames, 0) << "the notice goes after a few seconds";
+  Click(SlotButton(2));
+  Mouse(kPlayButton, kLeft);
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
+  Mouse(kPlayButton, 0);
+  Frame();
+  EXPECT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
+  EXPECT_LT(player.x, 40);
+}
+
+// Every road back from test play makes a fresh editor object: the stage it saves goes to the
+// slot that was being edited, not to the first slot over another stage.
+TEST_F(TestPlayTest, AStageSavedAfterATestPlayGoesToItsOwnSlot) {
+  PaintSmallStage();
+  PlayFromTheMenu();
+  ReturnFromTestPlay(false);
+  Frame();
+  Frame();
+  ASSERT_EQ(game.shell.gameState, STATE_EDITOR);
+  RightClick();
+  Click(MenuEntry(4));
+  Click(kSaveButton);
+  EXPECT_EQ(testing_support::ReadFileBytes(StageFile("03.stg")).size(), 3000u);
+  EXPECT_FALSE(std::filesystem::exists(StageFile("01.stg")));
 }
 
 TEST_F(TestPlayTest, TheLoadoutComesFromTheCounts) {
