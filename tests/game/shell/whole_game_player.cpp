@@ -24,6 +24,7 @@
 #include "runtime/core/random.h"
 #include "runtime/font/font.h"
 #include "runtime/image/graph_table.h"
+#include "runtime/sound/sound_record.h"
 #include "runtime/sound/sound_state.h"
 #include "tests/game/mission/hand_play.h"
 #include "tests/game/mission/mission_harness.h"
@@ -485,10 +486,18 @@ bool AnimatesByItself() {
   return game.eventPlayer || game.storyScene || s == STATE_STAGE_PLAY || s == STATE_STAGE_PLAY_MODE;
 }
 
+// The bytes the music now playing as a stream has played (0: none).
+int32_t MusicPlayed() {
+  const rt::SoundState& s = rt::GetSoundState();
+  if (s.currentMusic == 0 || s.musicIsStream == 0) return 0;
+  const rt::SoundRecord* music = s.sounds.Find(s.currentMusic);
+  return music != nullptr ? music->playedBytes : 0;
+}
+
 // What moves on a screen that animates by itself: the talk's line, window and call gauge, the
 // scene's step and its timer, the player's place, action and choices, the pause menu, the
-// scroll and the fades. The timers of the player's actions are left out: they run on while
-// the goal and the game over wait for their music.
+// scroll and the fades; while the goal or the game over waits for its music, the music played.
+// The timers of the player's actions are left out: they run on whether the music does or not.
 uint32_t OwnProgress() {
   std::vector<int32_t> v;
   if (game.eventPlayer) {
@@ -501,6 +510,8 @@ uint32_t OwnProgress() {
     v.insert(v.end(), {player.x, player.y, player.action, player.facing, player.selectedWeapon, player.selectedGadget,
                        player.wirePhase, game.mission.paused, game.mission.pauseMenuPage, game.mission.scrollX,
                        game.mission.scrollY, game.mission.stageFade, game.shell.gameOverFade});
+    const int a = player.action;
+    if (a == player_action::kGoal || a == player_action::kDown || a == player_action::kCaught) v.push_back(MusicPlayed());
   }
   std::vector<uint8_t> bytes(v.size() * sizeof(int32_t));
   if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
