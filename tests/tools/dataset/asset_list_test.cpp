@@ -195,6 +195,17 @@ std::string Fill(const char* pattern, int a, const std::string& name) {
   return path;
 }
 
+// A story's stage maps: every sub-stage of every area.
+std::function<std::vector<std::string>()> StoryStages(const char* pattern) {
+  return [pattern] {
+    std::vector<std::string> p;
+    for (int area = 0; area < save_layout::kAreas; ++area) {
+      for (int sub = 0; sub < save_layout::kStagesPerArea[area]; ++sub) p.push_back(Fill(pattern, area + 1, sub + 1));
+    }
+    return p;
+  };
+}
+
 // Every archive path the game's code names: each literal path, and each pattern filled in over
 // the values the game gives it. A literal is sought in every file of the game, so a sound, a
 // picture or a script named anywhere is held against the archives; a new pattern must be
@@ -206,6 +217,17 @@ TEST_F(ReadBackTest, EveryPathTheGameNamesIsInTheArchives) {
   ASSERT_EQ(chips.size(), 32u) << "the map chips' table was not found in the game's code";
   std::string events;
   ASSERT_TRUE(ReadPath("bin/Event.tbl", &events));
+
+  // Every chip of the table in each folder first .. last of the pattern.
+  auto chipFolders = [&chips](const char* pattern, int first, int last) {
+    return [&chips, pattern, first, last] {
+      std::vector<std::string> p;
+      for (int folder = first; folder <= last; ++folder) {
+        for (const std::string& code : chips) p.push_back(Fill(pattern, folder, code));
+      }
+      return p;
+    };
+  };
 
   const std::map<std::string, std::function<std::vector<std::string>()>> kExpansions = {
       // The talks the start-up table names for the sub-stages, and those the missions start.
@@ -219,22 +241,8 @@ TEST_F(ReadBackTest, EveryPathTheGameNamesIsInTheArchives) {
          for (int n : numbers) p.push_back(Fill("evx/%d.txt", n));
          return p;
        }},
-      {"bin/%d-%d",
-       [] {
-         std::vector<std::string> p;
-         for (int area = 0; area < save_layout::kAreas; ++area) {
-           for (int sub = 0; sub < save_layout::kStagesPerArea[area]; ++sub) p.push_back(Fill("bin/%d-%d", area + 1, sub + 1));
-         }
-         return p;
-       }},
-      {"bin/m_%d-%d",
-       [] {
-         std::vector<std::string> p;
-         for (int area = 0; area < save_layout::kAreas; ++area) {
-           for (int sub = 0; sub < save_layout::kStagesPerArea[area]; ++sub) p.push_back(Fill("bin/m_%d-%d", area + 1, sub + 1));
-         }
-         return p;
-       }},
+      {"bin/%d-%d", StoryStages("bin/%d-%d")},
+      {"bin/m_%d-%d", StoryStages("bin/m_%d-%d")},
       {"bin/k_1-%d",
        [] {
          std::vector<std::string> p;
@@ -250,28 +258,9 @@ TEST_F(ReadBackTest, EveryPathTheGameNamesIsInTheArchives) {
          return p;
        }},
       // The map chips: the VR categories' folders (by the category's row, from 0), the areas'.
-      {"patch/1%d/%s.png",
-       [&] {
-         std::vector<std::string> p;
-         for (int c = 0; c < kVrCategories; ++c) {
-           for (const std::string& code : chips) p.push_back(Fill("patch/1%d/%s.png", c, code));
-         }
-         return p;
-       }},
-      {"csx/%d/%s.png",
-       [&] {
-         std::vector<std::string> p;
-         for (int area = 1; area <= save_layout::kAreas; ++area) {
-           for (const std::string& code : chips) p.push_back(Fill("csx/%d/%s.png", area, code));
-         }
-         return p;
-       }},
-      {"csx/6/%s.png",
-       [&] {
-         std::vector<std::string> p;
-         for (const std::string& code : chips) p.push_back(Fill("csx/%d/%s.png", 6, code));
-         return p;
-       }},
+      {"patch/1%d/%s.png", chipFolders("patch/1%d/%s.png", 0, kVrCategories - 1)},
+      {"csx/%d/%s.png", chipFolders("csx/%d/%s.png", 1, save_layout::kAreas)},
+      {"csx/6/%s.png", chipFolders("csx/%d/%s.png", 6, 6)},
   };
 
   std::set<std::string> wanted;
