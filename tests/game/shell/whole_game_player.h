@@ -9,8 +9,8 @@
 // fixtures, and after every frame checks what must always hold:
 // - never stuck: within 600 frames something moves on: the state, a menu's cursor, and on a
 //   screen that animates by itself (a mission, a talk, a scene) its own progress (the player's
-//   place and action, the pause menu, the talk's line and window, the scene's step), elsewhere
-//   the screen shown;
+//   place and action, the pause menu, the talk's line and window, the scene's step, the music a
+//   goal or a game over waits for), elsewhere the screen shown;
 // - the live graphs, sounds and fonts stay bounded: no screen change leaves its own behind;
 // - the user files never become unreadable, a file the start made unreadable is replaced only
 //   after the player agreed, and no user file disappears;
@@ -55,8 +55,8 @@ struct Start {
   // picture is scaled over it with black bars (0: the display takes 800 x 600).
   int desktopWidth = 0, desktopHeight = 0;
 };
-// "fresh", "three saves", "third story saved", "near the endings", "second story unlocked",
-// "editor stages", "unreadable files", "full screen editor", "full screen editor 1920x1080",
+// "fresh", "three saves", "near the endings", "second story unlocked", "editor stages",
+// "unreadable files", "third story saved", "full screen editor", "full screen editor 1920x1080",
 // "full screen editor 1280x1024", "trial cleared VR records disagree", "no picture archive",
 // "no patch archive".
 const std::vector<Start>& Starts();
