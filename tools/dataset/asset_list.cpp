@@ -128,6 +128,8 @@ void AddSounds(ListBuilder& l) {
           [] { return RenderSong(BriefingSong()); });
   l.Sound("bzx/gameover.ogg", F::kOgg, "game-over music: falling phrase, played once",
           [] { return RenderSong(GameOverSong()); });
+  l.Sound("bzx/cleare.ogg", F::kOgg, "goal music: major fanfare, 100 bpm, 4 bars, played once",
+          [] { return RenderSong(ClearSong()); });
   for (const StageTune& tune : StageTunes()) {
     l.Sound(tune.path, F::kOgg, tune.shows, [song = tune.song] { return RenderSong(song); });
   }

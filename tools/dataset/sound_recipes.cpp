@@ -155,4 +155,15 @@ Song GameOverSong() {
   return song;
 }
 
+Song ClearSong() {
+  Song song;
+  song.bpm = 100;
+  song.bars = 4;
+  song.chords = {{48, 52, 55}, {53, 57, 60}, {55, 59, 62}, {48, 52, 55, 60}};  // C F G C
+  song.melody = "72:1 76:1 79:1 84:2 79:1 81:1 84:1 86:2 84:1 83:1 84:4";
+  song.loop = false;
+  song.melodyVolume = 0.4;
+  return song;
+}
+
 }  // namespace dataset

@@ -12,5 +12,6 @@ EffectRecipe SoundEffectRecipe(int index);
 Song TitleSong();     // a minor-key loop with a driving arpeggio
 Song BriefingSong();  // a calm loop without snare
 Song GameOverSong();  // a falling phrase played once
+Song ClearSong();     // the goal's fanfare, played once
 
 }  // namespace dataset

@@ -1,6 +1,7 @@
 #include "tests/game/shell/whole_game_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "game/editor/stage_editor.h"
 #include "game/editor/vr_record.h"
 #include "game/mission/player_movement.h"
 #include "game/shell/data/game_data.h"
@@ -22,6 +24,7 @@
 #include "runtime/core/random.h"
 #include "runtime/font/font.h"
 #include "runtime/image/graph_table.h"
+#include "runtime/sound/sound_record.h"
 #include "runtime/sound/sound_state.h"
 #include "tests/game/mission/hand_play.h"
 #include "tests/game/mission/mission_harness.h"
@@ -61,6 +64,10 @@ constexpr int kFileSampleFrames = 15;
 constexpr int kMissionFramesMin = 600, kMissionFramesMax = 2400;
 // The title's menu row that ends the game.
 constexpr int kTitleExitRow = 4;
+// The pause menu's rows that restart the mission and leave it.
+constexpr int kPauseRestartRow = 1, kPauseBackRow = 2;
+// On half the visits of the editor, a test play is sought after this many frames.
+constexpr int kSeekTestPlayMin = 300, kSeekTestPlayMax = 1500;
 // Growth of the live graphs, sounds and fonts allowed between two visits of the title: what
 // a first visit of a screen loads for good (the shared screen pictures, the player's sheets).
 constexpr int kGraphSlack = 160, kSoundSlack = 64, kFontSlack = 4;
@@ -70,9 +77,6 @@ constexpr int kErrorScreenFrames = 120;
 
 // Where the frames with the unreadable-file question open are counted.
 constexpr int kQuestionState = -1;
-
-// The full screen's desktop as the window system double reports it.
-constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
 
 bool InMission() {
   const int s = game.shell.gameState;
@@ -141,6 +145,12 @@ void EditorStages() {
   }
 }
 
+void FullScreenEditorStages() {
+  game.files.fullScreen = 1;
+  WriteSettingsFile();
+  EditorStages();
+}
+
 // Bytes the game never writes in a user file's place: a folder (unreadable for every user),
 // lengths no record has.
 void UnreadableFiles() {
@@ -187,13 +197,11 @@ const std::vector<Start> kStarts = {
     {"second story unlocked", UnlockSecondStory, false, {0}, ""},
     {"editor stages", EditorStages, false, {1}, ""},
     {"unreadable files", UnreadableFiles, false, {}, ""},
-    {"full screen editor",
-     [] {
-       game.files.fullScreen = 1;
-       WriteSettingsFile();
-       EditorStages();
-     },
-     true, {1}, ""},
+    // The third story's only save: its mission briefing, not the route map, comes next.
+    {"third story saved", [] { SaveAt(1, 2, 0, 0, 0); }, false, {0}, ""},
+    {"full screen editor", FullScreenEditorStages, true, {1}, ""},
+    {"full screen editor 1920x1080", FullScreenEditorStages, true, {1}, "", 1920, 1080},
+    {"full screen editor 1280x1024", FullScreenEditorStages, true, {1}, "", 1280, 1024},
     // A new game on an empty slot opens with the trial edition's bonus; the VR menu finds its
     // records damaged and resets them.
     {"trial cleared VR records disagree", TrialClearedAndVrRecordsDisagree, false, {0, 2}, ""},
@@ -218,11 +226,18 @@ class Hand {
     const bool atTitle = game.shell.gameState == STATE_TITLE;
     if (atTitle && !atTitle_) ++titleVisits_;
     atTitle_ = atTitle;
-    if (mission) {
+    // A test play's restart begins the mission again.
+    if (mission && game.shell.gameState != STATE_EDIT_RETEST) {
       ++missionFrames_;
     } else {
       missionFrames_ = 0;
       missionLength_ = Uniform(kMissionFramesMin, kMissionFramesMax);
+      leaveRow_ = -1;
+    }
+    if (game.shell.gameState == STATE_EDITOR) {
+      if (editorFrames_++ == 0) seekTestPlayAt_ = Chance(50) ? Uniform(kSeekTestPlayMin, kSeekTestPlayMax) : -1;
+    } else {
+      editorFrames_ = 0;
     }
     FrameInput in;
     in.mouseX = mouseX_;
@@ -277,7 +292,13 @@ class Hand {
     }
     leaveHeld_ = true;
     if (game.shell.gameState == STATE_GAME_OVER_MENU) return game.shell.menuCursor != 1 ? kKeyDown : kKeyFire;
-    if (game.mission.paused != 0 && game.mission.pauseMenuPage == 0) return game.shell.menuCursor != 2 ? kKeyDown : kKeyFire;
+    if (leaveRow_ < 0) {
+      // A test play is as often restarted as left for the editor.
+      leaveRow_ = game.shell.gameMode == kModeEditorTestPlay && Chance(50) ? kPauseRestartRow : kPauseBackRow;
+    }
+    if (game.mission.paused != 0 && game.mission.pauseMenuPage == 0) {
+      return game.shell.menuCursor != leaveRow_ ? kKeyDown : kKeyFire;
+    }
     if (game.mission.paused == 0 && !game.eventPlayer && !game.storyScene && player.locked == 0 &&
         player.action < player_action::kDoorExit) {
       return kKeyPause;
@@ -294,11 +315,30 @@ class Hand {
       left_ = Uniform(1, 12);
       return;
     }
+    if (seekTestPlayAt_ >= 0 && editorFrames_ >= seekTestPlayAt_ && SeekTestPlay()) return;
     if (InEditor() && Chance(95)) {
       Mouse();
     } else {
       Keys();
     }
+  }
+
+  // A test play started by the keys: the menu opened on the map, its first row chosen. False
+  // where neither the map nor the menu is open.
+  bool SeekTestPlay() {
+    if (!game.editor) return false;
+    buttons_ = 0;
+    left_ = Uniform(2, 6);
+    if (game.editor->mode == edit_mode::kMap) {
+      keys_ = kKeyInteract;
+    } else if (game.editor->mode == edit_mode::kMainMenu) {
+      keys_ = game.shell.menuCursor != 0 ? kKeyUp : kKeyFire;
+      // One try a visit: a stage without a start refuses it.
+      if (keys_ == kKeyFire) seekTestPlayAt_ = -1;
+    } else {
+      return false;
+    }
+    return true;
   }
 
   void Keys() {
@@ -398,6 +438,10 @@ class Hand {
   bool atTitle_ = false;
   int missionFrames_ = 0, missionLength_ = kMissionFramesMax;
   bool leaveHeld_ = false;
+  int leaveRow_ = -1;
+  // Frames of this visit of the editor, and the frame from which it seeks a test play (-1:
+  // not on this visit).
+  int editorFrames_ = 0, seekTestPlayAt_ = -1;
   uint16_t keys_ = 0;
   uint8_t buttons_ = 0;
   int8_t wheel_ = 0;
@@ -436,6 +480,44 @@ std::string UnreadableWhy(const std::string& path, const std::string& bytes) {
   return "a file the game does not keep";
 }
 
+// A mission, a talk and a scene animate whether or not anything moves on.
+bool AnimatesByItself() {
+  const int s = game.shell.gameState;
+  return game.eventPlayer || game.storyScene || s == STATE_STAGE_PLAY || s == STATE_STAGE_PLAY_MODE;
+}
+
+// The bytes the music now playing as a stream has played (0: none).
+int32_t MusicPlayed() {
+  const rt::SoundState& s = rt::GetSoundState();
+  if (s.currentMusic == 0 || s.musicIsStream == 0) return 0;
+  const rt::SoundRecord* music = s.sounds.Find(s.currentMusic);
+  return music != nullptr ? music->playedBytes : 0;
+}
+
+// What moves on a screen that animates by itself: the talk's line, window and call gauge, the
+// scene's step and its timer, the player's place, action and choices, the pause menu, the
+// scroll and the fades; while the goal or the game over waits for its music, the music played.
+// The timers of the player's actions are left out: they run on whether the music does or not.
+uint32_t OwnProgress() {
+  std::vector<int32_t> v;
+  if (game.eventPlayer) {
+    const auto& e = game.eventPlayer;
+    v.insert(v.end(), {e->scriptNumber(), e->currentLine(), e->windowAlpha(), e->textAlpha(0), e->textAlpha(1),
+                       e->connectionGauge()});
+  }
+  if (game.storyScene) v.insert(v.end(), {game.storyScene->scene(), game.storyScene->step(), game.storyScene->timer()});
+  if (InMission()) {
+    v.insert(v.end(), {player.x, player.y, player.action, player.facing, player.selectedWeapon, player.selectedGadget,
+                       player.wirePhase, game.mission.paused, game.mission.pauseMenuPage, game.mission.scrollX,
+                       game.mission.scrollY, game.mission.stageFade, game.shell.gameOverFade});
+    const int a = player.action;
+    if (a == player_action::kGoal || a == player_action::kDown || a == player_action::kCaught) v.push_back(MusicPlayed());
+  }
+  std::vector<uint8_t> bytes(v.size() * sizeof(int32_t));
+  if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
+  return Fnv1a(bytes, 1);
+}
+
 class Checker {
  public:
   Checker(const std::string& folder, bool fullScreen, bool errorExpected)
@@ -463,15 +545,19 @@ class Checker {
     }
     if (questionBefore_ && !UserFileQuestionOpen() && confirmHeld_) agreed_ = true;
 
-    // Never stuck.
+    // Never stuck. A screen that animates by itself moves on only by its own progress: its
+    // picture changes while it waits for a sound that never ends.
     int screen = lastScreen_;
     if (frame % kScreenSampleFrames == 0) screen = static_cast<int>(Fnv1a(rt.presenter().Last().pixels, 7));
-    const bool moved = state != lastState_ || game.shell.menuCursor != lastCursor_ || screen != lastScreen_ ||
-                       UserFileQuestionOpen() != lastQuestion_;
+    const uint32_t progress = OwnProgress();
+    const bool moved = state != lastState_ || game.shell.menuCursor != lastCursor_ ||
+                       UserFileQuestionOpen() != lastQuestion_ || progress != lastProgress_ ||
+                       (!AnimatesByItself() && screen != lastScreen_);
     lastState_ = state;
     lastCursor_ = game.shell.menuCursor;
     lastScreen_ = screen;
     lastQuestion_ = UserFileQuestionOpen();
+    lastProgress_ = progress;
     still_ = moved ? 0 : still_ + 1;
     if (still_ >= kStuckFrames) return "nothing moved on for " + std::to_string(kStuckFrames) + " frames (" + Describe() + ")";
 
@@ -539,28 +625,31 @@ class Checker {
   std::set<std::string> unreadableAtStart_;
   bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
   int lastState_ = -1, lastCursor_ = -1, lastScreen_ = 0;
+  uint32_t lastProgress_ = 0;
   bool lastQuestion_ = false;
   int still_ = 0;
   int titleVisits_ = 0, titleStateBefore_ = -1;
   Counts titleBase_;
 };
 
-// Puts the frame's input on the doubles: the keys, the pointer where the picture shows the
-// game's point (the window's client area at its scale, or the full screen's letterboxed
-// picture), the buttons and the wheel.
+// Puts the frame's input on the doubles: the keys, the pointer on the middle of the platform
+// pixels that show the game's point (the picture fills the window's client area, or the full
+// screen at the largest scale that fits, centred between black bars; a pointer cannot leave a
+// full screen), the buttons and the wheel.
 void Apply(testing_support::HeadlessRuntime& rt, const FrameInput& in, bool fullScreen) {
   rt.input().ReleaseAllKeys();
   for (int code : mission_test::PlayerScanCodes(in.keys)) rt.input().SetKey(code, true);
   if (in.escape) rt.input().SetKey(key::kEscape, true);
   int x = in.mouseX, y = in.mouseY;
-  if (fullScreen) {
-    const double scale = std::min(double(kDesktopWidth) / kScreenWidth, double(kDesktopHeight) / kScreenHeight);
-    x = static_cast<int>((kDesktopWidth - kScreenWidth * scale) / 2 + in.mouseX * scale);
-    y = static_cast<int>((kDesktopHeight - kScreenHeight * scale) / 2 + in.mouseY * scale);
-  } else if (const platform::FakeWindow* w = rt.windows().window()) {
-    const double scale = w->client.Width() > 0 ? double(w->client.Width()) / kScreenWidth : 1.0;
-    x = static_cast<int>(w->client.left + in.mouseX * scale);
-    y = static_cast<int>(w->client.top + in.mouseY * scale);
+  if (const platform::FakeWindow* w = rt.windows().window(); w != nullptr && w->client.Width() > 0 && w->client.Height() > 0) {
+    const platform::Rect& c = w->client;
+    const double scale = std::min(double(c.Width()) / kScreenWidth, double(c.Height()) / kScreenHeight);
+    x = static_cast<int>(std::floor(c.left + (c.Width() - kScreenWidth * scale) / 2 + (in.mouseX + 0.5) * scale));
+    y = static_cast<int>(std::floor(c.top + (c.Height() - kScreenHeight * scale) / 2 + (in.mouseY + 0.5) * scale));
+    if (fullScreen) {
+      x = std::clamp(x, c.left, c.right - 1);
+      y = std::clamp(y, c.top, c.bottom - 1);
+    }
   }
   rt.windows().SetCursor(x, y);
   rt.input().SetMouseButtons(in.buttons);
@@ -577,7 +666,16 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
   play.seed = seed;
   // The runtime works in a folder of its own.
   const std::string archives = fs::absolute(dataSet).string();
+  // The game's sound output when no device opens, in place of the recording double: pulled
+  // after every frame by the virtual clock, as the game pulls its own. Made before the runtime
+  // so that it outlives the runtime's end.
+  platform::SilentAudioSink output;
   testing_support::HeadlessRuntime rt;
+  platform::SetAudioSinkOverride(&output);
+  if (start.desktopWidth > 0) {
+    rt.windows().desktop = {start.desktopWidth, start.desktopHeight, 32};
+    rt.windows().screenModesOffered = false;
+  }
   mission_test::ResetGameGlobals();
   ResetUserFiles();
   mission_test::CopyDataSet(archives, rt.dir().path(), true);
@@ -613,7 +711,9 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     Apply(rt, in, start.fullScreen);
     play.inputs.push_back(in);
     ++play.frames;
-    return RunFrame();
+    const bool going = RunFrame();
+    output.Advance();
+    return going;
   };
   while (const std::optional<FrameInput> in = next(checker.still())) {
     if (!frame(*in)) {

@@ -2,11 +2,15 @@
 // platform doubles over the built data set, from a fresh user data folder, with keys held as a
 // person holds them (taps, holds of 0.2-2 s, combinations, the menu and talk keys), the mission
 // random player's keys inside missions, and in the stage editor the mouse: moves, clicks,
-// right-clicks, drags and the wheel, in a window or in full screen (the picture scaled, with
-// black bars). Each play starts from one of a few starting points, made by the game's own save
-// code or the shared fixtures, and after every frame checks what must always hold:
-// - never stuck: within 600 frames something a player sees moves on (the screen shown, the
-//   state or a menu's cursor);
+// right-clicks, drags and the wheel, in a window or in full screen at a player's desktop sizes
+// (the picture scaled, with black bars). The silent sound output is pulled by the virtual clock
+// as the game's own is without a device, so sounds and music end in their time. Each play
+// starts from one of a few starting points, made by the game's own save code or the shared
+// fixtures, and after every frame checks what must always hold:
+// - never stuck: within 600 frames something moves on: the state, a menu's cursor, and on a
+//   screen that animates by itself (a mission, a talk, a scene) its own progress (the player's
+//   place and action, the pause menu, the talk's line and window, the scene's step, the music a
+//   goal or a game over waits for), elsewhere the screen shown;
 // - the live graphs, sounds and fonts stay bounded: no screen change leaves its own behind;
 // - the user files never become unreadable, a file the start made unreadable is replaced only
 //   after the player agreed, and no user file disappears;
@@ -47,10 +51,14 @@ struct Start {
   // An archive of the data set left out of the game's folder ("": none): the game stops on its
   // file or version error screen, which the play watches for a while and leaves by Escape.
   std::string missingArchive;
+  // In full screen, the desktop when the display offers no mode of the screen's size: the
+  // picture is scaled over it with black bars (0: the display takes 800 x 600).
+  int desktopWidth = 0, desktopHeight = 0;
 };
 // "fresh", "three saves", "near the endings", "second story unlocked", "editor stages",
-// "unreadable files", "full screen editor", "trial cleared VR records disagree",
-// "no picture archive", "no patch archive".
+// "unreadable files", "third story saved", "full screen editor", "full screen editor 1920x1080",
+// "full screen editor 1280x1024", "trial cleared VR records disagree", "no picture archive",
+// "no patch archive".
 const std::vector<Start>& Starts();
 const Start* StartNamed(const std::string& name);
 

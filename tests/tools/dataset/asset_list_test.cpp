@@ -3,10 +3,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "game/editor/vr_record.h"
+#include "game/shell/data/save_layout.h"
+#include "game/shell/mission_briefing.h"
+#include "tests/tools/dataset/readback.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/dataset_builder.h"
 #include "tools/dataset/sound_recipes.h"
@@ -16,6 +26,7 @@ namespace {
 
 using dataset::AssetEntry;
 using dataset::AssetFormat;
+using readback_test::ReadBackTest;
 
 const AssetEntry* Find(const std::string& path) {
   for (const AssetEntry& e : dataset::AssetList()) {
@@ -118,6 +129,162 @@ TEST(AssetListTest, PackedArchivesHoldOneArchivePerDirectory) {
   EXPECT_TRUE(archives.count("gsx") && archives.count("bin"));
 }
 
+// ---- Every path the game names, held against the built archives ----
+
+// Each source file of the game, path to text.
+std::map<std::string, std::string> GameSources() {
+  std::map<std::string, std::string> sources;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(SOURCE_DIR) + "/game")) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    sources[entry.path().string()] = text.str();
+  }
+  return sources;
+}
+
+// The string literals of a piece of code, escapes kept as they stand.
+std::vector<std::string> Literals(const std::string& code) {
+  std::vector<std::string> literals;
+  for (size_t at = code.find('"'); at != std::string::npos; at = code.find('"', at + 1)) {
+    if (at > 0 && code[at - 1] == '\'') continue;  // the character '"'
+    size_t end = at + 1;
+    while (end < code.size() && code[end] != '"' && code[end] != '\n') end += code[end] == '\\' ? 2 : 1;
+    if (end >= code.size()) break;
+    literals.push_back(code.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return literals;
+}
+
+// Every string literal of the game's code that begins with an archive's folder.
+std::set<std::string> NamedPaths(const std::map<std::string, std::string>& sources) {
+  std::set<std::string> paths;
+  for (const auto& [file, text] : sources) {
+    for (const std::string& literal : Literals(text)) {
+      for (const std::string& dir : dataset::ArchiveDirectories()) {
+        if (literal.starts_with(dir + "/")) paths.insert(literal);
+      }
+    }
+  }
+  return paths;
+}
+
+// The entries of a table of string literals the game's code defines ("name[...] = {...}").
+std::vector<std::string> TableOfNames(const std::map<std::string, std::string>& sources, const std::string& name) {
+  for (const auto& [file, text] : sources) {
+    const size_t at = text.find(name + "[");
+    const size_t open = at == std::string::npos ? at : text.find("= {", at);
+    if (open == std::string::npos) continue;
+    return Literals(text.substr(open, text.find('}', open) - open));
+  }
+  return {};
+}
+
+std::string Fill(const char* pattern, int a, int b = 0) {
+  char path[64];
+  std::snprintf(path, sizeof path, pattern, a, b);
+  return path;
+}
+
+std::string Fill(const char* pattern, int a, const std::string& name) {
+  char path[64];
+  std::snprintf(path, sizeof path, pattern, a, name.c_str());
+  return path;
+}
+
+// A story's stage maps: every sub-stage of every area.
+std::function<std::vector<std::string>()> StoryStages(const char* pattern) {
+  return [pattern] {
+    std::vector<std::string> p;
+    for (int area = 0; area < save_layout::kAreas; ++area) {
+      for (int sub = 0; sub < save_layout::kStagesPerArea[area]; ++sub) p.push_back(Fill(pattern, area + 1, sub + 1));
+    }
+    return p;
+  };
+}
+
+// Every archive path the game's code names: each literal path, and each pattern filled in over
+// the values the game gives it. A literal is sought in every file of the game, so a sound, a
+// picture or a script named anywhere is held against the archives; a new pattern must be
+// given its values here. The scripts the story's scenes and talks start by number are held by
+// the story's own data-set test.
+TEST_F(ReadBackTest, EveryPathTheGameNamesIsInTheArchives) {
+  const std::map<std::string, std::string> sources = GameSources();
+  const std::vector<std::string> chips = TableOfNames(sources, "kMapChipCodes");
+  ASSERT_EQ(chips.size(), 32u) << "the map chips' table was not found in the game's code";
+  std::string events;
+  ASSERT_TRUE(ReadPath("bin/Event.tbl", &events));
+
+  // Every chip of the table in each folder first .. last of the pattern.
+  auto chipFolders = [&chips](const char* pattern, int first, int last) {
+    return [&chips, pattern, first, last] {
+      std::vector<std::string> p;
+      for (int folder = first; folder <= last; ++folder) {
+        for (const std::string& code : chips) p.push_back(Fill(pattern, folder, code));
+      }
+      return p;
+    };
+  };
+
+  const std::map<std::string, std::function<std::vector<std::string>()>> kExpansions = {
+      // The talks the start-up table names for the sub-stages, and those the missions start.
+      {"evx/%d.txt",
+       [&] {
+         std::set<int> numbers = {110, 111, 118, 120, 130, 131, 134};
+         for (unsigned char n : events) {
+           if (n != 0) numbers.insert(n);
+         }
+         std::vector<std::string> p;
+         for (int n : numbers) p.push_back(Fill("evx/%d.txt", n));
+         return p;
+       }},
+      {"bin/%d-%d", StoryStages("bin/%d-%d")},
+      {"bin/m_%d-%d", StoryStages("bin/m_%d-%d")},
+      {"bin/k_1-%d",
+       [] {
+         std::vector<std::string> p;
+         for (int mission = 1; mission <= kThirdStoryMissions; ++mission) p.push_back(Fill("bin/k_1-%d", mission));
+         return p;
+       }},
+      {"bin/vr_%d-%d",
+       [] {
+         std::vector<std::string> p;
+         for (int c = 0; c < kVrCategories; ++c) {
+           for (int m = 0; m < kVrMissionCounts[c]; ++m) p.push_back(Fill("bin/vr_%d-%d", c + 1, m + 1));
+         }
+         return p;
+       }},
+      // The map chips: the VR categories' folders (by the category's row, from 0), the areas'.
+      {"patch/1%d/%s.png", chipFolders("patch/1%d/%s.png", 0, kVrCategories - 1)},
+      {"csx/%d/%s.png", chipFolders("csx/%d/%s.png", 1, save_layout::kAreas)},
+      {"csx/6/%s.png", chipFolders("csx/%d/%s.png", 6, 6)},
+  };
+
+  std::set<std::string> wanted;
+  int literals = 0;
+  for (const std::string& path : NamedPaths(sources)) {
+    if (path.find('%') == std::string::npos) {
+      wanted.insert(path);
+      ++literals;
+      continue;
+    }
+    const auto expansion = kExpansions.find(path);
+    if (expansion == kExpansions.end()) {
+      ADD_FAILURE() << "the game fills in \"" << path << "\": give its values to this test";
+      continue;
+    }
+    for (const std::string& p : expansion->second()) wanted.insert(p);
+  }
+  EXPECT_GT(literals, 200) << "the game's code was not read";
+  for (const std::string& path : wanted) {
+    std::string bytes;
+    EXPECT_TRUE(ReadPath(path, &bytes) && !bytes.empty()) << path << " is named by the game but is in no archive";
+  }
+}
+
 TEST(SynthTest, LoopsLastExactlyTheirBarsAndPeaksStayBelowFullScale) {
   struct Case {
     const char* name;
@@ -134,9 +301,10 @@ TEST(SynthTest, LoopsLastExactlyTheirBarsAndPeaksStayBelowFullScale) {
     EXPECT_GT(peak, 20000) << c.name;
     EXPECT_LT(peak, 32767) << c.name;
   }
-  // Played once, the game-over piece keeps its closing tail.
-  const dataset::Song once = dataset::GameOverSong();
-  EXPECT_GT(dataset::RenderSong(once, 8000).Frames(), once.bars * 4 * 60.0 / once.bpm * 8000);
+  // Played once, the game-over piece and the goal's fanfare keep their closing tails.
+  for (const dataset::Song& once : {dataset::GameOverSong(), dataset::ClearSong()}) {
+    EXPECT_GT(dataset::RenderSong(once, 8000).Frames(), once.bars * 4 * 60.0 / once.bpm * 8000);
+  }
 }
 
 TEST(SynthTest, EveryEffectSoundsAndDiffersFromTheOthers) {
