@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -108,6 +109,32 @@ TEST_F(ArchiveLayerTest, RoutingTable) {
          PlainFile("gsx/a.png", "plain");
        },
        "gsx/a.png", "plain"},
+      // The archive just read is remembered by the path of the folder it stands for: a
+      // folder whose name only begins with that folder's is not in it, nor is the rest of
+      // its path a name inside the archive.
+      {"after a file of data.akn, data2 is a folder of its own",
+       [&] {
+         WriteArchive("data.akn", {{"a.png", "archive"}, {"b.png", "wrong archive"}}, opts);
+         PlainFile("data2/b.png", "plain");
+         EXPECT_EQ(ReadPath("data/a.png"), "archive");
+       },
+       "data2/b.png", "plain"},
+      {"after a file of data.akn, database is a folder of its own",
+       [&] {
+         WriteArchive("data.akn", {{"a.png", "archive"}, {"ase/x", "wrong archive"}}, opts);
+         PlainFile("database/x", "plain");
+         EXPECT_EQ(ReadPath("data/a.png"), "archive");
+       },
+       "database/x", "plain"},
+      // By names the path is sub/f.txt, and no folder sub is there; the system walks ".."
+      // from where the link leads, and finds it.
+      {"a link and \"..\": a folder missing by names but there through the link",
+       [&] {
+         MakeDirs("real/deep");
+         PlainFile("real/sub/f.txt", "through the link");
+         ASSERT_EQ(::symlink("real/deep", "link"), 0);
+       },
+       "link/../sub/f.txt", "through the link"},
   };
   rt::SetArchiveKeyStringImpl("pela_vix");
   rt::SetArchiveExtensionImpl("akn");
