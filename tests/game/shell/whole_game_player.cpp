@@ -579,7 +579,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
   const std::string archives = fs::absolute(dataSet).string();
   testing_support::HeadlessRuntime rt;
   mission_test::ResetGameGlobals();
-  ResetUserFiles();
   mission_test::CopyDataSet(archives, rt.dir().path(), true);
   // A fresh user data folder, as start-up would find it under a data home of its own.
   const std::string folder = rt.dir().File("home/") + kUserFolderName;
@@ -596,7 +595,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     start.make();
     EndGame();
     mission_test::ResetGameGlobals();
-    ResetUserFiles();
     SetUserDataFolder(folder.c_str());
   }
   if (!start.missingArchive.empty()) fs::remove(fs::path(rt.dir().path()) / start.missingArchive);
@@ -655,7 +653,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
   }
   EndGame();
   mission_test::ResetGameGlobals();
-  ResetUserFiles();
   return play;
 }
 
