@@ -381,6 +381,8 @@ void LoadMapChips() {
   }
 }
 
+void ForgetLeftPlayerSprites() { g_deferredCount = g_deferredLoaded = 0; }
+
 void PlaySoundEffect(int index) { PlaySoundHandle(game.shell.sounds[index], kPlayBackground, 1); }
 
 void PlayBgm(const char* path, int playType) {

@@ -70,3 +70,5 @@ void PlaySoundEffect(int index);
 void LoadGraphIntoSlot(int slot, const char* path);
 // Deletes the graph of a slot and leaves it 0.
 void DeleteGraphSlot(int slot);
+// Forgets the player's sheets the boot left for later (a new run of the game).
+void ForgetLeftPlayerSprites();

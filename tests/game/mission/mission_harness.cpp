@@ -98,6 +98,8 @@ void ResetGameGlobals() {
   game.~GameData();
   new (&game) GameData();
   ResetMissionPools();
+  ResetUserFiles();
+  ForgetLeftPlayerSprites();
   // The user's files stay in the test's own working folder, never the user's data folder.
   SetUserDataFolder("");
 }

@@ -14,6 +14,7 @@
 #include "game/shell/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
+#include "tests/game/mission/mission_harness.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -21,14 +22,7 @@
 
 namespace shell_test {
 
-inline void ResetGameGlobals() {
-  DeleteAllScreenObjects();
-  game.~GameData();
-  new (&game) GameData();
-  ResetUserFiles();
-  // The user's files stay in the test's own working folder, never the user's data folder.
-  SetUserDataFolder("");
-}
+using mission_test::ResetGameGlobals;
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -677,7 +677,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     rt.windows().screenModesOffered = false;
   }
   mission_test::ResetGameGlobals();
-  ResetUserFiles();
   mission_test::CopyDataSet(archives, rt.dir().path(), true);
   // A fresh user data folder, as start-up would find it under a data home of its own.
   const std::string folder = rt.dir().File("home/") + kUserFolderName;
@@ -694,7 +693,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
     start.make();
     EndGame();
     mission_test::ResetGameGlobals();
-    ResetUserFiles();
     SetUserDataFolder(folder.c_str());
   }
   if (!start.missingArchive.empty()) fs::remove(fs::path(rt.dir().path()) / start.missingArchive);
@@ -755,7 +753,6 @@ Play Run(const Start& start, uint32_t seed, NextInput next, const std::string& d
   }
   EndGame();
   mission_test::ResetGameGlobals();
-  ResetUserFiles();
   return play;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -60,6 +61,15 @@ TEST_F(ArchiveLayerTest, RoutingTable) {
     std::string path;
     std::string expected;
   };
+  // The plain file path beside data.akn, whose a.png is read first; the archive holds the
+  // name the rest of path would be in it, were path taken for one of its files.
+  const auto afterDataArchive = [&](std::string path, std::string rest) {
+    return [&, path, rest] {
+      WriteArchive("data.akn", {{"a.png", "archive"}, {rest, "wrong archive"}}, opts);
+      PlainFile(path, "plain");
+      EXPECT_EQ(ReadPath("data/a.png"), "archive");
+    };
+  };
   const std::vector<Case> cases = {
       {"plain only", [] { PlainFile("gsx/a.png", "plain"); }, "gsx/a.png", "plain"},
       {"archive only", [&] { WriteArchive("GSX.akn", {{"a.png", "archive"}}, opts); },
@@ -108,6 +118,22 @@ TEST_F(ArchiveLayerTest, RoutingTable) {
          PlainFile("gsx/a.png", "plain");
        },
        "gsx/a.png", "plain"},
+      // The archive just read is remembered by the path of the folder it stands for: a
+      // folder whose name only begins with that folder's is not in it, nor is the rest of
+      // its path a name inside the archive.
+      {"after a file of data.akn, data2 is a folder of its own", afterDataArchive("data2/b.png", "b.png"),
+       "data2/b.png", "plain"},
+      {"after a file of data.akn, database is a folder of its own", afterDataArchive("database/x", "ase/x"),
+       "database/x", "plain"},
+      // By names the path is sub/f.txt, and no folder sub is there; the system walks ".."
+      // from where the link leads, and finds it.
+      {"a link and \"..\": a folder missing by names but there through the link",
+       [&] {
+         MakeDirs("real/deep");
+         PlainFile("real/sub/f.txt", "through the link");
+         ASSERT_EQ(::symlink("real/deep", "link"), 0);
+       },
+       "link/../sub/f.txt", "through the link"},
   };
   rt::SetArchiveKeyStringImpl("pela_vix");
   rt::SetArchiveExtensionImpl("akn");

@@ -129,6 +129,18 @@ TEST(LzDecodeTest, PiecesDecodeAsTheWholeStream) {
   Bytes trailing(packed.begin(), packed.end());
   trailing.insert(trailing.end(), {1, 2, 3});  // stored bytes beyond the stream's own
   const Bytes short4 = Stream(4, 0x80, {'a', 'b', 'c', 'd'});
+  // The longest code there is (marker, code byte, length byte, three-byte distance): 100
+  // bytes from 70,000 back, after 70,000 literals.
+  Bytes farCodes;
+  std::string farText;
+  for (int i = 0; i < 70000; ++i) farText += static_cast<char>(i % 128);
+  farCodes.assign(farText.begin(), farText.end());
+  farCodes.insert(farCodes.end(), {0x80, ((96 & 31) << 3) | 4 | 2, 96 >> 5, 0x6F, 0x11, 0x01});
+  farText += farText.substr(0, 100);
+  const Bytes farMatch = Stream(static_cast<uint32_t>(farText.size()), 0x80, farCodes);
+  std::string farWhole;
+  ASSERT_EQ(Decode(farMatch, &farWhole, farText.size()), static_cast<int64_t>(farText.size()));
+  ASSERT_EQ(farWhole, farText);
   struct Case {
     const char* what;
     Bytes stream;
@@ -143,6 +155,7 @@ TEST(LzDecodeTest, PiecesDecodeAsTheWholeStream) {
       {"length byte missing", Stream(9, 0x80, {'a', 0x80, 0x04}), 9},
       {"distance field cut", Stream(6, 0x80, {'a', 'b', 0x80, 0x01, 0x00}), 6},
       {"three-byte distance", Stream(8, 0x80, {'k', 'l', 'm', 'n', 0x80, 2, 0x03, 0x00, 0x00}), 8},
+      {"long match at a three-byte distance", farMatch, farText.size()},
       {"output left short", Stream(2, 0x80, {'a'}), 2},
       {"empty", Stream(0, 0x80, {}), 0},
   };

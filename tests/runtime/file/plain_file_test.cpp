@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/system/filesystem.h"
 #include "runtime/file/file_paths.h"
@@ -39,6 +41,29 @@ struct Mode {
   int async;
 };
 const Mode kModes[] = {{"direct", 0, 0}, {"cached", 1, 0}, {"async", 0, 1}, {"cached async", 1, 1}};
+
+// Folders listed in the reverse of the system's order.
+class ReversedListings final : public platform::PosixFileSystem {
+ public:
+  bool ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    if (!PosixFileSystem::ListFolder(path, names)) return false;
+    std::reverse(names->begin(), names->end());
+    return true;
+  }
+};
+
+// A file system that stamps whole seconds, as many do: names added within the second a
+// folder was listed in leave its stamps as they were.
+class WholeSecondStamps final : public platform::PosixFileSystem {
+ public:
+  platform::FileStatus Status(const std::string& path) override {
+    platform::FileStatus status = PosixFileSystem::Status(path);
+    for (platform::FileMoment* m : {&status.created, &status.lastWrite, &status.lastAccess, &status.lastChange}) {
+      m->nanoseconds = 0;
+    }
+    return status;
+  }
+};
 
 TEST_F(PlainFileTest, ElementReadsStopAtTheEndInEveryMode) {
   WriteFileBytes("ten.bin", "0123456789");
@@ -166,6 +191,11 @@ TEST_F(PlainFileTest, GamePathsFindFilesWhateverTheirCase) {
   ASSERT_EQ(sjisDir[1], '\\');
   ::mkdir(sjisDir.c_str(), 0755);
   WriteFileBytes(sjisDir + "/a.txt", "sjis");
+  // Two names that differ in case only: the smallest by bytes is the one, whatever the
+  // folder's order.
+  ::mkdir("Twins", 0755);
+  WriteFileBytes("Twins/Data.txt", "Data");
+  WriteFileBytes("Twins/DATA.TXT", "DATA");
   struct Case {
     std::string path;
     const char* expected;  // null: the path names no file
@@ -183,25 +213,33 @@ TEST_F(PlainFileTest, GamePathsFindFilesWhateverTheirCase) {
       {"data/../DATA/sub/file.txt", "found"},
       {sjisDir + "\\a.txt", "sjis"},
       {sjisDir + "\\A.TXT", "sjis"},
+      {"twins/data.txt", "DATA"},
+      {"Twins/Data.txt", "Data"},
       // A name missing at each depth.
       {"Data/Sub/Nope.txt", nullptr},
       {"Data/Nope/File.TXT", nullptr},
       {"nope/sub/file.txt", nullptr},
       {dir_.path() + "/nope/Sub/File.TXT", nullptr},
   };
-  for (const Case& c : cases) {
-    for (const Mode& m : kModes) {
-      rt::PlainFile* f = rt::PlainFileOpen(c.path.c_str(), m.cache, 1, m.async);
-      if (!c.expected) {
-        EXPECT_EQ(f, nullptr) << c.path << " " << m.name;
-        continue;
+  ReversedListings reversed;
+  platform::FileSystem* const orders[] = {nullptr, &reversed};
+  for (platform::FileSystem* files : orders) {
+    platform::SetFileSystem(files);
+    const char* order = files ? "reversed listings" : "the system's listings";
+    for (const Case& c : cases) {
+      for (const Mode& m : kModes) {
+        rt::PlainFile* f = rt::PlainFileOpen(c.path.c_str(), m.cache, 1, m.async);
+        if (!c.expected) {
+          EXPECT_EQ(f, nullptr) << c.path << " " << m.name << ", " << order;
+          continue;
+        }
+        ASSERT_NE(f, nullptr) << c.path << " " << m.name << ", " << order;
+        char out[8] = {};
+        rt::PlainFileRead(out, 1, sizeof out - 1, f);
+        rt::PlainFileWaitIdle(f);
+        EXPECT_STREQ(out, c.expected) << c.path << ", " << order;
+        rt::PlainFileClose(f);
       }
-      ASSERT_NE(f, nullptr) << c.path << " " << m.name;
-      char out[8] = {};
-      rt::PlainFileRead(out, 1, sizeof out - 1, f);
-      rt::PlainFileWaitIdle(f);
-      EXPECT_STREQ(out, c.expected) << c.path;
-      rt::PlainFileClose(f);
     }
   }
 }
@@ -309,12 +347,26 @@ TEST_F(PlainFileTest, AListedFolderShowsNamesAddedLater) {
   failing_.Heal();
   WriteFileBytes("Old/Second.txt", "2");
   EXPECT_TRUE(opens("Old/second.txt"));
-  // A folder written within the same moment as its listing.
-  ::mkdir("New", 0755);
-  WriteFileBytes("New/First.txt", "1");
-  ASSERT_TRUE(opens("New/first.txt"));
-  WriteFileBytes("New/Second.txt", "2");
-  EXPECT_TRUE(opens("New/second.txt"));
+  // A folder written within the same moment as its listing, on stamps of nanoseconds and
+  // of whole seconds. Where the second turned between the two writes, the folder's stamp
+  // changed after all: the case is tried again in another folder.
+  WholeSecondStamps wholeSeconds;
+  int folders = 0;
+  platform::FileSystem* const clocks[] = {&failing_, &wholeSeconds};
+  for (platform::FileSystem* files : clocks) {
+    platform::SetFileSystem(files);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string folder = "New" + std::to_string(folders++);
+      ::mkdir(folder.c_str(), 0755);
+      WriteFileBytes(folder + "/First.txt", "1");
+      const int64_t listedIn = files->Status(folder).lastWrite.seconds;
+      ASSERT_TRUE(opens((folder + "/first.txt").c_str()));
+      WriteFileBytes(folder + "/Second.txt", "2");
+      EXPECT_TRUE(opens((folder + "/second.txt").c_str()))
+          << folder << (files == &wholeSeconds ? ", whole-second stamps" : ", nanosecond stamps");
+      if (files->Status(folder).lastWrite.seconds == listedIn) break;
+    }
+  }
 }
 
 TEST_F(PlainFileTest, FindListsMatchingNamesInOrder) {
