@@ -99,7 +99,7 @@ struct Side {
   int slot;
 };
 
-// 64 bits: the 14.18 difference of two vertices more than 8192 px apart overflows 32 bits,
+// 64 bits: the 14.18 difference of two vertices 8192 px or more apart overflows 32 bits,
 // and an edge's slope would then point the other way.
 struct Point {
   int64_t X, Y, U, V;  // 14.18
