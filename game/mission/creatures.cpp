@@ -231,8 +231,7 @@ void Slime(int index) {
     }
   }
   TouchPlayer(e);
-  // One that fell out of the stage will never come back.
-  if (e.y > game.mission.stageScreensY * kScreenHeight + 200) e.state = kEnemyFree;
+  if (e.y > game.mission.stageScreensY * kScreenHeight + kFallenOutDepth) e.state = kEnemyFree;
 }
 
 void Fairy(int index) {

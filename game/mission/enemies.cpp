@@ -218,9 +218,8 @@ void UpdateInfantry(int index) {
     }
   }
   if (e.noGravity == 0) {
-    ApplyEnemyGravity(e, 0, kEnemyFallCap, false);
-    // One that fell out of the stage will never come back.
-    if (e.y > game.mission.stageScreensY * 600 + 200) {
+    ApplyEnemyGravity(e, 0, kNoFallCap, false);
+    if (e.y > game.mission.stageScreensY * kScreenHeight + kFallenOutDepth) {
       e.state = kEnemyFree;
       return;
     }

@@ -52,7 +52,10 @@ void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY
 // The jamming sparks over a machine, by a counter.
 void DrawJammingSparks(const Enemy& e, int counter);
 // Gravity and landing on the solid map objects. narrow: pixels taken off both sides of the
-// box; cap: the largest fall speed. Returns the slot landed on, or -1.
+// box; cap: the largest fall speed (kNoFallCap: none). Returns the slot landed on, or -1.
 int ApplyEnemyGravity(Enemy& e, int narrow, int cap, bool firstLandingOnly);
-// The fall speed no enemy passes, and the depth below the stage at which one is removed.
-constexpr int kEnemyFallCap = 30;
+constexpr int kNoFallCap = 0x7FFFFFFF;
+// How far below the stage's bottom a falling enemy is freed. One down there never comes back:
+// kept, it would hold its slot from the spawners and the reinforcements for the rest of the
+// stage, and an endless fall would overflow its y.
+constexpr int kFallenOutDepth = 200;

@@ -473,6 +473,9 @@ void SpawnMapObject(int kind, int cellX, int cellY, int) {
     o.boxRight = box.right;
     o.boxBottom = box.bottom;
     if (kind == tile::kBlinkingBlock) o.timers[0] = static_cast<int16_t>(GetRandom(8));
+    // The highest slot used, not the number of creations: a freed slot taken again (the
+    // barrier scene reopens barriers in their own slots) would otherwise push the count past
+    // the pool, and every loop over the count would read beyond its end.
     if (i >= game.mission.mapObjectCount) game.mission.mapObjectCount = i + 1;
     return;
   }

@@ -52,7 +52,9 @@ bool Owns(uint16_t count) { return count != kNotOwned; }
 bool HasRounds(uint16_t count) { return static_cast<int16_t>(count) > 0; }
 
 // The settings bytes that unlock the bonus gadgets, per character, in the order
-// invisibility (6), endless rounds (9), light reversal (7).
+// invisibility (6), endless rounds (9), light reversal (7). Read per character because the
+// unlock notices set each story's own three bytes: the third story's bytes read for every
+// story would withhold what the first two stories earned and hand out what the third did.
 constexpr int kUnlockBytes[3][3] = {{27, 28, 29}, {31, 32, 33}, {36, 37, 38}};
 constexpr int kUnlockGadgets[3] = {6, 9, 7};
 

@@ -116,7 +116,9 @@ int DotFace(int who, const char* word) {
   }
 }
 
-void DeleteEventScript() { game.eventPlayer.Delete(); }
+// The script ends itself from its own "end" command, inside its per-frame function, so it is
+// retired rather than freed at once.
+void DeleteEventScript() { game.eventPlayer.Retire(); }
 
 EventScript::EventScript(int32_t scriptNumber, int32_t endMode) : endMode_(endMode) {
   const int xs[5] = {kSlotLeftHidden, kSlotRightHidden, kSlotLeftHidden, kSlotRightHidden, 0};

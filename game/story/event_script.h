@@ -149,5 +149,5 @@ class EventScript {
   int32_t panelSheet_ = -1;
 };
 
-// Deletes the object in game.eventPlayer and empties the slot.
+// Empties game.eventPlayer; its object is deleted at the end of the frame.
 void DeleteEventScript();

@@ -289,6 +289,8 @@ bool SpecialisedKeyLoop(const Walk& w, const ColorFormat* src, const ColorFormat
 }
 
 // Same colour layout: only the alpha bits change, cleared on the key and set elsewhere.
+// Only the colour bits are compared with the key: the spare bits of a source without alpha
+// carry no colour, and a key-coloured 16-bit pixel whose spare bit is clear would stay opaque.
 void KeyToAlphaSameColors(const Walk& w, const ColorFormat* dest, uint32_t key) {
   const uint32_t colorMask = dest->redMask | dest->greenMask | dest->blueMask;
   const uint32_t keyPixel = GetColorFormatPixel(dest, key >> 16 & 0xFF, key >> 8 & 0xFF, key & 0xFF, 255) & colorMask;
@@ -342,8 +344,9 @@ int ConvertColorFormatBlt(void* dest, int destPitch, const ColorFormat* destForm
               static_cast<ptrdiff_t>(srcRect->left) * w.alphaBytes;
   }
 
-  // An 8-bit destination takes 8-bit sources only, byte for byte from the rectangle to the
-  // destination position.
+  // An 8-bit destination takes 8-bit sources only. The copy goes from the rectangle to the
+  // position, mirrored when asked, as every other copy does: taken from the images' corners
+  // instead, a part of an image would copy the wrong pixels over the destination's corner.
   if (destFormat->colorBitDepth == 8 && !alphaOnly && !transparentSkip) {
     if (srcFormat->colorBitDepth != 8) return -1;
     int highest = 0;

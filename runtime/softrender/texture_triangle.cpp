@@ -99,6 +99,8 @@ struct Side {
   int slot;
 };
 
+// 64 bits: the 14.18 difference of two vertices 8192 px or more apart overflows 32 bits,
+// and an edge's slope would then point the other way.
 struct Point {
   int64_t X, Y, U, V;  // 14.18
   int y;               // whole row
@@ -158,11 +160,15 @@ void DrawTextureTriangleMemImg(MEMIMG* dest, const MEMIMG* texture, const TexVer
   const int64_t dxAC = C.x - A.x, dyAC = C.y - A.y, duAC = C.u - A.u, dvAC = C.v - A.v;
   const int64_t det = dyAB * dxAC - dyAC * dxAB;
   if (det == 0) return;
-  const double scale = static_cast<double>(kUnit) / static_cast<double>(det);
-  const int32_t dudx = SaturateToInt32(static_cast<double>(dyAB * duAC - dyAC * duAB) * scale);
-  const int32_t dudy = SaturateToInt32(static_cast<double>(duAB * dxAC - duAC * dxAB) * scale);
-  const int32_t dvdx = SaturateToInt32(static_cast<double>(dyAB * dvAC - dyAC * dvAB) * scale);
-  const int32_t dvdy = SaturateToInt32(static_cast<double>(dvAB * dxAC - dvAC * dxAB) * scale);
+  // Scaled before the division, so that an exact 1:1 mapping steps exactly one texel per
+  // pixel whatever det is (1/det first falls one unit short for det 49, 98, ...).
+  const auto gradient = [det](int64_t numerator) {
+    return SaturateToInt32(static_cast<double>(numerator) * static_cast<double>(kUnit) / static_cast<double>(det));
+  };
+  const int32_t dudx = gradient(dyAB * duAC - dyAC * duAB);
+  const int32_t dudy = gradient(duAB * dxAC - duAC * dxAB);
+  const int32_t dvdx = gradient(dyAB * dvAC - dyAC * dvAB);
+  const int32_t dvdy = gradient(dvAB * dxAC - dvAC * dxAB);
   const int64_t xRef = A.x, yRef = A.y;
   const uint32_t uRef = static_cast<uint32_t>(A.u * kUnit), vRef = static_cast<uint32_t>(A.v * kUnit);
 

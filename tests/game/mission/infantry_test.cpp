@@ -183,19 +183,27 @@ TEST_F(InfantryTest, AnObstacleWithNothingInTheClimbingColumnIsNoWall) {
   EXPECT_EQ(e.x, kX + 4) << "walked on";
 }
 
-TEST_F(InfantryTest, FallingIsCappedAndASoldierBelowTheStageLeavesItsSlot) {
-  Load(Room());
+// A soldier over nothing falls faster every frame, also while paused, until it is more
+// than 200 px below the stage's bottom; there it leaves its slot.
+TEST_F(InfantryTest, AFallingSoldierSpeedsUpUntilItLeavesItsSlotBelowTheStage) {
+  Load(Room().Size(1, 3));
   ResetMapObjectPools();
   Enemy& e = Put(1, kX, kStandY, 0, 0, 0, {0, 0, 0, 0});
   PlacePlayer(100, kPlayerStandY);
   game.mission.paused = 1;  // gravity runs while paused too
-  int fastest = 0;
-  for (int f = 0; f < 200 && e.state != 0; ++f) {
+  const int limit = 3 * 600 + 200;
+  int frames = 0, before = e.y;
+  for (; frames < 200 && e.state != 0; ++frames) {
+    before = e.y;
     Update(1);
-    fastest = std::max(fastest, e.fallSpeed);
+    if (e.state != 0) {
+      ASSERT_EQ(e.fallSpeed, frames + 1) << "one more each frame";
+    }
   }
-  EXPECT_EQ(fastest, kEnemyFallCap);
   EXPECT_EQ(e.state, 0) << "freed below the stage";
+  EXPECT_LE(before, limit) << "not earlier";
+  EXPECT_GT(e.y, limit);
+  EXPECT_GT(frames, 31) << "long enough for a cap of 30 to show";
   game.mission.paused = 0;
 }
 

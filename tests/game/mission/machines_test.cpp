@@ -312,6 +312,27 @@ TEST_F(CreatureTest, AnEmittedFlowerMaterialisesFallsAndLeavesBelowTheScreen) {
   EXPECT_EQ(flower.state, 0);
 }
 
+// A slime that fell out of the stage leaves its slot on the first frame it is more than
+// 200 px below the stage's bottom, for the spawners and reinforcements to take.
+TEST_F(CreatureTest, ASlimeFallenBelowTheStageLeavesItsSlot) {
+  ResetMapObjectPools();
+  Enemy& slime = Put(17, 300, 100, 0);
+  PlacePlayer(700, kPlayerStandY);
+  player.isLit = 0;
+  const int limit = game.mission.stageScreensY * 600 + 200;
+  int before = slime.y;
+  for (int f = 0; f < 400 && slime.state != kEnemyFree; ++f) {
+    before = slime.y;
+    Update(1);
+  }
+  EXPECT_EQ(slime.state, kEnemyFree);
+  EXPECT_LE(before, limit) << "not earlier";
+  EXPECT_GT(slime.y, limit);
+  SpawnEnemy(12, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(&slime, &enemies[0]);
+  EXPECT_EQ(slime.kind, 12) << "the slot is taken again";
+}
+
 TEST_F(CreatureTest, TheTouchOverlapsBothBoxes) {
   PlacePlayer(400, 300);
   // The touch box is x 410..420, y 310..351.

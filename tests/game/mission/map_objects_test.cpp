@@ -61,11 +61,15 @@ TEST_F(MapObjectsTest, BoxesAndSolidityByKind) {
   }
 }
 
-TEST_F(MapObjectsTest, AFullPoolDropsTheRequest) {
+TEST_F(MapObjectsTest, AFullPoolDropsTheRequestAndAFreedSlotIsTakenAgain) {
   for (int i = 0; i < kMapObjectSlots; ++i) SpawnMapObject(25, i % 60, i / 60, 0);
   EXPECT_EQ(game.mission.mapObjectCount, kMapObjectSlots);
   SpawnMapObject(26, 0, 0, 0);
   EXPECT_EQ(pools.mapObjects[0].kind, 25);
+  pools.mapObjects[7].active = 0;
+  SpawnMapObject(26, 0, 0, 0);
+  EXPECT_EQ(pools.mapObjects[7].kind, 26);
+  EXPECT_EQ(game.mission.mapObjectCount, kMapObjectSlots) << "the count stays within the pool";
   for (int i = 0; i < kDecorSlots + 3; ++i) SpawnDecorObject(190, i, 0, 0);
   EXPECT_EQ(pools.decorObjects[kDecorSlots - 1].x, (kDecorSlots - 1) * 40);
 }

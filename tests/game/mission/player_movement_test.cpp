@@ -164,6 +164,18 @@ TEST_F(MovementTest, ConveyorsCarryAndSpringsThrow) {
   }
   EXPECT_TRUE(sprung) << "kind 85 throws with power 30";
   EXPECT_LT(peak, StandingY(kFloorRow * 40) - 300);
+
+  // A player who went down falls onto the pad and stays there. Down lasts while the
+  // game-over music plays; the harness plays none, so each frame starts down again.
+  ASSERT_TRUE(h_.LoadStage(s.bytes()));
+  player.life = 0;
+  for (int f = 0; f < 60; ++f) {
+    player.action = player_action::kDown;
+    player.actionTimer = 0;
+    h_.Hold(1);
+    ASSERT_NE(player.flight, Flight::kPadThrow) << "frame " << f;
+  }
+  EXPECT_EQ(player.y, StandingY(kFloorRow * 40)) << "lies on the pad";
 }
 
 // A pad's throw and a fall are ways off the ground of their own: the jump key turns neither

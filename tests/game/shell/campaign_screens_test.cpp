@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/shell/briefing_screen.h"
 #include "game/shell/briefing_tables.h"
@@ -41,14 +42,49 @@ TEST(ScreenSlotTest, ARetiredObjectLivesUntilTheEndOfTheFrame) {
     EXPECT_FALSE(slot);
     EXPECT_EQ(Probe::alive, 1) << "still alive for the caller running inside it";
     slot.Create();
-    slot.Retire();  // the first one goes now, the second waits
-    EXPECT_EQ(Probe::alive, 1);
-    slot.DeleteRetired();
-    EXPECT_EQ(Probe::alive, 0);
+    slot.Retire();
+    EXPECT_EQ(Probe::alive, 2) << "both wait for the frame's end";
     slot.Create();
+    slot.Create();  // replacing retires too
+    EXPECT_EQ(Probe::alive, 4);
+    slot.DeleteRetired();
+    EXPECT_EQ(Probe::alive, 1);
     slot.Retire();
   }
   EXPECT_EQ(Probe::alive, 0) << "the slot's end deletes what it retired";
+}
+
+// A screen whose per-frame function retires itself, makes its successor and that one is
+// retired too, all in one frame, before the function reads its own fields again.
+struct Restless {
+  static inline ScreenSlot<Restless>* slot = nullptr;
+  static inline std::vector<int> seen;
+  static inline int alive = 0;
+  explicit Restless(int n) : mark(n) { ++alive; }
+  ~Restless() { --alive; }
+  void Update(int) {
+    slot->Retire();
+    if (mark == 1) {
+      slot->Create(2);
+      slot->Retire();
+    }
+    seen.push_back(alive);
+    seen.push_back(mark);  // read after both retirements
+  }
+  int mark;
+};
+
+TEST(ScreenSlotTest, ObjectsRetiredTwiceInOneFrameOutliveTheRunningMember) {
+  ScreenSlot<Restless> slot;
+  Restless::slot = &slot;
+  Restless::seen.clear();
+  slot.Create(1);
+  slot.Update(0);
+  EXPECT_FALSE(slot);
+  EXPECT_EQ(Restless::seen, (std::vector<int>{2, 1})) << "both alive while the first one runs";
+  slot.DeleteRetired();
+  EXPECT_EQ(Restless::alive, 0);
+  Restless::slot = nullptr;
 }
 
 // ---- Route table ----

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/mission/player_movement.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/save_layout.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
@@ -85,6 +88,37 @@ TEST_F(MissionFrameTest, PauseFreezesTheFrameAndTheSky) {
   h_.Hold(6);
   EXPECT_EQ(game.mission.skyLayerX[0], sky);
   EXPECT_EQ(player.idleTimer, idle);
+}
+
+// Leaving by a door marks the room it leads to as found, and the stages that room opens;
+// a room index past its area's last is no room and marks nothing.
+TEST_F(MissionFrameTest, LeavingByADoorMarksOnlyARoomOfTheArea) {
+  struct Case {
+    int area, room;
+    bool marks;
+  };
+  const Case cases[] = {{0, 4, true}, {0, 5, false}, {3, 9, true}, {3, 10, false}, {7, 6, true}, {7, 7, false}};
+  StageRecordBuilder b;
+  b.Row(10, 0, 19, 25).Tile(3, 9, 95);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(h_.LoadStage(b.bytes()));
+    h_.Hold(2);
+    game.shell.character = 0;
+    game.shell.nextArea = static_cast<uint8_t>(c.area);
+    game.shell.nextSubStage = static_cast<uint8_t>(c.room);
+    uint8_t before[sizeof game.files.checkpoint];
+    std::memcpy(before, game.files.checkpoint, sizeof before);
+    player.action = player_action::kDoorExit;
+    for (int f = 0; f < 300 && game.shell.gameState != STATE_BRIEFING_MAP; ++f) h_.Hold(1);
+    ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP) << c.area << "/" << c.room;
+    if (c.marks) {
+      EXPECT_EQ(game.files.checkpoint[save_layout::RoomFound(c.area, c.room)], 1) << c.area << "/" << c.room;
+    } else {
+      EXPECT_EQ(std::memcmp(before, game.files.checkpoint, sizeof before), 0) << c.area << "/" << c.room;
+    }
+    game.briefing.Delete();
+    std::memset(game.files.checkpoint, 0, sizeof game.files.checkpoint);
+  }
 }
 
 TEST_F(MissionFrameTest, TheSceneOnlyStateStartsTheOpeningSceneWhenNoneRuns) {

@@ -257,6 +257,16 @@ TEST_F(EventScriptTest, EndModes) {
   game.storyScene.Delete();
 }
 
+// "end" runs inside the script's own per-frame function: the slot is empty at once, the
+// object itself stays until the frame is over.
+TEST_F(EventScriptTest, AnEndedScriptLivesUntilTheEndOfTheFrame) {
+  const EventScript& s = Start(50, ScriptText({"end"}), kEndModeMission);
+  game.eventPlayer.Update(0);
+  EXPECT_FALSE(game.eventPlayer);
+  EXPECT_EQ(s.lineCount(), 1);  // had "end" freed it, the sanitizer build would stop here
+  DeleteRetiredScreenObjects();
+}
+
 TEST_F(EventScriptTest, DotFacesAndStorySceneEndWithoutASceneDoNothing) {
   ASSERT_FALSE(game.storyScene);
   Start(2, ScriptText({"dot_face_oruha\t笑顔", "dot_face_tevani\tまんじゅう", "dot_face_pirel\t知らない顔", "end"}),

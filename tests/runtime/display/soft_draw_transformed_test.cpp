@@ -84,6 +84,36 @@ TEST_F(SoftTransformedEntries, RotatedCentreIsTruncatedTowardZero) {
   EXPECT_EQ(Back(1, 40), Texel(3, 1));
 }
 
+// At scale 1 and angle 0 the turned draw is the plain draw, mirrored or not. A side of 7
+// makes the mirrored draw's triangles' gradients inexact if taken as 1/det first.
+TEST_F(SoftTransformedEntries, RotatedAtScaleOneAndAngleZeroIsThePlainDraw) {
+  Picture p;
+  p.width = p.height = 7;
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      p.pixels.push_back({static_cast<uint8_t>(10 + 30 * x), static_cast<uint8_t>(10 + 30 * y), 9, 255});
+    }
+  }
+  const int seven = display_.LoadPicture("seven.png", p);
+  ASSERT_NE(seven, -1);
+  ASSERT_EQ(DrawGraph(10, 10, seven, 0), 0);
+  // The unmirrored draw samples around the integer half size (3); the mirrored one truncates
+  // its corners, placed at the exact half (3.5), which puts it one row higher.
+  struct Case {
+    int mirror, centreX, centreY, left, top;
+  };
+  for (const Case& c : {Case{0, 34, 34, 31, 31}, Case{1, 54, 34, 51, 30}}) {
+    ASSERT_EQ(DrawGraphRotated(c.centreX, c.centreY, 1.0, 0.0, seven, 0, c.mirror), 0);
+    for (int y = -2; y < 9; ++y) {
+      for (int x = -2; x < 9; ++x) {
+        const bool inside = x >= 0 && x < 7 && y >= 0 && y < 7;
+        const uint32_t plain = inside ? Back(10 + (c.mirror ? 6 - x : x), 10 + y) : 0u;
+        ASSERT_EQ(Back(c.left + x, c.top + y), plain) << "mirror " << c.mirror << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(SoftTransformedEntries, QuadMapsTheGraphOntoItsCorners) {
   EXPECT_EQ(rt::G_SOFT_DrawGraphQuad(30.9f, 50.0f, 34.0f, 50.0f, 30.0f, 52.0f, 34.0f, 52.0f, graph_, 0), 0);
   for (int y = 0; y < 2; ++y) {

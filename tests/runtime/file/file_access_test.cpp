@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <string>
@@ -135,6 +136,36 @@ TEST_F(FileAccessTest, ReadIsOneElementOfTheWholeSize) {
   EXPECT_EQ(rt::FileReadImpl(buffer, 4, h), 4u);
   EXPECT_EQ(rt::FileReadImpl(buffer, 16, h), 6u);
   rt::FileCloseImpl(h);
+}
+
+// Replacing a file's contents: an empty buffer may be absent, a missing one with a size or
+// a missing path is refused and leaves the old file as it was.
+TEST_F(FileAccessTest, ReplaceContents) {
+  struct Case {
+    const char* what;
+    const char* buffer;
+    size_t size;
+    bool pathGiven;
+    int result;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"new contents", "abc", 3, true, 0, "abc"},
+      {"empty, no buffer", nullptr, 0, true, 0, ""},
+      {"empty, a buffer", "x", 0, true, 0, ""},
+      {"no buffer for 3 bytes", nullptr, 3, true, -1, "old"},
+      {"no path", "abc", 3, false, -1, "old"},
+  };
+  const std::string path = dir_.File("save.dat");
+  for (const Case& c : cases) {
+    WriteFileBytes(path, "old");
+    errno = 0;
+    EXPECT_EQ(FileReplaceContents(c.pathGiven ? path.c_str() : "", c.buffer, c.size), c.result) << c.what;
+    if (c.result != 0) {
+      EXPECT_EQ(errno, EINVAL) << c.what;
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(path), c.after) << c.what;
+  }
 }
 
 TEST_F(FileAccessTest, FacadeEntries) {

@@ -1,6 +1,7 @@
 // Text through the public entry functions on a running software display.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/text/glyph_source_fake.h"
@@ -42,6 +43,24 @@ TEST_F(FacadeFontTest, StartUpMakesTheScreenLogFontAndTheKeyInputCanvas) {
   EXPECT_EQ(font->thickness, 4);
   EXPECT_EQ(font->fontType, rt::kFontTypeEdge);
   EXPECT_NE(rt::GetKeyInputCanvas(), nullptr);
+}
+
+// The log's lines are drawn from the top of the screen down, one line height apart.
+TEST_F(FacadeFontTest, TheScreenLogDrawsItsFirstLineAtTheTop) {
+  rt::ScreenLogState& log = rt::GetScreenLogState();
+  std::strcpy(log.lines[0], "a");
+  std::strcpy(log.lines[1], "bb");
+  EXPECT_EQ(rt::DrawScreenLogLines(), 0);
+  std::memset(log.lines, 0, sizeof log.lines);
+  struct Case {
+    int x, y;
+    uint32_t rgb;
+  };
+  // Size-16 glyphs of the fake face with their edge, 10 apart.
+  for (const Case& c : {Case{3, 5, 0xFFFFFF}, Case{3, 16 + 5, 0xFFFFFF}, Case{10 + 3, 16 + 5, 0xFFFFFF},
+                        Case{10 + 3, 5, 0}, Case{3, 32 + 5, 0}}) {
+    EXPECT_EQ(Rgb(display_.BackPixel(c.x, c.y)), c.rgb) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(FacadeFontTest, DrawStringUsesTheDefaultFontSettings) {

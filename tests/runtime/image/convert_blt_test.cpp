@@ -68,7 +68,7 @@ TEST(ConvertBltTest, EmptyRectangleWritesNothing) {
 }
 
 // The 8-bit copy reads the rectangle and writes at the destination position, with each
-// image's own pitch.
+// image's own pitch, mirrored when asked.
 TEST(ConvertBltTest, EightBitCopyHonoursRectangleAndPitches) {
   Image src(Pal8(), 6, 5), dest(Pal8(), 9, 7, 0xEE);
   dest.pitch = 12;
@@ -81,6 +81,12 @@ TEST(ConvertBltTest, EightBitCopyHonoursRectangleAndPitches) {
       const bool inside = x >= 4 && x < 7 && y >= 2 && y < 5;
       EXPECT_EQ(dest.Get(x, y), inside ? uint32_t((y - 2 + 2) * 10 + (x - 4 + 1)) : 0xEEu) << x << "," << y;
     }
+  }
+  rt::ConvertBltOptions m;
+  m.mirror = 1;
+  EXPECT_EQ(Blt(dest, src, 4, 2, {1, 2, 4, 5}, m), 43);
+  for (int y = 2; y < 5; ++y) {
+    for (int x = 4; x < 7; ++x) EXPECT_EQ(dest.Get(x, y), uint32_t(y * 10 + (6 - x + 1))) << "mirrored " << x << "," << y;
   }
   Image rgb(Rgb888(), 2, 2);
   EXPECT_EQ(Blt(dest, rgb, 0, 0, {0, 0, 2, 2}), -1);
@@ -178,6 +184,9 @@ TEST(ConvertBltTest, KeyToAlpha) {
       {"565 to 1555 other", Argb1555(), Rgb565(), 0xF800, 0xFC00},
       {"same colours: xrgb key", Argb8888(), Xrgb8888(), 0xFFFF00FF, 0x00FF00FF},
       {"same colours: xrgb other", Argb8888(), Xrgb8888(), 0x00FF00FE, 0xFFFF00FE},
+      {"same colours: x555 key, spare bit clear", Argb1555(), X555(), 0x7C1F, 0x7C1F},
+      {"same colours: x555 key, spare bit set", Argb1555(), X555(), 0xFC1F, 0x7C1F},
+      {"same colours: x555 other", Argb1555(), X555(), 0x7C1E, 0xFC1E},
       {"general rule: 4444 key", Argb4444(), Rgb565(), 0xF81F, 0x0F0F},
       {"general rule: 4444 other", Argb4444(), Rgb565(), 0x0000, 0xF000},
   };

@@ -920,6 +920,10 @@ TEST_F(TransformTest, TriangleSpanExamples) {
        {{{0, 0, 0, 0}, {6, 2, 6, 2}, {1, 5, 1, 5}}},
        {{0, 0}, {0, 3}, {0, 6}, {1, 4}, {1, 3}, none, none, none}},
       {"flat bottom", {{{2, 0, 2, 0}, {0, 4, 0, 4}, {4, 4, 4, 4}}}, {{2, 2}, {2, 3}, {1, 3}, {1, 4}, none, none, none, none}},
+      // det 49: one texel per pixel only when the gradient is scaled before the division.
+      {"seven wide",
+       {{{0, 0, 0, 0}, {7, 0, 7, 0}, {0, 7, 0, 7}}},
+       {{0, 7}, {0, 6}, {0, 5}, {0, 4}, {0, 3}, {0, 2}, {0, 1}, none}},
   };
   OwnedMemImg tex;
   MakeCoded(tex, 8, 8);
@@ -1032,6 +1036,23 @@ TEST_F(TransformTest, QuadOfTenTexelsDrawsItsSeamTwice) {
       uint32_t expected = 0;
       if (x < 10 && y < 10) expected = (y >= 1 && x == 10 - y) ? 0x040404 : 0x020202;
       ASSERT_EQ(ReadPixel(dest.img, x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+// At the texture's own size each pixel takes its own texel, also where 1/det has no exact
+// binary form (7 and 14 texels), and the column and row at u = w and v = h stay empty.
+TEST_F(TransformTest, QuadOfTheTextureSizeMapsEachTexelOnItsPixel) {
+  for (int n : {7, 14, 16}) {
+    OwnedMemImg tex, dest;
+    MakeCoded(tex, n, n);
+    MakeScreen(dest, n + 2, n + 2);
+    const int32_t corners[8] = {0, 0, n, 0, 0, n, n, n};
+    rt::DrawQuadMemImg(dest.get(), tex.get(), corners, 0, nullptr);
+    for (int y = 0; y < n + 2; ++y) {
+      for (int x = 0; x < n + 2; ++x) {
+        ASSERT_EQ(ReadPixel(dest.img, x, y), x < n && y < n ? Code(x, y) : 0u) << n << ": " << x << "," << y;
+      }
     }
   }
 }

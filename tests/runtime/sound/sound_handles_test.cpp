@@ -106,6 +106,39 @@ TEST_F(SoundHandles, ZeroBuffersLoadsButRefusesToPlay) {
   EXPECT_EQ(rt::DeleteSoundImpl(h), 0);
 }
 
+// A buffer record holds one device buffer: making or duplicating into a record in use is
+// refused and keeps the buffer it holds; a record is released once.
+TEST_F(SoundHandles, ABufferRecordHoldsOneBuffer) {
+  platform::PcmFormat format;
+  format.formatTag = 1;
+  format.channels = 1;
+  format.samplesPerSec = 44100;
+  format.avgBytesPerSec = 88200;
+  format.blockAlign = 2;
+  format.bitsPerSample = 16;
+  const platform::BufferDesc desc{rt::kSoundBufferFlags, 882, format};
+  rt::SoundBuffer first{}, second{};
+  ASSERT_EQ(rt::SoundBufferCreate(&first, desc), 0);
+  platform::SoundBuffer* const held = first.buffer;
+  struct Case {
+    const char* what;
+    int result;
+  };
+  const Case cases[] = {
+      {"made twice", rt::SoundBufferCreate(&first, desc)},
+      {"duplicated from a record in no use", rt::SoundBufferDuplicate(&first, &second)},
+      {"duplicated into a record in use", rt::SoundBufferDuplicate(&first, &first)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result, -1) << c.what;
+    EXPECT_EQ(first.buffer, held) << c.what;
+  }
+  EXPECT_EQ(rt::SoundBufferDuplicate(&second, &first), 0);
+  EXPECT_EQ(rt::SoundBufferRelease(&second), 0);
+  EXPECT_EQ(rt::SoundBufferRelease(&first), 0);
+  EXPECT_EQ(rt::SoundBufferRelease(&first), -1) << "released once";
+}
+
 TEST_F(SoundHandles, VolumeInHundredthsOfADecibel) {
   const struct {
     int volume;
