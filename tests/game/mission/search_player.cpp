@@ -213,6 +213,31 @@ KeyPlan KeyPlan::Late(uint32_t seed) const {
   return out;
 }
 
+KeyPlan KeyPlan::Fingered(uint32_t seed) const {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> press(0, kLateStart), release(0, kLateStart + kLateHold);
+  std::vector<uint16_t> moved(static_cast<size_t>(Frames()), 0);
+  for (uint16_t bit = 1; bit <= kKeyWeapon; bit = static_cast<uint16_t>(bit << 1)) {
+    int at = 0, down = -1, lastUp = -1;
+    auto lay = [&](int from, int to) {
+      const int start = std::max(from + press(rng), lastUp + 1);
+      const int stop = std::max(to + release(rng), start + 1);
+      if (moved.size() < static_cast<size_t>(stop)) moved.resize(static_cast<size_t>(stop), 0);
+      for (int f = start; f < stop; ++f) moved[static_cast<size_t>(f)] |= bit;
+      lastUp = stop;
+    };
+    for (const KeyRun& r : runs) {
+      if ((r.keys & bit) != 0 && down < 0) down = at;
+      if ((r.keys & bit) == 0 && down >= 0) lay(down, at), down = -1;
+      at += r.frames;
+    }
+    if (down >= 0) lay(down, at);
+  }
+  KeyPlan out;
+  for (const uint16_t keys : moved) out.Append(keys);
+  return out;
+}
+
 std::string StageWay::Name() const { return stage.path + " from door " + std::to_string(entryDoor); }
 
 std::string StageWay::FileName() const {

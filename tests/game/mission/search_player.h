@@ -106,6 +106,12 @@ struct KeyPlan {
   // the press before it and up to kLateHold frames later still, so presses last longer; the
   // plan's last keys are let go the same way. Every run keeps at least one frame.
   KeyPlan Late(uint32_t seed) const;
+  // The plan as a person's fingers play it, each on its own (drawn from `seed`): every press
+  // of every key comes up to kLateStart frames late and every release up to kLateStart +
+  // kLateHold frames late, each drawn apart from the others, so that presses of different
+  // keys may swap places or overlap. A key keeps each of its presses (at least a frame long,
+  // let go for at least a frame between them); the plan's last keys are let go the same way.
+  KeyPlan Fingered(uint32_t seed) const;
 };
 constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
