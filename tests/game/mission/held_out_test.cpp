@@ -147,6 +147,37 @@ TEST(HeldOutDrawsTest, FingersLateEachOnTheirOwnSwapKeysButKeepEveryPress) {
   }
 }
 
+// The searching player's shot, after a walk the other way, played by late fingers: the old
+// direction is let go before the turn, the turning step is sneaked from its first frame to its
+// last, and the turn is over before the fire key goes down, in every draw.
+TEST(HeldOutDrawsTest, AShotTurnsSneakedAndBeforeItsFireForEveryLateFinger) {
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  for (const int direction : {-1, 1}) {
+    const uint16_t turn = direction < 0 ? kKeyLeft : kKeyRight, old = direction < 0 ? kKeyRight : kKeyLeft;
+    KeyPlan plan;
+    plan.Append(old | kKeySneak, 20);
+    ASSERT_TRUE(mission_test::FireLevel(direction, [&plan](uint16_t keys) {
+      plan.Append(keys);
+      return true;
+    }));
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+      for (const KeyPlan& moved : {plan.Fingered(seed), plan.Late(seed), plan.Jittered(seed)}) {
+        const auto step = Presses(moved, turn).front();
+        const auto fire = Presses(moved, kKeyFire).front();
+        EXPECT_LT(Presses(moved, old).front().second, step.first) << "the old direction let go first, seed " << seed;
+        EXPECT_LT(step.second, fire.first) << "the turn over before the fire, seed " << seed;
+        const auto sneaks = Presses(moved, kKeySneak);
+        EXPECT_TRUE(std::any_of(sneaks.begin(), sneaks.end(), [&step](const auto& s) {
+          return s.first < step.first && s.second >= step.second;
+        })) << "the step sneaked throughout, seed " << seed;
+      }
+    }
+  }
+}
+
 // The shortest stored plan holds; cut short of the keys that take it out, it ends in the
 // stage and falls below the pass.
 TEST(HeldOutShareTest, APlanCutShortFallsBelowThePass) {

@@ -77,7 +77,7 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 //   let go), the weapon with the most rounds that break a target; false when the one in hand
 //   breaks them already or none does.
 // - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
-//   fires one level round and waits for it.
+//   fires one level round and waits for it; the turn leads the fire by kFingerLag frames.
 using StepKeys = std::function<bool(uint16_t keys)>;
 // The rounds the player holds for `weapon` (0 for one not owned, or -1).
 int RoundsOf(int weapon);
@@ -115,6 +115,8 @@ struct KeyPlan {
 };
 constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
+// Frames that keep two key changes in order however late either finger is.
+constexpr int kFingerLag = kLateStart + kLateHold + 1;
 
 // What the player used on the way.
 struct PlanUse {

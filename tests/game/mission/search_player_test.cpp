@@ -168,4 +168,28 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
 }
 
+// A person turns, sees the way the player faces, then fires: in every stored plan each press
+// of the fire key comes a finger's lateness (kFingerLag) or more after the last frame a
+// direction key was held, so that late fingers cannot turn the player after the aim.
+TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
+  int shots = 0;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
+    if (!p) continue;
+    int at = 0, lastDirection = -1 << 20;
+    bool fireHeld = false;
+    for (const mission_test::KeyRun& r : p->plan.runs) {
+      const bool fire = (r.keys & mission_test::kKeyFire) != 0;
+      if (fire && !fireHeld) {
+        ++shots;
+        EXPECT_GE(at - lastDirection, mission_test::kFingerLag) << w.Name() << ": the shot at frame " << at;
+      }
+      fireHeld = fire;
+      at += r.frames;
+      if ((r.keys & (mission_test::kKeyLeft | mission_test::kKeyRight)) != 0) lastDirection = at;
+    }
+  }
+  EXPECT_GT(shots, 0) << "no stored plan shoots";
+}
+
 }  // namespace
