@@ -48,7 +48,7 @@ opt-build: deps
 # prints its plan or where the player fails, and the run ends with the table of the plans'
 # held-out shares and the table of every plan's shares in fresh draws, drawn anew each run
 # from a printed seed (PLAN_SEED to draw a run's again), by plan and by group: a plan found
-# is kept only when it finishes 9 of 10 of them in each of their two shapes. The tests
+# is kept only when it finishes 9 of 10 of them in each of their three shapes. The tests
 # replay the stored plans in their fixed draws; run this whenever the stages change.
 PLAN_JOBS ?= 4
 WAYS ?=

@@ -59,23 +59,47 @@ HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan) {
   return share;
 }
 
-const char* DrawShapeName(DrawShape shape) { return shape == DrawShape::kUniform ? "uniform" : "late"; }
+const char* DrawShapeName(DrawShape shape) {
+  switch (shape) {
+    case DrawShape::kUniform:
+      return "uniform";
+    case DrawShape::kLate:
+      return "late";
+    case DrawShape::kFingers:
+      return "fingers";
+  }
+  return "";
+}
+
+KeyPlan MovedAs(DrawShape shape, const KeyPlan& plan, uint32_t seed) {
+  switch (shape) {
+    case DrawShape::kUniform:
+      return plan.Jittered(seed, kHandShift);
+    case DrawShape::kLate:
+      return plan.Late(seed);
+    case DrawShape::kFingers:
+      return plan.Fingered(seed);
+  }
+  return plan;
+}
 
 FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed) {
   FreshShare share;
   MissionHarness h;
   MissionSnapshot start;
   if (!StartOfWay(h, way, &start, &share.failures)) return share;
+  // The shapes draw their seeds one after another, so a shape added last leaves the draws of
+  // those before it as they were for the same seed.
   std::mt19937 seeds(seed);
-  for (const DrawShape shape : kDrawShapes) {
+  for (int s = 0; s < kShapeCount; ++s) {
+    const DrawShape shape = kDrawShapes[s];
     for (int d = 0; d < kFreshDraws; ++d) {
       const uint32_t keySeed = seeds(), randomSeed = seeds();
-      const KeyPlan moved = shape == DrawShape::kUniform ? plan.Jittered(keySeed, kHandShift) : plan.Late(keySeed);
       start.Restore();
       rt::SeedRandom(randomSeed);
       std::string why;
-      if (PlayPlan(h, way, moved, &why) == PlayWatch::kFinished) {
-        ++(shape == DrawShape::kUniform ? share.uniform : share.late);
+      if (PlayPlan(h, way, MovedAs(shape, plan, keySeed), &why) == PlayWatch::kFinished) {
+        ++share.finished[static_cast<size_t>(s)];
       } else {
         share.failures.push_back(std::string(DrawShapeName(shape)) + " draw " + std::to_string(d) + ": " + why);
       }

@@ -7,7 +7,9 @@
 // (plans/held_out_shares.txt, written by plan_shares); the tests check each plan's figure
 // against a replay and the set's share from the table.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,21 +42,27 @@ HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan);
 
 // Fresh draws: a fixed table of draws stays held out only until plans are searched again
 // until they pass it; then they are fitted to it as well. `make plans` therefore draws a new
-// set every run from a seed it prints (the time), of two shapes the search never plays:
-// every key change moved uniformly up to kHandShift frames either way, and a late person
-// (KeyPlan::Late). A plan is kept only when it finishes kFreshPass of kFreshDraws of each.
-// The tests replay the fixed table above, which stays the same from run to run.
+// set every run from a seed it prints (the time), of three shapes the search never plays:
+// every key change moved uniformly up to kHandShift frames either way, a late person
+// (KeyPlan::Late), and a person whose fingers are each late on their own (KeyPlan::Fingered).
+// A plan is kept only when it finishes kFreshPass of kFreshDraws of each. The tests replay
+// the fixed table above, which stays the same from run to run.
 constexpr int kFreshDraws = 10;
 constexpr int kFreshPass = 9;
-enum class DrawShape { kUniform, kLate };
-constexpr DrawShape kDrawShapes[] = {DrawShape::kUniform, DrawShape::kLate};
-const char* DrawShapeName(DrawShape shape);  // "uniform", "late"
+enum class DrawShape { kUniform, kLate, kFingers };
+constexpr DrawShape kDrawShapes[] = {DrawShape::kUniform, DrawShape::kLate, DrawShape::kFingers};
+constexpr int kShapeCount = static_cast<int>(std::size(kDrawShapes));
+const char* DrawShapeName(DrawShape shape);  // "uniform", "late", "fingers"
+// The plan as a draw of the shape moves it (`seed`: the draw's).
+KeyPlan MovedAs(DrawShape shape, const KeyPlan& plan, uint32_t seed);
 struct FreshShare {
-  int uniform = 0, late = 0;            // draws of each shape finished
-  std::vector<std::string> failures;  // "late draw 3: seen at frame 812"
-  bool Holds() const { return uniform >= kFreshPass && late >= kFreshPass; }
+  std::array<int, kShapeCount> finished{};  // draws of each shape finished, in kDrawShapes' order
+  std::vector<std::string> failures;        // "late draw 3: seen at frame 812"
+  bool Holds() const {
+    return std::all_of(finished.begin(), finished.end(), [](int n) { return n >= kFreshPass; });
+  }
 };
-// The plan played on the way in the fresh draws of both shapes that `seed` gives (the same
+// The plan played on the way in the fresh draws of every shape that `seed` gives (the same
 // draws for every way), each from the stage as LoadWay leaves it.
 FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed);
 

@@ -82,6 +82,102 @@ TEST(HeldOutDrawsTest, ALatePersonPressesLateAndHoldsLonger) {
   EXPECT_EQ(holds.size(), size_t{mission_test::kLateHold + 1}) << "every longer hold comes up";
 }
 
+// Where each press and release of `bit` falls in the plan, as [press, release) frames.
+std::vector<std::pair<int, int>> Presses(const KeyPlan& plan, uint16_t bit) {
+  std::vector<std::pair<int, int>> presses;
+  int at = 0;
+  for (const mission_test::KeyRun& r : plan.runs) {
+    const bool held = (r.keys & bit) != 0;
+    if (held && (presses.empty() || presses.back().second >= 0)) presses.push_back({at, -1});
+    if (!held && !presses.empty() && presses.back().second < 0) presses.back().second = at;
+    at += r.frames;
+  }
+  if (!presses.empty() && presses.back().second < 0) presses.back().second = at;
+  return presses;
+}
+
+// Fingers late each on its own: every press and release of every key moves by its own draw,
+// late only, so keys the plan pressed one after another may swap; no key loses a press.
+TEST(HeldOutDrawsTest, FingersLateEachOnTheirOwnSwapKeysButKeepEveryPress) {
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  KeyPlan plan;
+  plan.Append(0, 10);
+  plan.Append(kKeyRight | kKeySneak, 20);
+  plan.Append(kKeyLeft | kKeySneak, 2);
+  plan.Append(kKeyFire, 12);
+  plan.Append(0, 10);
+  plan.Append(kKeyRight, 1);
+  plan.Append(0, 1);
+  plan.Append(kKeyRight, 1);
+  const uint16_t keys[] = {kKeyRight, kKeyLeft, kKeySneak, kKeyFire};
+  std::set<int> pressLags, releaseLags;
+  int fireBeforeTurn = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const KeyPlan moved = plan.Fingered(seed);
+    for (const uint16_t bit : keys) {
+      const auto was = Presses(plan, bit), now = Presses(moved, bit);
+      ASSERT_EQ(now.size(), was.size()) << "key " << bit << ", seed " << seed;
+      for (size_t i = 0; i < was.size(); ++i) {
+        EXPECT_GE(now[i].second - now[i].first, 1);
+        if (i > 0) {
+          EXPECT_GT(now[i].first, now[i - 1].second) << "let go between presses, seed " << seed;
+        }
+        // The taps a frame apart push each other on; the others move by their own draws.
+        if (i > 0 && now[i].first == now[i - 1].second + 1) continue;
+        pressLags.insert(now[i].first - was[i].first);
+        releaseLags.insert(now[i].second - was[i].second);
+      }
+    }
+    const int turn = Presses(moved, kKeyLeft).front().first, fire = Presses(moved, kKeyFire).front().first;
+    if (fire < turn) ++fireBeforeTurn;
+  }
+  EXPECT_EQ(*pressLags.begin(), 0);
+  EXPECT_EQ(*pressLags.rbegin(), mission_test::kLateStart);
+  EXPECT_EQ(pressLags.size(), size_t{mission_test::kLateStart + 1}) << "every lag comes up";
+  EXPECT_EQ(*releaseLags.begin(), 0);
+  EXPECT_EQ(*releaseLags.rbegin(), mission_test::kLateStart + mission_test::kLateHold);
+  EXPECT_GT(fireBeforeTurn, 0) << "a late turn comes after the fire in some draws";
+  // A late person moves whole changes by one lag: never so.
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const KeyPlan late = plan.Late(seed);
+    EXPECT_LT(Presses(late, kKeyLeft).front().first, Presses(late, kKeyFire).front().first) << "seed " << seed;
+  }
+}
+
+// The searching player's shot, after a walk the other way, played by late fingers: the old
+// direction is let go before the turn, the turning step is sneaked from its first frame to its
+// last, and the turn is over before the fire key goes down, in every draw.
+TEST(HeldOutDrawsTest, AShotTurnsSneakedAndBeforeItsFireForEveryLateFinger) {
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  for (const int direction : {-1, 1}) {
+    const uint16_t turn = direction < 0 ? kKeyLeft : kKeyRight, old = direction < 0 ? kKeyRight : kKeyLeft;
+    KeyPlan plan;
+    plan.Append(old | kKeySneak, 20);
+    ASSERT_TRUE(mission_test::FireLevel(direction, [&plan](uint16_t keys) {
+      plan.Append(keys);
+      return true;
+    }));
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+      for (const KeyPlan& moved : {plan.Fingered(seed), plan.Late(seed), plan.Jittered(seed)}) {
+        const auto step = Presses(moved, turn).front();
+        const auto fire = Presses(moved, kKeyFire).front();
+        EXPECT_LT(Presses(moved, old).front().second, step.first) << "the old direction let go first, seed " << seed;
+        EXPECT_LT(step.second, fire.first) << "the turn over before the fire, seed " << seed;
+        const auto sneaks = Presses(moved, kKeySneak);
+        EXPECT_TRUE(std::any_of(sneaks.begin(), sneaks.end(), [&step](const auto& s) {
+          return s.first < step.first && s.second >= step.second;
+        })) << "the step sneaked throughout, seed " << seed;
+      }
+    }
+  }
+}
+
 // The shortest stored plan holds; cut short of the keys that take it out, it ends in the
 // stage and falls below the pass.
 TEST(HeldOutShareTest, APlanCutShortFallsBelowThePass) {

@@ -118,9 +118,14 @@ int main(int argc, char** argv) {
   if (r.found && freshSeed) {
     const mission_test::FreshShare fresh = mission_test::ReplayFresh(*way, r.plan, *freshSeed);
     if (!fresh.Holds()) {
-      std::printf("short %s: the plan found (%d frames) finishes %d uniform and %d late of %d fresh draws of seed %u "
+      std::string finished;
+      for (int s = 0; s < mission_test::kShapeCount; ++s) {
+        finished += std::string(s == 0 ? "" : ", ") + std::to_string(fresh.finished[static_cast<size_t>(s)]) + " " +
+                    mission_test::DrawShapeName(mission_test::kDrawShapes[s]);
+      }
+      std::printf("short %s: the plan found (%d frames) finishes %s of %d fresh draws of seed %u "
                   "(first: %s); not stored (searched %ld frames)\n",
-                  way->Name().c_str(), r.plan.Frames(), fresh.uniform, fresh.late, mission_test::kFreshDraws, *freshSeed,
+                  way->Name().c_str(), r.plan.Frames(), finished.c_str(), mission_test::kFreshDraws, *freshSeed,
                   fresh.failures.empty() ? "" : fresh.failures.front().c_str(), r.framesPlayed);
       return 1;
     }

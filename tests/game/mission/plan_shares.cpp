@@ -5,9 +5,10 @@
 // each plan's share, each group's and the set's, and the ten weakest plans; the status is 1
 // when a plan is missing or stale, or does not hold, or the set falls short.
 // `plan_shares --fresh SEED WAY...` plays those ways' plans in the fresh draws of SEED and
-// prints a line "WAY UNIFORM LATE" a way (the draws that did not finish on the standard
-// error); `plan_shares --fresh-table SEED FILE` prints such lines as a table by plan and by
-// group, with the status 1 when a plan falls short of the pass in either shape.
+// prints a line "WAY UNIFORM LATE FINGERS" a way (the draws of each shape finished; those
+// that did not finish on the standard error); `plan_shares --fresh-table SEED FILE` prints
+// such lines as a table by plan and by group, with the status 1 when a plan falls short of
+// the pass in any shape.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -96,44 +97,66 @@ bool PrintTable(const std::map<std::string, int>& shares) {
   return holds && finished * 100 >= mission_test::kHeldOutSetPercent * draws;
 }
 
-// Prints the fresh draws' table from lines "WAY UNIFORM LATE"; false when a plan is missing
-// or falls short in either shape.
-bool PrintFreshTable(uint32_t seed, const std::map<std::string, std::pair<int, int>>& shares) {
+// The shapes' counts as "9 10 8", or their names, in kDrawShapes' order.
+std::string ShapeColumns(const std::array<int, mission_test::kShapeCount>& counts) {
+  std::string text;
+  for (const int n : counts) text += (text.empty() ? "" : " ") + std::to_string(n);
+  return text;
+}
+
+// Prints the fresh draws' table from lines "WAY UNIFORM LATE FINGERS"; false when a plan is
+// missing or falls short in any shape.
+bool PrintFreshTable(uint32_t seed, const std::map<std::string, std::array<int, mission_test::kShapeCount>>& shares) {
   using mission_test::kFreshDraws;
+  using mission_test::kShapeCount;
+  using Counts = std::array<int, kShapeCount>;
   bool holds = true;
-  std::map<std::string, std::array<int, 3>> groups;  // uniform, late, plans
+  std::map<std::string, std::pair<Counts, int>> groups;  // finished by shape, plans
   std::vector<std::string> groupOrder;
   std::vector<std::string> shortOnes;
-  std::printf("fresh draws of seed %u per plan (finished of %d uniform, of %d late):\n", seed, kFreshDraws, kFreshDraws);
+  std::string names;
+  for (const mission_test::DrawShape shape : mission_test::kDrawShapes) {
+    names += std::string(names.empty() ? "" : ", ") + mission_test::DrawShapeName(shape);
+  }
+  std::printf("fresh draws of seed %u per plan (finished of %d in each shape: %s):\n", seed, kFreshDraws, names.c_str());
   for (const StageWay& way : mission_test::RoadAndVrWays()) {
     const std::string name = way.FileName();
     const std::string group = mission_test::GroupOf(way);
     if (groups.find(group) == groups.end()) groupOrder.push_back(group);
-    std::array<int, 3>& g = groups[group];
-    ++g[2];
+    auto& [groupFinished, groupPlans] = groups[group];
+    ++groupPlans;
     const auto it = shares.find(name);
     if (it == shares.end()) {
       std::printf("  %-20s  none measured\n", name.c_str());
       holds = false;
       continue;
     }
-    const auto [uniform, late] = it->second;
-    const bool plan = uniform >= mission_test::kFreshPass && late >= mission_test::kFreshPass;
-    std::printf("  %-20s  %2d %2d%s\n", name.c_str(), uniform, late, plan ? "" : "  (below the pass)");
+    const Counts& counts = it->second;
+    const bool plan = std::all_of(counts.begin(), counts.end(), [](int n) { return n >= mission_test::kFreshPass; });
+    std::printf("  %-20s ", name.c_str());
+    for (const int n : counts) std::printf(" %2d", n);
+    std::printf("%s\n", plan ? "" : "  (below the pass)");
     if (!plan) shortOnes.push_back(name);
     holds = holds && plan;
-    g[0] += uniform;
-    g[1] += late;
+    for (int s = 0; s < kShapeCount; ++s) groupFinished[static_cast<size_t>(s)] += counts[static_cast<size_t>(s)];
   }
-  int uniform = 0, late = 0, plans = 0;
+  Counts all{};
+  int plans = 0;
+  auto printRow = [&](const std::string& label, const Counts& finished, int count) {
+    std::printf("%-13s", (label + ":").c_str());
+    for (int s = 0; s < kShapeCount; ++s) {
+      std::printf("%s %s %s", s == 0 ? "" : ",", mission_test::DrawShapeName(mission_test::kDrawShapes[s]),
+                  Percent(finished[static_cast<size_t>(s)], count * kFreshDraws).c_str());
+    }
+    std::printf("\n");
+  };
   for (const std::string& name : groupOrder) {
-    const std::array<int, 3>& g = groups[name];
-    std::printf("%-13s uniform %s, late %s\n", (name + ":").c_str(), Percent(g[0], g[2] * kFreshDraws).c_str(),
-                Percent(g[1], g[2] * kFreshDraws).c_str());
-    uniform += g[0], late += g[1], plans += g[2];
+    const auto& [finished, count] = groups[name];
+    printRow(name, finished, count);
+    for (int s = 0; s < kShapeCount; ++s) all[static_cast<size_t>(s)] += finished[static_cast<size_t>(s)];
+    plans += count;
   }
-  std::printf("%-13s uniform %s, late %s\n", "all:", Percent(uniform, plans * kFreshDraws).c_str(),
-              Percent(late, plans * kFreshDraws).c_str());
+  printRow("all", all, plans);
   std::printf("below the pass (%d of %d in each shape):", mission_test::kFreshPass, kFreshDraws);
   for (const std::string& name : shortOnes) std::printf(" %s", name.c_str());
   std::printf("%s\n", shortOnes.empty() ? " none" : "");
@@ -154,11 +177,18 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return 2;
     const uint32_t seed = static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 10));
     if (args[0] == "--fresh-table") {
-      std::map<std::string, std::pair<int, int>> fresh;
+      std::map<std::string, std::array<int, mission_test::kShapeCount>> fresh;
       std::ifstream in(args[2]);
-      std::string name;
-      int uniform, late;
-      while (in >> name >> uniform >> late) fresh[name] = {uniform, late};
+      std::string line;
+      while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        std::array<int, mission_test::kShapeCount> counts{};
+        if (!(words >> name)) continue;
+        bool read = true;
+        for (int& n : counts) read = read && static_cast<bool>(words >> n);
+        if (read) fresh[name] = counts;
+      }
       return PrintFreshTable(seed, fresh) ? 0 : 1;
     }
     for (size_t i = 2; i < args.size(); ++i) {
@@ -168,7 +198,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       if (const std::optional<mission_test::FreshShare> share = MeasureFresh(*way, seed)) {
-        std::printf("%s %d %d\n", args[i].c_str(), share->uniform, share->late);
+        std::printf("%s %s\n", args[i].c_str(), ShapeColumns(share->finished).c_str());
         std::fflush(stdout);
       }
     }

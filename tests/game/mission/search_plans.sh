@@ -3,7 +3,7 @@
 # Each way is printed as it starts, and as it ends with the count of ways done; then their
 # held-out shares are measured and the table of every plan's share printed (plan_shares).
 # Last, every plan is played in fresh draws drawn from a seed of this run (PLAN_SEED, the
-# time by default; printed first), of both shapes, and their table printed by plan and by
+# time by default; printed first), of every shape, and their table printed by plan and by
 # group; a plan found by this run is stored only when it passes them. The status is 1 when a
 # search failed, the held-out shares fall short, or a plan falls short on the fresh draws.
 # usage: search_plans.sh BUILD_DIR JOBS [WAY...]

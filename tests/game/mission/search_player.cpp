@@ -213,6 +213,31 @@ KeyPlan KeyPlan::Late(uint32_t seed) const {
   return out;
 }
 
+KeyPlan KeyPlan::Fingered(uint32_t seed) const {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> press(0, kLateStart), release(0, kLateStart + kLateHold);
+  std::vector<uint16_t> moved(static_cast<size_t>(Frames()), 0);
+  for (uint16_t bit = 1; bit <= kKeyWeapon; bit = static_cast<uint16_t>(bit << 1)) {
+    int at = 0, down = -1, lastUp = -1;
+    auto lay = [&](int from, int to) {
+      const int start = std::max(from + press(rng), lastUp + 1);
+      const int stop = std::max(to + release(rng), start + 1);
+      if (moved.size() < static_cast<size_t>(stop)) moved.resize(static_cast<size_t>(stop), 0);
+      for (int f = start; f < stop; ++f) moved[static_cast<size_t>(f)] |= bit;
+      lastUp = stop;
+    };
+    for (const KeyRun& r : runs) {
+      if ((r.keys & bit) != 0 && down < 0) down = at;
+      if ((r.keys & bit) == 0 && down >= 0) lay(down, at), down = -1;
+      at += r.frames;
+    }
+    if (down >= 0) lay(down, at);
+  }
+  KeyPlan out;
+  for (const uint16_t keys : moved) out.Append(keys);
+  return out;
+}
+
 std::string StageWay::Name() const { return stage.path + " from door " + std::to_string(entryDoor); }
 
 std::string StageWay::FileName() const {
@@ -1025,13 +1050,18 @@ class Searcher {
   bool WalkTo(int targetX, KeyPlan* plan, bool run = false) {
     // Within a pixel is there: sneaking steps two (a crouched crossing leaves the player on
     // odd pixels).
+    if (std::abs(targetX - WorldX()) <= 1) return Settle(plan);
+    // The sneak key goes down a finger's lateness before the direction and up one after it: a
+    // person whose finger on it came late alone would run the first steps or the last, and
+    // stop some 30 pixels on.
+    if (!run && !Hold(kKeySneak, kLateStart + 1, plan)) return false;
     for (int f = 0; f < 2000 && std::abs(targetX - WorldX()) > 1; ++f) {
       const int d = targetX - WorldX();
       const uint8_t keys = (d > 0 ? kKeyRight : kKeyLeft) | (run && std::abs(d) > sr::kCellSize ? 0 : kKeySneak);
       if (!Step(keys, plan)) return false;
       if (player.action == player_action::kGoal) return true;
     }
-    return Settle(plan);
+    return Hold(kKeySneak, kFingerLag, plan) && Settle(plan);
   }
 
   // A jump's hold of the jump key chosen so that a hold as much shorter or longer as both its
@@ -1597,8 +1627,14 @@ bool TakeTargetWeapon(const StepKeys& step) {
 bool FireLevel(int direction, const StepKeys& step) {
   const uint16_t dir = direction < 0 ? kKeyLeft : kKeyRight;
   // A sneak step that way first, wherever the player faces, so that every moved draw faces
-  // the target however it came to stand; then aim, and let go.
-  return HoldKeys(step, dir | kKeySneak, 2) && HoldKeys(step, kKeyFire, 12) && HoldKeys(step, 0, 30);
+  // the target however it came to stand; then aim, and let go. A person turns, sees the way
+  // the player faces, then fires: the old direction is let go, the sneak key held before the
+  // step and after it, and the fire key pressed, each a finger's lateness apart
+  // (kFingerLag), so that no finger late on its own walks the step unsneaked, turns back
+  // or turns after the aim.
+  return HoldKeys(step, 0, kFingerLag) && HoldKeys(step, kKeySneak, kLateStart + 1) &&
+         HoldKeys(step, dir | kKeySneak, 2) && HoldKeys(step, kKeySneak, kFingerLag) && HoldKeys(step, kKeyFire, 12) &&
+         HoldKeys(step, 0, 30);
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

@@ -77,7 +77,7 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 //   let go), the weapon with the most rounds that break a target; false when the one in hand
 //   breaks them already or none does.
 // - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
-//   fires one level round and waits for it.
+//   fires one level round and waits for it; the turn leads the fire by kFingerLag frames.
 using StepKeys = std::function<bool(uint16_t keys)>;
 // The rounds the player holds for `weapon` (0 for one not owned, or -1).
 int RoundsOf(int weapon);
@@ -106,9 +106,17 @@ struct KeyPlan {
   // the press before it and up to kLateHold frames later still, so presses last longer; the
   // plan's last keys are let go the same way. Every run keeps at least one frame.
   KeyPlan Late(uint32_t seed) const;
+  // The plan as a person's fingers play it, each on its own (drawn from `seed`): every press
+  // of every key comes up to kLateStart frames late and every release up to kLateStart +
+  // kLateHold frames late, each drawn apart from the others, so that presses of different
+  // keys may swap places or overlap. A key keeps each of its presses (at least a frame long,
+  // let go for at least a frame between them); the plan's last keys are let go the same way.
+  KeyPlan Fingered(uint32_t seed) const;
 };
 constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
+// Frames that keep two key changes in order however late either finger is.
+constexpr int kFingerLag = kLateStart + kLateHold + 1;
 
 // What the player used on the way.
 struct PlanUse {

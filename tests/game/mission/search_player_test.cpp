@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "game/mission/enemies.h"
@@ -166,6 +167,53 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   MissionHarness h;
   ASSERT_TRUE(mission_test::LoadWay(h, *shortest));
   EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
+}
+
+// The frames at which the plan presses the fire key, and of those the ones that come less
+// than a finger's lateness (kFingerLag) after the last frame a direction key was held.
+struct Shots {
+  int fired = 0;
+  std::vector<int> hasty;
+};
+Shots ShotsOf(const KeyPlan& plan) {
+  Shots shots;
+  int at = 0, lastDirection = -1 << 20;
+  bool fireHeld = false;
+  for (const mission_test::KeyRun& r : plan.runs) {
+    const bool fire = (r.keys & mission_test::kKeyFire) != 0;
+    if (fire && !fireHeld) {
+      ++shots.fired;
+      if (at - lastDirection < mission_test::kFingerLag) shots.hasty.push_back(at);
+    }
+    fireHeld = fire;
+    at += r.frames;
+    if ((r.keys & (mission_test::kKeyLeft | mission_test::kKeyRight)) != 0) lastDirection = at;
+  }
+  return shots;
+}
+
+// A person turns, sees the way the player faces, then fires: in every stored plan each press
+// of the fire key comes a finger's lateness or more after the last frame a direction key was
+// held, so that late fingers cannot turn the player after the aim. The plans found before the
+// searching player turned so are listed until they are searched again (`make plans
+// WAYS=...`); a plan so listed that no longer needs it fails the test too.
+TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
+  const std::set<std::string> turnedInOneBreath = {
+      "k_1-3.from0.plan",  "k_1-9.from0.plan",  "k_1-13.from0.plan", "vr_2-1.from0.plan", "vr_2-3.from0.plan",
+      "vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan", "vr_2-10.from0.plan"};
+  int fired = 0;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
+    if (!p) continue;
+    const Shots shots = ShotsOf(p->plan);
+    if (turnedInOneBreath.count(w.FileName()) != 0) {
+      EXPECT_FALSE(shots.hasty.empty()) << w.Name() << " turns before each fire now: take it off the list";
+      continue;
+    }
+    fired += shots.fired;
+    for (const int frame : shots.hasty) ADD_FAILURE() << w.Name() << ": the shot at frame " << frame;
+  }
+  EXPECT_GT(fired, 0) << "no plan of the rule shoots";
 }
 
 }  // namespace
