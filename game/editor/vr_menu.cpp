@@ -10,6 +10,7 @@
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/game_log.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
 #include "runtime/api.h"
@@ -210,7 +211,9 @@ void VrMenu::ReadRecords() {
   }
   if (read == UserFileRead::kRead) {
     switch (DecodeVrRecords(fileImage, records, marks)) {
-      case VrDecode::kValid: return;
+      case VrDecode::kValid:
+        recordsFromFile_ = true;
+        return;
       case VrDecode::kCopiesDisagree:
         // One copy damaged or edited: the notice resets the file and tells the player.
         game.shell.screenEntered = 0;
@@ -240,9 +243,21 @@ void VrMenu::CheckFileMarker() {
   bool anyMatches = false;
   for (int i = 0; i < 3; ++i) anyMatches = anyMatches || fileImage[vr_file::kMarker + i] == kMarkerLetters[i];
   if (anyMatches) return;
+  if (recordsFromFile_) {
+    // Copies that agree are the player's records whatever the marker says: only a file the
+    // game has just made is a first run.
+    ReportFileNote(kVrRecordPath, "its marker bytes were missing; its records are kept and the marker written");
+    SetMarker();
+    StoreRecords(2);
+    return;
+  }
   StoreRecords(1);
-  for (int i = 0; i < 3; ++i) fileImage[vr_file::kMarker + i] = kMarkerLetters[i];
+  SetMarker();
   WriteImage();
+}
+
+void VrMenu::SetMarker() {
+  for (int i = 0; i < 3; ++i) fileImage[vr_file::kMarker + i] = kMarkerLetters[i];
 }
 
 void VrMenu::WriteTimeFile() {

@@ -27,6 +27,8 @@ class VrMenu {
   void ReadRecords();
   // Mode 1 initialises the table first; then the table is encoded and the file written.
   void StoreRecords(int mode);
+  // The first-run check of each entry: a file without its marker is given one; a fresh
+  // table is written only when the table holds no records read from the file.
   void CheckFileMarker();
   void WriteTimeFile();
   void ClampRecords();
@@ -54,9 +56,12 @@ class VrMenu {
   void StartMission();
   void LeaveToTitle();
   void WriteImage();
+  void SetMarker();
 
   // Set while a finished mission's result is being stored.
   bool storingResult_ = false;
+  // The table holds the records of a file whose two copies agreed.
+  bool recordsFromFile_ = false;
 };
 
 // The player's loadout for the current VR category and mission; the game-over and pause

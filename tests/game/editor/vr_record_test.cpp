@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -314,14 +315,57 @@ TEST_F(VrRecordFile, OneCorrectMarkerLetterCountsAsInitialised) {
   menu.CheckFileMarker();
   EXPECT_EQ(menu.records[0][2][0][0], 2);
 
-  // With no correct letter the table starts afresh.
-  image[1019] = 'q';
-  WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
-  VrMenu second;
-  EXPECT_EQ(second.records[0][2][0][0], 2);
-  second.CheckFileMarker();
-  EXPECT_TRUE(IsEmptyVrTime(second.records[0][2][0]));
-  EXPECT_EQ(ReadFileBytes(Path()).substr(1018, 3), "abc");
+}
+
+// A file without a single correct marker letter is no first run when its copies agree: the
+// menu's entry keeps every record and writes the marker. Only a table the game made itself
+// (the file was missing) starts afresh.
+TEST_F(VrRecordFile, AMarkerlessFileKeepsItsRecords) {
+  Table t = Fresh();
+  SetTime(t.records, 0, 0, 0, 0, 9, 50);
+  SetTime(t.records, 1, 2, 0, 0, 45, 10);
+  t.marks[1][2] = kVrMarkClean;
+  uint8_t image[kVrFileBytes] = {};
+  EncodeVrRecords(t.records, t.marks, image);
+  const struct {
+    const char* name;
+    const char* bytes;
+  } markers[] = {{"xyz", "xyz"}, {"zeroed", "\0\0\0"}, {"no letter in its place", "cab"}};
+  for (const auto& marker : markers) {
+    SCOPED_TRACE(marker.name);
+    std::memcpy(image + 1018, marker.bytes, 3);
+    WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
+    game.shell.gameState = STATE_VR_MENU;
+    game.shell.screenEntered = 0;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    game.vrMenu->Update(0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("time.dat: its marker bytes were missing"), std::string::npos) << told;
+    const std::string after = ReadFileBytes(Path());
+    ASSERT_EQ(after.size(), 2048u);
+    EXPECT_EQ(after.substr(1018, 3), "abc");
+    Table back;
+    ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
+              VrDecode::kValid);
+    auto best = [&back](int c, int m) { return std::vector<int16_t>(back.records[c][m][0], back.records[c][m][0] + 3); };
+    EXPECT_EQ(best(0, 0), (std::vector<int16_t>{0, 9, 50}));
+    EXPECT_EQ(best(1, 2), (std::vector<int16_t>{0, 45, 10}));
+    EXPECT_EQ(back.marks[1][2], kVrMarkClean);
+    EXPECT_FALSE(UserFileQuestionOpen()) << "nothing was dropped, so there is nothing to ask";
+    game.vrMenu.Delete();
+  }
+
+  // The game's own fresh file: the first run writes the fresh table and the marker.
+  ASSERT_TRUE(std::filesystem::remove(Path()));
+  game.shell.screenEntered = 0;
+  game.vrMenu.Create();
+  game.vrMenu->Update(0);
+  const std::string made = ReadFileBytes(Path());
+  ASSERT_EQ(made.size(), 2048u);
+  EXPECT_EQ(made.substr(1018, 3), "abc");
+  EXPECT_EQ(static_cast<uint8_t>(made[VrValueIndex(0, 0, 0, 0)]), 2 * 59 + 5);
+  game.vrMenu.Delete();
 }
 
 // Damage in either copy, an odd byte, a value one copy alone holds: the copies disagree,
