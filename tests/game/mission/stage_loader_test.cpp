@@ -375,14 +375,22 @@ TEST_F(StageLoaderTest, AnyStageLoadsThePlayerSheetsOnceAndNothingElse) {
       const uint32_t graphsBefore = rt::GetGraphManager().table.checkCounter();
       const uint32_t soundsBefore = rt::GetSoundState().sounds.checkCounter();
       ASSERT_EQ(LoadStage(0), 0);
-      const uint32_t graphs = (rt::GetGraphManager().table.checkCounter() + 2048 - graphsBefore) % 2048;
-      const uint32_t sounds = (rt::GetSoundState().sounds.checkCounter() + 2048 - soundsBefore) % 2048;
+      // The tables count the records they made, up to a wrap.
+      const uint32_t graphs = (rt::GetGraphManager().table.checkCounter() + rt::kHandleCheckCount - graphsBefore) %
+                              rt::kHandleCheckCount;
+      const uint32_t sounds = (rt::GetSoundState().sounds.checkCounter() + rt::kHandleCheckCount - soundsBefore) %
+                              rt::kHandleCheckCount;
       const bool sheets = stage.hasStart && mode.mode != kModeStory;
       EXPECT_EQ(graphs, sheets ? 6u : 0u) << "graphs made: the three sheets and their goggles views, once";
       EXPECT_EQ(sounds, 0u);
-      if (stage.hasStart && mode.mode == kModeEditorTestPlay) {
-        EXPECT_EQ(game.shell.character, stage.lastStartCode - 95) << "the last start scanned names the character";
-        EXPECT_GT(game.shell.graphs[100], 0);
+      if (sheets) {
+        // In test play the last start scanned names the character whose sheets are loaded.
+        const int character = mode.mode == kModeEditorTestPlay ? stage.lastStartCode - 95 : 0;
+        const char* const firstSheets[3] = {"gsx/oruha1.png", "patch/tevani1.png", "patch/suvel1.png"};
+        EXPECT_EQ(game.shell.character, character);
+        const rt::GraphRecord* sheet = rt::GetGraphRecord(game.shell.graphs[100]);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_STREQ(sheet->name, firstSheets[character]);
       }
     }
   }
