@@ -210,15 +210,24 @@ void VrMenu::ReadRecords() {
     return;
   }
   if (read == UserFileRead::kRead) {
-    switch (DecodeVrRecords(fileImage, records, marks)) {
+    const VrDecode decoded = DecodeVrRecords(fileImage, records, marks);
+    switch (decoded) {
       case VrDecode::kValid:
         recordsFromFile_ = true;
         return;
-      case VrDecode::kCopiesDisagree:
-        // One copy damaged or edited: the notice resets the file and tells the player.
-        game.shell.screenEntered = 0;
-        game.shell.gameState = STATE_VR_DATA_RESET;
+      case VrDecode::kFirstCopyDamaged:
+      case VrDecode::kSecondCopyDamaged:
+        // The damaged copy's bytes hold no value where the copies differ, so the whole copy
+        // holds every record: the next write stores both copies from it.
+        ReportFileNote(kVrRecordPath, decoded == VrDecode::kFirstCopyDamaged
+                                          ? "its first copy is damaged; the records of the second are kept"
+                                          : "its second copy is damaged; the records of the first are kept");
+        EncodeVrRecords(records, marks, fileImage);
+        recordsFromFile_ = true;
         return;
+      case VrDecode::kCopiesDisagree:
+        HoldDamagedUserFile(kVrRecordPath, "its two copies disagree; it is left as it is");
+        break;
       case VrDecode::kNotVrRecords:
         HoldDamagedUserFile(kVrRecordPath, "neither copy holds the records; it is left as it is");
         break;
