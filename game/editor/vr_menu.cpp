@@ -303,30 +303,6 @@ void VrMenu::DrawCursorGlow(int x, int y) {
   }
 }
 
-void VrMenu::UpdateCorruptNotice(int) {
-  if (game.shell.screenEntered == 0) {
-    LoadScreenGraphics();
-    game.shell.screenEntered = 1;
-    StoreRecords(1);
-  }
-  DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(0, 0, game.shell.graphs[kSlotBackground], 1);
-  DrawHost(-25, 485);
-  DrawRectGraph(60, 540, 13, 257, 428, 43, menuImage, 1, 0);
-  DrawRectGraph(479, 544, 13, 302, 312, 43, menuImage, 1, 0);
-  DrawFormatString(95, 560, MenuText(), "VRミッションデータが破損していたから、初期化しておいたよ。");
-  if (game.shell.action[kActionConfirm] != 0) {
-    if (game.shell.keyLatch == 0) {
-      game.shell.keyLatch = 1;
-      PlaySoundEffect(kSoundConfirm);
-      game.shell.gameState = STATE_VR_MENU;
-      game.shell.screenEntered = 0;
-    }
-  } else {
-    game.shell.keyLatch = 0;
-  }
-}
-
 void VrMenu::StoreResult() {
   game.shell.vrResultPending = 0;
   const int c = game.shell.vrCategory - 1, m = game.shell.vrMission;

@@ -1,8 +1,8 @@
-// The VR training menu (state 70) and the notice shown when the record file was damaged
-// (state 71). A host presents the four categories of training missions; for each mission
-// the menu shows its rank from the best time, for the selected one the three best times,
-// and the total time over all missions. The object holds the record table of "time.dat",
-// reads it when it is created and writes it back after every change.
+// The VR training menu (state 70). A host presents the four categories of training
+// missions; for each mission the menu shows its rank from the best time, for the selected
+// one the three best times, and the total time over all missions. The object holds the
+// record table of "time.dat", reads it when it is created and writes it back after every
+// change.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +20,6 @@ class VrMenu {
 
   // One frame of state 70.
   void Update(int pad);
-  // One frame of state 71.
-  void UpdateCorruptNotice(int pad);
 
   // The record file.
   void ReadRecords();
