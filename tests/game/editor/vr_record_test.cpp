@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "game/editor/vr_menu.h"
 #include "game/shell/data/game_data.h"
@@ -339,47 +337,11 @@ TEST_F(VrRecordFile, OneCorrectMarkerLetterCountsAsInitialised) {
 
 }
 
-// A file without a single correct marker letter is no first run when its copies agree: the
-// menu's entry keeps every record and writes the marker. Only a table the game made itself
-// (the file was missing) starts afresh.
-TEST_F(VrRecordFile, AMarkerlessFileKeepsItsRecords) {
-  Table t = Fresh();
-  SetTime(t.records, 0, 0, 0, 0, 9, 50);
-  SetTime(t.records, 1, 2, 0, 0, 45, 10);
-  t.marks[1][2] = kVrMarkClean;
-  uint8_t image[kVrFileBytes] = {};
-  EncodeVrRecords(t.records, t.marks, image);
-  const struct {
-    const char* name;
-    const char* bytes;
-  } markers[] = {{"xyz", "xyz"}, {"zeroed", "\0\0\0"}, {"no letter in its place", "cab"}};
-  for (const auto& marker : markers) {
-    SCOPED_TRACE(marker.name);
-    std::memcpy(image + 1018, marker.bytes, 3);
-    WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
-    game.shell.gameState = STATE_VR_MENU;
-    game.shell.screenEntered = 0;
-    testing::internal::CaptureStderr();
-    game.vrMenu.Create();
-    game.vrMenu->Update(0);
-    const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("time.dat: its marker bytes were missing"), std::string::npos) << told;
-    const std::string after = ReadFileBytes(Path());
-    ASSERT_EQ(after.size(), 2048u);
-    EXPECT_EQ(after.substr(1018, 3), "abc");
-    Table back;
-    ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
-              VrDecode::kValid);
-    auto best = [&back](int c, int m) { return std::vector<int16_t>(back.records[c][m][0], back.records[c][m][0] + 3); };
-    EXPECT_EQ(best(0, 0), (std::vector<int16_t>{0, 9, 50}));
-    EXPECT_EQ(best(1, 2), (std::vector<int16_t>{0, 45, 10}));
-    EXPECT_EQ(back.marks[1][2], kVrMarkClean);
-    EXPECT_FALSE(UserFileQuestionOpen()) << "nothing was dropped, so there is nothing to ask";
-    game.vrMenu.Delete();
-  }
-
-  // The game's own fresh file: the first run writes the fresh table and the marker.
-  ASSERT_TRUE(std::filesystem::remove(Path()));
+// A file without its marker whose records the game could read keeps them (the table below);
+// only a table the game made itself (the file was missing) is a first run and starts afresh.
+TEST_F(VrRecordFile, OnlyAFileTheGameMadeStartsAfresh) {
+  ASSERT_FALSE(FileExists(Path()));
+  game.shell.gameState = STATE_VR_MENU;
   game.shell.screenEntered = 0;
   game.vrMenu.Create();
   game.vrMenu->Update(0);
@@ -405,10 +367,11 @@ TEST_F(VrRecordFile, SlowRecordsInBothCopiesAreKept) {
 }
 
 // No record of a file the game cannot fully take is dropped unasked. Where one copy is
-// whole and the other only damaged, the whole copy's records are kept and the file written
-// from them. Any other file (copies that disagree, another length, bytes neither copy holds
-// a value in) is kept, told as damaged, and survives the menu's entry; the next result to
-// keep asks, and only the player's yes replaces it.
+// whole and the other only damaged, or the copies agree but the marker is missing, the
+// records are kept and the file written from them. Any other file (copies that disagree,
+// another length, bytes neither copy holds a value in) is kept, told as damaged, and
+// survives the menu's entry; the next result to keep asks, and only the player's yes
+// replaces it.
 TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   Table t = Fresh();
   SetTime(t.records, 3, 2, 0, 1, 5, 50);
@@ -439,6 +402,8 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
        "its second copy is damaged; the records of the first are kept"},
       {"the second copy zeroed", secondCopyZeroed, "its second copy is damaged; the records of the first are kept"},
       {"the marker changed", with({{1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), "its marker bytes were missing"},
+      {"the marker zeroed", with({{1018, 0}, {1019, 0}, {1020, 0}}), "its marker bytes were missing"},
+      {"no marker letter in its place", with({{1018, 'c'}, {1019, 'a'}, {1020, 'b'}}), "its marker bytes were missing"},
       {"a value changed in the first copy", with({{seconds, 2 * 6 + 5}}), nullptr},
       {"a value changed in the second copy", with({{1024 + seconds, 2 * 6 + 6}}), nullptr},
       {"seventy minutes in one copy", with({{minutes, 2 * 70 + 5}}), nullptr},
