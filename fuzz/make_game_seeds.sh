@@ -15,8 +15,18 @@ seed() {
 zeros() { head -c "$1" /dev/zero; }
 
 seed fuzz_stage_record loader_1-1 000 "$loose/bin/1-1"
-seed fuzz_stage_record loader_vr 000 "$loose/bin/vr_1-1"
+seed fuzz_stage_record loader_vr 002 "$loose/bin/vr_1-1"
 seed fuzz_stage_record editor_2-3 001 "$loose/bin/2-3"
+# The VR stage with a start in every one of its 2,700 cells.
+starts=$(mktemp)
+python3 - "$loose/bin/vr_1-1" "$starts" <<'PY'
+import sys
+record = bytearray(open(sys.argv[1], 'rb').read())
+record[:2700] = bytes(95 + i % 3 for i in range(2700))
+open(sys.argv[2], 'wb').write(record)
+PY
+seed fuzz_stage_record loader_vr_every_cell_a_start 002 "$starts"
+rm -f "$starts"
 
 seed fuzz_startup_tables door 000 "$loose/bin/Door.tbl"
 seed fuzz_startup_tables event 001 "$loose/bin/Event.tbl"

@@ -10,6 +10,7 @@
 #include "game/shell/data/campaign_state.h"
 #include "game/shell/data/gadgets.h"
 #include "game/shell/data/game_data.h"
+#include "game/shell/data/game_log.h"
 #include "game/shell/data/screen_metrics.h"
 #include "game/shell/data/user_files.h"
 #include "runtime/api.h"
@@ -209,13 +210,24 @@ void VrMenu::ReadRecords() {
     return;
   }
   if (read == UserFileRead::kRead) {
-    switch (DecodeVrRecords(fileImage, records, marks)) {
-      case VrDecode::kValid: return;
-      case VrDecode::kCopiesDisagree:
-        // One copy damaged or edited: the notice resets the file and tells the player.
-        game.shell.screenEntered = 0;
-        game.shell.gameState = STATE_VR_DATA_RESET;
+    const VrDecode decoded = DecodeVrRecords(fileImage, records, marks);
+    switch (decoded) {
+      case VrDecode::kValid:
+        recordsFromFile_ = true;
         return;
+      case VrDecode::kFirstCopyDamaged:
+      case VrDecode::kSecondCopyDamaged:
+        // The damaged copy's bytes hold no value where the copies differ, so the whole copy
+        // holds every record: the next write stores both copies from it.
+        ReportFileNote(kVrRecordPath, decoded == VrDecode::kFirstCopyDamaged
+                                          ? "its first copy is damaged; the records of the second are kept"
+                                          : "its second copy is damaged; the records of the first are kept");
+        EncodeVrRecords(records, marks, fileImage);
+        recordsFromFile_ = true;
+        return;
+      case VrDecode::kCopiesDisagree:
+        HoldDamagedUserFile(kVrRecordPath, "its two copies disagree; it is left as it is");
+        break;
       case VrDecode::kNotVrRecords:
         HoldDamagedUserFile(kVrRecordPath, "neither copy holds the records; it is left as it is");
         break;
@@ -240,9 +252,21 @@ void VrMenu::CheckFileMarker() {
   bool anyMatches = false;
   for (int i = 0; i < 3; ++i) anyMatches = anyMatches || fileImage[vr_file::kMarker + i] == kMarkerLetters[i];
   if (anyMatches) return;
+  if (recordsFromFile_) {
+    // Copies that agree are the player's records whatever the marker says: only a file the
+    // game has just made is a first run.
+    ReportFileNote(kVrRecordPath, "its marker bytes were missing; its records are kept and the marker written");
+    SetMarker();
+    StoreRecords(2);
+    return;
+  }
   StoreRecords(1);
-  for (int i = 0; i < 3; ++i) fileImage[vr_file::kMarker + i] = kMarkerLetters[i];
+  SetMarker();
   WriteImage();
+}
+
+void VrMenu::SetMarker() {
+  for (int i = 0; i < 3; ++i) fileImage[vr_file::kMarker + i] = kMarkerLetters[i];
 }
 
 void VrMenu::WriteTimeFile() {
@@ -276,30 +300,6 @@ void VrMenu::DrawCursorGlow(int x, int y) {
     SetDrawBlendMode(kBlendAdd, 96);
     DrawRectGraph(x, y, 245, 157, 266, 38, game.shell.graphs[graph_slot::kButtons], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
-  }
-}
-
-void VrMenu::UpdateCorruptNotice(int) {
-  if (game.shell.screenEntered == 0) {
-    LoadScreenGraphics();
-    game.shell.screenEntered = 1;
-    StoreRecords(1);
-  }
-  DrawBox(0, 0, kScreenWidth, kScreenHeight, GetColor(0, 0, 0), 1);
-  DrawGraph(0, 0, game.shell.graphs[kSlotBackground], 1);
-  DrawHost(-25, 485);
-  DrawRectGraph(60, 540, 13, 257, 428, 43, menuImage, 1, 0);
-  DrawRectGraph(479, 544, 13, 302, 312, 43, menuImage, 1, 0);
-  DrawFormatString(95, 560, MenuText(), "VRミッションデータが破損していたから、初期化しておいたよ。");
-  if (game.shell.action[kActionConfirm] != 0) {
-    if (game.shell.keyLatch == 0) {
-      game.shell.keyLatch = 1;
-      PlaySoundEffect(kSoundConfirm);
-      game.shell.gameState = STATE_VR_MENU;
-      game.shell.screenEntered = 0;
-    }
-  } else {
-    game.shell.keyLatch = 0;
   }
 }
 

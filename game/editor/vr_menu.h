@@ -1,8 +1,8 @@
-// The VR training menu (state 70) and the notice shown when the record file was damaged
-// (state 71). A host presents the four categories of training missions; for each mission
-// the menu shows its rank from the best time, for the selected one the three best times,
-// and the total time over all missions. The object holds the record table of "time.dat",
-// reads it when it is created and writes it back after every change.
+// The VR training menu (state 70). A host presents the four categories of training
+// missions; for each mission the menu shows its rank from the best time, for the selected
+// one the three best times, and the total time over all missions. The object holds the
+// record table of "time.dat", reads it when it is created and writes it back after every
+// change.
 #pragma once
 #include <cstdint>
 
@@ -20,13 +20,13 @@ class VrMenu {
 
   // One frame of state 70.
   void Update(int pad);
-  // One frame of state 71.
-  void UpdateCorruptNotice(int pad);
 
   // The record file.
   void ReadRecords();
   // Mode 1 initialises the table first; then the table is encoded and the file written.
   void StoreRecords(int mode);
+  // The first-run check of each entry: a file without its marker is given one; a fresh
+  // table is written only when the table holds no records read from the file.
   void CheckFileMarker();
   void WriteTimeFile();
   void ClampRecords();
@@ -54,9 +54,12 @@ class VrMenu {
   void StartMission();
   void LeaveToTitle();
   void WriteImage();
+  void SetMarker();
 
   // Set while a finished mission's result is being stored.
   bool storingResult_ = false;
+  // The table holds the records of a file whose two copies agreed.
+  bool recordsFromFile_ = false;
 };
 
 // The player's loadout for the current VR category and mission; the game-over and pause

@@ -105,8 +105,10 @@ void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* imag
 }
 
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks) {
-  bool disagree = false;
+  bool differ = false;
   bool neither = false;
+  bool firstBroken = false;
+  bool secondBroken = false;
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
       for (int p = 0; p < kVrPlaces; ++p) {
@@ -116,10 +118,12 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
           const int b = StoredValue(image[vr_file::kSecondCopy + i], vr_file::kSecondCopyBias);
           if (a < 0 && b < 0) {
             neither = true;
-          } else if (a != b) {
-            disagree = true;
+          } else if (a >= 0 && b >= 0 && a != b) {
+            differ = true;
           } else {
-            records[c][m][p][f] = static_cast<int16_t>(a);
+            firstBroken = firstBroken || a < 0;
+            secondBroken = secondBroken || b < 0;
+            records[c][m][p][f] = static_cast<int16_t>(a >= 0 ? a : b);
           }
         }
       }
@@ -127,7 +131,9 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
     }
   }
   if (neither) return VrDecode::kNotVrRecords;
-  return disagree ? VrDecode::kCopiesDisagree : VrDecode::kValid;
+  if (differ || (firstBroken && secondBroken)) return VrDecode::kCopiesDisagree;
+  if (firstBroken) return VrDecode::kFirstCopyDamaged;
+  return secondBroken ? VrDecode::kSecondCopyDamaged : VrDecode::kValid;
 }
 
 bool ClampVrRecords(VrTimes& records) {

@@ -56,14 +56,17 @@ void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* imag
 
 // How the two copies of a file image read.
 enum class VrDecode {
-  kValid,            // every pair agrees on a stored value
-  kCopiesDisagree,   // at some place one copy holds a stored value the other does not share:
-                     // one copy was damaged or edited (the file is reset, the player told)
-  kNotVrRecords,     // at some place neither copy holds a stored value: no file the game
-                     // writes (all 0xFF, zeros), kept unless the player agrees to replace it
+  kValid,               // every pair agrees on a stored value
+  kFirstCopyDamaged,    // where the copies differ only the second holds a stored value, and
+  kSecondCopyDamaged,   // the other copy is whole: the table holds the whole copy's records
+  kCopiesDisagree,      // the copies hold different values at a place, or each copy is damaged
+                        // somewhere: which is the player's cannot be told (held unless replaced)
+  kNotVrRecords,        // at some place neither copy holds a stored value: no file the game
+                        // writes (all 0xFF, zeros), kept unless the player agrees to replace it
 };
 // Reads both copies and the marks from the image. A stored value lies in 0..99 (the bytes
-// 5..203 and 6..204 of the two copies). Unless kValid the table's contents do not matter.
+// 5..203 and 6..204 of the two copies). Unless kValid or one copy is damaged the table's
+// contents do not matter.
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
 
 // The minimum rule: a best time whose minutes and seconds lie below the mission's minimum

@@ -47,15 +47,17 @@ bool StoryObjectWanted(int code) {
   return false;
 }
 
+bool IsStartCell(int code) { return code >= tile::kStartFirst && code <= tile::kStartLast; }
+
+// Each start cell moves the player there, so the last one scanned wins; in test play its
+// code also names the character.
+void PlaceAtStart(int code, int column, int row) {
+  player.x = column * kCellSize + kCellSize / 2;
+  player.y = row * kCellSize;
+  if (game.shell.gameMode == kModeEditorTestPlay) game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
+}
+
 void SpawnFromCell(int code, int column, int row) {
-  if (code >= tile::kStartFirst && code <= tile::kStartLast) {
-    player.x = column * kCellSize + kCellSize / 2;
-    player.y = row * kCellSize;
-    if (game.shell.gameMode == kModeEditorTestPlay)
-      game.shell.character = static_cast<uint8_t>(code - tile::kStartFirst);
-    if (game.shell.gameMode != kModeStory) LoadPlayerSprites();
-    return;
-  }
   if (code >= tile::kEnemyFirst) {
     // Codes past the twentieth record name no record: such cells are left empty.
     if (code > tile::kEnemyLast) return;
@@ -181,12 +183,21 @@ void StageFilePath(char* out, std::size_t size) {
 void BuildStageFromBuffer() {
   if (game.shell.gameMode != kModeEditorTestPlay) CopyGridAndEnemyRecords();
   game.mission.targetCount = 0;
+  bool started = false;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
       const int code = game.mission.mapGrid[Cell(column, row)];
-      if (code != 0) SpawnFromCell(code, column, row);
+      if (IsStartCell(code)) {
+        PlaceAtStart(code, column, row);
+        started = true;
+      } else if (code != 0) {
+        SpawnFromCell(code, column, row);
+      }
     }
   }
+  // The sheets of the start that won, once: a stage may hold a start in every cell, and one
+  // load of the sheets costs more than all the rest of the stage.
+  if (started && game.shell.gameMode != kModeStory) LoadPlayerSprites();
   std::memcpy(game.mission.doorDestinations, game.mission.stageBuffer + stage_record::kDoorPairs,
               sizeof game.mission.doorDestinations);
   PlaceAtEntryDoor();

@@ -40,9 +40,6 @@ void RunEditLoadSlot(int) {
 void RunEditReturn(int) {
   if (game.editor) game.editor->RestoreAfterTestPlay();
 }
-void RunVrDataReset(int pad) {
-  if (game.vrMenu) game.vrMenu->UpdateCorruptNotice(pad);
-}
 
 // State 20 runs only the story-scene and event-script players. Entered with neither running
 // (a caller that set the state without its scene), it starts the character's opening scene,
@@ -80,7 +77,6 @@ constexpr std::array<StateHandler, kStateCount> MakeTable() {
   table[STATE_EDIT_RETEST] = RunEditRetest;
   table[STATE_EDIT_LOAD_SLOT] = RunEditLoadSlot;
   table[STATE_EDIT_RETURN] = RunEditReturn;
-  table[STATE_VR_DATA_RESET] = RunVrDataReset;
   table[STATE_FILE_ERROR] = UpdateFileError;
   table[STATE_VERSION_ERROR] = UpdateVersionError;
   return table;

@@ -135,7 +135,6 @@ constexpr SlotPath kVrMenuSet[] = {{83, "patch/vr_ui.png"},
                                    {75, "gsx/briefing11.png"},
                                    {76, "gsx/briefing_back.png"},
                                    {7, "gsx/num.png"}};
-constexpr SlotPath kVrNoticeSet[] = {{76, "gsx/briefing_back.png"}};
 
 // Background layers of mission play: up to four paths for layers 0..3, from firstLayer.
 struct Backdrop {
@@ -353,7 +352,6 @@ void LoadScreenGraphics() {
       break;
     case STATE_UNLOCK_NOTICE: LoadSet(kUnlockNoticeSet); break;
     case STATE_VR_MENU: LoadSet(kVrMenuSet); break;
-    case STATE_VR_DATA_RESET: LoadSet(kVrNoticeSet); break;
     default: break;
   }
 }

@@ -1,12 +1,13 @@
-// The VR record file: the two encoded copies and the marks, damage of every kind leading to
-// the reset notice, the minimum rule, the total time and the rank thresholds.
+// The VR record file: the two encoded copies and the marks, damage of every kind kept or
+// asked about, the minimum rule, the total time and the rank thresholds.
 #include "game/editor/vr_record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "game/editor/vr_menu.h"
 #include "game/shell/data/game_data.h"
@@ -102,12 +103,14 @@ TEST(VrRecordTable, MarksAreStoredUnencodedAndNeverChecked) {
   EXPECT_EQ(back.marks[1][0], 0x7F);
 }
 
-// Every way one copy of a stored pair can be wrong while the other holds its value: the two
-// copies disagree.
+// Every way one copy of a stored pair can be wrong while the other holds its value. A byte
+// that stores no value is damage of its copy, and the whole copy is read; two values that
+// differ cannot be told apart.
 struct DamageCase {
   const char* name;
   int offset;  // byte changed
   int value;   // its new value
+  VrDecode read;
 };
 
 class VrRecordDamage : public ::testing::TestWithParam<DamageCase> {};
@@ -119,7 +122,10 @@ TEST_P(VrRecordDamage, IsRecognised) {
   EncodeVrRecords(t.records, t.marks, image);
   image[GetParam().offset] = static_cast<uint8_t>(GetParam().value);
   Table back;
-  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kCopiesDisagree);
+  ASSERT_EQ(DecodeVrRecords(image, back.records, back.marks), GetParam().read);
+  if (GetParam().read != VrDecode::kCopiesDisagree) {
+    EXPECT_EQ(std::memcmp(back.records, t.records, sizeof t.records), 0) << "the whole copy's records";
+  }
 }
 
 constexpr int kMinuteOfB5 = VrValueIndex(1, 4, 0, 0);
@@ -129,12 +135,27 @@ constexpr int kHundredthOfB5 = VrValueIndex(1, 4, 0, 2);
 INSTANTIATE_TEST_SUITE_P(
     Bytes, VrRecordDamage,
     ::testing::Values(
-        DamageCase{"FirstCopyChanged", kMinuteOfB5, 2 * 4 + 5}, DamageCase{"SecondCopyChanged", 1024 + kMinuteOfB5, 2 * 4 + 6},
-        DamageCase{"FirstCopyOdd", kSecondOfB5, 2 * 2 + 6}, DamageCase{"SecondCopyOdd", 1024 + kSecondOfB5, 2 * 2 + 5},
+        DamageCase{"FirstCopyChanged", kMinuteOfB5, 2 * 4 + 5, VrDecode::kCopiesDisagree},
+        DamageCase{"SecondCopyChanged", 1024 + kMinuteOfB5, 2 * 4 + 6, VrDecode::kCopiesDisagree},
+        DamageCase{"FirstCopyOdd", kSecondOfB5, 2 * 2 + 6, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyOdd", 1024 + kSecondOfB5, 2 * 2 + 5, VrDecode::kSecondCopyDamaged},
         // A byte below the bias used to decode to a negative time and pass when the other
-        // copy was changed to match; both copies agree on -1 here.
-        DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3}, DamageCase{"ZeroByte", 1024 + 539, 0}),
+        // copy was changed to match.
+        DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyAbove99", 1024 + kHundredthOfB5, 2 * 100 + 6, VrDecode::kSecondCopyDamaged},
+        DamageCase{"ZeroByte", 1024 + 539, 0, VrDecode::kSecondCopyDamaged}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Damage in both copies, each at its own place: neither copy is whole.
+TEST(VrRecordTable, DamageInEachCopyIsADisagreement) {
+  Table t = Fresh();
+  uint8_t image[kVrFileBytes] = {};
+  EncodeVrRecords(t.records, t.marks, image);
+  image[VrValueIndex(0, 0, 0, 0)] = 2 * 59 + 6;
+  image[1024 + VrValueIndex(2, 3, 1, 2)] = 2 * 99 + 5;
+  Table back;
+  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kCopiesDisagree);
+}
 
 // Bytes below the bias in both copies store no value at all (they would read as -1): no
 // file the game writes.
@@ -314,68 +335,22 @@ TEST_F(VrRecordFile, OneCorrectMarkerLetterCountsAsInitialised) {
   menu.CheckFileMarker();
   EXPECT_EQ(menu.records[0][2][0][0], 2);
 
-  // With no correct letter the table starts afresh.
-  image[1019] = 'q';
-  WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
-  VrMenu second;
-  EXPECT_EQ(second.records[0][2][0][0], 2);
-  second.CheckFileMarker();
-  EXPECT_TRUE(IsEmptyVrTime(second.records[0][2][0]));
-  EXPECT_EQ(ReadFileBytes(Path()).substr(1018, 3), "abc");
 }
 
-// Damage in either copy, an odd byte, a value one copy alone holds: the copies disagree,
-// which is the notice's state, and the notice's first frame writes a fresh file.
-struct FileDamage {
-  const char* name;
-  int offset;  // -1: the file is cut short instead
-  int value;
-};
-
-class VrRecordFileDamage : public VrRecordFile, public ::testing::WithParamInterface<FileDamage> {};
-
-TEST_P(VrRecordFileDamage, LeadsToTheResetNoticeAndAFreshFile) {
-  Table t = Fresh();
-  SetTime(t.records, 3, 2, 0, 1, 5, 50);
-  uint8_t image[kVrFileBytes] = {};
-  EncodeVrRecords(t.records, t.marks, image);
-  std::string bytes(reinterpret_cast<char*>(image), sizeof image);
-  bytes[600] = 'J';  // junk where the file holds nothing
-  if (GetParam().offset < 0) {
-    bytes.resize(1500);
-  } else {
-    bytes[static_cast<size_t>(GetParam().offset)] = static_cast<char>(GetParam().value);
-  }
-  WriteFileBytes(Path(), bytes);
-
+// A file without its marker whose records the game could read keeps them (the table below);
+// only a table the game made itself (the file was missing) is a first run and starts afresh.
+TEST_F(VrRecordFile, OnlyAFileTheGameMadeStartsAfresh) {
+  ASSERT_FALSE(FileExists(Path()));
   game.shell.gameState = STATE_VR_MENU;
-  game.shell.screenEntered = 1;
+  game.shell.screenEntered = 0;
   game.vrMenu.Create();
-  EXPECT_EQ(game.shell.gameState, STATE_VR_DATA_RESET);
-  EXPECT_EQ(game.shell.screenEntered, 0);
-  game.vrMenu->UpdateCorruptNotice(0);
-  EXPECT_EQ(game.shell.screenEntered, 1);
-  const std::string after = ReadFileBytes(Path());
-  ASSERT_EQ(after.size(), 2048u);
-  Table back;
-  ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks), VrDecode::kValid);
-  EXPECT_TRUE(IsEmptyVrTime(back.records[3][2][0]));
-  EXPECT_EQ(after[600], 0) << "a damaged file's bytes outlived the reset";
-
-  // Confirm goes on to the menu, once per press.
-  game.shell.action[1] = 1;
-  game.vrMenu->UpdateCorruptNotice(0);
-  EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
-  EXPECT_EQ(game.shell.screenEntered, 0);
+  game.vrMenu->Update(0);
+  const std::string made = ReadFileBytes(Path());
+  ASSERT_EQ(made.size(), 2048u);
+  EXPECT_EQ(made.substr(1018, 3), "abc");
+  EXPECT_EQ(static_cast<uint8_t>(made[VrValueIndex(0, 0, 0, 0)]), 2 * 59 + 5);
   game.vrMenu.Delete();
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, VrRecordFileDamage,
-                         ::testing::Values(FileDamage{"FirstCopyByte", VrValueIndex(3, 2, 0, 1), 2 * 6 + 5},
-                                           FileDamage{"SecondCopyByte", 1024 + VrValueIndex(3, 2, 0, 1), 2 * 6 + 6},
-                                           FileDamage{"OddByte", VrValueIndex(0, 0, 0, 0), 2 * 59 + 6},
-                                           FileDamage{"SeventyMinutesInOneCopy", VrValueIndex(0, 0, 0, 0), 2 * 70 + 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VrRecordFile, SlowRecordsInBothCopiesAreKept) {
   Table t = Fresh();
@@ -391,64 +366,121 @@ TEST_F(VrRecordFile, SlowRecordsInBothCopiesAreKept) {
   EXPECT_EQ(menu.records[1][0][0][0], 75);
 }
 
-// A file the game never writes (another length, or bytes neither copy holds a value in) is
-// no disagreement of the copies: it is kept, told as damaged, and survives the menu's
-// entry; the next result to keep asks, and only the player's yes replaces it.
-TEST_F(VrRecordFile, AFileOfNoRecordsIsKeptUntilThePlayerAgrees) {
+// No record of a file the game cannot fully take is dropped unasked. Where one copy is
+// whole and the other only damaged, or the copies agree but the marker is missing, the
+// records are kept and the file written from them. Any other file (copies that disagree,
+// another length, bytes neither copy holds a value in) is kept, told as damaged, and
+// survives the menu's entry; the next result to keep asks, and only the player's yes
+// replaces it.
+TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   Table t = Fresh();
+  SetTime(t.records, 3, 2, 0, 1, 5, 50);
+  SetTime(t.records, 0, 0, 0, 0, 9, 50);
+  t.marks[3][2] = kVrMarkClean;
   uint8_t image[kVrFileBytes] = {};
   EncodeVrRecords(t.records, t.marks, image);
+  std::memcpy(image + 1018, "abc", 3);
   const std::string whole(reinterpret_cast<char*>(image), sizeof image);
-  const struct {
+  const auto with = [&whole](std::initializer_list<std::pair<int, int>> bytes) {
+    std::string changed = whole;
+    for (const auto& [offset, value] : bytes) changed[static_cast<size_t>(offset)] = static_cast<char>(value);
+    return changed;
+  };
+  const int seconds = VrValueIndex(3, 2, 0, 1);
+  const int minutes = VrValueIndex(0, 0, 0, 0);
+  std::string secondCopyZeroed = whole;
+  secondCopyZeroed.replace(1024, 1024, 1024, '\0');
+  struct Case {
     const char* name;
     std::string bytes;
-  } cases[] = {
-      {"empty", ""},
-      {"100 bytes", whole.substr(0, 100)},
-      {"1000 bytes", whole.substr(0, 1000)},
-      {"a byte short", whole.substr(0, 2047)},
-      {"a byte long", whole + "x"},
-      {"all 0xFF", std::string(2048, '\xFF')},
-      {"all zeros", std::string(2048, '\0')},
+    const char* told;  // the note of the copy kept; nullptr: the file is held
   };
-  for (const auto& c : cases) {
-    for (const bool agree : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (agree ? ", replaced" : ", kept"));
-      ResetUserFiles();
-      WriteFileBytes(Path(), c.bytes);
-      game.shell.gameState = STATE_VR_MENU;
-      game.vrMenu.Create();
-      EXPECT_EQ(game.shell.gameState, STATE_VR_MENU) << "no reset";
-      EXPECT_TRUE(UserFileHeld(kVrRecordPath));
-      EXPECT_STREQ(UserFileNotice(), "記録が壊れているため、読み込めませんでした。");
-      game.shell.screenEntered = 0;
-      game.vrMenu->Update(0);
-      EXPECT_EQ(ReadFileBytes(Path()), c.bytes) << "the menu's entry keeps it";
+  const Case cases[] = {
+      {"an odd byte in the first copy", with({{seconds, 2 * 5 + 6}}),
+       "its first copy is damaged; the records of the second are kept"},
+      {"a byte past 99 in the second copy", with({{1024 + minutes, 2 * 100 + 6}}),
+       "its second copy is damaged; the records of the first are kept"},
+      {"the second copy zeroed", secondCopyZeroed, "its second copy is damaged; the records of the first are kept"},
+      {"the marker changed", with({{1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), "its marker bytes were missing"},
+      {"the marker zeroed", with({{1018, 0}, {1019, 0}, {1020, 0}}), "its marker bytes were missing"},
+      {"no marker letter in its place", with({{1018, 'c'}, {1019, 'a'}, {1020, 'b'}}), "its marker bytes were missing"},
+      {"a value changed in the first copy", with({{seconds, 2 * 6 + 5}}), nullptr},
+      {"a value changed in the second copy", with({{1024 + seconds, 2 * 6 + 6}}), nullptr},
+      {"seventy minutes in one copy", with({{minutes, 2 * 70 + 5}}), nullptr},
+      {"each copy damaged at its own place", with({{seconds, 2 * 5 + 6}, {1024 + minutes, 0}}), nullptr},
+      {"a value changed and the marker too", with({{1024 + seconds, 2 * 6 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}),
+       nullptr},
+      {"empty", "", nullptr},
+      {"100 bytes", whole.substr(0, 100), nullptr},
+      {"1000 bytes", whole.substr(0, 1000), nullptr},
+      {"a byte short", whole.substr(0, 2047), nullptr},
+      {"a byte long", whole + "x", nullptr},
+      {"all 0xFF", std::string(2048, '\xFF'), nullptr},
+      {"all zeros", std::string(2048, '\0'), nullptr},
+  };
+  // One case, one answer; a failed assertion ends only this run.
+  const auto run = [&](const Case& c, bool agree) {
+    SCOPED_TRACE(std::string(c.name) + (agree ? ", replaced" : ", kept"));
+    ResetUserFiles();
+    ClearUserFileNotice();
+    WriteFileBytes(Path(), c.bytes);
+    game.shell.gameState = STATE_VR_MENU;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    EXPECT_EQ(game.shell.gameState, STATE_VR_MENU) << "no reset";
+    game.shell.screenEntered = 0;
+    game.vrMenu->Update(0);
+    const std::string told = testing::internal::GetCapturedStderr();
 
-      game.shell.vrCategory = 1;
-      game.shell.vrMission = 0;
-      game.shell.vrResultPending = 1;
-      game.shell.vrResultTimes[0][0] = 1;
-      game.vrMenu->Update(0);
-      ASSERT_TRUE(UserFileQuestionOpen());
-      game.shell.action[1] = 0;
-      game.shell.action[2] = 0;
-      UpdateUserFileQuestion();  // armed once the keys are up
-      game.shell.action[agree ? 1 : 2] = 1;
-      UpdateUserFileQuestion();
-      game.shell.action[agree ? 1 : 2] = 0;
+    if (c.told != nullptr) {
+      EXPECT_NE(told.find(std::string("time.dat: ") + c.told), std::string::npos) << told;
+      EXPECT_FALSE(UserFileHeld(kVrRecordPath));
       EXPECT_FALSE(UserFileQuestionOpen());
-      if (agree) {
-        const std::string after = ReadFileBytes(Path());
-        ASSERT_EQ(after.size(), 2048u);
-        Table back;
-        EXPECT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
-                  VrDecode::kValid);
-      } else {
-        EXPECT_EQ(ReadFileBytes(Path()), c.bytes);
-      }
+      EXPECT_EQ(std::memcmp(game.vrMenu->records, t.records, sizeof t.records), 0);
+      const std::string after = ReadFileBytes(Path());
+      ASSERT_EQ(after.size(), 2048u);
+      EXPECT_EQ(after.substr(1018, 3), "abc");
+      Table back;
+      ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
+                VrDecode::kValid);
+      EXPECT_EQ(std::memcmp(back.records, t.records, sizeof t.records), 0);
+      EXPECT_EQ(std::memcmp(back.marks, t.marks, sizeof t.marks), 0);
       game.vrMenu.Delete();
+      return;
     }
+
+    EXPECT_TRUE(UserFileHeld(kVrRecordPath));
+    EXPECT_STREQ(UserFileNotice(), "記録が壊れているため、読み込めませんでした。");
+    EXPECT_EQ(ReadFileBytes(Path()), c.bytes) << "the menu's entry keeps it";
+
+    game.shell.vrCategory = 1;
+    game.shell.vrMission = 0;
+    game.shell.vrResultPending = 1;
+    game.shell.vrResultTimes[0][0] = 1;
+    game.vrMenu->Update(0);
+    ASSERT_TRUE(UserFileQuestionOpen());
+    EXPECT_EQ(ReadFileBytes(Path()), c.bytes) << "nothing written before the answer";
+    game.shell.action[1] = 0;
+    game.shell.action[2] = 0;
+    UpdateUserFileQuestion();  // armed once the keys are up
+    game.shell.action[agree ? 1 : 2] = 1;
+    UpdateUserFileQuestion();
+    game.shell.action[agree ? 1 : 2] = 0;
+    EXPECT_FALSE(UserFileQuestionOpen());
+    if (agree) {
+      const std::string after = ReadFileBytes(Path());
+      ASSERT_EQ(after.size(), 2048u);
+      Table back;
+      EXPECT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
+                VrDecode::kValid);
+    } else {
+      EXPECT_EQ(ReadFileBytes(Path()), c.bytes);
+    }
+    game.vrMenu.Delete();
+  };
+  for (const Case& c : cases) {
+    run(c, false);
+    if (c.told == nullptr) run(c, true);  // a kept copy asks nothing
   }
 }
 

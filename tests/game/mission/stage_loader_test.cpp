@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/mission_pools.h"
 #include "game/shell/data/game_data.h"
+#include "runtime/image/graph_table.h"
+#include "runtime/sound/sound_state.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/support/image_fixture.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
@@ -290,6 +294,106 @@ TEST_F(StageLoaderTest, TestPlayUsesTheGridInMemoryAndTheLastStartTileChoosesThe
   EXPECT_EQ(game.shell.character, 2);
   EXPECT_EQ(player.x, 2 * 40 + 20);
   EXPECT_EQ(game.mission.mapObjectCount, 1);
+}
+
+// Stages that travel between players may hold anything in their 3000 bytes: a start, a door
+// or an enemy in every cell. Loading one loads the player's sheets once, for the start the
+// scan ends on, and no other picture or sound, whatever the cells hold and in every mode.
+TEST_F(StageLoaderTest, AnyStageLoadsThePlayerSheetsOnceAndNothingElse) {
+  // Every sheet of the three characters a tiny picture: each load makes one graph, so the
+  // graphs made count the loads.
+  const std::string tiny = testing_support::MakeBmp(testing_support::MakePicture(2, 2, 1));
+  for (const char* name : {"oruha", "tevani", "suvel"}) {
+    for (const char* folder : {"gsx/", "patch/"}) {
+      for (const char* prefix : {"", "g_"}) {
+        for (int i = 1; i <= 3; ++i) {
+          h_.WriteData(std::string(folder) + prefix + name + std::to_string(i) + ".png", tiny);
+        }
+      }
+    }
+  }
+  auto everyCell = [](auto codeOf) {
+    StageRecordBuilder b;
+    for (int row = 0; row < kMapRows; ++row) {
+      for (int column = 0; column < kMapColumns; ++column) b.Tile(column, row, codeOf(row * kMapColumns + column));
+    }
+    return b;
+  };
+  StageRecordBuilder allEnemies = everyCell([](int i) { return 201 + i % 20; });
+  StageRecordBuilder maxed;
+  for (int offset = 0; offset < StageRecordBuilder::kBytes; ++offset) maxed.Byte(offset, 255);
+  for (int record = 0; record < 20; ++record) {
+    allEnemies.Enemy(record, {255, 255, 255, 255, 255, 255, 255, 255, 255, 255});
+  }
+  const struct {
+    const char* name;
+    StageRecordBuilder stage;
+    bool hasStart;
+    int lastStartCode;
+  } stages[] = {
+      {"every cell a start", everyCell([](int i) { return 95 + i % 3; }), true, 95 + (kMapColumns * kMapRows - 1) % 3},
+      {"every cell a door", everyCell([](int i) { return 1 + i % 9; }), false, 0},
+      {"every cell an enemy of record 255s", allEnemies, false, 0},
+      {"every cell a map object (kinds 10..189 but the starts)", everyCell([](int i) {
+         const int kind = 10 + i % 177;
+         return kind < 95 ? kind : kind + 3;
+       }),
+       false, 0},
+      {"every cell decor", everyCell([](int i) { return 190 + i % 11; }), false, 0},
+      {"every code in turn", everyCell([](int i) { return i % 256; }), true, 97},
+      {"every byte 255", maxed, false, 0},
+  };
+  const struct {
+    const char* name;
+    int mode;
+  } modes[] = {{"story", kModeStory}, {"VR", kModeVr}, {"test play", kModeEditorTestPlay}};
+
+  for (const auto& stage : stages) {
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(stage.name) + " in " + mode.name);
+      const std::string& bytes = stage.stage.bytes();
+      game.shell.gameMode = static_cast<uint8_t>(mode.mode);
+      game.shell.character = 0;
+      game.shell.costume = 0;
+      game.shell.area = 0;
+      game.shell.subStage = 0;
+      ResetStageState();
+      if (mode.mode == kModeVr) h_.WriteData("bin/vr_1-1", bytes);
+      if (mode.mode == kModeStory) h_.WriteData("bin/1-1", bytes);
+      if (mode.mode == kModeEditorTestPlay) {
+        // The editor hands its grid and records over in memory.
+        std::memcpy(game.mission.stageBuffer, bytes.data(), bytes.size());
+        for (int row = 0; row < kMapRows; ++row) {
+          for (int column = 0; column < kMapColumns; ++column) {
+            game.mission.mapGrid[column * kMapRows + row] = static_cast<uint8_t>(bytes[row * kMapColumns + column]);
+          }
+        }
+        for (int i = 0; i < 200; ++i) {
+          game.mission.stageEnemyRecords[i / 10][i % 10] = static_cast<uint8_t>(bytes[2720 + i]);
+        }
+      }
+      const uint32_t graphsBefore = rt::GetGraphManager().table.checkCounter();
+      const uint32_t soundsBefore = rt::GetSoundState().sounds.checkCounter();
+      ASSERT_EQ(LoadStage(0), 0);
+      // The tables count the records they made, up to a wrap.
+      const uint32_t graphs = (rt::GetGraphManager().table.checkCounter() + rt::kHandleCheckCount - graphsBefore) %
+                              rt::kHandleCheckCount;
+      const uint32_t sounds = (rt::GetSoundState().sounds.checkCounter() + rt::kHandleCheckCount - soundsBefore) %
+                              rt::kHandleCheckCount;
+      const bool sheets = stage.hasStart && mode.mode != kModeStory;
+      EXPECT_EQ(graphs, sheets ? 6u : 0u) << "graphs made: the three sheets and their goggles views, once";
+      EXPECT_EQ(sounds, 0u);
+      if (sheets) {
+        // In test play the last start scanned names the character whose sheets are loaded.
+        const int character = mode.mode == kModeEditorTestPlay ? stage.lastStartCode - 95 : 0;
+        const char* const firstSheets[3] = {"gsx/oruha1.png", "patch/tevani1.png", "patch/suvel1.png"};
+        EXPECT_EQ(game.shell.character, character);
+        const rt::GraphRecord* sheet = rt::GetGraphRecord(game.shell.graphs[100]);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_STREQ(sheet->name, firstSheets[character]);
+      }
+    }
+  }
 }
 
 }  // namespace

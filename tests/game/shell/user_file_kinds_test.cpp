@@ -34,7 +34,7 @@ enum class Shown {
   kMade,        // nothing to tell: the file is made as the game makes a missing one
   kAsRead,      // read as it stands
   kUnreadable,  // shown as unreadable, the file held
-  kDamageRule,  // the kind's own damage rule: the keys' notice, the VR reset notice, an unnamed stage
+  kDamageRule,  // the kind's own damage rule: the keys' notice, an unnamed stage
 };
 
 struct Row {
@@ -215,7 +215,6 @@ class UserFileKindsTest : public shell_test::GameRunTest {
       case Kind::kVrRecord: {
         game.shell.gameState = STATE_VR_MENU;
         game.vrMenu.Create();
-        if (game.shell.gameState == STATE_VR_DATA_RESET) return Shown::kDamageRule;
         if (UserFileHeld(PathOf(row.kind))) return Shown::kUnreadable;
         return row.place == Place::kMissing ? Shown::kMade : Shown::kAsRead;
       }
@@ -273,10 +272,9 @@ TEST_F(UserFileKindsTest, EachKindShowsWhatItCannotTakeAndKeepsIt) {
       {kSave, kMissing, kMade},           {kSave, kNoPermission, kUnreadable},     {kSave, kFolder, kUnreadable},
       {kSave, kFifo, kUnreadable},        {kSave, kShort, kUnreadable},            {kSave, kDamaged, kUnreadable},
       {kSave, kLonger, kUnreadable},
-      // A VR record whose copies disagree is the notice's to reset, the player told; one of
-      // another length is none the game writes.
+      // A VR record whose copies disagree is held as every damaged file is.
       {kVrRecord, kMissing, kMade},       {kVrRecord, kNoPermission, kUnreadable}, {kVrRecord, kFolder, kUnreadable},
-      {kVrRecord, kFifo, kUnreadable},    {kVrRecord, kShort, kUnreadable},        {kVrRecord, kDamaged, kDamageRule},
+      {kVrRecord, kFifo, kUnreadable},    {kVrRecord, kShort, kUnreadable},        {kVrRecord, kDamaged, kUnreadable},
       {kVrRecord, kLonger, kUnreadable},
       // A stage's content is taken as stored; only its name is judged for showing.
       {kStage, kMissing, kMade},          {kStage, kNoPermission, kUnreadable},    {kStage, kFolder, kUnreadable},

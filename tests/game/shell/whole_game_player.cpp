@@ -794,7 +794,6 @@ std::string StateName(int state) {
       {STATE_ENDING_START, "ending start"},
       {STATE_UNLOCK_NOTICE, "unlock notice"},
       {STATE_VR_MENU, "VR menu"},
-      {STATE_VR_DATA_RESET, "VR data reset"},
       {STATE_FILE_ERROR, "file error"},
       {STATE_VERSION_ERROR, "version error"},
       {kQuestionState, "unreadable-file question"},
