@@ -28,7 +28,7 @@
 #include "bench/display_cost.h"
 #include "bench/game/mission_play.h"
 #include "bench/marking_clock.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/shell/game_main.h"
 #include "platform/system/clock.h"
 #include "platform/system/thread.h"

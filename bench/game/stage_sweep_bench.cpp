@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/game/mission_play.h"
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 #include "game/shell/game_main.h"
 #include "platform/system/clock.h"
 #include "tests/support/headless_runtime.h"

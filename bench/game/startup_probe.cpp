@@ -36,8 +36,8 @@
 #include <string>
 
 #include "bench/marking_clock.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/system/clock.h"
 #include "platform/system/thread.h"

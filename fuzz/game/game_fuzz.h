@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <new>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/text/glyph_source_fake.h"
 #include "runtime/api.h"

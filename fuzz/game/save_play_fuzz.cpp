@@ -15,7 +15,7 @@
 #include "game/mission/effects.h"
 #include "game/mission/mission_pools.h"
 #include "game/mission/stage_loader.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
 #include "platform/system/filesystem.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/game/game_fuzz.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 #include "game/shell/save_select.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #include "game/editor/editor_records.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

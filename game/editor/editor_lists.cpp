@@ -8,10 +8,10 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/stage_file.h"
 #include "game/mission/stage_loader.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/screen_metrics.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/screen_metrics.h"
+#include "game/data/stage_format.h"
 #include "runtime/api.h"
 
 namespace {

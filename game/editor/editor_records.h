@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/edit_records.h"
+#include "game/data/edit_records.h"
 
 // Width classes of a skinned button: two pieces 100 + 100, one piece 266, two 200 + 216.
 namespace button_style {

@@ -7,11 +7,11 @@
 #include "game/editor/editor_tables.h"
 #include "game/editor/stage_editor.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/screen_metrics.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/screen_metrics.h"
+#include "game/data/stage_format.h"
 #include "runtime/api.h"
 
 namespace {

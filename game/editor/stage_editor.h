@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/editor/editor_records.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 
 constexpr int kStageNameBytes = 50;
 constexpr int kEquipCounts = 15;

@@ -6,8 +6,8 @@
 #include "game/editor/editor_tables.h"
 #include "game/editor/stage_editor.h"
 #include "game/mission/stage_loader.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "runtime/api.h"
 
 bool IsReadableStageName(const uint8_t* name, int size) {

@@ -5,11 +5,11 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/stage_file.h"
 #include "game/mission/stage_loader.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/editor/vr_digits.h"
 
 #include "game/mission/hud.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/game_data.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 
 constexpr int kVrFileBytes = 2048;
 constexpr int kVrCategories = 4;

@@ -4,10 +4,10 @@
 #include "game/editor/vr_menu.h"
 #include "game/editor/vr_record.h"
 #include "game/mission/hud.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player_actions.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/action_mapping.h"
+#include "game/data/game_data.h"
+#include "game/data/player_actions.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "game/mission/angles.h"
 #include "game/mission/mission_view.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

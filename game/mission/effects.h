@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 inline Effect (&effects)[kEffectSlots] = game.mission.effects;
 inline DebrisBurst (&debrisBursts)[kDebrisSlots] = game.mission.debrisBursts;

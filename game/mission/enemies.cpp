@@ -4,12 +4,12 @@
 #include "game/mission/infantry.h"
 #include "game/mission/machines.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/player_actions.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/gadgets.h"
+#include "game/data/player_actions.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "runtime/api.h"
 
 namespace {

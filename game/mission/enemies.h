@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 inline Enemy (&enemies)[kEnemyCount] = game.mission.enemies;
 

@@ -7,13 +7,13 @@
 
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/movement_rules.h"
-#include "game/shell/data/player.h"
-#include "game/shell/data/player_actions.h"
+#include "game/data/asset_lists.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
+#include "game/data/player.h"
+#include "game/data/player_actions.h"
 #include "runtime/api.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "game/mission/mission_view.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/hud_layout.h"
+#include "game/data/asset_lists.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/game_data.h"
+#include "game/data/hud_layout.h"
 #include "runtime/api.h"
 
 namespace {

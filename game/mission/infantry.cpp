@@ -8,11 +8,11 @@
 #include "game/mission/enemy_sight.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/movement_rules.h"
-#include "game/shell/data/player.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
+#include "game/data/player.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

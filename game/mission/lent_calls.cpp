@@ -1,7 +1,7 @@
 #include "game/mission/lent_calls.h"
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/upward_calls.h"
 
 namespace {
 

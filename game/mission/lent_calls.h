@@ -2,5 +2,5 @@
 // enemies, by which the mission screens' sheets are loaded.
 #pragma once
 
-// Fills g_stageEnemyKinds (shell/data/upward_calls.h).
+// Fills g_stageEnemyKinds (data/upward_calls.h).
 void LendMissionCalls();

@@ -7,9 +7,9 @@
 #include "game/mission/enemies.h"
 #include "game/mission/enemy_sight.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/asset_lists.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Where a world position is drawn, by the stage's scroll.
 #pragma once
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 inline int ScreenX(int worldX) { return worldX - game.mission.scrollX; }
 inline int ScreenY(int worldY) { return worldY + game.mission.scrollY; }

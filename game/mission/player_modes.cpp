@@ -4,12 +4,12 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/movement_rules.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sneaking, crouching, jumping, springs and conveyors, aiming and the camera that follows.
 #pragma once
 
-#include "game/shell/data/player_actions.h"
+#include "game/data/player_actions.h"
 
 void UpdatePlayer(int pad);
 // The player stands still for a scene that waits for it: free, or in a state that only the

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "game/mission/effects.h"
-#include "game/mission/loadouts.h"
+#include "game/data/loadouts.h"
 #include "game/mission/player_modes.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/movement_rules.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/asset_lists.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
+#include "game/data/upward_calls.h"
 #include "runtime/api.h"
 
 namespace {

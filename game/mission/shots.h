@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 inline Shot (&shots)[kShotSlots] = game.mission.shots;
 inline AimProbe& aimProbe = game.mission.aimProbe;

@@ -6,10 +6,10 @@
 
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/stage_format.h"
-#include "game/shell/data/story_people.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/stage_format.h"
+#include "game/data/story_people.h"
 #include "runtime/api.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 
 // The map file of the current mode, character, area and sub-stage ("" in test play).
 void StageFilePath(char* out, std::size_t size);

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "game/mission/angles.h"
-#include "game/mission/loadouts.h"
+#include "game/data/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/asset_lists.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/shell/briefing_tables.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/items.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/briefing_tables.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/campaign_state.h"
+#include "game/data/game_data.h"
+#include "game/data/items.h"
+#include "game/data/user_files.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/player_actions.h"
+#include "game/data/player_actions.h"
 
 constexpr int kResultPanelDelay = 50;
 

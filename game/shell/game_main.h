@@ -10,7 +10,7 @@ constexpr unsigned kFrameSpinMs = 1;
 constexpr unsigned kPresentLimitMs = 20;
 
 // Installs the calls the floors below make up into the story and mission play, each lending
-// floor's own (shell/data/upward_calls.h). StartGame runs it first; a program that runs the
+// floor's own (data/upward_calls.h). StartGame runs it first; a program that runs the
 // game without StartGame calls it itself.
 void InstallGameUpwardCalls();
 // Installs the upward calls, sets the defaults, reads the settings, configures and starts the

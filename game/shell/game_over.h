@@ -2,7 +2,7 @@
 // down or caught, and the game-over menu (restart or leave).
 #pragma once
 
-#include "game/shell/data/player_actions.h"
+#include "game/data/player_actions.h"
 
 // Frames of darkening before the game-over picture shows and the music may end the wait.
 constexpr int kGameOverDarkFrames = 128;

@@ -1,7 +1,7 @@
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/mission/shots.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/save_select.h"
 #include "game/shell/screens.h"
 #include "game/story/story_scene.h"

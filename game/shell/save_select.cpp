@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/save_layout.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/save_layout.h"
+#include "game/data/user_files.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/notice_screens.h"
 #include "game/shell/screens.h"

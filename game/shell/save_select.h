@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 
 constexpr char kTrialClearPath[] = "trial.dat";
 constexpr int kTrialClearBytes = 50;

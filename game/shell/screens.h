@@ -1,7 +1,7 @@
 // The shell's screens: boot loading, logo, title, options and the key configuration.
 #pragma once
 
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/screen_metrics.h"
 
 void UpdateBootLoading(int pad);
 void UpdateLogo(int pad);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/save_layout.h"
+#include "game/data/save_layout.h"
 
 constexpr char kDoorTablePath[] = "bin/Door.tbl";
 constexpr char kEventTablePath[] = "bin/Event.tbl";

@@ -3,9 +3,9 @@
 
 #include "game/editor/stage_editor.h"
 #include "game/editor/vr_menu.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
 #include "game/shell/save_select.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"

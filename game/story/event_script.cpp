@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/mission/hud.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_log.h"
-#include "game/shell/data/player.h"
+#include "game/data/asset_lists.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_log.h"
+#include "game/data/player.h"
 #include "game/story/story_scene.h"
 
 namespace {

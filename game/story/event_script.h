@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/edit_records.h"  // IntPair
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/upward_calls.h"  // the end modes
+#include "game/data/edit_records.h"  // IntPair
+#include "game/data/game_data.h"
+#include "game/data/upward_calls.h"  // the end modes
 #include "runtime/api.h"
 
 constexpr int kScriptMaxLines = 256;

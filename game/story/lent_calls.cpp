@@ -1,7 +1,7 @@
 #include "game/story/lent_calls.h"
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/game_data.h"
+#include "game/data/upward_calls.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 

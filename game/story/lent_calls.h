@@ -2,5 +2,5 @@
 // map object or the third story's start pose, and a story scene started by a scene trigger.
 #pragma once
 
-// Fills g_startEventScript and g_startStoryScene (shell/data/upward_calls.h).
+// Fills g_startEventScript and g_startStoryScene (data/upward_calls.h).
 void LendStoryCalls();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 

@@ -2,10 +2,10 @@
 // character's at the shop (140), and the staff roll after each (0).
 #include <cstdio>
 
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
+#include "game/data/user_files.h"
 #include "game/story/scene_steps.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"

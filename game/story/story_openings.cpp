@@ -1,9 +1,9 @@
 // The campaign's openings: the first character's new game (scenes 1, 2 and 3, then her
 // first mission), the second's (5 and 4) and the third's at the shop (101).
 #include "game/mission/effects.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "game/story/scene_steps.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"

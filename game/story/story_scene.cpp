@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "game/mission/hud.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/game_log.h"
-#include "game/shell/data/player.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/game_log.h"
+#include "game/data/player.h"
 #include "game/story/event_script.h"
 #include "game/story/scene_steps.h"
 #include "runtime/api.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 #include "tools/dataset/art_common.h"
 #include "tools/dataset/ship_map_art.h"
 #include "tools/dataset/text_painter.h"

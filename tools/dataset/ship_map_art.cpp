@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/canvas.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_maps.h"

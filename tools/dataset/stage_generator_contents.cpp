@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/enemy_kinds.h"
+#include "game/data/enemy_kinds.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace dataset::stage_maps {

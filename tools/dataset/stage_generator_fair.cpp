@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/mission/loadouts.h"
-#include "game/shell/data/enemy_kinds.h"
+#include "game/data/loadouts.h"
+#include "game/data/enemy_kinds.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace dataset::stage_maps {

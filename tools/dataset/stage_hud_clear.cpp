@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/hud_layout.h"
-#include "game/shell/data/screen_metrics.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/hud_layout.h"
+#include "game/data/screen_metrics.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_route.h"
 
 namespace dataset {

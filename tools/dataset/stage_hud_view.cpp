@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/hud_layout.h"
+#include "game/data/hud_layout.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_maps_internal.h"
 

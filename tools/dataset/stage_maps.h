@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_roads.h"
 #include "tools/dataset/stage_route.h"
 #include "tools/dataset/stage_shapes.h"
@@ -66,7 +66,7 @@ struct StageNeeds {
   uint32_t mechanisms = 0;
 };
 
-// How far the story's people (game/shell/data/story_people.h) stand from the spot where the scene
+// How far the story's people (game/data/story_people.h) stand from the spot where the scene
 // that meets them starts, in cells along that floor: one pair by every cell of its trigger.
 constexpr int kStoryPeopleReach = 4;
 

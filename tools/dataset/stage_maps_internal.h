@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/briefing_tables.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/briefing_tables.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_roads.h"

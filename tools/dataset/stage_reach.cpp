@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/mission/loadouts.h"
+#include "game/data/loadouts.h"
 #include "tools/dataset/stage_maps_internal.h"
 
 namespace dataset {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/enemy_kinds.h"
+#include "game/data/enemy_kinds.h"
 #include "tools/dataset/stage_maps_internal.h"
 #include "tools/dataset/stage_watch.h"
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_watch.h"
 
 namespace stage_route {

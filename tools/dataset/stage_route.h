@@ -64,9 +64,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/movement_rules.h"
-#include "game/shell/data/screen_metrics.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/movement_rules.h"
+#include "game/data/screen_metrics.h"
+#include "game/data/stage_format.h"
 
 namespace stage_route {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 
 namespace dataset {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/story_people.h"
+#include "game/data/story_people.h"
 #include "tools/dataset/stage_maps_internal.h"
 #include "tools/dataset/story_scripts.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/movement_rules.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/movement_rules.h"
 #include "tools/dataset/stage_route.h"
 
 namespace stage_route {

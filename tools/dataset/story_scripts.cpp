@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "game/shell/data/save_layout.h"
+#include "game/data/save_layout.h"
 
 namespace dataset {
 namespace {
@@ -443,7 +443,7 @@ const std::vector<StoryTableEntry>& StoryTableEntries() {
   // talk of whoever reaches the general cargo room (Suvel in her missions 13 to 15). Both
   // agents first meet Ubana at the research section's entrance, where the game lets him
   // stand until the scene of that stage's slot (first number Oruha's, second Tevani's) has
-  // been seen (game/shell/data/story_people.h).
+  // been seen (game/data/story_people.h).
   constexpr int kFirst = kStoryFirstCharacter, kSecond = kStorySecondCharacter, kThird = kStoryThirdCharacter;
   static const std::vector<StoryTableEntry> entries = {
       {0, 0, 0, false, 32, kFirst | kSecond}, {1, 0, 0, false, 33, kFirst | kSecond},

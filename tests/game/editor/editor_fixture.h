@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/editor/stage_editor.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/window/window.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/player.h"
+#include "game/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace editor_test {

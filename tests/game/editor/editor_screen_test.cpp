@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/shell/data/player.h"
+#include "game/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace editor_test {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/editor/vr_result.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player_actions.h"
+#include "game/data/game_data.h"
+#include "game/data/player_actions.h"
 #include "runtime/api.h"
 #include "runtime/core/random.h"
 #include "tests/game/editor/editor_fixture.h"

@@ -9,7 +9,7 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/stage_loader.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/data/player.h"
+#include "game/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
 namespace editor_test {

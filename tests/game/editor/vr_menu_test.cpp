@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/editor/vr_result.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/action_mapping.h"
+#include "game/data/game_data.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {

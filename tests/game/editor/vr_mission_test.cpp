@@ -10,7 +10,7 @@
 #include "game/editor/vr_menu.h"
 #include "game/editor/vr_result.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"
 #include "runtime/sound/sound.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "game/editor/vr_menu.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -29,7 +29,7 @@
 #include "game/mission/stage_loader.h"
 #include "game/shell/briefing_screen.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/shell/new_game_setup.h"
 #include "game/shell/save_select.h"
 #include "game/shell/startup_tables.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/campaign_from_title.h"
 #include "tests/game/mission/campaign_plan_replay.h"
 #include "tests/game/mission/search_player.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/startup_tables.h"
 #include "tests/game/mission/campaign_driver.h"
 #include "tests/game/mission/mission_harness.h"

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/story/story_scene.h"
 #include "tests/game/mission/campaign_driver.h"
 #include "tests/game/mission/campaign_from_title.h"

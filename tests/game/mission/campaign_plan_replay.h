@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input/input.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/campaign_state.h"
+#include "game/data/game_data.h"
 #include "game/shell/save_select.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/story/event_script.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/campaign_state.h"
+#include "game/data/game_data.h"
 #include "game/shell/save_select.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/audio/audio.h"
 #include "platform/display/presenter.h"

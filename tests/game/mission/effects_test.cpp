@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 

@@ -5,8 +5,8 @@
 
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"

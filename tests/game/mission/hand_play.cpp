@@ -8,8 +8,8 @@
 
 #include "game/mission/player_movement.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "game/shell/game_main.h"
 #include "game/shell/game_over.h"
 #include "runtime/core/random.h"

@@ -7,7 +7,7 @@
 
 #include "game/mission/mission_pools.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/image_fixture.h"

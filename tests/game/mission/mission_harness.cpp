@@ -7,9 +7,9 @@
 #include <new>
 
 #include "game/mission/mission_pools.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/asset_lists.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "runtime/core/random.h"
 #include "tests/support/image_fixture.h"

@@ -12,7 +12,7 @@
 
 #include "game/mission/map_objects.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/player.h"
+#include "game/data/player.h"
 #include "tests/support/headless_runtime.h"
 
 namespace mission_test {

@@ -7,7 +7,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/mission/map_objects.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"

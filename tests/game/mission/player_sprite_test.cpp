@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 

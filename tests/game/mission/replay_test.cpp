@@ -21,7 +21,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/display/display_device_recording.h"
 #include "platform/input/input.h"
 #include "platform/input/input_record.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/route_walker.h"
 #include "tests/tools/dataset/drawn_stage.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/loadouts.h"
+#include "game/data/loadouts.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/mission/search_player.h"

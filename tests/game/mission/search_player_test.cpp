@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "runtime/core/random.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/mission_pools.h"
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/mission/enemies.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tools/dataset/stage_maps.h"
 

@@ -9,7 +9,7 @@
 #include "game/mission/enemies.h"
 #include "game/mission/map_objects.h"
 #include "game/mission/mission_pools.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/sound/sound_state.h"
 #include "tests/game/mission/mission_harness.h"

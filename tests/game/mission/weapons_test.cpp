@@ -5,7 +5,7 @@
 #include "game/mission/mission_pools.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"

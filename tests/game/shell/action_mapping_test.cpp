@@ -1,4 +1,4 @@
-#include "game/shell/data/action_mapping.h"
+#include "game/data/action_mapping.h"
 
 #include <gtest/gtest.h>
 

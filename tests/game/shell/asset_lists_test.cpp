@@ -1,4 +1,4 @@
-#include "game/shell/data/asset_lists.h"
+#include "game/data/asset_lists.h"
 
 #include <gtest/gtest.h>
 

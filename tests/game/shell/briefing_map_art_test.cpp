@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 #include "tests/tools/dataset/painted_asset.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/canvas.h"

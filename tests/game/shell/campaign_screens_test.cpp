@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 #include "game/shell/clear_result_panel.h"
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/campaign_state.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_over.h"
 #include "game/shell/mission_briefing.h"
 #include "game/shell/new_game_setup.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/action_mapping.h"
+#include "game/data/user_files.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/system/clock.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/upward_calls.h"
 #include "platform/system/thread.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"

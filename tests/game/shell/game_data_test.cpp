@@ -1,4 +1,4 @@
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "game/mission/player_movement.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/save_layout.h"
+#include "game/data/game_data.h"
+#include "game/data/save_layout.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"

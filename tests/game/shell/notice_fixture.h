@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/input/input.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/asset_lists.h"
+#include "game/data/asset_lists.h"
 #include "runtime/api.h"
 #include "tests/game/shell/notice_fixture.h"
 #include "tests/game/shell/shell_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/shell/data/asset_lists.h"
+#include "game/data/asset_lists.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "game/mission/hud.h"
 #include "game/mission/player_movement.h"
 #include "game/mission/shots.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/story/event_script.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/display_fixture.h"

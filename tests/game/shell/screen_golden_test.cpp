@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/shell/briefing_screen.h"
-#include "game/shell/briefing_tables.h"
-#include "game/shell/data/game_data.h"
+#include "game/data/briefing_tables.h"
+#include "game/data/game_data.h"
 #include "game/shell/game_over.h"
 #include "runtime/api.h"
 #include "runtime/core/random.h"

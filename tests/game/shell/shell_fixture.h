@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/game_data.h"
+#include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/shell/data/asset_lists.h"
+#include "game/data/asset_lists.h"
 #include "game/shell/screens.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "game/editor/vr_menu.h"
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/action_mapping.h"
+#include "game/data/user_files.h"
 #include "game/shell/notice_screens.h"
 #include "game/shell/save_select.h"
 #include "runtime/api.h"

@@ -12,7 +12,7 @@
 #include "game/editor/stage_editor.h"
 #include "game/editor/vr_record.h"
 #include "game/editor/vr_menu.h"
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 #include "game/shell/save_select.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"

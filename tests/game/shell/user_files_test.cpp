@@ -1,4 +1,4 @@
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 #include "platform/system/instance_lock.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"

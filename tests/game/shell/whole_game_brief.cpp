@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "tests/game/shell/whole_game_player.h"
 
 namespace whole_game {

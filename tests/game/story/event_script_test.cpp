@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "game/story/story_scene.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/story/story_fixture.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/loadouts.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
-#include "game/shell/data/player_actions.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/loadouts.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
+#include "game/data/player_actions.h"
+#include "game/data/upward_calls.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "platform/input/input.h"

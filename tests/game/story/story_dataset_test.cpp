@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 #include "game/story/event_script.h"
 #include "game/story/story_scene.h"
 #include "tests/game/mission/mission_harness.h"

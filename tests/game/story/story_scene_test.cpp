@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/player.h"
+#include "game/data/game_data.h"
+#include "game/data/player.h"
 #include "game/story/event_script.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/story/story_fixture.h"

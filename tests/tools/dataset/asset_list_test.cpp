@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/editor/vr_record.h"
-#include "game/shell/data/save_layout.h"
+#include "game/data/save_layout.h"
 #include "game/shell/mission_briefing.h"
 #include "tests/tools/dataset/readback.h"
 #include "tools/dataset/asset_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_route.h"
 
 namespace drawn_stage {

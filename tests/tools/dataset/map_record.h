@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 
 namespace map_record {
 

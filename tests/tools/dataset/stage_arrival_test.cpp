@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"
 #include "tools/dataset/stage_watch.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tests/support/stage_fixture.h"
 #include "tools/dataset/stage_maps.h"
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/save_layout.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/save_layout.h"
+#include "game/data/stage_format.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/asset_list.h"
 #include "tools/dataset/stage_roads.h"

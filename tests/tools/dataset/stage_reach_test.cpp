@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tests/tools/dataset/drawn_stage.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/data/stage_format.h"
+#include "game/data/stage_format.h"
 #include "tests/tools/dataset/drawn_stage.h"
 #include "tools/dataset/stage_maps.h"
 

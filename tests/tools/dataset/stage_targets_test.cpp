@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/loadouts.h"
-#include "game/shell/data/enemy_kinds.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/loadouts.h"
+#include "game/data/enemy_kinds.h"
+#include "game/data/stage_format.h"
 #include "tools/dataset/stage_maps.h"
 #include "tests/tools/dataset/drawn_stage.h"
 #include "tools/dataset/stage_route.h"

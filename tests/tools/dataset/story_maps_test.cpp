@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/data/save_layout.h"
-#include "game/shell/data/story_people.h"
+#include "game/data/save_layout.h"
+#include "game/data/story_people.h"
 #include "tests/tools/dataset/map_record.h"
 #include "tools/dataset/stage_maps.h"
 #include "tools/dataset/stage_route.h"

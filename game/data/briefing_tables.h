@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/save_layout.h"
+#include "game/data/save_layout.h"
 
 // The areas, their stages and their route nodes (a room each) as the save record counts them.
 constexpr int kMapAreas = save_layout::kAreas;

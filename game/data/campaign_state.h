@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/items.h"
+#include "game/data/items.h"
 
 constexpr int kBriefingWeapons = 8;
 

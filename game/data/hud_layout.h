@@ -3,7 +3,7 @@
 // and the data set keeps what a player needs out from under the panels at a stage's start.
 #pragma once
 
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/screen_metrics.h"
 
 namespace hud_layout {
 

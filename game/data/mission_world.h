@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/player.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/player.h"
+#include "game/data/stage_format.h"
 
 constexpr int kDoorPairs = 10;
 constexpr int kMapColumns = stage_record::kColumns;

@@ -1,4 +1,4 @@
-#include "game/shell/data/game_log.h"
+#include "game/data/game_log.h"
 
 #include <cerrno>
 #include <cstdio>

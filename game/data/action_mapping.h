@@ -1,7 +1,7 @@
 // Pad buttons turned into game actions through the user's key assignment, and the one-press
 // latch the menus share (the key-configuration screen is the shell's).
 #pragma once
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 // Bits of the pad-and-keyboard mask.
 constexpr int kPadDown = 0x1;

@@ -1,4 +1,4 @@
-#include "game/shell/data/upward_calls.h"
+#include "game/data/upward_calls.h"
 
 bool (*g_startEventScript)(int script, int endMode) = nullptr;
 void (*g_startStoryScene)(int scene) = nullptr;

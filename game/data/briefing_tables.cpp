@@ -1,4 +1,4 @@
-#include "game/shell/briefing_tables.h"
+#include "game/data/briefing_tables.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "game/shell/data/user_files.h"
+#include "game/data/user_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "game/shell/data/action_mapping.h"
-#include "game/shell/data/asset_lists.h"
-#include "game/shell/data/gadgets.h"
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/game_log.h"
-#include "game/shell/data/screen_metrics.h"
+#include "game/data/action_mapping.h"
+#include "game/data/asset_lists.h"
+#include "game/data/gadgets.h"
+#include "game/data/game_data.h"
+#include "game/data/game_log.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 namespace {

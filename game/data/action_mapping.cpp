@@ -1,6 +1,6 @@
-#include "game/shell/data/action_mapping.h"
+#include "game/data/action_mapping.h"
 
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 void MapPadToActions(int pad) {
   for (int a = 1; a <= kActionCount; ++a) game.shell.action[a] = 0;

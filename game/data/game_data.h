@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/edit_records.h"
-#include "game/shell/data/mission_world.h"
-#include "game/shell/data/save_layout.h"
-#include "game/shell/data/screen_slot.h"
-#include "game/shell/data/stage_format.h"
+#include "game/data/campaign_state.h"
+#include "game/data/edit_records.h"
+#include "game/data/mission_world.h"
+#include "game/data/save_layout.h"
+#include "game/data/screen_slot.h"
+#include "game/data/stage_format.h"
 
 // The game states; each is dispatched to its handler once per frame.
 enum GameStateId : int32_t {

@@ -1,9 +1,9 @@
-#include "game/shell/data/game_data.h"
+#include "game/data/game_data.h"
 
 #include <cstring>
 
-#include "game/shell/data/campaign_state.h"
-#include "game/shell/data/gadgets.h"
+#include "game/data/campaign_state.h"
+#include "game/data/gadgets.h"
 
 GameData game;
 

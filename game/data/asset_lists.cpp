@@ -1,9 +1,9 @@
-#include "game/shell/data/asset_lists.h"
+#include "game/data/asset_lists.h"
 
 #include <cstdio>
 
-#include "game/shell/data/game_data.h"
-#include "game/shell/data/upward_calls.h"
+#include "game/data/game_data.h"
+#include "game/data/upward_calls.h"
 #include "runtime/api.h"
 
 const char* const kSoundEffectPaths[40] = {
