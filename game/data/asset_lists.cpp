@@ -1,7 +1,10 @@
 #include "game/data/asset_lists.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "game/data/enemy_kinds.h"
 #include "game/data/game_data.h"
 #include "game/data/upward_calls.h"
 #include "runtime/api.h"
@@ -62,38 +65,6 @@ constexpr PlayerSheets kPlayerSheets[3] = {
      {"patch/o_suvel1.png", "patch/o_suvel2.png", "patch/o_suvel3.png"},
      {"patch/g_suvel1.png", "patch/g_suvel2.png", "patch/g_suvel3.png"}},
 };
-
-// An enemy sheet and the kinds that need it; kAnyKind: needed whatever the table holds.
-constexpr int kAnyKind = -1;
-struct EnemySheet {
-  int slot;
-  const char* path;
-  int firstKind, lastKind;
-};
-constexpr EnemySheet kEnemySheets[] = {
-    {31, "gsx/enemy_01.png", kAnyKind, kAnyKind},
-    {32, "gsx/enemy_02.png", kAnyKind, kAnyKind},
-    {33, "gsx/enemy_03.png", kAnyKind, kAnyKind},
-    {34, "gsx/enemy_04.png", kAnyKind, kAnyKind},
-    {35, "gsx/camera01.png", 3, 4},
-    {36, "gsx/camera02.png", 5, 6},
-    {37, "gsx/turret.png", 11, 11},
-    {41, "gsx/enemy_bomb.png", 12, 12},
-    {42, "gsx/enemy_mad.png", 13, 13},
-    {43, "patch/enemy_pointa.png", 14, 14},
-    {40, "gsx/ele01.png", 15, 16},
-    {44, "gsx/enemy_slaim.png", 17, 17},
-    {45, "gsx/enemy_yousei_1.png", 18, 18},
-    {46, "gsx/enemy_yousei_2.png", 18, 18},
-    {47, "patch/m_oruha1.png", 19, 19},
-    {48, "gsx/m_oruha2.png", 19, 19},
-    {49, "patch/o_tevani1.png", 20, 20},
-    {50, "gsx/o_tevani2.png", 20, 20},
-    {51, "patch/pirel.png", 21, 21},
-    {42, "gsx/enemy_mad.png", 21, 21},
-    {52, "patch/enemy_mad2.png", 21, 21},
-};
-constexpr SlotPath kCameraThreeSheet = {38, "gsx/camera03.png"};
 
 constexpr SlotPath kTitleSet[] = {{60, "gsx/title/title_1.png"}, {2, "gsx/ef_01.png"},
                                   {78, "gsx/big_nvg.png"},       {79, "gsx/big_nvg_l.png"},
@@ -315,13 +286,39 @@ void LoadEnemyGraphics(int all) {
   LoadEnemySheetsForKinds(std::span<const int>(kinds, n), all);
 }
 
-void LoadEnemySheetsForKinds(std::span<const int> kinds, int all) {
-  for (const EnemySheet& sheet : kEnemySheets) {
-    bool needed = sheet.firstKind == kAnyKind;
-    for (int kind : kinds) needed = needed || (kind >= sheet.firstKind && kind <= sheet.lastKind);
-    if (all != 0 || (needed && game.shell.graphs[sheet.slot] == 0)) LoadGraphIntoSlot(sheet.slot, sheet.path);
+namespace {
+
+bool ListsSheet(const EnemyKindRow& row, int sheet) {
+  return std::any_of(std::begin(row.sheets), std::end(row.sheets), [sheet](const EnemySheetFile& f) { return f.sheet == sheet; });
+}
+
+// Calls visit(file, kind) for each sheet of the kind rows in kind order, once for a run of
+// neighbouring kinds that list the same sheet (at the first of them).
+template <typename Visit>
+void ForEachEnemySheet(Visit visit) {
+  for (int kind = 0; kind <= enemy_kind::kLast; ++kind) {
+    for (const EnemySheetFile& file : kEnemyKinds[kind].sheets) {
+      if (file.sheet != 0 && (kind == enemy_kind::kEmptyRecord || !ListsSheet(kEnemyKinds[kind - 1], file.sheet))) visit(file, kind);
+    }
   }
-  LoadGraphIntoSlot(kCameraThreeSheet.slot, kCameraThreeSheet.path);
+}
+
+}  // namespace
+
+void LoadEnemySheetsForKinds(std::span<const int> kinds, int all) {
+  const auto placed = [kinds](int kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+  ForEachEnemySheet([&](const EnemySheetFile& file, int first) {
+    if (file.load == SheetLoad::kAgainLast) return;
+    bool needed = file.load == SheetLoad::kEveryStage;
+    for (int kind = first; kind <= enemy_kind::kLast && ListsSheet(kEnemyKinds[kind], file.sheet); ++kind) {
+      needed = needed || placed(kind);
+    }
+    const int slot = enemy_sheet::Slot(file.sheet);
+    if (all != 0 || (needed && game.shell.graphs[slot] == 0)) LoadGraphIntoSlot(slot, file.path);
+  });
+  ForEachEnemySheet([](const EnemySheetFile& file, int) {
+    if (file.load == SheetLoad::kAgainLast) LoadGraphIntoSlot(enemy_sheet::Slot(file.sheet), file.path);
+  });
 }
 
 void LoadScreenGraphics() {

@@ -48,7 +48,15 @@ const char* const kEnemyRows[9] = {"敵のタイプ", "装備",     "向き",   
 const char* const kStageRows[5] = {"横の広さ", "縦の広さ", "雰囲気", "暗闇", "ステルスミッション"};
 
 bool Unlocked() { return game.files.prefsFile[kEditorUnlockByte] != 0; }
-bool IsInfantry(uint32_t t) { return t == 1 || t == 2; }
+// The row of a stored enemy type the editor offers, or null.
+const EnemyKindRow* OfferedKind(uint32_t type) {
+  return EnemyTypeEntry(type) != nullptr ? FindEnemyKind(static_cast<int>(type)) : nullptr;
+}
+// Whether the editor lets one change a setting (edit_setting) of a stored type.
+bool Offers(uint32_t type, uint8_t setting) {
+  const EnemyKindRow* row = OfferedKind(type);
+  return row != nullptr && (row->editorSettings & setting) != 0;
+}
 bool IsEnemySubMode(int mode) { return mode >= edit_mode::kEnemyType && mode <= edit_mode::kEnemyAlert; }
 bool IsStageSubMode(int mode) { return mode >= edit_mode::kStageWidth && mode <= edit_mode::kEquipCount; }
 
@@ -164,9 +172,10 @@ void StageEditor::BuildButtons() {
     switch (mode) {
       case edit_mode::kEnemySettings: DisableEnemyButtons(); break;
       case edit_mode::kEnemyType:
-        for (int i = 0; i < kEnemyTypeCount; ++i) {
-          AddButton(kTypeIdBase + 1 + i, kEnemyTypes[i].name, 500, kTypeListTop + kTypeListPitch * i, w,
-                    kTypeButtonHeight, kPair, 1);
+        for (int kind = 0, row = 0; kind <= enemy_kind::kLast; ++kind) {
+          const NamedEntry* entry = EnemyTypeEntry(static_cast<uint32_t>(kind));
+          if (entry == nullptr) continue;
+          AddButton(kTypeIdBase + kind, entry->name, 500, kTypeListTop + kTypeListPitch * row++, w, kTypeButtonHeight, kPair, 1);
         }
         break;
       case edit_mode::kEnemyFacing:
@@ -244,17 +253,19 @@ void StageEditor::DisableEnemyButtons() {
       }
     }
   };
-  if (t == 0) {
-    disable({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  } else if (IsInfantry(t)) {
-    disable({3, 4});
-  } else {
-    disable({1, 5, 6, 7, 8});
-    if (t == 14 || t == 15 || t == 16) disable({2});
-    if (t == 4 || t == 6 || t == 7 || t == 9 || t == 11) disable({4});
-    if (t == 12) disable({2, 3, 4});
-    if (t == 13 || t == 17 || t == 18) disable({3, 4});
+  const EnemyKindRow* row = OfferedKind(t);
+  if (row == nullptr) {
+    disable({1, 2, 3, 4, 5, 6, 7, 8, kPlaceOnMap, kClearSlot});
+    return;
   }
+  const auto unless = [&](uint8_t setting, std::initializer_list<int> ids) {
+    if ((row->editorSettings & setting) == 0) disable(ids);
+  };
+  unless(edit_setting::kEquipment, {1});
+  unless(edit_setting::kFacing, {2});
+  unless(edit_setting::kParam1, {3});
+  unless(edit_setting::kParam2, {4});
+  unless(edit_setting::kBehaviours, {5, 6, 7, 8});
 }
 
 void StageEditor::RunListMouse(const Mouse& m) {
@@ -323,7 +334,7 @@ void StageEditor::ActOnEnemySettings(int id) {
   if (id >= 0 && id < 9) {
     mode = kSubModeOfRow[id];
   } else if (id == kPlaceOnMap) {
-    if (e.type == 0) return;
+    if (e.type == enemy_kind::kEmptyRecord) return;
     game.edit.editBlockCode = static_cast<uint8_t>(tile::kEnemyFirst + slot);
     game.edit.editSkin = 0;
     clickHeld = 1;
@@ -431,15 +442,16 @@ void StageEditor::DrawEnemySettingsValues() {
   if (type == nullptr) return;
   const unsigned white = GetColor(255, 255, 255);
   constexpr char kNone[] = "-------";
-  const bool infantry = IsInfantry(t);
+  const EnemyKindRow& row = *FindEnemyKind(static_cast<int>(t));
+  const bool infantry = Offers(t, edit_setting::kBehaviours);
   DrawFormatString(330, 61, white, "%s", type->name);
-  DrawFormatString(330, 91, white, "%s", infantry ? NameOr(TableEntry(kEquipment, kEquipmentCount, e.equipment), kNone) : kNone);
+  DrawFormatString(330, 91, white, "%s", Offers(t, edit_setting::kEquipment) ? NameOr(TableEntry(kEquipment, kEquipmentCount, e.equipment), kNone) : kNone);
   const char* facing = kNone;
-  if (infantry) facing = e.facing == 1 ? "左向き" : "右向き";
-  if (t >= 4) facing = e.facing == 1 ? "左方向へ" : "右方向へ";
+  if (row.facingWords == FacingWords::kLooks) facing = e.facing == 1 ? "左向き" : "右向き";
+  if (row.facingWords == FacingWords::kMovesFirst) facing = e.facing == 1 ? "左方向へ" : "右方向へ";
   DrawFormatString(330, 121, white, "%s", facing);
-  const bool param1 = (t >= 3 && t <= 11) || (t >= 14 && t <= 16);
-  const bool param2 = t == 3 || t == 5 || t == 8 || t == 10 || (t >= 14 && t <= 16);
+  const bool param1 = Offers(t, edit_setting::kParam1);
+  const bool param2 = Offers(t, edit_setting::kParam2);
   if (param1) DrawFormatString(330, 151, white, "%d", static_cast<int>(e.param1));
   else DrawFormatString(330, 151, white, "%s", kNone);
   if (param2) DrawFormatString(330, 181, white, "%d", static_cast<int>(e.param2));
@@ -521,32 +533,14 @@ const char* StageEditor::ListHelpLine() const {
   }
   if (none || !IsEnemySubMode(mode)) return nullptr;
   const EditEnemy& e = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)];
-  const uint32_t t = e.type;
+  const EnemyKindRow* row = OfferedKind(e.type);
   switch (mode) {
     case edit_mode::kEnemyType: return HelpOf(EnemyTypeEntry(static_cast<uint32_t>(id - kTypeIdBase)));
     case edit_mode::kEnemyFacing:
-      return t >= 3 && t <= 6 ? "カメラが最初に動く方向" : "敵キャラが最初に向いている方向を選択します。";
+      return row != nullptr && row->facingHelp != nullptr ? row->facingHelp : "敵キャラが最初に向いている方向を選択します。";
     case edit_mode::kEnemyEquipment: return HelpOf(TableEntry(kEquipment, kEquipmentCount, id - kEquipmentIdBase));
-    case edit_mode::kEnemyParam1:
-      switch (t) {
-        case 3: case 5: return "カメラの向いている角度。(常に固定)";
-        case 4: case 6: return "カメラが最初に向いている角度。";
-        case 7: case 9: return "UADが左右に移動する距離。";
-        case 8: case 10: return "UADが上下に移動する距離。";
-        case 11: return "タレットが向いている方向を維持する時間。(1秒は60)";
-        case 14: return "レーザーポインタが向いている角度。(常に固定)";
-        case 15: case 16: return "放電の大きさ。(0:小　1:大)";
-        default: return nullptr;
-      }
-    case edit_mode::kEnemyParam2:
-      switch (t) {
-        case 3: case 5: return "カメラの、動作と故障を繰り返す時間。(1秒は60)";
-        case 7: case 9: return "UADが最初に左右どちらに移動するか。(0:右　1:左)";
-        case 8: case 10: return "UADが最初に上下どちらに移動するか。(0:下　1:上)";
-        case 14: return "レーザーポインタの、動作と故障を繰り返す時間。(1秒は60)";
-        case 15: case 16: return "放電時間。(1秒は60)";
-        default: return nullptr;
-      }
+    case edit_mode::kEnemyParam1: return row != nullptr ? row->param1.stepping : nullptr;
+    case edit_mode::kEnemyParam2: return row != nullptr ? row->param2.stepping : nullptr;
     case edit_mode::kEnemyInitial: return HelpOf(TableEntry(kIdleBehaviours, kIdleBehaviourCount, id - kInitialIdBase));
     case edit_mode::kEnemyNormal: return HelpOf(TableEntry(kIdleBehaviours, kIdleBehaviourCount, id - kNormalIdBase));
     case edit_mode::kEnemyAttack: return HelpOf(TableEntry(kAttackBehaviours, kAttackBehaviourCount, id - kAttackIdBase));
@@ -561,34 +555,19 @@ const char* StageEditor::EnemyHelpLine() const {
     return "敵キャラのステータスを設定します。まずは敵のタイプから設定します。右クリックで敵キャラ選択へ戻ります。";
   }
   const uint32_t t = game.edit.editEnemies[std::clamp(selectedEnemySlot, 0, kStageEnemyRecords - 1)].type;
-  if (t == 0) return "まずは敵のタイプから設定します。";
+  if (t == enemy_kind::kEmptyRecord) return "まずは敵のタイプから設定します。";
+  const EnemyKindRow* row = OfferedKind(t);
+  const bool infantry = Offers(t, edit_setting::kBehaviours);
   switch (id) {
     case 0: return "敵のタイプを選択します。";
-    case 1: return IsInfantry(t) ? "歩兵タイプの敵キャラの装備を選択します。" : nullptr;
+    case 1: return Offers(t, edit_setting::kEquipment) ? "歩兵タイプの敵キャラの装備を選択します。" : nullptr;
     case 2: return "敵キャラが最初に向いている方向を選択します。";
-    case 3:
-      switch (t) {
-        case 3: case 5: return "監視カメラが向いている角度を決定します。";
-        case 4: case 6: return "監視カメラが最初に向いている角度を決定します。";
-        case 7: case 8: case 9: case 10: return "UADが移動する距離を設定します。";
-        case 11: return "タレットが現在の方向を向いている時間を設定します。";
-        case 14: return "レーザーポインタが向いている角度を設定します。";
-        case 15: case 16: return "放電の大きさを設定します。";
-        default: return nullptr;
-      }
-    case 4:
-      switch (t) {
-        case 3: case 5: return "監視カメラが動作している時間を決定します。";
-        case 7: case 9: return "UADが最初に移動する方向（左右）を設定します。";
-        case 8: case 10: return "UADが最初に移動する方向（上下）を設定します。";
-        case 14: return "レーザーポインタが動作している時間を設定します。";
-        case 15: case 16: return "放電している時間を設定します。";
-        default: return nullptr;
-      }
-    case 5: return IsInfantry(t) ? "ゲーム開始時に取る行動を選択します。プレイヤーを見つけるまでこの行動は続きます。" : nullptr;
-    case 6: return IsInfantry(t) ? "一度プレイヤーを発見し、警戒モードが解かれたときにとる通常行動を選択します。" : nullptr;
-    case 7: return IsInfantry(t) ? "プレイヤーを発見している時の行動を選択します。" : nullptr;
-    case 8: return IsInfantry(t) ? "プレイヤーを見失った時（警戒中）の行動を選択します。" : nullptr;
+    case 3: return row != nullptr ? row->param1.row : nullptr;
+    case 4: return row != nullptr ? row->param2.row : nullptr;
+    case 5: return infantry ? "ゲーム開始時に取る行動を選択します。プレイヤーを見つけるまでこの行動は続きます。" : nullptr;
+    case 6: return infantry ? "一度プレイヤーを発見し、警戒モードが解かれたときにとる通常行動を選択します。" : nullptr;
+    case 7: return infantry ? "プレイヤーを発見している時の行動を選択します。" : nullptr;
+    case 8: return infantry ? "プレイヤーを見失った時（警戒中）の行動を選択します。" : nullptr;
     case kPlaceOnMap: return "この敵をマップに配置します。";
     case kClearSlot: return "この敵の情報を消去します。";
     default: return nullptr;
@@ -599,8 +578,10 @@ void StageEditor::DrawEnemyMarker(int slot, int x, int y) {
   // Grid codes past the twentieth slot name no enemy.
   if (slot < 0 || slot >= kStageEnemyRecords) return;
   const EditEnemy& e = game.edit.editEnemies[slot];
+  const EnemyKindRow* row = e.type <= static_cast<uint32_t>(enemy_kind::kLast) ? FindEnemyKind(static_cast<int>(e.type)) : nullptr;
+  if (row == nullptr) return;
   const int mirror = e.facing == 1 ? 1 : 0;
-  const int* g = game.shell.graphs;
+  // A camera's cell shows its angle.
   auto cameraSource = [&e](int* sx, int* sy) {
     const uint32_t a = e.param1;
     if (a < 45) { *sx = 80; *sy = 0; }
@@ -611,30 +592,10 @@ void StageEditor::DrawEnemyMarker(int slot, int x, int y) {
     else if (a < 130) { *sx = 0; *sy = 160; }
     else { *sx = 80; *sy = 160; }
   };
-  int sx = 0, sy = 0;
-  switch (e.type) {
-    case 1: DrawRectGraph(x - 40, y - 55, 0, 0, 120, 108, g[31], 1, mirror); break;
-    case 2: DrawRectGraph(x - 40, y - 55, 0, 0, 120, 108, g[33], 1, mirror); break;
-    case 3: case 4:
-      cameraSource(&sx, &sy);
-      DrawRectGraph(x - 20, y - 25, sx, sy, 80, 80, g[35], 1, 0);
-      break;
-    case 5: case 6:
-      cameraSource(&sx, &sy);
-      DrawRectGraph(x - 20, y - 25, sx, sy, 80, 80, g[36], 1, 0);
-      break;
-    case 7: case 8: case 9: case 10: DrawRectGraph(x - 20, y - 25, 0, 0, 80, 80, g[38], 1, mirror); break;
-    case 11: DrawRectGraph(x - 30, y - 5, 0, 0, 100, 40, g[37], 1, mirror); break;
-    case 12: DrawRectGraph(x, y + 9, 160, 0, 40, 40, g[41], 1, 0); break;
-    case 13: DrawRectGraph(x + 10, y - 3, 0, 0, 40, 40, g[42], 1, mirror); break;
-    case 14: DrawRectGraph(x, y - 10, 0, 0, 40, 40, g[43], 1, mirror); break;
-    case 15: DrawRectGraph(x, y, 0, 0, 40, 40, g[40], 1, 0); break;
-    case 16: DrawRectGraph(x, y, 0, 120, 40, 40, g[40], 1, 0); break;
-    case 17: DrawRectGraph(x, y + 8, 0, 0, 40, 40, g[44], 1, mirror); break;
-    case 18:
-      DrawRectGraph(x - 30, y - 50, 0, 0, 120, 108, g[46], 1, mirror);
-      DrawRectGraph(x - 30, y - 50, 0, 0, 120, 108, g[45], 1, mirror);
-      break;
-    default: break;
+  for (const EditorPicture& p : row->pictures) {
+    if (p.sheet == 0) continue;
+    int sx = p.sx, sy = p.sy;
+    if (p.byAngle) cameraSource(&sx, &sy);
+    DrawRectGraph(x + p.dx, y + p.dy, sx, sy, p.w, p.h, game.shell.graphs[enemy_sheet::Slot(p.sheet)], 1, p.mirrored ? mirror : 0);
   }
 }

@@ -66,8 +66,8 @@ void LoadEditedStage(StageEditor& editor, const uint8_t* record) {
     const uint8_t* r = record + stage_record::kEnemyRecords + i * kEnemyRecordBytes;
     EditEnemy& e = game.edit.editEnemies[i];
     e = EditEnemy{};
-    // A type the editor cannot name would index past its tables at every later use.
-    if (r[0] > kEnemyTypeCount) continue;
+    // A type the editor does not offer is dropped: it could neither show nor change it.
+    if (r[0] != enemy_kind::kEmptyRecord && EnemyTypeEntry(r[0]) == nullptr) continue;
     e.type = r[0];
     e.equipment = r[2];
     e.facing = r[3];

@@ -7,6 +7,7 @@
 #include "game/mission/stage_loader.h"
 #include "game/data/action_mapping.h"
 #include "game/data/asset_lists.h"
+#include "game/data/enemy_kinds.h"
 #include "game/data/gadgets.h"
 #include "game/data/game_data.h"
 #include "game/data/screen_metrics.h"
@@ -152,7 +153,7 @@ void StageEditor::StartTestPlay() {
 
   for (int i = 0; i < kStageEnemyRecords; ++i) {
     const EditEnemy& e = game.edit.editEnemies[i];
-    if (e.type == 0) continue;
+    if (e.type == enemy_kind::kEmptyRecord) continue;
     uint16_t* r = game.mission.stageEnemyRecords[i];
     r[0] = static_cast<uint16_t>(e.type);
     r[1] = 0;

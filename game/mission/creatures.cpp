@@ -61,9 +61,9 @@ void TouchPlayer(const Enemy& e) {
 }
 
 void Explode(const Enemy& e, int dx, int dy) {
-  SpawnShot(31, e.x + dx, e.y + dy, e.facing, 0, 0, 0);
+  SpawnShot(shot_kind::kExplosion, e.x + dx, e.y + dy, e.facing, 0, 0, 0);
   PlaySoundHandle(game.shell.sounds[kSoundBombExplosion], 1, 1);
-  SpawnShot(27, e.x + dx, e.y + dy, e.facing, 400.0f, 0, 0);
+  SpawnShot(shot_kind::kNoise, e.x + dx, e.y + dy, e.facing, 400.0f, 0, 0);
 }
 
 void BombSoldier(int index) {
@@ -136,7 +136,7 @@ void Flower(int index) {
         e.subState = 1;
       }
     } else if (e.subState == 1) {
-      if (e.timer == 8) SpawnShot(32, e.x - 30, e.y - 30, e.facing, 0, 0, 0);
+      if (e.timer == 8) SpawnShot(shot_kind::kSpinner, e.x - 30, e.y - 30, e.facing, 0, 0, 0);
       if (e.timer > 19) {
         e.timer = 0;
         e.subState = 2;
@@ -153,7 +153,7 @@ void Flower(int index) {
     return;
   }
   // Emitted by a spawner: it materialises, then falls and rides conveyors.
-  const int graph = game.shell.graphs[30 + enemy_sheet::kEmergingFlower];
+  const int graph = game.shell.graphs[enemy_sheet::Slot(enemy_sheet::kEmergingFlower)];
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
   if (e.timer2 < 40) {
     SetDrawBlendMode(kBlendAlpha, e.timer2 * 6);
@@ -342,9 +342,10 @@ void Spawner(int index) {
     e.cycleCount = 0;
     e.stunTimer = 1;
     // The new flower takes the cell beside the spawner on its facing side, inside the stage.
-    int cellX = e.facing == 1 ? e.x / 40 - 1 : e.x / 40 + 1;
+    constexpr int kCell = stage_record::kCellSize;
+    int cellX = e.facing == 1 ? e.x / kCell - 1 : e.x / kCell + 1;
     cellX = std::clamp(cellX, 0, game.mission.stageScreensX * 20 - 1);
-    SpawnEnemy(13, cellX, e.y / 40, 1, 0, static_cast<int16_t>(e.facing != 1 ? 1 : 0), 0, 0, 0, 0, 0, 0);
+    SpawnEnemy(enemy_kind::kFlower, cellX, e.y / kCell, 1, 0, static_cast<int16_t>(e.facing != 1 ? 1 : 0), 0, 0, 0, 0, 0, 0);
   }
 }
 

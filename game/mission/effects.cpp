@@ -2,6 +2,7 @@
 
 #include "game/mission/angles.h"
 #include "game/mission/mission_view.h"
+#include "game/mission/shots.h"
 #include "game/data/asset_lists.h"
 #include "game/data/game_data.h"
 #include "runtime/api.h"
@@ -107,8 +108,8 @@ void Explosion(Effect& e) {
 }
 
 void LargeExplosion(Effect& e) {
-  if (e.extra1 == 6) SetDrawBright(255, 255, 64);
-  if (e.extra1 == 5) SetDrawBright(255, 64, 255);
+  if (e.extra1 == shot_kind::kPulse) SetDrawBright(255, 255, 64);
+  if (e.extra1 == shot_kind::kPlasma) SetDrawBright(255, 64, 255);
   const int sx = 160 * (e.frame % 4), sy = 160 * (e.frame / 4 < 3 ? e.frame / 4 : 3);
   SetDrawBlendMode(kBlendAdd, 128);
   for (int i = 0; i < 2; ++i) DrawRectGraph(ScreenX(e.x) - 80, ScreenY(e.y) - 80, sx, sy, 160, 160, Graph(kGraphLargeExplosion), 1, 0);
@@ -138,7 +139,7 @@ void FallingSpeck(Effect& e) {
 
 void Banner(Effect& e) {
   static constexpr int kCells[3][4] = {{4, 8, 240, 52}, {3, 65, 388, 81}, {18, 141, 751, 51}};
-  const int* c = kCells[e.kind - 7];
+  const int* c = kCells[e.kind - effect_kind::kBannerShort];
   SetDrawBlendMode(kBlendAlpha, e.extra2);
   DrawRectGraph(ScreenX(e.x), ScreenY(e.y), c[0], c[1], c[2], c[3], Graph(kGraphBanners), 1, 0);
   // Banners slide on while the game is paused: they belong to the story scenes.
@@ -231,21 +232,22 @@ void Fire(Effect& e) {
 }
 
 void UpdateEffect(Effect& e) {
+  namespace ek = effect_kind;
   switch (e.kind) {
-    case 0: Flash(e); break;
-    case 1: SparkBurst(e, -45, false); break;
-    case 2: Explosion(e); break;
-    case 3: LargeExplosion(e); break;
-    case 4: JammerMark(e); break;
-    case 5: SparkBurst(e, 0, true); break;
-    case 6: FallingSpeck(e); break;
-    case 7: case 8: case 9: Banner(e); break;
-    case 10: ShockWave(e); break;
-    case 11: GasPuff(e); break;
-    case 12: Specks(e, 5, false); break;
-    case 13: BlazeTrail(e); break;
-    case 14: Specks(e, 10, true); break;
-    case 15: Fire(e); break;
+    case ek::kFlash: Flash(e); break;
+    case ek::kSparkBurst: SparkBurst(e, -45, false); break;
+    case ek::kExplosion: Explosion(e); break;
+    case ek::kLargeExplosion: LargeExplosion(e); break;
+    case ek::kJammerMark: JammerMark(e); break;
+    case ek::kQuickSparkBurst: SparkBurst(e, 0, true); break;
+    case ek::kFallingSpeck: FallingSpeck(e); break;
+    case ek::kBannerShort: case ek::kBannerMiddle: case ek::kBannerLong: Banner(e); break;
+    case ek::kShockWave: ShockWave(e); break;
+    case ek::kGasPuff: GasPuff(e); break;
+    case ek::kSpecks: Specks(e, 5, false); break;
+    case ek::kBlazeTrail: BlazeTrail(e); break;
+    case ek::kGlowingSpecks: Specks(e, 10, true); break;
+    case ek::kFire: Fire(e); break;
     default: return;
   }
   SetDrawBlendMode(kBlendNone, 0);

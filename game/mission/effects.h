@@ -6,6 +6,26 @@
 #include "game/data/game_data.h"
 
 inline Effect (&effects)[kEffectSlots] = game.mission.effects;
+
+// What an effect is (`Effect::kind`); kinds above kLast are never drawn.
+namespace effect_kind {
+constexpr int kFlash = 0;           // a muzzle or impact flash
+constexpr int kSparkBurst = 1;      // a spark or plasma round leaving the gun
+constexpr int kExplosion = 2;
+constexpr int kLargeExplosion = 3;  // tinted by the round in extra1
+constexpr int kJammerMark = 4;
+constexpr int kQuickSparkBurst = 5;
+constexpr int kFallingSpeck = 6;
+// The story's banners sliding across the screen: short, middle and long.
+constexpr int kBannerShort = 7, kBannerMiddle = 8, kBannerLong = 9;
+constexpr int kShockWave = 10;      // the alert jammer's: ends the alert
+constexpr int kGasPuff = 11;
+constexpr int kSpecks = 12;
+constexpr int kBlazeTrail = 13;
+constexpr int kGlowingSpecks = 14;
+constexpr int kFire = 15;
+constexpr int kLast = kFire;
+}  // namespace effect_kind
 inline DebrisBurst (&debrisBursts)[kDebrisSlots] = game.mission.debrisBursts;
 
 // Empties the effects; the per-stage reset leaves the bursts to run out.

@@ -12,28 +12,10 @@
 #include "game/data/player.h"
 #include "runtime/api.h"
 
-namespace {
-
-// One row per kind 0..21; an all-zero row has no box.
-constexpr EnemyHitBox kHitBoxes[] = {
-    {0, 0, 0, 0},                                                               // 0
-    {-15, -55, 15, 20},   {-15, -55, 15, 20},                                   // 1, 2
-    {-20, -10, 20, 20},   {-20, -10, 20, 20},   {-20, -10, 20, 20},             // 3..5
-    {-20, -10, 20, 20},   {-20, -10, 20, 20},   {-20, -10, 20, 20},             // 6..8
-    {-20, -10, 20, 20},   {-20, -10, 20, 20},   {-20, -10, 20, 20},             // 9..11
-    {-14, 0, 14, 24},     {-10, -10, 10, 20},   {-10, -10, 10, 20},             // 12..14
-    {-10, -10, 10, 20},   {-10, -10, 10, 20},   {-15, -2, 15, 19},              // 15..17
-    {-15, -40, 15, 20},   {-15, -55, 15, 20},   {-15, -55, 15, 20},             // 18..20
-    {0, 0, 0, 0},                                                               // 21 spawner
-};
-constexpr int kHitBoxRows = sizeof(kHitBoxes) / sizeof(kHitBoxes[0]);
-}  // namespace
-
 bool GetEnemyHitBox(int kind, EnemyHitBox* box) {
-  if (kind < 0 || kind >= kHitBoxRows) return false;
-  const EnemyHitBox& row = kHitBoxes[kind];
-  if (row.left == 0 && row.top == 0 && row.right == 0 && row.bottom == 0) return false;
-  *box = row;
+  const EnemyKindRow* row = FindEnemyKind(kind);
+  if (row == nullptr || !row->hasBox) return false;
+  *box = row->box;
   return true;
 }
 
@@ -45,7 +27,7 @@ int EnemyScreenX(const Enemy& e) { return e.x - game.mission.scrollX; }
 int EnemyScreenY(const Enemy& e) { return e.y + game.mission.scrollY; }
 
 void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY, int w, int h, int mirror) {
-  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.shell.graphs[30 + sheet], 1, mirror);
+  DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.shell.graphs[enemy_sheet::Slot(sheet)], 1, mirror);
 }
 
 void DrawJammingSparks(const Enemy& e, int counter) {
@@ -98,8 +80,9 @@ void SpawnEnemy(int type, int cellX, int cellY, int byte1, int byte2, int16_t fa
   e = Enemy{};
   e.claimed = 1;
   e.kind = type;
-  e.x = cellX * 40 + 20;
-  e.y = cellY * 40 + 20;
+  constexpr int kCell = stage_record::kCellSize;
+  e.x = cellX * kCell + kCell / 2;
+  e.y = cellY * kCell + kCell / 2;
   e.homeX = e.x;
   e.homeY = e.y;
   e.state = kEnemyActive;
@@ -109,28 +92,27 @@ void SpawnEnemy(int type, int cellX, int cellY, int byte1, int byte2, int16_t fa
   e.param1 = param1;
   e.param2 = param2;
   e.alpha = 255;
-  if (type < 3 || type == 13 || type == 17 || type == 18) {
-    e.life = 100;
-  } else if (type == 12) {
-    e.life = 0;
-  } else {
-    e.life = -1;
-  }
+  const EnemyKindRow* row = FindEnemyKind(type);
+  e.life = row != nullptr ? row->life : kNoLife;
   e.pendingFacing = kNoPendingTurn;
-  if (type < 3) {
+  if (row == nullptr) return;
+  if (row->readsBehaviours) {
     e.initialBehaviour = static_cast<uint8_t>(initialBehaviour);
     e.normalBehaviour = static_cast<uint8_t>(normalBehaviour);
     e.attackBehaviour = static_cast<uint8_t>(attackBehaviour);
     e.alertBehaviour = static_cast<uint8_t>(alertBehaviour);
-    e.viewAngle = facing == 1 ? 180.0f : 0.0f;
-  } else if ((type >= 3 && type <= 6) || type == 14) {
-    e.viewAngle = static_cast<float>(param1);
-    e.cycleCount = facing == 1 ? 1 : 0;
-  } else if (type >= 7 && type <= 10) {
-    e.viewAngle = facing == 1 ? 150.0f : 30.0f;
-    e.droneParam = param2 == 1 ? 2 : 3;
-  } else if (type == 11) {
-    e.viewAngle = facing == 1 ? 180.0f : 0.0f;
+  }
+  switch (row->view) {
+    case SpawnView::kAlongFacing: e.viewAngle = facing == 1 ? 180.0f : 0.0f; break;
+    case SpawnView::kFromParam1:
+      e.viewAngle = static_cast<float>(param1);
+      e.cycleCount = facing == 1 ? 1 : 0;
+      break;
+    case SpawnView::kDroneLook:
+      e.viewAngle = facing == 1 ? 150.0f : 30.0f;
+      e.droneParam = param2 == 1 ? 2 : 3;
+      break;
+    case SpawnView::kNone: break;
   }
 }
 
@@ -138,13 +120,14 @@ void SpawnReinforcements() {
   if (game.mission.reinforcementsCalled != 0 || game.mission.reinforcementType == 0) return;
   game.mission.reinforcementsCalled = 1;
   // Only kinds 1 and 2 name a soldier; any other value sends the plain one.
-  const int kind = game.mission.reinforcementType == 2 ? 2 : 1;
+  const int kind = game.mission.reinforcementType == enemy_kind::kReinforcedSoldier ? enemy_kind::kReinforcedSoldier
+                                                                                     : enemy_kind::kSoldier;
   const int playerWorldX = player.x + game.mission.scrollX;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
       const int code = game.mission.mapGrid[column * kMapRows + row];
-      if (code < 1 || code > 9) continue;
-      const int16_t facing = column * 40 > playerWorldX ? 1 : 0;
+      if (!tile::IsDoor(code)) continue;
+      const int16_t facing = column * stage_record::kCellSize > playerWorldX ? 1 : 0;
       SpawnEnemy(kind, column, row + 1, 0, 0, facing, 0, 0, 3, 3, 0, 2);
     }
   }
@@ -153,7 +136,8 @@ void SpawnReinforcements() {
 void AlertAllInfantry(int except) {
   for (int i = 0; i < kEnemyCount; ++i) {
     Enemy& e = enemies[i];
-    if (i == except || e.state == kEnemyKnockedOut || e.kind > enemy_kind::kLastSoldier) continue;
+    const EnemyKindRow* row = FindEnemyKind(e.kind);
+    if (i == except || e.state == kEnemyKnockedOut || row == nullptr || !row->readsBehaviours) continue;
     e.subState = 0;
     e.modeTimer = 0;
     e.timer = 0;
@@ -194,9 +178,9 @@ void UpdateInfantry(int index) {
       if (t > 50 && t < 300 && t % 40 == 0) {
         const int r = GetRandom(20);
         if (e.facing == 1) {
-          SpawnShot(30, e.x - 40 + r, e.y - 20, e.facing, 0, 0, 0);
+          SpawnShot(shot_kind::kSleepMark, e.x - 40 + r, e.y - 20, e.facing, 0, 0, 0);
         } else {
-          SpawnShot(30, e.x + 20 + r, e.y - 20, e.facing, 0, 0, 0);
+          SpawnShot(shot_kind::kSleepMark, e.x + 20 + r, e.y - 20, e.facing, 0, 0, 0);
         }
       }
       ++e.timer;
@@ -241,27 +225,11 @@ void UpdateEnemies() {
   for (int i = 0; i < kEnemyCount; ++i) {
     const Enemy& e = enemies[i];
     if (e.state < 1) continue;
-    switch (e.kind) {
-      case enemy_kind::kSoldier:
-      case enemy_kind::kReinforcedSoldier: UpdateInfantry(i); break;
-      case enemy_kind::kFixedCamera:
-      case enemy_kind::kSweepingCamera:
-      case enemy_kind::kFixedGunCamera:
-      case enemy_kind::kSweepingGunCamera:
-      case enemy_kind::kDroneAcross:
-      case enemy_kind::kDroneUpDown:
-      case enemy_kind::kGunDroneAcross:
-      case enemy_kind::kGunDroneUpDown:
-      case enemy_kind::kTurret:
-      case enemy_kind::kLaserPointer:
-      case enemy_kind::kDischargeUp:
-      case enemy_kind::kDischargeDown: UpdateMachine(i); break;
-      case enemy_kind::kBombSoldier:
-      case enemy_kind::kFlower:
-      case enemy_kind::kSlime:
-      case enemy_kind::kFairy:
-      case enemy_kind::kSpawner: UpdateCreature(i); break;
-      default: break;
+    switch (FamilyOf(e.kind)) {
+      case EnemyFamily::kInfantry: UpdateInfantry(i); break;
+      case EnemyFamily::kMachine: UpdateMachine(i); break;
+      case EnemyFamily::kCreature: UpdateCreature(i); break;
+      case EnemyFamily::kNone: break;
     }
   }
   if (goggles) SetDrawBright(255, 255, 255);

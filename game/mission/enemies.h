@@ -4,24 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "game/data/enemy_kinds.h"
 #include "game/data/game_data.h"
 
 inline Enemy (&enemies)[kEnemyCount] = game.mission.enemies;
 
-// Hit box of a kind: left, top, right, bottom offsets from (x, y).
-struct EnemyHitBox {
-  int left, top, right, bottom;
-};
-// False for kinds without a box (the spawner, unknown kinds): such an enemy is never hit.
+// The box of a kind's row. False for kinds without a box (the spawner, unknown kinds): such an enemy is never hit.
 bool GetEnemyHitBox(int kind, EnemyHitBox* box);
-
-// Sheet numbers n of the enemy sprites: graph slot 30 + n.
-namespace enemy_sheet {
-constexpr int kSoldierA = 1, kSoldierB = 2, kReinforcedA = 3, kReinforcedB = 4;
-constexpr int kSurveillanceCamera = 5, kGunCamera = 6, kTurret = 7, kDrone = 8;
-constexpr int kDischargeTube = 10, kBombSoldier = 11, kFlower = 12, kLaserPointer = 13, kSlime = 14;
-constexpr int kFairy = 15, kFairyGlow = 16, kSpawner = 21, kEmergingFlower = 22;
-}  // namespace enemy_sheet
 
 // Enemy states and the no-pending-turn mark.
 constexpr int16_t kEnemyFree = 0, kEnemyActive = 1, kEnemyDefeated = 2, kEnemyKnockedOut = 4, kEnemyAsleep = 5;

@@ -104,7 +104,8 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
   if (player.action >= player_action::kDoorExit || (!headSeen && !footSeen) || player.life < 1) return false;
   if (!Lit() && !AlertRunning() && darkSight == 0) return false;
 
-  if (e.kind < enemy_kind::kSlime) {
+  const EnemyKindRow* row = FindEnemyKind(e.kind);
+  if (row != nullptr && row->alertsOnSight) {
     if (game.shell.missionRules[kStealthRule] != 0 && e.subState != 10) {
       CatchPlayer();
     } else {
@@ -118,8 +119,10 @@ bool EnemySightTest(int index, int eyeX, int eyeY, int range, int halfAngle, uin
 
 int BeamTest(int index, float startX, float startY, float aimX, float aimY, float, uint8_t quiet) {
   Enemy& e = enemies[index];
-  const bool visible = e.kind == enemy_kind::kLaserPointer ? player.selectedGadget == gadget::kGoggles : player.selectedGadget != gadget::kGoggles;
-  const unsigned int colour = e.kind == enemy_kind::kLaserPointer ? GetColor(128, 255, 128) : GetColor(255, 128, 128);
+  const EnemyKindRow* row = FindEnemyKind(e.kind);
+  const bool goggled = row != nullptr && row->beamSeenWithGoggles;
+  const bool visible = goggled ? player.selectedGadget == gadget::kGoggles : player.selectedGadget != gadget::kGoggles;
+  const unsigned int colour = goggled ? GetColor(128, 255, 128) : GetColor(255, 128, 128);
 
   Point p{startX, startY};
   const float gx = aimX - startX, gy = aimY - startY;

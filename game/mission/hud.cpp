@@ -137,7 +137,8 @@ void DrawRadar() {
     const int ry = kRadarY + (e.y + game.mission.scrollY - player.y) / 10;
     if (!OnRadar(rx, ry)) continue;
     DrawCircle(rx, ry, 2, red, 1);
-    if (e.kind == enemy_kind::kSoldier || e.kind == enemy_kind::kReinforcedSoldier) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
+    const EnemyKindRow* row = FindEnemyKind(e.kind);
+    if (row != nullptr && row->radar == RadarMark::kDotAndFacing) DrawCircle(e.facing == 1 ? rx - 5 : rx + 5, ry, 1, red, 1);
   }
   for (const Shot& s : shots) {
     if (s.active == 0 || s.kind != shot_kind::kNoise) continue;
@@ -157,7 +158,7 @@ void UpdateAlertGauge() {
   if (game.mission.paused != 0) return;
   --game.mission.alertCountdown;
   const int a = player.action;
-  if (game.mission.alertCountdown == 0 && a != player_action::kDown && a != 57 && a != 58) PlayStageBgm();
+  if (game.mission.alertCountdown == 0 && a != player_action::kDown && a != player_action::kGameOverFade && a != player_action::kCaught) PlayStageBgm();
 }
 
 const char* StageBgmPath() {

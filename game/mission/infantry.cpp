@@ -152,7 +152,7 @@ void Sleep(int index, int sheetB) {
   if (e.timer > 60) e.timer = 0;
   if (e.timer == 60) {
     const int r = GetRandom(20);
-    SpawnShot(30, e.facing == 1 ? e.x - 30 + r : e.x + r, e.y - 60, e.facing, 0, 0, 0);
+    SpawnShot(shot_kind::kSleepMark, e.facing == 1 ? e.x - 30 + r : e.x + r, e.y - 60, e.facing, 0, 0, 0);
   }
 }
 
@@ -178,14 +178,14 @@ void Smoke(int index, int sheetA) {
   if (e.subState == 2) {
     if (e.timer == 28) {
       e.timer2 = GetRandom(1) == 0 ? 0 : 2;
-      SpawnShot(29, left ? e.x - 40 : e.x + 7, e.y - 70, e.facing, static_cast<float>(e.timer2 + 2), 0, 0);
+      SpawnShot(shot_kind::kSmoke, left ? e.x - 40 : e.x + 7, e.y - 70, e.facing, static_cast<float>(e.timer2 + 2), 0, 0);
     }
     if (e.timer == 40 || e.timer == 90) {
-      SpawnShot(29, left ? e.x - 45 : e.x + 12, e.y - 70, e.facing, static_cast<float>(e.timer2 + 3), 0, 0);
+      SpawnShot(shot_kind::kSmoke, left ? e.x - 45 : e.x + 12, e.y - 70, e.facing, static_cast<float>(e.timer2 + 3), 0, 0);
     }
   } else {
     if (e.timer % 50 == 0) {
-      SpawnShot(29, left ? e.x - 30 : e.x - 3, e.y - 65, e.facing, static_cast<float>(GetRandom(1)), 0, 0);
+      SpawnShot(shot_kind::kSmoke, left ? e.x - 30 : e.x - 3, e.y - 65, e.facing, static_cast<float>(GetRandom(1)), 0, 0);
     }
     if (Sees(index)) Notice(e);
   }
@@ -205,7 +205,7 @@ void Music(int index, int sheetA) {
   const int noteX = e.facing == 1 ? e.x - 15 : e.x + 15;
   if (e.subState == 0) {
     if (e.timer == 25) {
-      SpawnShot(28, noteX, e.y - 70, e.facing, static_cast<float>(GetRandom(4)), static_cast<float>(GetRandom(2) + 2), 0);
+      SpawnShot(shot_kind::kNote, noteX, e.y - 70, e.facing, static_cast<float>(GetRandom(4)), static_cast<float>(GetRandom(2) + 2), 0);
     }
     if (e.timer >= 32) {
       e.timer = 0;
@@ -218,7 +218,7 @@ void Music(int index, int sheetA) {
     if (Sees(index)) Notice(e);
   } else if (e.subState == 1) {
     if (e.timer == 0 || e.timer == 15) {
-      SpawnShot(28, noteX, e.y - 70, e.facing, static_cast<float>(GetRandom(4)), static_cast<float>(GetRandom(5) + 3), 0);
+      SpawnShot(shot_kind::kNote, noteX, e.y - 70, e.facing, static_cast<float>(GetRandom(4)), static_cast<float>(GetRandom(5) + 3), 0);
     }
     if (e.timer >= 30) {
       e.timer = 10;
@@ -262,7 +262,7 @@ bool Recheck(int index) {
 int FireCell(int t) { return t < 5 ? 0 : t < 10 ? 120 : t < 20 ? 240 : t < 30 ? 360 : t < 40 ? 480 : 360; }
 
 void FireBullet(const Enemy& e, float speed) {
-  SpawnShot(22, e.facing == 1 ? e.x - 60 : e.x + 60, e.y - 40, e.facing, speed, 0, 0);
+  SpawnShot(shot_kind::kAimedBullet, e.facing == 1 ? e.x - 60 : e.x + 60, e.y - 40, e.facing, speed, 0, 0);
 }
 
 }  // namespace
@@ -494,9 +494,9 @@ void InfantryAttack(int index, int sheetA, int sheetB) {
           PlaySoundHandle(game.shell.sounds[kSoundShotgun], 1, 1);
           static const float kAngles[5] = {0.0f, -0.3490658f, -0.6981316f, 0.3490658f, 0.6981316f};
           for (float a : kAngles) {
-            SpawnShot(33, left ? e.x - 60 : e.x + 60, e.y - 40, e.facing, std::cos(a) * 20.0f, std::sin(a) * 20.0f, 0);
+            SpawnShot(shot_kind::kRifleBullet, left ? e.x - 60 : e.x + 60, e.y - 40, e.facing, std::cos(a) * 20.0f, std::sin(a) * 20.0f, 0);
           }
-          SpawnShot(21, e.x - 62, e.y - 57, e.facing == 1 ? 0 : 1, 0, 0, 0);
+          SpawnShot(shot_kind::kCase, e.x - 62, e.y - 57, e.facing == 1 ? 0 : 1, 0, 0, 0);
         } else if (e.equipment == 2) {
           PlaySoundHandle(game.shell.sounds[kSoundSmg], 1, 1);
           FireBullet(e, 10);
@@ -574,7 +574,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
           e.timer = 0;
           PlaySoundHandle(game.shell.sounds[kSoundSnipe], 1, 1);
           DamagePlayer(15, 9);
-          SpawnEffect(0, 1, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, 0);
+          SpawnEffect(effect_kind::kFlash, 1, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, 0);
         }
       } else if (e.timer > 60) {
         e.subState = 0;

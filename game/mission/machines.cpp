@@ -86,7 +86,7 @@ void CameraLook(int index, bool exact) {
   if (LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y), exact, armed ? 1 : 0) == 1) {
     e.beamCooldown = 100;
     if (armed) {
-      SpawnShot(22, e.x, e.y - 10, e.facing, 15.0f, 0.0f, 0);
+      SpawnShot(shot_kind::kAimedBullet, e.x, e.y - 10, e.facing, 15.0f, 0.0f, 0);
     } else {
       PlaySoundHandle(game.shell.sounds[kSoundSpotted], 1, 1);
     }
@@ -178,7 +178,7 @@ void Drone(int index) {
       e.subState = 0;
     }
   } else {
-    if (e.modeTimer == 0) SpawnShot(22, e.x, e.y - 10, e.facing, 15.0f, 0.0f, 0);
+    if (e.modeTimer == 0) SpawnShot(shot_kind::kAimedBullet, e.x, e.y - 10, e.facing, 15.0f, 0.0f, 0);
     ++e.modeTimer;
     if (e.modeTimer > 100) {
       e.modeTimer = 0;
@@ -242,8 +242,8 @@ void Turret(int index) {
     ++e.modeTimer;
     if (e.modeTimer == 1) {
       const int muzzleX = e.facing == 1 ? e.x - 50 : e.x + 50;
-      SpawnEffect(0, e.facing, muzzleX, e.y, 0, 0);
-      SpawnShot(26, muzzleX, e.y, e.facing, 0.0f, 0.0f, 0);
+      SpawnEffect(effect_kind::kFlash, e.facing, muzzleX, e.y, 0, 0);
+      SpawnShot(shot_kind::kEnemyBullet, muzzleX, e.y, e.facing, 0.0f, 0.0f, 0);
     }
     if (e.modeTimer > 50) TurretReaim(index);
   }
@@ -274,7 +274,7 @@ void DischargeTube(int index) {
   if (GamePaused()) return;
   ++e.modeTimer;
   if (e.modeTimer == e.param2) {
-    SpawnShot(e.param1 == 0 ? 24 : 25, e.x - 20, e.y - 20, e.facing, static_cast<float>(e.kind),
+    SpawnShot(e.param1 == 0 ? shot_kind::kDischargeSpark : shot_kind::kDischargeColumn, e.x - 20, e.y - 20, e.facing, static_cast<float>(e.kind),
               static_cast<float>(e.param2), 0);
   }
   if (e.modeTimer >= 2 * e.param2) e.modeTimer = 0;
@@ -292,7 +292,7 @@ void Wreck(int index) {
   if (GamePaused()) return;
   ++e.timer2;
   if (e.timer2 > 100) e.timer2 = 10;
-  if (e.timer2 % 10 == GetRandom(20)) SpawnEffect(6, 0, e.x - 10 + GetRandom(10), e.y, 0, 0);
+  if (e.timer2 % 10 == GetRandom(20)) SpawnEffect(effect_kind::kFallingSpeck, 0, e.x - 10 + GetRandom(10), e.y, 0, 0);
 }
 
 }  // namespace

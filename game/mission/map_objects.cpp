@@ -33,8 +33,6 @@ constexpr int kSoundTarget = 9;
 constexpr int kSoundItem = 21;
 constexpr int kSoundVrComplete = 38;
 
-constexpr int kDroppedItemShot = 37;
-
 // Checkpoint bytes.
 constexpr int kEventSeenBase = 140;
 constexpr int kEventGateByte = 64;
@@ -147,12 +145,12 @@ void TargetHit(MapObject& o) {
   if (game.mission.stageTargetsDestroyed != game.mission.targetCount) return;
   if (game.shell.character != 2 && game.shell.area < kAreaCount)
     game.files.checkpoint[save_layout::StageState(game.shell.area, game.shell.subStage)] = save_layout::kStageCleared;
-  SpawnShot(kDroppedItemShot, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
+  SpawnShot(shot_kind::kLabel, o.x - 20, o.y - 10, 0, 15.0f, 0.0f, 0);
   if (game.shell.gameMode != kModeVr && game.shell.character != 2) return;
   for (int i = 0; i < game.mission.mapObjectCount; ++i) {
     MapObject& goal = pools.mapObjects[i];
     if (goal.active != 0 && goal.kind == tile::kWaitingGoal) {
-      goal.kind = 99;
+      goal.kind = tile::kGoal;
       PlaySoundEffect(kSoundVrComplete);
     }
   }
@@ -278,11 +276,10 @@ bool InFireCross(const MapObject& o, int l, int r, int t, int b) {
 // A bomb soldier caught in the spreading fire goes off. Free slots keep their old kind, and
 // one already exploding is not started again.
 void BurnBombSoldiers(const MapObject& o) {
-  constexpr int kBombSoldier = 12;
-  EnemyHitBox box{};
-  if (!GetEnemyHitBox(kBombSoldier, &box)) return;
   for (Enemy& e : enemies) {
-    if (e.kind != kBombSoldier || e.state != kEnemyActive) continue;
+    const EnemyKindRow* row = FindEnemyKind(e.kind);
+    EnemyHitBox box{};
+    if (row == nullptr || !row->walkingBomb || e.state != kEnemyActive || !GetEnemyHitBox(e.kind, &box)) continue;
     if (!InFireCross(o, e.x + box.left, e.x + box.right, e.y + box.top, e.y + box.bottom)) continue;
     e.state = kEnemyDefeated;
     e.timer = 0;
@@ -292,7 +289,7 @@ void BurnBombSoldiers(const MapObject& o) {
 void Burning(MapObject& o, int slot) {
   int16_t& counter = o.timers[0];
   ++counter;
-  if (counter < 35 && counter % 5 == 0) SpawnEffect(15, 0, o.x + GetRandom(39), o.y + GetRandom(39), 0, 0);
+  if (counter < 35 && counter % 5 == 0) SpawnEffect(effect_kind::kFire, 0, o.x + GetRandom(39), o.y + GetRandom(39), 0, 0);
   if (counter == 25) {
     for (int i = 0; i < game.mission.mapObjectCount; ++i) {
       MapObject& n = pools.mapObjects[i];
@@ -621,7 +618,7 @@ void PickUpItem(int kind, int slot) {
     player.life = player.lifeMax;
     PlaySoundEffect(kSoundRation);
   } else if (kind == tile::kAlertJammer) {
-    if (game.mission.alertCountdown > 0) SpawnEffect(10, 0, o.x, o.y, 0, 0);
+    if (game.mission.alertCountdown > 0) SpawnEffect(effect_kind::kShockWave, 0, o.x, o.y, 0, 0);
   } else if (kind == tile::kShutterKey) {
     game.shell.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
@@ -687,7 +684,7 @@ void DrawDecorObject(int state, int kind, int x, int y, int slot, int) {
     DrawRectGraph(sx - 30, sy - 20, 0, 0, 80, 80, game.shell.graphs[3], 1, 0);
     SetDrawBlendMode(kBlendNone, 0);
   }
-  if (repair % 10 == 0) SpawnEffect(12, 0, o->x + 18, o->y + 15, GetRandom(6) - 3, GetRandom(6) + 3);
+  if (repair % 10 == 0) SpawnEffect(effect_kind::kSpecks, 0, o->x + 18, o->y + 15, GetRandom(6) - 3, GetRandom(6) + 3);
   if (++repair >= 200) {
     repair = 0;
     o->active = 1;

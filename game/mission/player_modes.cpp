@@ -147,7 +147,7 @@ void UseTerminal(int pad) {
   // Cameras, drones and the turret are switched off (wrecked). Free slots keep the kind of
   // an earlier stage's enemy and are left alone.
   for (Enemy& e : enemies) {
-    if (e.state == kEnemyFree || e.kind < enemy_kind::kFirstMachine || e.kind > enemy_kind::kLastMachine) continue;
+    if (e.state == kEnemyFree || !WreckedByTerminal(e.kind)) continue;
     e.state = kEnemyDefeated;
     e.timer = 0;
     PlaySoundEffect(kSoundModule);

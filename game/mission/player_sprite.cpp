@@ -190,7 +190,7 @@ void AdvanceByAction() {
   Player& p = player;
   uint16_t& t = p.actionTimer;
   switch (p.action) {
-    case 25:
+    case player_action::kLanded:
       if (++t > 105) EndAction();
       return;
     case player_action::kNoGravity:
@@ -211,7 +211,7 @@ void AdvanceByAction() {
         }
       }
       return;
-    case 22:
+    case player_action::kPoseLoop:
       if (++t > 64) t = 0;
       return;
     case player_action::kTerminal:
@@ -232,7 +232,7 @@ void AdvanceByAction() {
       if (t == 30) PlaySoundEffect(kSoundGunSet);
       if (t == 60 || t == 67 || t == 74) {
         PlaySoundEffect(0);
-        SpawnEffect(0, p.facing, p.x + game.mission.scrollX - 10, p.y - game.mission.scrollY - 14, 0, 0);
+        SpawnEffect(effect_kind::kFlash, p.facing, p.x + game.mission.scrollX - 10, p.y - game.mission.scrollY - 14, 0, 0);
       }
       if (t > 200) {
         p.action = player_action::kResultFade;
@@ -314,21 +314,21 @@ PlayerCell ChoosePlayerCell() {
   const Player& p = player;
   const int t = p.actionTimer;
   switch (p.action) {
-    case 26: return {};
-    case 25: return Cell(2, 7, t < 100 ? 2 : 3, false);
+    case player_action::kUnseen: return {};
+    case player_action::kLanded: return Cell(2, 7, t < 100 ? 2 : 3, false);
     case player_action::kStartPose: {
       if (t < 30) return {};
       if (t >= 70) return Cell(3, 7, 0, false);
       static constexpr int kCells[] = {6, 5, 4, 3, 2, 1, 0, 1};
       return Cell(3, 7, Steps(t - 30, 5, kCells), false);
     }
-    case 60: {
+    case player_action::kLeavingPose: {
       if (t >= 45) return {};
       static constexpr int kCells[] = {0, 1, 0, 1, 2, 3, 4, 5, 6};
       return Cell(3, 7, Steps(t, 5, kCells), false);
     }
     case player_action::kNoGravity: return Cell(3, 6, Threshold(t, 10, 20, 30, 5, 6, 7, 6), false);
-    case 22: return Cell(3, 7, std::min(t / 8, 7), false);
+    case player_action::kPoseLoop: return Cell(3, 7, std::min(t / 8, 7), false);
     case player_action::kTerminal: return NotMirrored(Cell(1, 0, 7, false));
     case player_action::kEnteringHideSpot: {
       static constexpr int kCells[] = {0, 1, 2, 3, 2, 1, 0};
@@ -340,8 +340,8 @@ PlayerCell ChoosePlayerCell() {
       static constexpr int kCells[] = {2, 3, 4, 5, 6};
       return Cell(2, 4, Steps(t, 8, kCells), true);
     }
-    case 58: return Cell(1, 0, 0, true);
-    case 57: return p.wasCaught != 0 ? Cell(1, 0, 0, true) : Cell(2, 4, 6, true);
+    case player_action::kCaught: return Cell(1, 0, 0, true);
+    case player_action::kGameOverFade: return p.wasCaught != 0 ? Cell(1, 0, 0, true) : Cell(2, 4, 6, true);
     default: break;
   }
   if (p.crouching != 0) {

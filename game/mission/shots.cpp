@@ -110,12 +110,12 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
   const int k = s.kind;
   const bool laser = k == shot_kind::kLaser;
   if (o.solid != 0) {
-    if (o.kind == tile::kFragileBlock && (k == 2 || k == 3 || k == shot_kind::kLaser || k == shot_kind::kRing)) {
+    if (o.kind == tile::kFragileBlock && (k == shot_kind::kMetal || k == shot_kind::kPiercing || k == shot_kind::kLaser || k == shot_kind::kRing)) {
       BreakObject(o, 2);
       PlaySoundEffect(kSoundClash);
       return !laser;
     }
-    if (o.kind == tile::kToughBlock && (k == 3 || k == shot_kind::kLaser)) {
+    if (o.kind == tile::kToughBlock && (k == shot_kind::kPiercing || k == shot_kind::kLaser)) {
       BreakObject(o, 3);
       PlaySoundEffect(kSoundSteel);
       return !laser;
@@ -125,7 +125,7 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
       MakeNoiseAt(s.x, s.y);
       return !laser;
     }
-    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == 3) {
+    if ((o.kind == tile::kFragileBlock || o.kind == tile::kBurnableBlock) && k == shot_kind::kPiercing) {
       BreakObject(o, 5);
       PlaySoundEffect(kSoundSteel);
       return true;
@@ -135,9 +135,9 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
       PlaySoundEffect(kSoundClash);
       return true;
     }
-    SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+    SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
     if (k == shot_kind::kBlaze) {
-      for (int i = 0; i < 10; ++i) SpawnEffect(14, 0, s.x, s.y, GetRandom(6) - 3, GetRandom(6) + 1);
+      for (int i = 0; i < 10; ++i) SpawnEffect(effect_kind::kGlowingSpecks, 0, s.x, s.y, GetRandom(6) - 3, GetRandom(6) + 1);
     }
     PlaySoundEffect(kSoundClash);
     return true;
@@ -148,34 +148,38 @@ bool RoundMeetsObject(Shot& s, MapObject& o) {
     return true;
   }
   o.active = 2;
-  SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+  SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
   return !laser;
 }
 
 // Returns true when the round ends on this enemy.
 bool RoundMeetsEnemy(Shot& s, Enemy& e) {
   const int k = s.kind;
-  if ((k == 2 || k == 3 || k == shot_kind::kLaser) && e.kind == enemy_kind::kBombSoldier && e.subState <= 2) {
+  const EnemyKindRow* row = FindEnemyKind(e.kind);
+  if (row == nullptr) return false;
+  if ((k == shot_kind::kMetal || k == shot_kind::kPiercing || k == shot_kind::kLaser) && row->walkingBomb && e.subState <= 2) {
     SetEnemyState(e, 2);
     return false;
   }
   switch (k) {
-    case 0:
-      if (e.kind != enemy_kind::kSoldier) return false;
+    case shot_kind::kDart:
+      if (row->darts != DartSleep::kAnyDart) return false;
       SetEnemyState(e, 5);
       return true;
-    case 1:
-      if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
+    case shot_kind::kStrongDart:
+      if (row->darts == DartSleep::kNone) return false;
       SetEnemyState(e, 5);
       return true;
     case shot_kind::kRing:
-      if (e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) return false;
+      if (row->family != EnemyFamily::kInfantry) return false;
       SetEnemyState(e, 4);
       PlaySoundEffect(kSoundExplosion);
       return true;
-    case 3:
+    case shot_kind::kPiercing:
     case shot_kind::kLaser:
-      if (e.kind == enemy_kind::kFlower || e.kind == enemy_kind::kSlime || e.kind == enemy_kind::kFairy || (k == shot_kind::kLaser && e.kind >= enemy_kind::kSlime)) SetEnemyState(e, 2);
+      if (row->defeatedBy == HeavyRounds::kLaserAndPiercing || (k == shot_kind::kLaser && row->defeatedBy == HeavyRounds::kLaser)) {
+        SetEnemyState(e, 2);
+      }
       return false;
     default:
       return false;
@@ -195,7 +199,7 @@ void UpdateRound(Shot& s) {
   if (s.kind == shot_kind::kBlaze) DrawRotatedRound(s, kGraphBlaze);
   if (game.mission.paused != 0) return;
   if (s.frames == 0) {
-    SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+    SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
     if (s.kind != shot_kind::kLaser) {
       if (s.facing == 0) {
         SpawnShot(shot_kind::kCase, s.x - 9, s.y - 17, 1, 0.0f, 0.0f, s.owner);
@@ -206,7 +210,7 @@ void UpdateRound(Shot& s) {
   }
   ++s.frames;
   MoveAlongFacing(s, s.speedX, s.speedY);
-  if (s.kind == shot_kind::kBlaze && s.frames % 6 % 2 == 0) SpawnEffect(13, s.facing == 0 ? 0 : 1, s.x, s.y, 0, 0);
+  if (s.kind == shot_kind::kBlaze && s.frames % 6 % 2 == 0) SpawnEffect(effect_kind::kBlazeTrail, s.facing == 0 ? 0 : 1, s.x, s.y, 0, 0);
   if (OffScreenX(s, -50, 850)) {
     s.active = 0;
     return;
@@ -220,7 +224,7 @@ void UpdateRound(Shot& s) {
   if (HitsPlayer(s)) {
     s.active = 0;
     DamagePlayer(20, act::kFlinch);
-    SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+    SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
     return;
   }
   for (Enemy& e : enemies) {
@@ -241,10 +245,11 @@ void Stun(Enemy& e, int frames) {
 }
 
 void EnergyMeetsEnemy(const Shot& s, Enemy& e) {
-  const bool jammable = e.kind == enemy_kind::kFixedCamera || e.kind == enemy_kind::kSweepingCamera || e.kind == enemy_kind::kDroneAcross || e.kind == enemy_kind::kDroneUpDown;
+  const EnemyKindRow* row = FindEnemyKind(e.kind);
+  const bool jammable = row != nullptr && row->jammedBySparks;
   if (s.kind == shot_kind::kSpark && jammable) Stun(e, 200);
   if (s.kind == shot_kind::kPlasma) Stun(e, jammable ? 400 : 250);
-  if (e.kind == enemy_kind::kBombSoldier && e.subState == 0) {
+  if (row != nullptr && row->walkingBomb && e.subState == 0) {
     e.facing = player.x < ScreenX(e.x) ? 0 : 1;
     e.subState = 1;
   }
@@ -259,7 +264,7 @@ void UpdateEnergyRound(Shot& s) {
   }
   if (game.mission.paused != 0) return;
   if (s.frames == 0) {
-    SpawnEffect(1, s.facing, s.x, s.y, 0, 0);
+    SpawnEffect(effect_kind::kSparkBurst, s.facing, s.x, s.y, 0, 0);
     SpawnShot(shot_kind::kHeavyCase, s.x - 9, s.y - 17, s.facing == 0 ? 1 : 0, 0.0f, 0.0f, s.owner);
   }
   ++s.frames;
@@ -275,7 +280,7 @@ void UpdateEnergyRound(Shot& s) {
       BreakObject(o, 4);
       MakeNoiseAt(s.x, s.y);
     }
-    SpawnEffect(3, 0, s.x, s.y, s.kind, 0);
+    SpawnEffect(effect_kind::kLargeExplosion, 0, s.x, s.y, s.kind, 0);
     s.active = 0;
     return;
   }
@@ -293,7 +298,7 @@ void UpdateEnergyRound(Shot& s) {
     if (e.state != 1 || e.life > 0) continue;
     if (!EnemyBoxHit(e, s.x - 10, s.x + 10, s.y - 10, s.y + 10)) continue;
     EnergyMeetsEnemy(s, e);
-    SpawnEffect(3, 0, s.x, s.y, s.kind, 0);
+    SpawnEffect(effect_kind::kLargeExplosion, 0, s.x, s.y, s.kind, 0);
     s.active = 0;
     return;
   }
@@ -466,7 +471,7 @@ void UpdateAimedBullet(Shot& s) {
 void UpdateStraightBullet(Shot& s) {
   DrawBullet(s);
   if (game.mission.paused != 0) return;
-  if (s.frames == 0 && s.kind == shot_kind::kRifleBullet) SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+  if (s.frames == 0 && s.kind == shot_kind::kRifleBullet) SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
   ++s.frames;
   if (s.kind == shot_kind::kEnemyBullet) {
     MoveAlongFacing(s, 15, 0);
@@ -499,7 +504,7 @@ void UpdateStraightBullet(Shot& s) {
     s.active = 0;
     if (s.kind == shot_kind::kEnemyBullet) {
       DamagePlayer(15, act::kFlinch);
-      SpawnEffect(0, s.facing, s.x, s.y, 0, 0);
+      SpawnEffect(effect_kind::kFlash, s.facing, s.x, s.y, 0, 0);
     } else {
       DamagePlayer(20, act::kFlinch);
     }
@@ -525,7 +530,7 @@ void UpdateSpinner(Shot& s) {
 // ---- Discharges of the tubes ----
 
 void UpdateDischarge(Shot& s) {
-  const bool up = s.speedX == 15;
+  const bool up = s.speedX == enemy_kind::kDischargeUp;  // the tube's kind
   const int x = ScreenX(s.x), y = ScreenY(s.y);
   const int frame = (s.frames / 12) % 4;
   // The tube spawns its discharge at the top-left corner of its own cell.
@@ -568,7 +573,7 @@ void UpdateNoise(Shot& s) {
     constexpr int kMusicBehaviour = 6;
     const int64_t reach = static_cast<int64_t>(s.speedX) + 30;
     for (Enemy& e : enemies) {
-      if ((e.kind != enemy_kind::kSoldier && e.kind != enemy_kind::kReinforcedSoldier) || e.life == -1 || e.state != 1) continue;
+      if (!IsInfantry(e.kind) || e.life == kNoLife || e.state != 1) continue;
       const int64_t dx = e.x - s.x, dy = e.y - s.y;
       if (dx * dx + dy * dy > reach * reach) continue;
       if (CurrentIdleBehaviour(e) == kMusicBehaviour) continue;
@@ -664,8 +669,8 @@ void UpdateExplosion(Shot& s) {
 void UpdateGasCloud(Shot& s) {
   if (game.mission.paused != 0) return;
   if (s.frames == 0) {
-    SpawnEffect(11, 0, s.x + 60, s.y + 70, 0, 0);
-    for (int i = 0; i < 8; ++i) SpawnEffect(11, 0, s.x + 35 + GetRandom(50), s.y + 45 + GetRandom(50), 0, 0);
+    SpawnEffect(effect_kind::kGasPuff, 0, s.x + 60, s.y + 70, 0, 0);
+    for (int i = 0; i < 8; ++i) SpawnEffect(effect_kind::kGasPuff, 0, s.x + 35 + GetRandom(50), s.y + 45 + GetRandom(50), 0, 0);
   }
   if (++s.frames >= 200) s.active = 0;
 }
@@ -686,7 +691,7 @@ void UpdateLabel(Shot& s) {
 
 void UpdateShot(Shot& s) {
   switch (s.kind) {
-    case 0: case 1: case 2: case 3: case shot_kind::kLaser: case shot_kind::kRing: case shot_kind::kBlaze: UpdateRound(s); break;
+    case shot_kind::kDart: case shot_kind::kStrongDart: case shot_kind::kMetal: case shot_kind::kPiercing: case shot_kind::kLaser: case shot_kind::kRing: case shot_kind::kBlaze: UpdateRound(s); break;
     case shot_kind::kSpark: case shot_kind::kPlasma: case shot_kind::kPulse: UpdateEnergyRound(s); break;
     case shot_kind::kBarrier: UpdateBarrier(s); break;
     case shot_kind::kGas: UpdateGas(s); break;

@@ -10,8 +10,9 @@
 inline Shot (&shots)[kShotSlots] = game.mission.shots;
 inline AimProbe& aimProbe = game.mission.aimProbe;
 
-// What a shot is (`Shot::kind`).
+// What a shot is (`Shot::kind`). The player's rounds take their weapon's number.
 namespace shot_kind {
+constexpr int kDart = 0, kStrongDart = 1, kMetal = 2, kPiercing = 3;
 constexpr int kSpark = 4, kPlasma = 5, kPulse = 6, kBarrier = 7, kLaser = 8, kGas = 9, kRing = 10, kWire = 11;
 constexpr int kBlaze = 12;
 constexpr int kCase = 21, kAimedBullet = 22, kHeavyCase = 23, kDischargeSpark = 24, kDischargeColumn = 25;
@@ -26,7 +27,7 @@ constexpr int kShotNoiseRadius = 400;
 
 void ResetShots();
 void SpawnShot(int kind, int x, int y, int facing, float speedX, float speedY, uint8_t owner);
-// Ends every live shot of a kind (the wire's are kind 11).
+// Ends every live shot of a kind.
 void RemoveShotsOfKind(int kind);
 void UpdateShots();
 void DamagePlayer(int damage, int newAction);

@@ -16,6 +16,9 @@ namespace {
 
 namespace act = player_action;
 
+// A round is fired as the shot of its weapon's number.
+static_assert(shot_kind::kWire == loadout::kWireWeapon && shot_kind::kBarrier == loadout::kBarrierWeapon);
+
 constexpr float kRoundSpeed = 20.0f;
 
 constexpr int kWireLaunchFrame = 12;
@@ -98,7 +101,7 @@ void LaunchPendingShot() {
   const int wx = p.x + game.mission.scrollX, wy = p.y - game.mission.scrollY;
   if (p.wirePhase == 1 && p.selectedWeapon == loadout::kWireWeapon) {
     if (p.fireCounter == kWireLaunchFrame && p.straddling == 0) {
-      SpawnShot(loadout::kWireWeapon, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
+      SpawnShot(shot_kind::kWire, wx + (p.facing == 1 ? -4 : 4), wy - 40, p.facing, 0.0f, 0.0f, 0);
     }
     return;
   }

@@ -283,7 +283,7 @@ void PickWeapon(const OwnedList& l) {
     if (p.selectedWeapon == loadout::kWireWeapon && chosen != loadout::kWireWeapon && (p.wirePhase == 1 || p.wirePhase == 2)) {
       p.wirePhase = 0;
       p.action = act::kFree;
-      RemoveShotsOfKind(loadout::kWireWeapon);
+      RemoveShotsOfKind(shot_kind::kWire);
     }
     if (chosen == p.selectedWeapon && chosen != loadout::kWireWeapon) {
       p.action = act::kFree;

@@ -5,6 +5,7 @@
 #include "game/data/asset_lists.h"
 #include "game/data/game_data.h"
 #include "game/data/player.h"
+#include "game/data/player_actions.h"
 #include "game/data/user_files.h"
 #include "game/story/scene_steps.h"
 #include "game/story/story_scene.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kHelicopterPose = 24;
 constexpr int kHangSheetSlot = 102;
 
 }  // namespace
@@ -98,7 +98,7 @@ void StoryScene::EnterPickUp() {
 // the helicopter with its rope (sprite 2's y its length), and in steps 16 .. 20 the view
 // through the gap.
 void StoryScene::DrawPickUp() {
-  if (player.action == kHelicopterPose) {
+  if (player.action == player_action::kNoGravity) {
     static constexpr int kX[4] = {600, 720, 840, 720};
     const int t = player.actionTimer;
     const int band = t <= 9 ? 0 : t <= 19 ? 1 : t <= 29 ? 2 : 3;
@@ -216,7 +216,7 @@ void WalkToDoor(StoryScene& scene, int dx, int doorX) {
   if (++player.walkCounter > 49) player.walkCounter = 1;
   if (dx > 0 ? player.x + 20 <= doorX : player.x + 20 >= doorX) return;
   player.walkCounter = 0;
-  player.action = kHelicopterPose;
+  player.action = player_action::kNoGravity;
   scene.NextStep();
 }
 

@@ -47,7 +47,6 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   using namespace scene_steps;
   using S = StoryScene;
   static constexpr int kStepSound = 12, kBlastSound = 27;
-  static constexpr int kBlastShot = 31;
   static constexpr int kBarrierKind = 188, kOpenBarrierKind = 187;
   static constexpr int kCheckpointBarrierCount = 68;
 
@@ -91,7 +90,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
           // again.
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;
-          SpawnMapObject(kOpenBarrierKind, o.x / 40, o.y / 40, 0);
+          SpawnMapObject(kOpenBarrierKind, o.x / stage_record::kCellSize, o.y / stage_record::kCellSize, 0);
           ++game.files.checkpoint[kCheckpointBarrierCount];
         }
       }),
@@ -140,7 +139,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
         kKeepAbove(s);
         if (s.timer_ != 0) return;
         PlaySoundHandle(game.shell.sounds[kBlastSound], 1, 1);
-        for (int x = 70; x <= 150; x += 20) SpawnShot(kBlastShot, x, -10, 0, 0.0f, 0.0f, 0);
+        for (int x = 70; x <= 150; x += 20) SpawnShot(shot_kind::kExplosion, x, -10, 0, 0.0f, 0.0f, 0);
       }),
       Run([](S& s) { s.Land(); }),
       Wait(151).Then([](S&) { StartTalk(31); }),

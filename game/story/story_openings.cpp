@@ -103,7 +103,7 @@ void StoryScene::DrawFallingFigure(int mirror) {
 }
 
 void StoryScene::WindStreaks() {
-  for (int kind = 7; kind <= 9; ++kind) {
+  for (int kind = effect_kind::kBannerShort; kind <= effect_kind::kBannerLong; ++kind) {
     if (GetRandom(10) == kind - 7) {
       SpawnEffect(kind, 0, 1200, GetRandom(580), GetRandom(20) + 10, GetRandom(127) + 128);
       break;

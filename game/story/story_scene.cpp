@@ -7,6 +7,7 @@
 #include "game/data/game_data.h"
 #include "game/data/game_log.h"
 #include "game/data/player.h"
+#include "game/data/player_actions.h"
 #include "game/story/event_script.h"
 #include "game/story/scene_steps.h"
 #include "runtime/api.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr int kFadeDone = 250;
 constexpr int kLoadingPictureSlot = 129;
-constexpr int kLandedPose = 25;
 
 struct SceneFiles {
   int scene;
@@ -263,7 +263,7 @@ void StoryScene::FinishEnding() {
 void StoryScene::Land() {
   if (player.flight == Flight::kFall) return;
   PlaySoundHandle(sounds_[0], 1, 1);
-  player.action = kLandedPose;
+  player.action = player_action::kLanded;
   player.actionTimer = 0;
   NextStep();
 }

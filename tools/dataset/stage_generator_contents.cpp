@@ -62,7 +62,7 @@ bool Generator::MachineNear(int column, int row) const {
       const int code = Cell(c, r);
       if (code < tile::kEnemyFirst || code >= tile::kEnemyFirst + records_) continue;
       const int kind = static_cast<uint8_t>(record_[static_cast<size_t>(stage_record::kEnemyRecords + 10 * (code - tile::kEnemyFirst))]);
-      if (kind >= enemy_kind::kFirstMachine && kind <= enemy_kind::kLastMachine) return true;
+      if (WreckedByTerminal(kind)) return true;
     }
   }
   return false;

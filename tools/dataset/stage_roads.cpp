@@ -29,7 +29,7 @@ std::string WithoutMachines(std::string record) {
     if (code < tile::kEnemyFirst || code > tile::kEnemyLast) continue;
     const int kind = static_cast<uint8_t>(
         record[static_cast<size_t>(stage_record::kEnemyRecords + (code - tile::kEnemyFirst) * stage_record::kEnemyRecordBytes)]);
-    if (kind >= enemy_kind::kFirstMachine && kind <= enemy_kind::kLastMachine) record[static_cast<size_t>(i)] = 0;
+    if (WreckedByTerminal(kind)) record[static_cast<size_t>(i)] = 0;
   }
   return record;
 }

@@ -91,10 +91,9 @@ bool BeamFinds(const StageMap& map, double sx, double sy, double mx, double my, 
   return false;
 }
 
-// Whether a drone (kind 7 to 10) at its point (ex, ey), flying `travel` pixels either way along
-// its path, looks down on the player's box around (px, py) from somewhere on it.
-bool DroneBeamFinds(const StageMap& map, int kind, int ex, int ey, int travel, int px, int py) {
-  const bool vertical = kind == enemy_kind::kDroneUpDown || kind == enemy_kind::kGunDroneUpDown;
+// Whether a drone at its point (ex, ey), flying `travel` pixels either way along its path (up
+// and down, or across), looks down on the player's box around (px, py) from somewhere on it.
+bool DroneBeamFinds(const StageMap& map, bool vertical, int ex, int ey, int travel, int px, int py) {
   // Beyond the farthest a marched beam reaches from every point of the path, nothing to find.
   const int along = std::max(0, std::abs(vertical ? py - ey : px - ex) - travel);
   const int across = std::abs(vertical ? px - ex : py - ey);
@@ -163,9 +162,9 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
     const auto add = [&](const char* why) { threats.push_back({c, r, kind, why}); };
     // No beam reaches further than from the farthest point of a drone's path.
     const bool beyondBeams = std::hypot(ex - px, ey - py) > kBeamReach + kArrivalFrames + kCellSize;
-    switch (kind) {
-      case enemy_kind::kSoldier:
-      case enemy_kind::kReinforcedSoldier: {
+    const SightModel sight = SightOf(kind);
+    switch (sight) {
+      case SightModel::kGuard: {
         // Asleep it sees nothing; a sleeper the player stands against is met all the same.
         if (initial == enemy_record::kAsleep) {
           if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < kCellSize) add("a sleeping soldier beside it");
@@ -184,16 +183,14 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
         }
         break;
       }
-      case enemy_kind::kFixedCamera:
-      case enemy_kind::kFixedGunCamera:
-      case enemy_kind::kLaserPointer:
+      case SightModel::kFixedBeam:
+      case SightModel::kLaserBeam:
         // Fixed beams, blinking or not.
-        if (BeamFinds(map, ex, ey - (kind == enemy_kind::kLaserPointer ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
+        if (BeamFinds(map, ex, ey - (sight == SightModel::kLaserBeam ? kLaserAbove : 0), ex, ey, e[enemy_record::kParam1], px, py)) {
           add("in a machine's beam");
         }
         break;
-      case enemy_kind::kSweepingCamera:
-      case enemy_kind::kSweepingGunCamera:
+      case SightModel::kSweepingBeam:
         for (int a = 30; !beyondBeams && a <= 150; ++a) {
           if (BeamFinds(map, ex, ey, ex, ey, a, px, py)) {
             add("in a sweeping camera's beam");
@@ -201,39 +198,33 @@ std::vector<Threat> ArrivalThreats(const std::string& record, int column, int ro
           }
         }
         break;
-      case enemy_kind::kDroneAcross:
-      case enemy_kind::kDroneUpDown:
-      case enemy_kind::kGunDroneAcross:
-      case enemy_kind::kGunDroneUpDown: {
+      case SightModel::kDroneAcross:
+      case SightModel::kDroneUpDown: {
         // A drone flies up to its path's length in three seconds, and looks down at either
         // side.
         if (beyondBeams) break;
-        if (DroneBeamFinds(map, kind, ex, ey, std::min<int>(e[enemy_record::kParam1], kArrivalFrames), px, py)) {
+        if (DroneBeamFinds(map, sight == SightModel::kDroneUpDown, ex, ey, std::min<int>(e[enemy_record::kParam1], kArrivalFrames), px, py)) {
           add("in a drone's beam");
         }
         break;
       }
-      case enemy_kind::kTurret:
+      case SightModel::kTurretLine:
         // The turret looks and shoots along its floor both ways.
         if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 &&
             ClearLine(map, ex, ey - 3, px, ey - 3)) {
           add("in a turret's line");
         }
         break;
-      case enemy_kind::kDischargeUp:
-      case enemy_kind::kDischargeDown:
+      case SightModel::kDischarge:
         if (std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) add("beside a discharge tube");
         break;
-      case enemy_kind::kFairy:
+      case SightModel::kFairy:
         if (std::abs(ex - px) <= kFairyReach && std::abs(r - row) <= kFairyRows) add("a fairy within reach");
         break;
-      case enemy_kind::kBombSoldier:
-      case enemy_kind::kFlower:
-      case enemy_kind::kSlime:
-      case enemy_kind::kSpawner:
+      case SightModel::kCreature:
         if (std::abs(ex - px) <= kCreatureReach && std::abs(r - row) <= kCreatureRows) add("a creature within reach");
         break;
-      default: break;
+      case SightModel::kNone: break;
     }
   });
   return threats;
@@ -258,7 +249,7 @@ Hearers HearersOfTargets(const uint8_t* bytes, const StageMap& map, const std::v
   };
   std::vector<Soldier> sleepers, awake;
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
-    if (e[enemy_record::kKind] != 1 && e[enemy_record::kKind] != 2) return;
+    if (SightOf(e[enemy_record::kKind]) != SightModel::kGuard) return;
     const Soldier s{c, r, e[enemy_record::kKind], c * kCellSize + kCellSize / 2, r * kCellSize + kCellSize / 2};
     if (e[enemy_record::kInitial] == enemy_record::kAsleep) {
       sleepers.push_back(s);
@@ -295,7 +286,7 @@ Hearers HearersOfShots(const uint8_t* bytes, const std::vector<Spot>& shots) {
   Hearers heard;
   ForEachPlacedEnemy(bytes, [&](int c, int r, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
-    if ((kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) || initial == kMusicBehaviour) return;
+    if (SightOf(kind) != SightModel::kGuard || initial == kMusicBehaviour) return;
     const int x = c * kCellSize + kCellSize / 2, y = r * kCellSize + kCellSize / 2;
     const bool hears = std::any_of(shots.begin(), shots.end(), [&](const Spot& s) {
       return std::hypot(x - s.WorldX(), y - s.WorldY()) <= kShotHeard;
@@ -330,7 +321,8 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
     // One stirred by a target's shot goes about his later ways: the worse of the two.
     const bool stirred = heard.stirred.count({c, r}) != 0;
     const int later = e[enemy_record::kNormal];
-    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && initial != enemy_record::kAsleep) {
+    const SightModel sight = SightOf(kind);
+    if (sight == SightModel::kGuard && initial != enemy_record::kAsleep) {
       // Those who walk cover their whole floor sooner or later.
       const bool walks = initial == 2 || initial == 3 || (stirred && (later == 2 || later == 3));
       xs = walks ? WalkReach(map, ex, ey, kColumns * kCellSize) : std::vector<int>{ex};
@@ -342,9 +334,8 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
       if (why) break;
       px = s.WorldX();
       py = s.WorldY();
-      switch (kind) {
-        case enemy_kind::kSoldier:
-        case enemy_kind::kReinforcedSoldier: {
+      switch (sight) {
+        case SightModel::kGuard: {
           if (initial == enemy_record::kAsleep) break;
           const bool turns = initial == 1 || initial == 2 || initial == 3 || stirred;
           const int facing = turns ? -1 : e[enemy_record::kFacing] == 1 ? 180 : 0;
@@ -353,30 +344,24 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
           }
           break;
         }
-        case enemy_kind::kTurret:
+        case SightModel::kTurretLine:
           if (std::abs(ey - py) < kCellSize && std::abs(ex - px) <= kBeamReach + 50 && ClearLine(map, ex, ey - 3, px, ey - 3)) {
             why = "a turret shoots along the road";
           }
           break;
-        case enemy_kind::kDischargeUp:
-        case enemy_kind::kDischargeDown:
+        case SightModel::kDischarge:
           if (param2 < kTubeRestOnRoad && std::abs(ex - px) < 2 * kCellSize && std::abs(ey - py) < 4 * kCellSize) {
             why = "a discharge tube beside the road rests too briefly";
           }
           break;
-        case enemy_kind::kBombSoldier:
-        case enemy_kind::kFlower:
-        case enemy_kind::kSlime:
-        case enemy_kind::kSpawner:
+        case SightModel::kCreature:
           if (std::abs(ex - px) <= 4 * kCellSize && std::abs(r - s.row) <= 1) why = "a creature on the road";
           break;
-        case enemy_kind::kDroneAcross:
-        case enemy_kind::kDroneUpDown:
-        case enemy_kind::kGunDroneAcross:
-        case enemy_kind::kGunDroneUpDown: {
+        case SightModel::kDroneAcross:
+        case SightModel::kDroneUpDown: {
           // A drone looks down at either side wherever its path takes it, and never stops: no
           // wait lets a player under it.
-          if (DroneBeamFinds(map, kind, ex, ey, e[enemy_record::kParam1], px, py)) why = "a drone's beam crosses the road";
+          if (DroneBeamFinds(map, sight == SightModel::kDroneUpDown, ex, ey, e[enemy_record::kParam1], px, py)) why = "a drone's beam crosses the road";
           break;
         }
         default: break;
@@ -387,9 +372,9 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
       return;
     }
     // A beam: the road spots it may cover, crossed sneaking, and the gap its cycle leaves.
-    if ((kind < enemy_kind::kFixedCamera || kind > enemy_kind::kSweepingGunCamera) && kind != enemy_kind::kLaserPointer) return;
-    const bool sweeps = kind == enemy_kind::kSweepingCamera || kind == enemy_kind::kSweepingGunCamera;
-    const double sy = ey - (kind == enemy_kind::kLaserPointer ? kLaserAbove : 0);
+    if (sight != SightModel::kFixedBeam && sight != SightModel::kLaserBeam && sight != SightModel::kSweepingBeam) return;
+    const bool sweeps = sight == SightModel::kSweepingBeam;
+    const double sy = ey - (sight == SightModel::kLaserBeam ? kLaserAbove : 0);
     int covered = 0;
     bool overAClimb = false;
     for (size_t i = 0; i < road.size(); ++i) {
@@ -413,14 +398,13 @@ std::vector<Threat> ThreatsAlong(const uint8_t* bytes, const StageMap& map, cons
     // A cell sneaked in 20 frames, and a margin for the start and the feet on the way out.
     const int needed = covered * kSneakFramesPerCell + kBeamGapMargin;
     int gap = 0, cycle = 0;
-    switch (kind) {
-      case enemy_kind::kLaserPointer:
+    switch (sight) {
+      case SightModel::kLaserBeam:
         // A laser's gap is the same whatever its cycle.
         gap = param2 == 0 ? 0 : kLaserGap;
         cycle = needed <= kLaserGap ? (param2 == 0 ? kLaserCycle : param2) : 0;
         break;
-      case enemy_kind::kSweepingCamera:
-      case enemy_kind::kSweepingGunCamera:
+      case SightModel::kSweepingBeam:
         gap = param2 > kFlickerFrames ? param2 - kFlickerFrames : 0;
         cycle = needed + kFlickerFrames <= 255 ? std::max(param2, needed + kFlickerFrames) : 0;
         break;
@@ -473,7 +457,7 @@ std::vector<std::vector<TargetStand>> TargetStands(const std::string& record, co
       std::vector<Threat> watchers = ArrivalThreats(record, c, r);
       ForEachPlacedEnemy(bytes, [&](int ec, int er, const uint8_t* e) {
         const int kind = e[enemy_record::kKind], initial = e[enemy_record::kInitial];
-        if (kind != enemy_kind::kSoldier && kind != enemy_kind::kReinforcedSoldier) return;
+        if (SightOf(kind) != SightModel::kGuard) return;
         if (initial == kMusicBehaviour) return;
         const int ex = ec * kCellSize + kCellSize / 2, ey = er * kCellSize + kCellSize / 2;
         if (std::hypot(ex - px, ey - py) > kShotHeard) return;
@@ -504,7 +488,8 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
   ForEachPlacedEnemy(bytes, [&](int column, int row, const uint8_t* e) {
     const int kind = e[enemy_record::kKind], facing = e[enemy_record::kFacing], param1 = e[enemy_record::kParam1],
               param2 = e[enemy_record::kParam2], initial = e[enemy_record::kInitial];
-    if ((kind == enemy_kind::kSoldier || kind == enemy_kind::kReinforcedSoldier) && initial == 0) {
+    const SightModel sight = SightOf(kind);
+    if (sight == SightModel::kGuard && initial == 0) {
       // A standing guard: its own cell and the cells ahead on its level, feet and head
       // rows, up to a wall.
       // The view widens with the distance (25 degrees either side of level), so that a
@@ -518,7 +503,7 @@ std::vector<std::pair<int, int>> AlwaysWatchedCells(const std::string& record) {
           if (!SolidCell(map, c, r)) cells.insert({c, r});
         }
       }
-    } else if (((kind == enemy_kind::kFixedCamera || kind == enemy_kind::kFixedGunCamera) || kind == enemy_kind::kLaserPointer) && param2 == 0) {
+    } else if ((sight == SightModel::kFixedBeam || sight == SightModel::kLaserBeam) && param2 == 0) {
       // A beam that never switches off, marched as the game marches it.
       const double a = param1 * 3.141592 / 180;
       const double sx = column * kCellSize + 20, sy = row * kCellSize + 20;
