@@ -253,12 +253,14 @@ TEST_F(StageFileTest, AMissingFileChangesNothing) {
   EXPECT_EQ(game.mission.mapGrid[0], 77);
 }
 
+// Types the editor does not offer (19 to 21 have rows in the kind table but no editor entry)
+// are read as empty slots.
 TEST_F(StageFileTest, EnemyTypesBeyondTheTableAreReadAsEmptySlots) {
   std::string record(3000, '\0');
   const struct {
     int slot, type;
     uint32_t expected;
-  } kCases[] = {{0, 18, 18}, {1, 19, 0}, {2, 200, 0}, {3, 255, 0}, {4, 1, 1}};
+  } kCases[] = {{0, 18, 18}, {1, 19, 0}, {2, 200, 0}, {3, 255, 0}, {4, 1, 1}, {5, 20, 0}, {6, 21, 0}};
   for (const auto& c : kCases) {
     record[2720 + 10 * c.slot] = static_cast<char>(c.type);
     record[2720 + 10 * c.slot + 4] = 77;

@@ -237,6 +237,29 @@ TEST_F(MachineTest, WreckedMachinesStayInTheirSlot) {
   EXPECT_LE(cam.timer2, 100);
 }
 
+// Kinds 0, 19 and 20 take a slot but have no behaviour: the update leaves them as they were,
+// in the air, while a soldier, a camera and a slime put there change in the same frames.
+TEST_F(MachineTest, OnlyKindsWithABehaviourAreUpdated) {
+  const struct {
+    int kind;
+    bool updated;
+  } kCases[] = {{0, false}, {19, false}, {20, false}, {1, true}, {3, true}, {17, true}};
+  const auto fields = [](const Enemy& e) {
+    return std::vector<double>{double(e.x),     double(e.y),         double(e.timer),    double(e.timer2),
+                               double(e.cycleCount), double(e.modeTimer), double(e.fallSpeed), double(e.inAir),
+                               double(e.subState),   double(e.facing),    double(e.viewAngle)};
+  };
+  PlacePlayer(100, kPlayerStandY);
+  for (const auto& c : kCases) {
+    ResetEnemies();
+    Enemy& e = Put(c.kind, 300, 100, 0, 90, 40);
+    const std::vector<double> before = fields(e);
+    Update(5);
+    EXPECT_EQ(fields(e) != before, c.updated) << "kind " << c.kind;
+    EXPECT_EQ(e.state, kEnemyActive) << "kind " << c.kind;
+  }
+}
+
 class CreatureTest : public EnemyTest {
  protected:
   void SetUp() override { Load(Room()); }

@@ -96,6 +96,10 @@ TEST_F(ShotsTest, RoundsAgainstEnemiesFollowTheLifeValue) {
       {0, 1, 100, 0, 5, false, 0},  {0, 2, 100, 0, 1, true, 0},   {1, 2, 100, 0, 5, false, 0},
       {10, 1, 100, 0, 4, false, 0}, {2, 1, 100, 0, 1, true, 0},   {3, 13, 100, 0, 2, true, 0},
       {3, 2, 100, 0, 1, true, 0},   {8, 17, 100, 0, 2, true, 0},  {8, 19, 100, 0, 2, true, 0},
+      // The laser alone defeats the kinds from 19 on; the armour-piercing round only 13, 17, 18.
+      {3, 17, 100, 0, 2, true, 0},  {3, 18, 100, 0, 2, true, 0},  {3, 19, 100, 0, 1, true, 0},
+      {8, 20, 100, 0, 2, true, 0},  {1, 1, 100, 0, 5, false, 0},  {10, 2, 100, 0, 4, false, 0},
+      {10, 13, 100, 0, 1, true, 0},
       {2, 12, 0, 0, 2, true, 0},    {2, 12, 0, 3, 1, true, 0},    {0, 3, -1, 0, 1, true, 0},
       {4, 3, -1, 0, 1, false, 200}, {4, 11, -1, 0, 1, false, 0},  {4, 1, 100, 0, 1, true, 0},
       {5, 11, -1, 0, 1, false, 250}, {5, 7, -1, 0, 1, false, 400}, {5, 12, 0, 0, 1, false, 250},
