@@ -155,7 +155,7 @@ using Darts = DartSleep;
 using Sight = SightModel;
 using Words = FacingWords;
 namespace es = enemy_sheet;
-namespace set = edit_setting;
+namespace setting = edit_setting;
 
 constexpr EnemyHitBox kSoldierBox{-15, -55, 15, 20}, kMachineBox{-20, -10, 20, 20}, kSmallBox{-10, -10, 10, 20};
 constexpr EnemySheetFile kSurveillanceCameraSheet{es::kSurveillanceCamera, "gsx/camera01.png", kWhenPlaced};
@@ -163,8 +163,8 @@ constexpr EnemySheetFile kGunCameraSheet{es::kGunCamera, "gsx/camera02.png", kWh
 constexpr EnemySheetFile kDroneSheet{es::kDrone, "gsx/camera03.png", kAgainLast};
 constexpr EnemySheetFile kTubeSheet{es::kDischargeTube, "gsx/ele01.png", kWhenPlaced};
 constexpr EnemySheetFile kFlowerSheet{es::kFlower, "gsx/enemy_mad.png", kWhenPlaced};
-constexpr uint8_t kCameraSettings = set::kFacing | set::kParam1 | set::kParam2;
-constexpr uint8_t kMoverSettings = set::kFacing | set::kParam1;
+constexpr uint8_t kCameraSettings = setting::kFacing | setting::kParam1 | setting::kParam2;
+constexpr uint8_t kMoverSettings = setting::kFacing | setting::kParam1;
 constexpr const char* kCameraFacingHelp = "カメラが最初に動く方向";
 constexpr ParamHelp kAcrossTravelHelp{"UADが移動する距離を設定します。", "UADが左右に移動する距離。"};
 constexpr ParamHelp kUpDownTravelHelp{"UADが移動する距離を設定します。", "UADが上下に移動する距離。"};
@@ -182,13 +182,13 @@ inline constexpr EnemyKindRow kRows[] = {
      .darts = Darts::kAnyDart, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
      .sheets = {{es::kSoldierA, "gsx/enemy_01.png", kEveryStage}, {es::kSoldierB, "gsx/enemy_02.png", kEveryStage}},
      .editor = {"歩兵", "通常歩兵。麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
-     .editorSettings = set::kEquipment | set::kFacing | set::kBehaviours, .facingWords = Words::kLooks,
+     .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kSoldierA, -40, -55, 0, 0, 120, 108, true, false}}},
     {.kind = kReinforcedSoldier, .life = 100, .family = Family::kInfantry, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true,
      .box = kSoldierBox, .darts = Darts::kStrongDartOnly, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
      .sheets = {{es::kReinforcedA, "gsx/enemy_03.png", kEveryStage}, {es::kReinforcedB, "gsx/enemy_04.png", kEveryStage}},
      .editor = {"強化・歩兵", "強化された歩兵。強化麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
-     .editorSettings = set::kEquipment | set::kFacing | set::kBehaviours, .facingWords = Words::kLooks,
+     .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kReinforcedA, -40, -55, 0, 0, 120, 108, true, false}}},
     {.kind = kFixedCamera, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true, .box = kMachineBox,
      .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kFixedBeam,
@@ -257,37 +257,37 @@ inline constexpr EnemyKindRow kRows[] = {
     {.kind = kFlower, .life = 100, .family = Family::kCreature, .hasBox = true, .box = kSmallBox, .defeatedBy = HeavyRounds::kLaserAndPiercing,
      .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {kFlowerSheet},
      .editor = {"リュネラ", "機械仕掛けの花。プレイヤーが灯りに入ると、地形貫通の炎の弾を撃ってくる。"},
-     .editorSettings = set::kFacing, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kFlower, 10, -3, 0, 0, 40, 40, true, false}}},
     {.kind = kLaserPointer, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true, .box = kSmallBox,
      .alertsOnSight = true, .beamSeenWithGoggles = true, .sight = Sight::kLaserBeam,
      .sheets = {{es::kLaserPointer, "patch/enemy_pointa.png", kWhenPlaced}},
      .editor = {"レーザーポインタ", "肉眼で確認できない光線で監視するカメラ。暗視ゴーグルを装備することで光線を視認できる。"},
-     .editorSettings = set::kParam1 | set::kParam2, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"レーザーポインタが向いている角度を設定します。", "レーザーポインタが向いている角度。(常に固定)"}, .param2 = {"レーザーポインタが動作している時間を設定します。", "レーザーポインタの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {{es::kLaserPointer, 0, -10, 0, 0, 40, 40, true, false}}},
     {.kind = kDischargeUp, .life = kNoLife, .family = Family::kMachine, .hasBox = true, .box = kSmallBox, .alertsOnSight = true,
      .sight = Sight::kDischarge, .sheets = {kTubeSheet},
      .editor = {"放電管-上向き", "上に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
-     .editorSettings = set::kParam1 | set::kParam2, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 0, 40, 40, false, false}}},
     {.kind = kDischargeDown, .life = kNoLife, .family = Family::kMachine, .hasBox = true, .box = kSmallBox,
      .alertsOnSight = true, .sight = Sight::kDischarge, .sheets = {kTubeSheet},
      .editor = {"放電管-下向き", "下に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
-     .editorSettings = set::kParam1 | set::kParam2, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 120, 40, 40, false, false}}},
     {.kind = kSlime, .life = 100, .family = Family::kCreature, .hasBox = true, .box = {-15, -2, 15, 19},
      .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kCreature, .sheets = {{es::kSlime, "gsx/enemy_slaim.png", kWhenPlaced}},
      .editor = {"スライム", "ソーマの力によって生み出された、妖怪の出来損ない。プレイヤーが暗闇にいても索敵範囲内なら向かって来る。"},
-     .editorSettings = set::kFacing, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kSlime, 0, 8, 0, 0, 40, 40, true, false}}},
     {.kind = kFairy, .life = 100, .family = Family::kCreature, .hasBox = true, .box = {-15, -40, 15, 20},
      .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kFairy,
      .sheets = {{es::kFairy, "gsx/enemy_yousei_1.png", kWhenPlaced}, {es::kFairyGlow, "gsx/enemy_yousei_2.png", kWhenPlaced}},
      .editor = {"妖精", "ソーマの力によって生み出された妖怪。特殊な弾丸で倒すことが出来る。"},
-     .editorSettings = set::kFacing, .facingWords = Words::kMovesFirst,
+     .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kFairyGlow, -30, -50, 0, 0, 120, 108, true, false}, {es::kFairy, -30, -50, 0, 0, 120, 108, true, false}}},
     {.kind = kIdleFigureA, .life = kNoLife, .hasBox = true, .box = kSoldierBox, .defeatedBy = HeavyRounds::kLaser,
      .sheets = {{es::kIdleFigureA1, "patch/m_oruha1.png", kWhenPlaced}, {es::kIdleFigureA2, "gsx/m_oruha2.png", kWhenPlaced}},

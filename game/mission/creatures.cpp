@@ -57,7 +57,7 @@ void TouchPlayer(const Enemy& e) {
   EnemyHitBox box{};
   if (!GetEnemyHitBox(e.kind, &box)) return;
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
-  if (TouchesPlayer(sx + box.left, sy + box.top, sx + box.right, sy + box.bottom)) DamagePlayer(15, 9);
+  if (TouchesPlayer(sx + box.left, sy + box.top, sx + box.right, sy + box.bottom)) DamagePlayer(15, player_action::kFlinch);
 }
 
 void Explode(const Enemy& e, int dx, int dy) {

@@ -6,8 +6,9 @@
 #include "game/data/game_data.h"
 
 inline Effect (&effects)[kEffectSlots] = game.mission.effects;
+inline DebrisBurst (&debrisBursts)[kDebrisSlots] = game.mission.debrisBursts;
 
-// What an effect is (`Effect::kind`); kinds above kLast are never drawn.
+// What an effect is (`Effect::kind`); kinds above kFire are never drawn.
 namespace effect_kind {
 constexpr int kFlash = 0;           // a muzzle or impact flash
 constexpr int kSparkBurst = 1;      // a spark or plasma round leaving the gun
@@ -24,9 +25,7 @@ constexpr int kSpecks = 12;
 constexpr int kBlazeTrail = 13;
 constexpr int kGlowingSpecks = 14;
 constexpr int kFire = 15;
-constexpr int kLast = kFire;
 }  // namespace effect_kind
-inline DebrisBurst (&debrisBursts)[kDebrisSlots] = game.mission.debrisBursts;
 
 // Empties the effects; the per-stage reset leaves the bursts to run out.
 void ResetEffects();

@@ -9,7 +9,8 @@
 
 inline Enemy (&enemies)[kEnemyCount] = game.mission.enemies;
 
-// The box of a kind's row. False for kinds without a box (the spawner, unknown kinds): such an enemy is never hit.
+// The box of a kind's row; false for a kind without one (the spawner, unknown kinds): such an
+// enemy is never hit.
 bool GetEnemyHitBox(int kind, EnemyHitBox* box);
 
 // Enemy states and the no-pending-turn mark.

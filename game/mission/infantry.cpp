@@ -12,6 +12,7 @@
 #include "game/data/game_data.h"
 #include "game/data/movement_rules.h"
 #include "game/data/player.h"
+#include "game/data/player_actions.h"
 #include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
@@ -573,7 +574,7 @@ void InfantryAlertSearch(int index, int sheetA, int sheetB) {
           e.subState = 1;
           e.timer = 0;
           PlaySoundHandle(game.shell.sounds[kSoundSnipe], 1, 1);
-          DamagePlayer(15, 9);
+          DamagePlayer(15, player_action::kFlinch);
           SpawnEffect(effect_kind::kFlash, 1, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, 0);
         }
       } else if (e.timer > 60) {

@@ -162,7 +162,7 @@ void Spikes(const MapObject& o, int left, int top) {
   const bool playing = game.shell.gameState == STATE_STAGE_PLAY || game.shell.gameState == STATE_STAGE_PLAY_MODE;
   if (!playing || player.action >= kActionFreeLimit || player.invulnTimer != 0) return;
   if (Overlaps(player.x - 12, player.x + 12, player.y - 30, player.y + 40, left + z[0], left + z[1], top + z[2], top + z[3])) {
-    DamagePlayer(200, 9);
+    DamagePlayer(200, player_action::kFlinch);
   }
 }
 
@@ -247,7 +247,7 @@ void Ladder(int slot, int left, int top) {
 void Electric(int left, int top) {
   if (player.action >= kActionFreeLimit || player.action == player_action::kKnockedBack || player.invulnTimer != 0 || player.inHideSpot != 0) return;
   if (!Overlaps(player.x - 15, player.x + 15, player.y - 20, player.y + 39, left + 5, left + 35, top - 10, top)) return;
-  DamagePlayer(20, 10);
+  DamagePlayer(20, player_action::kKnockedBack);
   PlaySoundEffect(kSoundElectric);
   SpawnShot(shot_kind::kNoise, player.x + game.mission.scrollX, player.y - game.mission.scrollY, 0, kStepNoiseRadius,
             0.0f, 0);
