@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLastMission = 24;
 constexpr int kSoundClear = 39;
 constexpr int kFadeEnd = 253;
 
@@ -99,7 +98,7 @@ void UpdateClearResultPanel() {
       game.shell.gameState = STATE_MISSION_BRIEFING;
       StoreCheckpoint();
       ResetStageState();
-      if (game.shell.missionNumber >= kLastMission) {
+      if (game.shell.missionNumber >= kMissionCount) {
         game.shell.gameState = STATE_EVENT_ONLY;
         game.storyScene.Create(140);
         StopMusic();
