@@ -168,7 +168,8 @@ constexpr bool Inside(int byte, int first, int bytes) { return byte >= first && 
 static_assert(Inside(save_byte::kEventGate, save_byte::kCollection, save_byte::kMissionPieces) &&
                   Inside(save_byte::kStoryPickupAltCount, save_byte::kCollection, save_byte::kCollectionPieces),
               "a piece of the collection lies outside it");
-static_assert(save_byte::kMissionPieces <= save_byte::kCollectionPieces, "the mission's pieces lie outside the collection");
+static_assert(save_byte::kMissionPieces <= save_byte::kCollectionPieces,
+              "the mission's pieces lie outside the collection");
 static_assert(Inside(save_byte::kEventsSeen + kEventGatedScript, save_byte::kEventsSeen, save_byte::kEventsSeenCount),
               "the gated event's flag lies outside the events seen");
 static_assert(StageState(7, 0) == 124 && RoomFound(7, 0) == 277, "the record's layout moved");

@@ -119,8 +119,8 @@ void SceneTrigger(int kind, int left, int top) {
 void ScriptedTrigger(int left, int top) {
   if (game.mission.stageEventTriggered != 0) return;
   const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
-  if (gate < 0 || save_byte::kEventsSeen + gate >= kSaveRecordBytes || game.files.checkpoint[save_byte::kEventsSeen + gate] != 0)
-    return;
+  const int gateFlag = save_byte::kEventsSeen + gate;
+  if (gate < 0 || gateFlag >= kSaveRecordBytes || game.files.checkpoint[gateFlag] != 0) return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
   game.mission.stageEventTriggered = 1;
@@ -413,7 +413,8 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == tile::kKeyShutter) {
     Shutter(o, left, top, game.shell.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= tile::kCollectionShutterFirst && kind <= tile::kCollectionShutterLast) {
-    Shutter(o, left, top, game.files.checkpoint[save_byte::kCollection + kind - tile::kCollectionShutterFirst] != 0, 80);
+    const int piece = kind - tile::kCollectionShutterFirst;
+    Shutter(o, left, top, game.files.checkpoint[save_byte::kCollection + piece] != 0, 80);
   } else if (kind == tile::kReturningCrumble || kind == tile::kCrumble) {
     ++o.stepCounter;
     Crumbling(o, slot);
