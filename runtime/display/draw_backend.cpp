@@ -101,7 +101,7 @@ int EndSoftDrawOnTarget() { return CurrentDrawPath().EndSoftDraw(); }
 // over a copied area, as texture alpha expects of a screen capture.
 void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area) {
   const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (format.noneMask == 0 || !device) return;
   platform::LockedPixels locked;
   if (device->Lock(surface, &area, &locked) != 0) return;

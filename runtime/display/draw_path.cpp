@@ -73,8 +73,12 @@ DrawPath& NoScreenDrawPath() {
 
 void SetScreenFlag(ScreenFlag flag, int32_t value) {
   ScreenState& s = GetScreenStateRecord();
-  if (flag == ScreenFlag::kScreenBits) s.screenBits = value;
   s.path = s.path.With(flag, value);
+}
+
+void SetDisplayDevice(platform::DisplayDevice* device) {
+  ScreenState& s = GetScreenStateRecord();
+  s.path = s.path.WithDevice(device);
 }
 
 DrawPath& CurrentDrawPath() {

@@ -121,10 +121,14 @@ class DrawPath {
   bool PaletteScreen() const;
 };
 
-// The one writer of the screen flags (the software renderer and pure software flags, the
-// display device's existence, display start-up's progress, the screen's depth): sets one
-// and chooses the draw path again. ResetDisplayState goes back to no screen.
+// The one writer of the screen flags (the software renderer and pure software flags,
+// display start-up's progress, the screen's depth, the request for software rendering and
+// whether the device's 3D side started): sets one and chooses the draw path again.
+// ResetDisplayState goes back to no screen.
 void SetScreenFlag(ScreenFlag flag, int32_t value);
+// The one writer of the display device the path draws through (null: none), which chooses
+// the path again.
+void SetDisplayDevice(platform::DisplayDevice* device);
 // The implementation of the chosen path.
 DrawPath& CurrentDrawPath();
 

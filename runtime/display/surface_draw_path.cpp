@@ -28,7 +28,7 @@ namespace {
 
 platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
 
-int ScreenImageKind16Or32() { return GetScreenStateRecord().screenBits == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
+int ScreenImageKind16Or32() { return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
 
 RECT CircleBox(int x, int y, int radius) {
   auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
@@ -48,7 +48,7 @@ class Surfaces : public DrawPath {
     const SoftDrawState& sd = GetSoftDrawState();
     if (sd.directBltFast) {
       const platform::Rect r = ToRect(sd.bltSourceRect);
-      GetScreenStateRecord().device->BltFast(sd.lockedSurface, sd.lockedRect.left, sd.lockedRect.top,
+      GetScreenStateRecord().path.Device()->BltFast(sd.lockedSurface, sd.lockedRect.left, sd.lockedRect.top,
                                              sd.bltSourceSurface, &r, transparent != 0);
       EndSoftDraw();
       return 0;
@@ -226,6 +226,30 @@ class Surfaces : public DrawPath {
     PresentTempPrimary();
   }
 
+  // Hardware rendering flips a full screen's chain; the software renderer, and anything on
+  // the front screen or in a window, presents the back surface.
+  int FlipScreen() override {
+    ScreenState& s = GetScreenStateRecord();
+    const OutputSurfaces& out = GetOutputSurfaces();
+    platform::DisplayDevice* device = s.path.Device();
+    if (s.path.SoftwareRendering() || !device || s.gdiDisplay || GetWindowModeFlag() || !out.primarySurface ||
+        device->GetAttachedBackBuffer(out.primarySurface) != out.backSurface) {
+      return G_DD_FlipScreen();
+    }
+    DrawScreenLogIfShown();
+    if (GetDrawState().drawScreen == kFrontScreen && s.waitVSync) {
+      ++s.flipCount;
+      return WaitVSyncImpl(1);
+    }
+    G_D3D_FlushCurrentVertexBuffer();
+    G_D3D_EndScene();
+    const int result = device->Flip(out.primarySurface, s.waitVSync != 0);
+    if (s.waitVSync) platform::GetClock().Sleep(1);
+    ++s.flipCount;
+    RestoreIfLost(result);
+    return 0;
+  }
+
   // The back surface onto the window's part of the primary, scaled to it.
   int PresentBackScreen() override {
     RECT source{0, 0, 0, 0};
@@ -240,9 +264,9 @@ class Surfaces : public DrawPath {
     const platform::Rect r = ToRect(source);
     int result;
     if (GetWindowModeFlag() || s.gdiDisplay) {
-      result = s.device->Blt(out.primarySurface, &d, out.backSurface, &r);
+      result = s.path.Device()->Blt(out.primarySurface, &d, out.backSurface, &r);
     } else {
-      result = s.device->BltFast(out.primarySurface, 0, 0, out.backSurface, &r, false);
+      result = s.path.Device()->BltFast(out.primarySurface, 0, 0, out.backSurface, &r, false);
     }
     RestoreIfLost(result);
     return 0;
@@ -275,7 +299,7 @@ int Surfaces::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT
   const DrawState& state = GetDrawState();
   const DrawTarget& target = GetDrawTarget();
   OutputSurfaces& out = GetOutputSurfaces();
-  platform::DisplayDevice* device = screen.device;
+  platform::DisplayDevice* device = screen.path.Device();
   // Only the device's surfaces and the images drawn with them are prepared here.
   if (!destRect || !device) return -1;
   const SurfaceData* sourceData = source ? GetSurfaceData(source->surfaceData) : nullptr;
@@ -403,7 +427,7 @@ int Surfaces::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT
 
 int Surfaces::EndSoftDraw() {
   SoftDrawState& sd = GetSoftDrawState();
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   OutputSurfaces& out = GetOutputSurfaces();
   if (device) {
     if (sd.targetViaWork && sd.convertTarget && sd.workImage.pixels) {
@@ -426,41 +450,19 @@ int Surfaces::EndSoftDraw() {
   return 0;
 }
 
-// Hardware rendering: the device's 3D side (when it started) takes the shapes while graphs
-// are made of textures, and a full screen's chain is flipped.
+// The device with its 3D side: it takes the shapes while graphs are made of textures.
 class Device final : public Surfaces {
  public:
   // A target that is not a device surface (a graph kept in memory) is drawn on in software.
   bool ShapesOnDevice() const override {
-    return IsDirect3DUsed() && GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
-  }
-
-  int FlipScreen() override {
-    ScreenState& s = GetScreenStateRecord();
-    const OutputSurfaces& out = GetOutputSurfaces();
-    if (!s.device || s.gdiDisplay || GetWindowModeFlag() || !out.primarySurface ||
-        s.device->GetAttachedBackBuffer(out.primarySurface) != out.backSurface) {
-      return G_DD_FlipScreen();
-    }
-    DrawScreenLogIfShown();
-    if (GetDrawState().drawScreen == kFrontScreen && s.waitVSync) {
-      ++s.flipCount;
-      return WaitVSyncImpl(1);
-    }
-    G_D3D_FlushCurrentVertexBuffer();
-    G_D3D_EndScene();
-    const int result = s.device->Flip(out.primarySurface, s.waitVSync != 0);
-    if (s.waitVSync) platform::GetClock().Sleep(1);
-    ++s.flipCount;
-    RestoreIfLost(result);
-    return 0;
+    return GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
   }
 };
 
 }  // namespace
 
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (!device) return -1;
   CurrentDrawPath().EndDeviceScene();
   G_D3D_FlushCurrentVertexBuffer();

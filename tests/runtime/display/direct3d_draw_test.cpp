@@ -50,7 +50,7 @@ class Device3DDrawTest : public ::testing::Test {
   void SetUp() override {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     graph_ = display_->LoadPicture("small.png", CoordinatePicture(40, 20));
     ASSERT_NE(graph_, -1);
     ASSERT_EQ(rt::GetGraphRecord(graph_)->create.use3D, 1);
@@ -345,7 +345,7 @@ TEST_F(Device3DDrawTest, AfterADeviceRebuildTheTexturesComeBackFromTheirFiles) {
   EXPECT_EQ(device_.CountCalls("Release3D"), 1);
   EXPECT_EQ(device_.CountCalls("Create3D"), 1);
   EXPECT_TRUE(device_.has3D());
-  EXPECT_EQ(rt::IsDirect3DUsed(), 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   // A new texture, filled again by the graph restore.
   EXPECT_EQ(Texel(graph_, 0, 13, 5), 0xFF000000u | 13u << 16 | 5u << 8 | 7u);
   EXPECT_EQ(Texel(graph_, 0, 0, 0) >> 24, 0u);
@@ -366,7 +366,7 @@ TEST_F(Device3DDrawTest, AWindowModeSwitchKeepsDrawingThroughTheDevice) {
     SCOPED_TRACE(windowed);
     ASSERT_EQ(ChangeWindowMode(windowed), 0);
     SetDrawScreen(kDrawScreenBack);
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     ASSERT_NE(rt::GetGraphRecord(graph_), nullptr);
     Begin();
     EXPECT_EQ(DrawGraph(10, 10, graph_, 1), 0);

@@ -29,7 +29,7 @@ class SoftEntriesTest : public ::testing::Test {
     s.maskScreenInUse = 0;
     rt::GetDrawTarget() = rt::DrawTarget{screen.get(), 0};
     rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
-    rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
+    rt::SetDisplayDevice(nullptr);
     rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
     rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
   }
