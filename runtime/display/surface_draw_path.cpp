@@ -30,12 +30,6 @@ platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.ri
 
 int ScreenImageKind16Or32() { return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
 
-RECT CircleBox(int x, int y, int radius) {
-  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  const int64_t r = int64_t{radius} < 0 ? -int64_t{radius} : int64_t{radius};
-  return RECT{clamp(x - r - 1), clamp(y - r - 1), clamp(x + r + 2), clamp(y + r + 2)};
-}
-
 class Surfaces : public DrawPath {
  public:
   int DrawGraph(int x, int y, const Surface2D& piece, SurfaceData&, int transparent) override {
@@ -59,7 +53,7 @@ class Surfaces : public DrawPath {
   }
 
   int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData*,
-                  int transparent, int mode2D, int) override {
+                  int transparent, int mode2D, int, const RECT&) override {
     const MEMIMG* blend = GetBlendGraphMemImg();
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
@@ -97,28 +91,15 @@ class Surfaces : public DrawPath {
     return 0;
   }
 
-  int DrawPixel(int x, int y, uint32_t color) override {
-    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
-                     [&](MEMIMG* target, uint32_t c) { DrawPixelMemImg(target, x, y, c); });
-  }
-
-  int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
-    return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
-                     [&](MEMIMG* target, uint32_t c) { FillBoxMemImgXY(target, x1, y1, x2, y2, c); });
-  }
-
+  // A line without length and a circle without radius draw nothing here.
   int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
     if (x1 == x2 && y1 == y2) return 0;
-    return DrawShape(
-        RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) == INT32_MAX ? INT32_MAX : std::max(x1, x2) + 1,
-             std::max(y1, y2) == INT32_MAX ? INT32_MAX : std::max(y1, y2) + 1},
-        color, [&](MEMIMG* target, uint32_t c) { DrawLineMemImg(target, x1, y1, x2, y2, c); });
+    return DrawPath::DrawLine(x1, y1, x2, y2, color);
   }
 
   int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
     if (radius == 0) return 0;
-    return DrawShape(CircleBox(x, y, radius), color,
-                     [&](MEMIMG* target, uint32_t c) { DrawCircleMemImg(target, x, y, radius, c, fillFlag); });
+    return DrawPath::DrawCircle(x, y, radius, color, fillFlag);
   }
 
   int DrawGraphStretched(const StretchedDraw& d) override {
@@ -128,7 +109,7 @@ class Surfaces : public DrawPath {
     if (w == 0 || h == 0 || d.sourceWidth <= 0 || d.sourceHeight <= 0) return -1;
     if (w == d.sourceWidth && h == d.sourceHeight && d.dirX == 1 && d.dirY == 1) {
       // A named piece is drawn once, unscaled, at the corner it was asked for.
-      if (d.pieceHandle != -1) return G_DD_DrawGraph(o.left, o.top, d.pieceHandle, d.transparent);
+      if (d.pieceHandle != -1) return DrawPiece(o.left, o.top, d.pieceHandle, d.transparent);
       return G_DD_DrawGraphF(o.left, o.top, d.graph, d.transparent, 1);
     }
     const int64_t stepX = (w << 16) / d.sourceWidth, stepY = (h << 16) / d.sourceHeight;
@@ -272,20 +253,19 @@ class Surfaces : public DrawPath {
     return 0;
   }
 
+ protected:
+  // The shapes are drawn through a work image prepared over the box they touch; the colour
+  // is converted with the target when it must be.
+  MEMIMG* BeginShape(const RECT& box, uint32_t* color) override {
+    if (BeginSoftDraw(nullptr, 0, nullptr, &box, 1, color, nullptr) < 0) return nullptr;
+    return GetSoftDrawState().drawImage;
+  }
+  void EndShape() override { EndSoftDraw(); }
+
  private:
   void FinishDeviceBatch() const {
     G_D3D_FlushCurrentVertexBuffer();
     EndDeviceScene();
-  }
-
-  // The shapes are drawn through a work image prepared over the box they touch; the colour
-  // is converted with the target when it must be.
-  template <class Draw>
-  int DrawShape(RECT box, uint32_t color, Draw draw) {
-    if (BeginSoftDraw(nullptr, 0, nullptr, &box, 1, &color, nullptr) < 0) return -1;
-    draw(GetSoftDrawState().drawImage, color);
-    EndSoftDraw();
-    return 0;
   }
 };
 
@@ -450,11 +430,42 @@ int Surfaces::EndSoftDraw() {
   return 0;
 }
 
-// The device with its 3D side: it takes the shapes while graphs are made of textures.
+// The device with its 3D side: it takes the shapes (and polygons without a texture) while
+// graphs are made of textures and the target is a device surface; a target kept in memory
+// is drawn on in software.
 class Device final : public Surfaces {
  public:
-  // A target that is not a device surface (a graph kept in memory) is drawn on in software.
-  bool ShapesOnDevice() const override {
+  int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
+                  int transparent, int mode2D, int useZ, const RECT& changed) override {
+    if (piece || !ShapesOnDevice()) {
+      return Surfaces::DrawPolygon(triangles, count, piece, data, transparent, mode2D, useZ, changed);
+    }
+    return D3DDrawOnTarget(changed, [&] { return G_D3D_DrawPolygon(triangles, count, nullptr, transparent, 0, 0); });
+  }
+  int DrawPixel(int x, int y, uint32_t color) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawPixel(x, y, color);
+    return D3DDrawShape(D3DShape::kPixel, x, y, x, y, color);
+  }
+  int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawFillBox(x1, y1, x2, y2, color);
+    return D3DDrawShape(D3DShape::kFillBox, x1, y1, x2, y2, color);
+  }
+  int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawLine(x1, y1, x2, y2, color);
+    return D3DDrawShape(D3DShape::kLine, x1, y1, x2, y2, color);
+  }
+  int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawLineBox(x1, y1, x2, y2, color);
+    return D3DDrawShape(D3DShape::kLineBox, x1, y1, x2, y2, color);
+  }
+  int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawCircle(x, y, radius, color, fillFlag);
+    return D3DDrawOnTarget(CircleDirtyRect(x, y, radius),
+                           [&] { return G_D3D_DrawCircle(x, y, radius, color, fillFlag); });
+  }
+
+ private:
+  static bool ShapesOnDevice() {
     return GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
   }
 };

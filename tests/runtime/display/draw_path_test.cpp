@@ -7,7 +7,6 @@
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/display/soft_entries.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"
@@ -112,7 +111,7 @@ TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   ASSERT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   rt::ResetDisplayState();
   EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kNoScreen);
-  EXPECT_EQ(rt::G_SOFT_DrawPixel(0, 0, 0xFF), -1);
+  EXPECT_EQ(rt::DrawingPath().DrawPixel(0, 0, 0xFF), -1);
   rt::GetScreenStateRecord() = saved;
 }
 
