@@ -99,11 +99,8 @@ void LogPlacement(const char* label, platform::DeviceSurface* surface) {
 int CreateOutputSurfaces() {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (s.path.PureSoftware()) {
-    if (out.frontImage.magic == kMemImgMagic) return -1;
-  } else if (!s.path.Device() || out.primarySurface) {
-    return -1;
-  }
+  if (!s.path.CanMakeScreens()) return -1;
+  if (s.path.UsesDevice() ? out.primarySurface != nullptr : out.frontImage.magic == kMemImgMagic) return -1;
   LogAdd("出力画面用の DirectDrawSurface を作成します\n");
   out.memImgScreens = s.path.SoftwareScreens() ? 1 : 0;
   int width = 0;
@@ -111,7 +108,7 @@ int CreateOutputSurfaces() {
   GetScreenSize(&width, &height);
   const int kind = ScreenImageKind();
   if (out.memImgScreens) {
-    if (!s.path.PureSoftware()) {
+    if (s.path.UsesDevice()) {
       out.primarySurface = MakeSurface(platform::SurfaceKind::kPrimary, 0, 0, true, false);
       if (!out.primarySurface) FatalExit("プライマリサーフェスの作成に失敗しました");
       out.backSurface = MakeSurface(platform::SurfaceKind::kOffscreenPlain, width, height, true, false);
@@ -122,7 +119,7 @@ int CreateOutputSurfaces() {
     if (CreateMemImg(&out.frontImage, width, height, kind) != 0) {
       FatalExit("プライマリサーフェス用の MEMIMG の作成に失敗しました\n");
     }
-    if (!s.path.PureSoftware() && GetScreenColorBitDepth() == s.path.ScreenBits() && StandardScreenFormat()) {
+    if (s.path.UsesDevice() && GetScreenColorBitDepth() == s.path.ScreenBits() && StandardScreenFormat()) {
       if (LockBackImage() != 0) FatalExit("バックサーフェスのロックに失敗しました");
       out.backImageInSurface = 1;
     } else if (CreateMemImg(&out.backImage, width, height, kind) != 0) {
@@ -273,8 +270,8 @@ namespace {
 void SetupScreenFormatOfMode() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.path.PureSoftware()) {
-    if (!s.path.Device()) return;
+  if (!s.path.CanMakeScreens()) return;
+  if (s.path.UsesDevice()) {
     const platform::DevicePixelFormat f = s.path.Device()->GetDisplayMode().format;
     MakeDDPixelFormatImpl(&out.screenPixelFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     SetColorFormatFromMasksImpl(&out.screenColorFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);

@@ -196,10 +196,10 @@ class DrawPathState {
 struct ScreenState {
   // ---- Read by the software renderer ----
   int32_t mmxAvailable = kMmxAvailableDefault;
-  // The screen flags, the depth, the display device and the draw path they choose.
-  DrawPathState path;
 
   // ---- The display's own ----
+  // The screen flags, the depth, the display device and the draw path they choose.
+  DrawPathState path;
   int32_t screenWidth = 0;         // 0: unset, read as 640
   int32_t screenHeight = 0;        // 0: unset, read as 480
   int32_t refreshRate = 0;         // for full screen; 0 the system's choice
