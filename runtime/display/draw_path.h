@@ -83,7 +83,8 @@ class DrawPath {
   // The shapes: each is its software raster routine run by DrawShape over the pixels it may
   // touch; a path that draws a shape otherwise overrides it.
   virtual int DrawPixel(int x, int y, uint32_t color) {
-    return DrawShape(RECT{x, y, x + 1, y + 1}, color, [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
+    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
+                     [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
   }
   virtual int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
     return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,

@@ -183,7 +183,8 @@ int DrawGraphRotatedF(float x, float y, double scale, double angle, int graph, i
                          : RECT{0, 0, 0, 0};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return D3DDrawOnTarget(dirty, [&] { return G_D3D_DrawGraphRotated(x, y, scale, angle, record, transparent, turn); });
+      return D3DDrawOnTarget(dirty,
+                             [&] { return G_D3D_DrawGraphRotated(x, y, scale, angle, record, transparent, turn); });
     }
     return G_SOFT_DrawGraphRotated(x, y, scale, angle, record, transparent, turn);
   });
@@ -205,7 +206,8 @@ int DrawGraphQuadF(float x1, float y1, float x2, float y2, float x3, float y3, f
   const RECT dirty{minX, minY, maxX, maxY};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return D3DDrawOnTarget(dirty, [&] { return G_D3D_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent); });
+      return D3DDrawOnTarget(
+          dirty, [&] { return G_D3D_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent); });
     }
     return G_SOFT_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent);
   });

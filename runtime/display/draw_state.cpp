@@ -321,8 +321,8 @@ int G_DD_ClearDrawScreen() {
     const int top = target.offsetY + state.frontClientRect.top;
     const platform::Rect area{left, top, left + width, top + height};
     const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
-    screen.path.Device()->ColorFill(target.targetSurface, &area,
-                             GetColorFormatPixel(&format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255));
+    const uint32_t background = GetColorFormatPixel(&format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255);
+    screen.path.Device()->ColorFill(target.targetSurface, &area, background);
     platform::DeviceSurface* z = GetOutputSurfaces().zBufferSurface;
     if (state.drawScreen == kBackScreen && z) screen.path.Device()->DepthFill(z, nullptr, 0xFFFF);
     return 0;

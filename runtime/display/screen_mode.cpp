@@ -347,8 +347,8 @@ int ApplyScreenMode() {
   int desktopHeight = 0;
   DesktopSize(&desktopWidth, &desktopHeight);
   int bits = 0;
-  const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight, s.path.ScreenBits(), &bits,
-                                      GetWindowModeFlag(), &s.displayModeChanged);
+  const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight,
+                                      s.path.ScreenBits(), &bits, GetWindowModeFlag(), &s.displayModeChanged);
   if (result == 0) SetScreenFlag(ScreenFlag::kScreenBits, bits);
   return result;
 }

@@ -28,7 +28,9 @@ namespace {
 
 platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
 
-int ScreenImageKind16Or32() { return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
+int ScreenImageKind16Or32() {
+  return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB;
+}
 
 class Surfaces : public DrawPath {
  public:
@@ -43,7 +45,7 @@ class Surfaces : public DrawPath {
     if (sd.directBltFast) {
       const platform::Rect r = ToRect(sd.bltSourceRect);
       GetScreenStateRecord().path.Device()->BltFast(sd.lockedSurface, sd.lockedRect.left, sd.lockedRect.top,
-                                             sd.bltSourceSurface, &r, transparent != 0);
+                                                    sd.bltSourceSurface, &r, transparent != 0);
       EndSoftDraw();
       return 0;
     }
