@@ -409,4 +409,22 @@ TEST_F(Device3DDrawTest, CirclesAreSpansAndPoints) {
   EXPECT_EQ(DrawCircle(400, 300, 2000000000, GetColor(0, 255, 0), 1), 0);
 }
 
+// A polygon without a texture (here a thick line, two triangles) is a shape: the device draws
+// it while graphs are made of textures, and the software raster when they are not.
+TEST_F(Device3DDrawTest, APolygonWithoutTextureIsDrawnAsTheShapesAre) {
+  Begin();
+  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
+  End();
+  ASSERT_EQ(device_.draws.size(), 1u);
+  EXPECT_EQ(device_.draws[0].kind, PrimitiveKind::kTriangleList);
+  EXPECT_EQ(device_.draws[0].count, 6);
+
+  rt::GetGraphManager().settings.use3D = 0;
+  Begin();
+  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
+  End();
+  EXPECT_TRUE(device_.draws.empty());
+  rt::GetGraphManager().settings.use3D = 1;
+}
+
 }  // namespace

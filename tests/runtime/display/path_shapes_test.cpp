@@ -97,6 +97,13 @@ TEST_F(PathShapesTest, BoxCornersInEitherOrderFillTheSamePixels) {
   EXPECT_EQ(CountDrawn(screen.img), 100);
   EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
   EXPECT_EQ(ReadPixel(screen.img, 10, 10), 0u);
+  // The outline runs along the inside of the same box.
+  std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
+  EXPECT_EQ(rt::DrawingPath().DrawLineBox(10, 10, 0, 0, 0xFF), 0);
+  EXPECT_EQ(CountDrawn(screen.img), 36);
+  EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
+  EXPECT_EQ(ReadPixel(screen.img, 5, 5), 0u);
+  EXPECT_EQ(ReadPixel(screen.img, 10, 10), 0u);
 }
 
 TEST_F(PathShapesTest, MaskDrawingGoesToTheMaskScreen) {
