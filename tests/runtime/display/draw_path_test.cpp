@@ -115,24 +115,32 @@ TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   rt::GetScreenStateRecord() = saved;
 }
 
-// Switching hardware rendering off while running drops the device; the draws and the flip
-// that follow go to the software screens and the window's presenter.
+// Switching hardware rendering off while running drops the device (with its 3D side and the
+// graphs' textures, where it has one); the draws and the flip that follow go to the software
+// screens and the window's presenter.
 TEST(DrawPathSelection, HardwareRenderingOffMovesTheDrawsToTheSoftwareScreens) {
-  platform::RecordingDisplayDevice device;
-  RunningDisplay display(32, &device);
-  ASSERT_TRUE(display.started());
-  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kSurfaces);
+  for (const bool with3D : {false, true}) {
+    SCOPED_TRACE(with3D ? "a device with its 3D side" : "a device without one");
+    platform::RecordingDisplayDevice device(with3D);
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started());
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(),
+              with3D ? rt::DrawPathKind::kDevice : rt::DrawPathKind::kSurfaces);
+    const int textured = rt::MakeGraphDefault(8, 8, 0);
+    ASSERT_NE(textured, -1);
 
-  rt::SetUseHardwareRender(0);
-  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
-  EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
-  const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
-  SetDrawScreen(kDrawScreenBack);
-  DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
-  EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
-  ASSERT_EQ(FlipScreen(), 0);
-  EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
-  EXPECT_EQ(device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip"), flips);
+    rt::SetUseHardwareRender(0);
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
+    EXPECT_EQ(rt::GetGraphRecord(textured), nullptr);
+    const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
+    SetDrawScreen(kDrawScreenBack);
+    DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
+    EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
+    ASSERT_EQ(FlipScreen(), 0);
+    EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
+    EXPECT_EQ(device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip"), flips);
+  }
 }
 
 }  // namespace
