@@ -445,20 +445,19 @@ class Device final : public Surfaces {
     return D3DDrawOnTarget(changed, [&] { return G_D3D_DrawPolygon(triangles, count, nullptr, transparent, 0, 0); });
   }
   int DrawPixel(int x, int y, uint32_t color) override {
-    if (!ShapesOnDevice()) return Surfaces::DrawPixel(x, y, color);
-    return D3DDrawShape(D3DShape::kPixel, x, y, x, y, color);
+    return OnDeviceOr(D3DShape::kPixel, x, y, x, y, color, [&] { return Surfaces::DrawPixel(x, y, color); });
   }
   int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
-    if (!ShapesOnDevice()) return Surfaces::DrawFillBox(x1, y1, x2, y2, color);
-    return D3DDrawShape(D3DShape::kFillBox, x1, y1, x2, y2, color);
+    return OnDeviceOr(D3DShape::kFillBox, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawFillBox(x1, y1, x2, y2, color); });
   }
   int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
-    if (!ShapesOnDevice()) return Surfaces::DrawLine(x1, y1, x2, y2, color);
-    return D3DDrawShape(D3DShape::kLine, x1, y1, x2, y2, color);
+    return OnDeviceOr(D3DShape::kLine, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawLine(x1, y1, x2, y2, color); });
   }
   int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) override {
-    if (!ShapesOnDevice()) return Surfaces::DrawLineBox(x1, y1, x2, y2, color);
-    return D3DDrawShape(D3DShape::kLineBox, x1, y1, x2, y2, color);
+    return OnDeviceOr(D3DShape::kLineBox, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawLineBox(x1, y1, x2, y2, color); });
   }
   int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
     if (!ShapesOnDevice()) return Surfaces::DrawCircle(x, y, radius, color, fillFlag);
@@ -469,6 +468,10 @@ class Device final : public Surfaces {
  private:
   static bool ShapesOnDevice() {
     return GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
+  }
+  template <class Software>
+  static int OnDeviceOr(D3DShape shape, int x1, int y1, int x2, int y2, uint32_t color, Software software) {
+    return ShapesOnDevice() ? D3DDrawShape(shape, x1, y1, x2, y2, color) : software();
   }
 };
 
