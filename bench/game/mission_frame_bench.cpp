@@ -139,7 +139,7 @@ void BM_FirstStageInWindow(benchmark::State& state) {
   rt::ResetDisplayState();
   SetSoftwareRenderRequest(software ? 1 : 0);
   SetUserDataFolder("");
-  if (StartGame() != 0 || software != (rt::GetScreenStateRecord().device == nullptr)) {
+  if (StartGame() != 0 || software != (rt::GetScreenStateRecord().path.Device() == nullptr)) {
     EndGame();
     state.SkipWithError(software ? "the software display did not start" : "no OpenGL device");
     return;

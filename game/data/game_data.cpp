@@ -12,8 +12,6 @@ namespace {
 constexpr int kStartingLife = 100;
 // Rule 0 of every run starts at this value until a stage file sets the rules.
 constexpr uint8_t kFirstRuleAtStart = 2;
-// Save-record byte that marks a run of the second character.
-constexpr int kSecondCharacterMark = 67;
 
 void ClearInventory() {
   for (uint16_t& count : player.weapons) count = kNotOwned;
@@ -70,7 +68,7 @@ void GiveStartingLoadout() {
       player.weapons[1] = 4;
       player.weapons[2] = 12;
       player.weapons[8] = 8;
-      game.files.saveRecord[kSecondCharacterMark] = 1;
+      game.files.saveRecord[save_byte::kStoryPickupHeld] = 1;
       break;
     case 2:
       player.selectedWeapon = 12;

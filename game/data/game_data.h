@@ -56,7 +56,6 @@ constexpr uint8_t kHard = 1;
 }  // namespace difficulty
 
 constexpr int kSettingsBytes = 50;
-constexpr int kSaveRecordBytes = 512;
 constexpr int kGraphSlots = 190;
 constexpr int kSoundSlots = 40;
 constexpr int kActionCount = 8;
@@ -66,18 +65,9 @@ constexpr int kDoorRecordBytes = 5;
 constexpr int kEventRecordBytes = 2;
 constexpr int kStageSlots = 100;
 constexpr int kMissionRuleCount = 10;
-// The mission rule that holds the shutter key (item 177), and the save-record and checkpoint
-// bytes that count the numbered keys from item 181 on (shutter 66 opens on the first); a new
-// mission clears the key and bytes 61 to 66.
+// The mission rule that holds the shutter key (item 177); a new mission clears it with the
+// mission's pieces of the collection (save_layout.h).
 constexpr int kRuleKeyItem = 7;
-constexpr int kCollectionFirst = 61, kCollectionLast = 66;
-// The save-record bytes of the missions' results (grades): mission m (from 1) at
-// kMissionResultBase + m.
-constexpr int kMissionResultsFirst = 400;
-constexpr int kMissionCount = 24;
-constexpr int kMissionResultBase = kMissionResultsFirst - 1;
-// Checkpoint byte kSceneSeenBase + n is set once story scene n has been played in this run.
-constexpr int kSceneSeenBase = 370;
 
 // Screen-object classes, defined by the parts of the game that own them.
 class StageEditor;
@@ -89,7 +79,7 @@ class SaveSelect;
 class VrMenu;
 
 // The images of the settings file and the save records, and the settings read from them;
-// their byte layouts are the user files', not this record's.
+// their byte layouts are the user files' (user_files.h, save_layout.h), not this record's.
 struct SettingsAndSaves {
   uint8_t prefsFile[kSettingsBytes] = {};
   uint8_t saveRecord[kSaveRecordBytes] = {};

@@ -16,6 +16,7 @@
 #include "game/data/gadgets.h"
 #include "game/data/game_data.h"
 #include "game/data/game_log.h"
+#include "game/data/save_layout.h"
 #include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
@@ -25,22 +26,6 @@ constexpr uint8_t kMaxFixedStageBgm = 10;
 constexpr int kUserFolderPathBytes = 4096;
 // The length of a slot emptied by earlier versions: 255 zero bytes.
 constexpr int kDeletedSaveBytes = 255;
-constexpr uint8_t kNotOwnedByte = 0xFF;
-// Weapons that a loaded save never keeps.
-constexpr int kDroppedWeapons[] = {10, 11};
-constexpr int kLoadedWeapons = 13;
-
-uint8_t CountByte(uint16_t count) { return static_cast<uint8_t>(count & 0xFF); }
-uint16_t CountFromByte(uint8_t byte) { return byte == kNotOwnedByte ? kNotOwned : byte; }
-
-void PutBigEndian16(uint8_t* record, int offset, unsigned value) {
-  record[offset] = static_cast<uint8_t>(value >> 8);
-  record[offset + 1] = static_cast<uint8_t>(value);
-}
-uint16_t GetBigEndian16(const uint8_t* record, int offset) {
-  return static_cast<uint16_t>(record[offset] * 256 + record[offset + 1]);
-}
-
 // Values outside the range the options screen offers fall back to the default; a volume
 // off the steps of ten is brought down onto one.
 int CheckedVolume(uint8_t byte) {
@@ -63,17 +48,6 @@ bool IsKeyPermutation(const int* keys) {
 void UserStageFilePath(int slot, char* out, std::size_t size) {
   std::snprintf(out, size, slot < 10 ? "stage/0%d.stg" : "stage/%d.stg", slot);
 }
-
-namespace {
-
-void CarryInventoryInto(uint8_t* record) {
-  for (int i = 0; i < kSavedItems; ++i) record[save_byte::kItems + i] = CountByte(player.items[i]);
-  for (int i = 0; i < kSavedGadgets; ++i) {
-    record[save_byte::kGadgets + i] = CountByte(player.gadgets[i]);
-  }
-}
-
-}  // namespace
 
 namespace {
 
@@ -683,28 +657,104 @@ void WriteSettingsFile() {
   WaitTime(kUserFileWriteWaitMs);
 }
 
+namespace {
+
+constexpr uint8_t kNotOwnedByte = 0xFF;
+
+// A save-record image and the way its fields move: from the game into the image or back.
+// Each block below moves its fields with the same lines both ways.
+struct SaveImage {
+  enum Way { kIntoRecord, kIntoGame };
+  uint8_t* bytes;
+  Way way;
+
+  template <class T>
+  void Byte(int at, T& value) const {
+    if (way == kIntoRecord) {
+      bytes[at] = static_cast<uint8_t>(value);
+    } else {
+      value = static_cast<T>(bytes[at]);
+    }
+  }
+  // A value the game keeps in 0..max: a larger one is not stored, a larger byte reads as max.
+  void Capped(int at, uint8_t& value, uint8_t max) const {
+    if (way == kIntoRecord) {
+      if (value <= max) bytes[at] = value;
+    } else {
+      value = std::min(bytes[at], max);
+    }
+  }
+  void BigEndian16(int at, uint16_t& value) const {
+    if (way == kIntoRecord) {
+      save_layout::PutBigEndian16(bytes, at, value);
+    } else {
+      value = save_layout::GetBigEndian16(bytes, at);
+    }
+  }
+  // Inventory counts, a byte each: the low byte, with not owned as 255.
+  void Counts(int at, uint16_t* counts, int n) const {
+    for (int i = 0; i < n; ++i) {
+      if (way == kIntoRecord) {
+        bytes[at + i] = static_cast<uint8_t>(counts[i] & 0xFF);
+      } else {
+        counts[i] = bytes[at + i] == kNotOwnedByte ? kNotOwned : bytes[at + i];
+      }
+    }
+  }
+};
+
+// The blocks of fields that move between the game and a save-record image.
+enum SaveBlock : unsigned {
+  kRunBlock = 1u << 0,        // where the run stands: stage, character, difficulty, life, selections
+  kCountersBlock = 1u << 1,   // detections and incapacitations
+  kWeaponsBlock = 1u << 2,    // weapon counts
+  kInventoryBlock = 1u << 3,  // item counts and gadget states
+};
+// A save file holds them all.
+constexpr unsigned kSaveFileBlocks = kRunBlock | kCountersBlock | kWeaponsBlock | kInventoryBlock;
+// A cleared stage carries the counters and the inventory into the checkpoint; the weapons
+// stay as the stage began.
+constexpr unsigned kClearedStageBlocks = kCountersBlock | kInventoryBlock;
+// A restart takes the weapons and the inventory back from the checkpoint; the counters and
+// where the run stands go on.
+constexpr unsigned kRestartBlocks = kWeaponsBlock | kInventoryBlock;
+
+void MoveBlocks(const SaveImage& image, unsigned blocks) {
+  if ((blocks & kRunBlock) != 0) {
+    image.Byte(save_byte::kLife, player.life);
+    image.Byte(save_byte::kNextArea, game.shell.nextArea);
+    image.Byte(save_byte::kNextSubStage, game.shell.nextSubStage);
+    image.Byte(save_byte::kArea, game.shell.area);
+    image.Byte(save_byte::kSubStage, game.shell.subStage);
+    image.Capped(save_byte::kCharacter, game.shell.character, 2);
+    image.Capped(save_byte::kCostume, game.shell.costume, 1);
+    image.Byte(save_byte::kDifficulty, game.shell.difficulty);
+    image.Byte(save_byte::kSelectedWeapon, player.selectedWeapon);
+    image.Byte(save_byte::kSelectedGadget, player.selectedGadget);
+  }
+  if ((blocks & kCountersBlock) != 0) {
+    image.BigEndian16(save_byte::kDetections, game.shell.detections);
+    image.BigEndian16(save_byte::kIncapacitations, game.shell.incapacitations);
+  }
+  if ((blocks & kWeaponsBlock) != 0) image.Counts(save_byte::kWeapons, player.weapons, kSavedWeapons);
+  if ((blocks & kInventoryBlock) != 0) {
+    image.Counts(save_byte::kItems, player.items, kSavedItems);
+    image.Counts(save_byte::kGadgets, player.gadgets, kSavedGadgets);
+  }
+}
+
+// Weapons that a loaded save never keeps; weapon 13 is never owned.
+constexpr int kDroppedWeapons[] = {10, 11, 13};
+
+}  // namespace
+
 void WriteSaveRecord(const char* path, int writeFlag) {
-  int now[6] = {};
-  GetDateTime(now);
   uint8_t* r = game.files.saveRecord;
   r[save_byte::kInUse] = 1;
-  r[save_byte::kDifficulty] = game.shell.difficulty;
-  r[save_byte::kLife] = static_cast<uint8_t>(player.life);
-  r[save_byte::kNextArea] = game.shell.nextArea;
-  r[save_byte::kNextSubStage] = game.shell.nextSubStage;
-  r[save_byte::kArea] = game.shell.area;
-  r[save_byte::kSubStage] = game.shell.subStage;
-  if (game.shell.character <= 2) r[save_byte::kCharacter] = game.shell.character;
-  PutBigEndian16(r, save_byte::kDetections, game.shell.detections);
-  PutBigEndian16(r, save_byte::kIncapacitations, game.shell.incapacitations);
-  if (game.shell.costume <= 1) r[save_byte::kCostume] = game.shell.costume;
-  r[save_byte::kSelectedWeapon] = static_cast<uint8_t>(player.selectedWeapon);
-  r[save_byte::kSelectedGadget] = player.selectedGadget;
-
-  for (int i = 0; i < kSavedWeapons; ++i) r[save_byte::kWeapons + i] = CountByte(player.weapons[i]);
-  CarryInventoryInto(r);
-
-  PutBigEndian16(r, save_byte::kYear, static_cast<unsigned>(now[0]));
+  MoveBlocks({r, SaveImage::kIntoRecord}, kSaveFileBlocks);
+  int now[6] = {};
+  GetDateTime(now);
+  save_layout::PutBigEndian16(r, save_byte::kYear, static_cast<unsigned>(now[0]));
   for (int i = 1; i < 6; ++i) r[save_byte::kMonth + i - 1] = static_cast<uint8_t>(now[i]);
 
   if (writeFlag == 1) {
@@ -756,33 +806,14 @@ bool ReadSaveRecord(const char* path) {
   // An empty slot is no save to load; its file is left for the writer of the new game.
   if (state != SaveFileState::kUsed) return false;
   std::memcpy(game.files.saveRecord, record, kSaveRecordBytes);
-  const uint8_t* r = game.files.saveRecord;
-  game.shell.difficulty = r[save_byte::kDifficulty];
-  player.life = r[save_byte::kLife];
-  game.shell.nextArea = r[save_byte::kNextArea];
-  game.shell.nextSubStage = r[save_byte::kNextSubStage];
-  game.shell.area = r[save_byte::kArea];
-  game.shell.subStage = r[save_byte::kSubStage];
-  const uint8_t character = r[save_byte::kCharacter];
-  game.shell.character = character <= 1 ? character : 2;
-  game.shell.detections = GetBigEndian16(r, save_byte::kDetections);
-  game.shell.incapacitations = GetBigEndian16(r, save_byte::kIncapacitations);
-  game.shell.costume = r[save_byte::kCostume] != 0 ? 1 : 0;
-  player.selectedWeapon = r[save_byte::kSelectedWeapon];
-  player.selectedGadget = r[save_byte::kSelectedGadget];
-  player.storedGadget = gadget::kNone;
-
-  for (int i = 0; i < kLoadedWeapons; ++i) player.weapons[i] = CountFromByte(r[save_byte::kWeapons + i]);
+  MoveBlocks({game.files.saveRecord, SaveImage::kIntoGame}, kSaveFileBlocks);
   for (int weapon : kDroppedWeapons) player.weapons[weapon] = kNotOwned;
-  for (int i = 0; i < kSavedItems; ++i) player.items[i] = CountFromByte(r[save_byte::kItems + i]);
-  for (int i = 0; i < kSavedGadgets; ++i) player.gadgets[i] = CountFromByte(r[save_byte::kGadgets + i]);
+  player.storedGadget = gadget::kNone;
   return true;
 }
 
 void StoreCheckpoint() {
-  PutBigEndian16(game.files.checkpoint, save_byte::kDetections, game.shell.detections);
-  PutBigEndian16(game.files.checkpoint, save_byte::kIncapacitations, game.shell.incapacitations);
-  CarryInventoryInto(game.files.checkpoint);
+  MoveBlocks({game.files.checkpoint, SaveImage::kIntoRecord}, kClearedStageBlocks);
   std::memcpy(game.files.saveRecord, game.files.checkpoint, kSaveRecordBytes);
 }
 
@@ -791,8 +822,5 @@ void RestoreCheckpoint() {
   player.selectedGadget = gadget::kNone;
   player.storedGadget = gadget::kNone;
   std::memcpy(game.files.checkpoint, game.files.saveRecord, kSaveRecordBytes);
-  const uint8_t* c = game.files.checkpoint;
-  for (int i = 0; i < kSavedWeapons; ++i) player.weapons[i] = CountFromByte(c[save_byte::kWeapons + i]);
-  for (int i = 0; i < kSavedItems; ++i) player.items[i] = CountFromByte(c[save_byte::kItems + i]);
-  for (int i = 0; i < kSavedGadgets; ++i) player.gadgets[i] = CountFromByte(c[save_byte::kGadgets + i]);
+  MoveBlocks({game.files.checkpoint, SaveImage::kIntoGame}, kRestartBlocks);
 }

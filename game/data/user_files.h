@@ -41,34 +41,6 @@ constexpr int kWindowScale = 41;
 constexpr int kFixedStageBgm = 42;
 }  // namespace settings_byte
 
-// Save-record bytes the shell fills and reads.
-namespace save_byte {
-constexpr int kInUse = 0;
-// The in-use byte of a save is 1..kLastInUseValue; 0 is an empty slot.
-constexpr uint8_t kLastInUseValue = 3;
-constexpr int kLife = 3;
-constexpr int kNextArea = 6;
-constexpr int kNextSubStage = 7;
-constexpr int kArea = 8;
-constexpr int kSubStage = 9;
-constexpr int kCharacter = 10;
-constexpr int kCostume = 11;
-constexpr int kDifficulty = 12;
-constexpr int kWeapons = 13;  // weapons 0..13
-constexpr int kItems = 27;    // items 0..6
-constexpr int kGadgets = 34;  // gadgets 0..12
-constexpr int kDetections = 490;
-constexpr int kIncapacitations = 492;
-constexpr int kSelectedWeapon = 496;
-constexpr int kSelectedGadget = 497;
-constexpr int kYear = 500;
-constexpr int kMonth = 502;  // then day, hour, minute, second
-}  // namespace save_byte
-
-constexpr int kSavedWeapons = 14;
-constexpr int kSavedItems = 7;
-constexpr int kSavedGadgets = 13;
-
 // The folder of the user's files under the data home, named as the game's executable is.
 constexpr char kUserFolderName[] = "stealth";
 // Finds the user's data folder as start-up does, makes it, and moves the user files found

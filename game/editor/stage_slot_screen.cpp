@@ -190,8 +190,8 @@ void StageEditor::StartTestPlay() {
   }
   player.storedGadget = gadget::kNone;
   game.shell.missionRules[kRuleKeyItem] = 0;
-  std::memset(game.files.saveRecord + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
-  std::memset(game.files.checkpoint + kCollectionFirst, 0, kCollectionLast - kCollectionFirst + 1);
+  save_layout::ClearMissionPieces(game.files.saveRecord);
+  save_layout::ClearMissionPieces(game.files.checkpoint);
 }
 
 void StageEditor::RestoreAfterTestPlay() {

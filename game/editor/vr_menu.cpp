@@ -165,10 +165,8 @@ void SetUpVrMissionLoadout() {
   for (uint16_t& count : player.items) count = kNotOwned;
   for (uint16_t& count : player.gadgets) count = kNotOwned;
   player.gadgets[0] = 0;
-  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) {
-    game.files.saveRecord[i] = 0;
-    game.files.checkpoint[i] = 0;
-  }
+  save_layout::ClearMissionPieces(game.files.saveRecord);
+  save_layout::ClearMissionPieces(game.files.checkpoint);
   game.shell.missionRules[kRuleKeyItem] = 0;
   const loadout::VrLoadout given = loadout::VrLoadoutOf(category, mission);
   for (const auto& weapon : given.weapons) {

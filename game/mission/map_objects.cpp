@@ -33,11 +33,6 @@ constexpr int kSoundTarget = 9;
 constexpr int kSoundItem = 21;
 constexpr int kSoundVrComplete = 38;
 
-// Checkpoint bytes.
-constexpr int kEventSeenBase = 140;
-constexpr int kEventGateByte = 64;
-constexpr int kEventGatedScript = 54;
-
 bool PlayerOnGround() { return !player.JumpingOrFalling(); }
 
 // The standard test: the player's point, widened by 10 and 20, against a 40-pixel cell whose
@@ -92,14 +87,15 @@ void CutAlert() {
 
 void EventTrigger(int kind, int left, int top) {
   const int e = game.shell.eventTable[game.shell.area][game.shell.subStage][kind == tile::kTalkTriggerFirst ? 0 : 1];
-  if (game.files.checkpoint[kEventSeenBase + e] != 0 || !StandardTest(left, top, 120)) return;
+  uint8_t& seen = game.files.checkpoint[save_byte::kEventsSeen + e];
+  if (seen != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
-  if (e == kEventGatedScript && game.files.checkpoint[kEventGateByte] != 0) {
-    game.files.checkpoint[kEventSeenBase + e] = 1;
+  if (e == save_layout::kEventGatedScript && game.files.checkpoint[save_byte::kEventGate] != 0) {
+    seen = 1;
     return;
   }
   CutAlert();
-  game.files.checkpoint[kEventSeenBase + e] = 1;
+  seen = 1;
   game.mission.paused = 1;
   game.mission.pauseMode = 4;
   game.mission.pauseMenuPage = kScenePausePage;
@@ -109,19 +105,20 @@ void EventTrigger(int kind, int left, int top) {
 void SceneTrigger(int kind, int left, int top) {
   const int s = game.shell.cinemaTable[game.shell.area][game.shell.subStage][kind == tile::kSceneTriggerFirst ? 0 : 1];
   // A scene whose seen-flag would lie past the save record comes from a damaged table.
-  if (kSceneSeenBase + s >= kSaveRecordBytes) return;
-  if (game.files.checkpoint[kSceneSeenBase + s] != 0 || !StandardTest(left, top, 120)) return;
+  if (save_byte::kScenesSeen + s >= kSaveRecordBytes) return;
+  uint8_t& seen = game.files.checkpoint[save_byte::kScenesSeen + s];
+  if (seen != 0 || !StandardTest(left, top, 120)) return;
   player.walkCounter = 0;
   CutAlert();
-  game.files.checkpoint[kSceneSeenBase + s] = 1;
+  seen = 1;
   StartStoryScene(s);
 }
 
 void ScriptedTrigger(int left, int top) {
   if (game.mission.stageEventTriggered != 0) return;
   const int gate = game.shell.eventTable[game.shell.area][game.shell.subStage][0] + 4;
-  if (gate < 0 || kEventSeenBase + gate >= kSaveRecordBytes || game.files.checkpoint[kEventSeenBase + gate] != 0)
-    return;
+  const int gateFlag = save_byte::kEventsSeen + gate;
+  if (gate < 0 || gateFlag >= kSaveRecordBytes || game.files.checkpoint[gateFlag] != 0) return;
   const bool inside = player.x > left - 10 && player.x < left + 50 && player.y > top - 40 && player.y < top + 100;
   if (!inside) return;
   game.mission.stageEventTriggered = 1;
@@ -413,7 +410,8 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == tile::kKeyShutter) {
     Shutter(o, left, top, game.shell.missionRules[kRuleKeyItem] != 0, 100);
   } else if (kind >= tile::kCollectionShutterFirst && kind <= tile::kCollectionShutterLast) {
-    Shutter(o, left, top, game.files.checkpoint[kCollectionFirst + kind - tile::kCollectionShutterFirst] != 0, 80);
+    const int piece = kind - tile::kCollectionShutterFirst;
+    Shutter(o, left, top, game.files.checkpoint[save_byte::kCollection + piece] != 0, 80);
   } else if (kind == tile::kReturningCrumble || kind == tile::kCrumble) {
     ++o.stepCounter;
     Crumbling(o, slot);
@@ -622,7 +620,7 @@ void PickUpItem(int kind, int slot) {
   } else if (kind == tile::kShutterKey) {
     game.shell.missionRules[kRuleKeyItem] = 1;
   } else if (kind >= tile::kOneTimePickupFirst && kind <= tile::kLastMapObject) {
-    ++game.files.checkpoint[kCollectionFirst + kind - tile::kOneTimePickupFirst];
+    ++game.files.checkpoint[save_byte::kCollection + kind - tile::kOneTimePickupFirst];
   }
   o.active = 0;
 }

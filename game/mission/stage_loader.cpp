@@ -21,16 +21,12 @@ constexpr uint8_t kZeroRuleReads = 99;
 // Third-character missions whose table byte 1 makes them stealth missions.
 constexpr uint8_t kThirdStoryStealth[25] = {0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 0, 0, 0, 2, 0, 0, 1, 2, 0, 0, 1, 1, 0, 0, 1};
 constexpr int kSneakingVrCategory = 1;
-// Checkpoint bytes of the story pickups and the story-scene flags.
-constexpr int kCollectedBase = 120;
-constexpr int kStoryPickupTaken = 67;
-constexpr int kSecondCharacterPickup = 68;
 
 int Cell(int column, int row) { return column * kMapRows + row; }
 
 // A scene whose seen-flag would lie past the save record (a damaged table) counts as seen.
 bool SceneSeen(int area, int subStage, int which) {
-  const int flag = kSceneSeenBase + game.shell.cinemaTable[area][subStage][which];
+  const int flag = save_byte::kScenesSeen + game.shell.cinemaTable[area][subStage][which];
   return flag >= kSaveRecordBytes || game.files.checkpoint[flag] != 0;
 }
 
@@ -76,12 +72,13 @@ void SpawnFromCell(int code, int column, int row) {
   }
   if (code == tile::kTarget) ++game.mission.targetCount;
   if (code >= tile::kOneTimePickupFirst && code <= tile::kOneTimePickupLast) {
-    if (game.files.saveRecord[code - kCollectedBase] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.saveRecord[save_byte::kCollection + code - tile::kOneTimePickupFirst] == 0)
+      SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickup) {
-    if (game.files.checkpoint[kStoryPickupTaken] == 0) SpawnMapObject(code, column, row, 0);
+    if (game.files.checkpoint[save_byte::kStoryPickupHeld] == 0) SpawnMapObject(code, column, row, 0);
   } else if (code == tile::kStoryPickupAlt) {
     if (SceneSeen(5, 0, 1)) return;
-    const bool asFirst = game.shell.character == 1 && game.files.checkpoint[kSecondCharacterPickup] != 0;
+    const bool asFirst = game.shell.character == 1 && game.files.checkpoint[save_byte::kStoryPickupAltCount] != 0;
     SpawnMapObject(asFirst ? tile::kStoryPickup : tile::kStoryPickupAlt, column, row, 0);
   } else if (code >= tile::kStoryObjectFirst && code <= tile::kStoryObjectLast) {
     if (StoryObjectWanted(code)) SpawnMapObject(code, column, row, 0);

@@ -200,7 +200,8 @@ void GiveMissionStartLoadout(uint8_t grant) {
   }
   p.life = 100;
   game.shell.missionRules[kRuleKeyItem] = 0;
-  for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.saveRecord[i] = game.files.checkpoint[i] = 0;
+  save_layout::ClearMissionPieces(game.files.saveRecord);
+  save_layout::ClearMissionPieces(game.files.checkpoint);
   if (grant == 0) return;
   const int character = game.shell.character <= 2 ? game.shell.character : 2;
   for (int i = 0; i < 3; ++i) {

@@ -28,9 +28,6 @@ constexpr int kFadeStep = 20;
 constexpr int kFadeDone = 235;
 constexpr int kBlinkFrames = 9;
 constexpr int kMaxAmmunition = 99;
-constexpr int kCollectionFlags = 61;
-constexpr int kTargetFlagsFirst = 300, kTargetFlagsLast = 360;
-constexpr int kMarkerArea = 498, kMarkerStage = 499;
 constexpr int kScrollStep = 8;
 
 constexpr int kSecondCharacter = 1;
@@ -159,8 +156,8 @@ bool ChooseRoute(int nodeArea, int nodeIndex, RouteKey key, int column, int row,
 // ---- Map marker --------------------------------------------------------------------------
 
 void BriefingScreen::MapMarker::SetFromSave() {
-  const int area = game.files.saveRecord[kMarkerArea];
-  const int stage = game.files.saveRecord[kMarkerStage];
+  const int area = game.files.saveRecord[save_byte::kBriefingTargetArea];
+  const int stage = game.files.saveRecord[save_byte::kBriefingTargetStage];
   if (area >= kMapAreas || stage >= kStagesPerArea[area]) {
     x = y = 0;
     return;
@@ -206,9 +203,7 @@ void BriefingScreen::Enter() {
   game.shell.screenFade = 0;
   ClearOrder();
   PlayBgm("bzx/briefing.ogg", kPlayLoop);
-  int sum = 0;
-  for (int i = kTargetFlagsFirst; i <= kTargetFlagsLast; ++i) sum += game.files.saveRecord[i];
-  game.shell.targetsDestroyed = static_cast<uint16_t>(sum);
+  game.shell.targetsDestroyed = static_cast<uint16_t>(save_layout::BestTargetsSum(game.files.saveRecord));
   const RouteNode* node = RouteNodeAt(game.shell.nextArea, game.shell.nextSubStage);
   const int nodeX = node != nullptr ? node->x : 0;
   mapScrollX_ = std::clamp(400 - nodeX, -530, 50);
@@ -323,7 +318,8 @@ void BriefingScreen::DrawRoutePlate() {
   if (game.shell.character != 0) return;
   // The objective may be a stage not visited yet, which the map does not draw: the marker
   // stands on its icon all the same.
-  const int area = game.files.saveRecord[kMarkerArea], stage = game.files.saveRecord[kMarkerStage];
+  const int area = game.files.saveRecord[save_byte::kBriefingTargetArea];
+  const int stage = game.files.saveRecord[save_byte::kBriefingTargetStage];
   if (area < kMapAreas && stage < kStagesPerArea[area] && game.files.saveRecord[save_layout::StageState(area, stage)] == 0) {
     const StageIcon& icon = StageIconAt(area, stage);
     const PieceRect& piece = IconPiece(icon.kind);
@@ -479,7 +475,7 @@ void BriefingScreen::DrawAmmunition() const {
 void BriefingScreen::DrawCollection() const {
   Piece(270, 155, 0, 0, 240, 197, kEquipmentPanels);
   for (int i = 0; i < 8; ++i) {
-    if (game.files.saveRecord[kCollectionFlags + i] != 0)
+    if (game.files.saveRecord[save_byte::kCollection + i] != 0)
       Piece(310, 170 + 20 * i, 387, 280 + 20 * i, 100, 20, kStrings);
   }
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLastMission = 24;
 constexpr int kSoundClear = 39;
 constexpr int kFadeEnd = 253;
 
@@ -78,8 +77,10 @@ void UpdateClearResultPanel() {
     if (confirm) {
       p.actionTimer = 0;
       p.action = player_action::kResultFade;
-      const int at = kMissionResultBase + game.shell.missionNumber;
-      if (at < kSaveRecordBytes && grade > game.files.saveRecord[at])
+      // A mission number past the story's has no result byte: its place belongs to others.
+      const int mission = game.shell.missionNumber;
+      const int at = save_layout::MissionResult(mission);
+      if (mission >= 1 && mission <= kMissionCount && grade > game.files.saveRecord[at])
         game.files.checkpoint[at] = static_cast<uint8_t>(grade);
     }
     return;
@@ -97,7 +98,7 @@ void UpdateClearResultPanel() {
       game.shell.gameState = STATE_MISSION_BRIEFING;
       StoreCheckpoint();
       ResetStageState();
-      if (game.shell.missionNumber >= kLastMission) {
+      if (game.shell.missionNumber >= kMissionCount) {
         game.shell.gameState = STATE_EVENT_ONLY;
         game.storyScene.Create(140);
         StopMusic();

@@ -37,7 +37,7 @@ constexpr MissionInfo kMissions[kThirdStoryMissions] = {
     {"ハードルーム", kNormal},                  {"謎のタンカー船首甲板", kSneaking},
 };
 
-int StoredResult(int mission) { return game.files.saveRecord[kMissionResultBase + mission]; }
+int StoredResult(int mission) { return game.files.saveRecord[save_layout::MissionResult(mission)]; }
 
 void Enter() {
   game.shell.screenEntered = 1;

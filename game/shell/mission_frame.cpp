@@ -29,8 +29,6 @@ constexpr int kLayerSlot = 180;
 constexpr int kLowGraphics = 2;
 constexpr int kMissionFadeStep = 5, kMissionFadeEnd = 250;
 
-constexpr int kBriefingTargetArea = 498, kBriefingTargetNumber = 499;
-
 // Story stages (area × 100 + sub-stage, both from 1) opened by clearing a mission in each
 // room of the ship map.
 constexpr int kRoomUnlocks[8][10][4] = {
@@ -158,8 +156,10 @@ void EnterStagePlay() {
       player.x = 200;
       player.y = 0;
     }
-    game.files.saveRecord[kBriefingTargetArea] = game.files.checkpoint[kBriefingTargetArea] = 1;
-    game.files.saveRecord[kBriefingTargetNumber] = game.files.checkpoint[kBriefingTargetNumber] = 0;
+    for (uint8_t* record : {game.files.saveRecord, game.files.checkpoint}) {
+      record[save_byte::kBriefingTargetArea] = 1;
+      record[save_byte::kBriefingTargetStage] = 0;
+    }
   } else {
     PlayStageBgm();
   }
@@ -173,7 +173,7 @@ void EnterStagePlay() {
   }
   if (game.shell.character == 2 && game.shell.gameMode == kModeThirdStory) {
     player.action = player_action::kStartPose;
-    for (int i = kCollectionFirst; i <= kCollectionLast; ++i) game.files.checkpoint[i] = 0;
+    save_layout::ClearMissionPieces(game.files.checkpoint);
   }
 }
 

@@ -84,7 +84,7 @@ const Unlock* ForFirstTwo(const Unlock (&pair)[2]) {
 
 bool AllMissionsWellDone() {
   for (int i = 0; i < kMissionCount; ++i) {
-    if (game.files.saveRecord[kMissionResultsFirst + i] < kMissionResultNeeded) return false;
+    if (game.files.saveRecord[save_byte::kMissionResults + i] < kMissionResultNeeded) return false;
   }
   return true;
 }

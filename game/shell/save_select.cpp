@@ -81,19 +81,16 @@ bool SaveSlotInfo::Used() const { return record[save_byte::kInUse] != 0 && recor
 void SaveSlotInfo::Derive() {
   const uint8_t* r = record;
   character = r[save_byte::kCharacter];
-  year = static_cast<uint16_t>(r[save_byte::kYear] * 256 + r[save_byte::kYear + 1]);
+  year = save_layout::GetBigEndian16(r, save_byte::kYear);
   month = r[save_byte::kMonth];
   day = r[save_byte::kMonth + 1];
   hour = r[save_byte::kMonth + 2];
   minute = r[save_byte::kMonth + 3];
   second = r[save_byte::kMonth + 4];
   difficulty = r[save_byte::kDifficulty];
-  detections = static_cast<uint16_t>(r[save_byte::kDetections] * 256 + r[save_byte::kDetections + 1]);
-  incapacitations =
-      static_cast<uint16_t>(r[save_byte::kIncapacitations] * 256 + r[save_byte::kIncapacitations + 1]);
-  int sum = 0;
-  for (int i = 0; i < save_layout::kStageCount; ++i) sum += r[save_layout::kBestTargets + i];
-  targetsDestroyed = static_cast<uint16_t>(sum);
+  detections = save_layout::GetBigEndian16(r, save_byte::kDetections);
+  incapacitations = save_layout::GetBigEndian16(r, save_byte::kIncapacitations);
+  targetsDestroyed = static_cast<uint16_t>(save_layout::BestTargetsSum(r));
 }
 
 // The minutes take two digits: "6: 2" reads as no time at all.
@@ -197,7 +194,7 @@ void SaveSelect::DrawSlot(int index) const {
   DrawFormatString(x0 + 150, y0 + 65, MenuText(), "位置　　：");
   if (third) {
     int cleared = 0;
-    for (int i = 0; i < kMissionCount; ++i) cleared += slot.record[kMissionResultsFirst + i] != 0;
+    for (int i = 0; i < kMissionCount; ++i) cleared += slot.record[save_byte::kMissionResults + i] != 0;
     if (cleared < kMissionCount) {
       DrawFormatString(x0 + 210, y0 + 65, White(), " ステージ %d", cleared);
     } else {

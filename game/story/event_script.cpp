@@ -23,7 +23,6 @@ constexpr int kFadeStep = 20;
 constexpr int kTextFadeStep = 15;
 constexpr int kGaugeFull = 120, kGaugeStep = 10;
 constexpr int kCallPortraitKind = 6;
-constexpr int kCheckpointTargetArea = 498, kCheckpointTargetNumber = 499;
 constexpr char kPanelSheetPath[] = "patch/suvel_select.png";
 constexpr const char* kCallSoundPaths[3] = {"evx/phone.wav", "evx/noise.wav", "evx/off.wav"};
 enum { kPhoneSound, kNoiseSound, kOffSound };
@@ -347,8 +346,8 @@ const EventScript::Command EventScript::kCommands[] = {
     {"talk_2", &EventScript::Talk, 1},
     {"key_wait", &EventScript::KeyWait, 0},
     {"wait", &EventScript::Hold, 0},
-    {"set_target_st", &EventScript::SetTarget, kCheckpointTargetArea},
-    {"set_target_num", &EventScript::SetTarget, kCheckpointTargetNumber},
+    {"set_target_st", &EventScript::SetTarget, save_byte::kBriefingTargetArea},
+    {"set_target_num", &EventScript::SetTarget, save_byte::kBriefingTargetStage},
     {"get_bullet", &EventScript::GetBullet, 0},
     {"del_bullet", &EventScript::DelBullet, 0},
     {"get_ammo", &EventScript::GetAmmo, 0},

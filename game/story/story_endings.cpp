@@ -24,7 +24,7 @@ void StoryScene::EnterStaffRoll() {
   page_ = 0;
   fade_ = fadeB_ = 0;
   stripY_ = 0;
-  game.files.saveRecord[1] = 1;
+  game.files.saveRecord[save_byte::kStaffRollSeen] = 1;
   char path[32];
   std::snprintf(path, sizeof path, "data/save%d.dat", game.shell.saveSlot);
   WriteSaveRecord(path, 1);

@@ -48,7 +48,6 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
   using S = StoryScene;
   static constexpr int kStepSound = 12, kBlastSound = 27;
   static constexpr int kBarrierKind = 188, kOpenBarrierKind = 187;
-  static constexpr int kCheckpointBarrierCount = 68;
 
   // At the dip the people the scene has met leave the stage.
   static constexpr Action kMeetingsLeave = [](S& s) {
@@ -91,7 +90,7 @@ std::span<const scene_steps::Timeline> StoryScene::MissionScenes() {
           if (o.kind != kBarrierKind || o.active == 0) continue;
           o.active = 0;
           SpawnMapObject(kOpenBarrierKind, o.x / stage_record::kCellSize, o.y / stage_record::kCellSize, 0);
-          ++game.files.checkpoint[kCheckpointBarrierCount];
+          ++game.files.checkpoint[save_byte::kStoryPickupAltCount];
         }
       }),
       DipBack(),

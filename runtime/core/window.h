@@ -72,6 +72,5 @@ int GetWindowActiveFlag();
 int GetWindowClosingFlag();
 // 1.0 in full screen; a stored 0 counts as 1.0.
 double GetWindowScale();
-int GetWindowClientArea(platform::Rect* out);
 
 }  // namespace rt

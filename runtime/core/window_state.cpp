@@ -29,9 +29,4 @@ double GetWindowScale() {
   return g_window.settings.scale > 0.0 ? g_window.settings.scale : 1.0;
 }
 
-int GetWindowClientArea(platform::Rect* out) {
-  *out = g_window.session.clientRect;
-  return 0;
-}
-
 }  // namespace rt

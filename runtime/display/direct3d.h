@@ -10,6 +10,7 @@
 
 #include "platform/display/display_device.h"
 #include "runtime/image/device_3d_state.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/rect.h"
 
 namespace rt {
@@ -129,8 +130,6 @@ int G_D3D_DrawPixel(int x, int y, uint32_t color);
 
 // ---- The public shapes on the 3D device (direct3d_shapes.cpp) ----
 enum class D3DShape { kFillBox, kLine, kLineBox, kPixel };
-// True while shapes go through the 3D device.
-bool D3DShapesInUse();
 // Draws the shape on the current draw target with the draw state's blend mode and bright
 // colour. The device has no subtracting blend, so a subtraction is drawn as an inversion of
 // the target, an addition and a second inversion.
@@ -170,6 +169,18 @@ bool D3DSyncDrawTarget(const RECT& area);
 // While a draw runs with a narrowed draw area, the viewport stays on the outer area (null:
 // none held).
 void D3DHoldViewportArea(const RECT* area);
+
+// A draw through the 3D device: the device follows the draw target first, and blend mode 3,
+// which the device cannot subtract with, inverts the draw's rectangle (dirty) before and
+// after an additive draw.
+template <class Draw>
+int D3DDrawOnTarget(const RECT& dirty, Draw draw) {
+  if (!D3DSyncDrawTarget(GetDrawState().drawArea) || GetDrawState().blendMode != 3) return draw();
+  BeginSubtractBlend(dirty);
+  const int result = draw();
+  EndSubtractBlend(dirty);
+  return result;
+}
 
 }  // namespace rt
 

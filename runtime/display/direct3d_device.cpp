@@ -11,6 +11,7 @@
 #include "runtime/core/window.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/direct3d_internal.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/display_state.h"
@@ -27,6 +28,10 @@ using platform::StageState;
 namespace {
 
 platform::PrimitiveKind KindOf(int type) { return static_cast<PrimitiveKind>(type); }
+
+// The draw path is told at once whenever the 3D side comes up or goes, so that the path,
+// and everything that asks it, follows.
+void Report3DSide() { SetScreenFlag(ScreenFlag::kDevice3D, g_d3d.d3dInitialized && g_d3d.direct3D ? 1 : 0); }
 
 void FillVertexDefaults(D3DDeviceRecord* r) {
   for (int kind = 0; kind < kVertexKinds; ++kind) {
@@ -195,6 +200,7 @@ int G_D3D_Initialize(platform::DisplayDevice* device, platform::DeviceSurface* f
   LogAdd("Direct3D 関連の初期化は正常に終了しました\n");
   UpdateDrawDiffuseColor();
   g_d3d.d3dInitialized = 1;
+  Report3DSide();
   return 0;
 }
 
@@ -207,6 +213,7 @@ int G_D3D_Terminate() {
   G_D3D_DeleteAllSurface3D();
   G_D3D_DeleteAllDevices();
   g_d3d.direct3D = nullptr;
+  Report3DSide();
   LogAdd("Direct3D 関連の終了処理は正常に終了しました\n");
   g_d3d.d3dInitialized = 0;
   return 0;
@@ -293,6 +300,7 @@ int G_D3D_ReleaseDirect3DObject() {
     return 0;
   }
   g_d3d.direct3D = nullptr;
+  Report3DSide();
   LogAdd("Ｄｉｒｅｃｔ３Ｄオブジェクトを解放しました\n");
   return 0;
 }
@@ -310,6 +318,7 @@ int G_D3D_GetDirect3DObject(platform::DisplayDevice* device, platform::DeviceSur
     return -1;
   }
   g_d3d.direct3D = device;
+  Report3DSide();
   LogAdd("Ｄｉｒｅｃｔ３Ｄオブジェクトは正常に取得されました\n");
   D3DDeviceRecord* r = D3DRecord(g_d3d.currentDevice);
   if (!r) return -1;

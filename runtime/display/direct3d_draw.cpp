@@ -17,7 +17,7 @@
 #include "runtime/display/direct3d_internal.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
-#include "runtime/display/soft_entries.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_3d.h"
@@ -502,7 +502,9 @@ int G_D3D_DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
   G_D3D_FlushVertexBuffer(g.currentDevice);
   // A radius beyond any screen would walk its octant step by step here; the software draw
   // passes over the steps that cannot reach the draw area.
-  if (g.d3dTargetUnusable || radius > kLongestCircleWalk) return G_SOFT_DrawCircle(x, y, radius, color, fillFlag);
+  if (g.d3dTargetUnusable || radius > kLongestCircleWalk) {
+    return SurfaceDrawPath().DrawCircle(x, y, radius, color, fillFlag);
+  }
   if (radius < 0) return 0;
   const RECT& a = GetDrawState().drawArea;
   if (a.right <= a.left || a.bottom <= a.top) return 0;

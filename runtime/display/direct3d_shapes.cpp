@@ -154,8 +154,6 @@ int G_D3D_DrawPixel(int x, int y, uint32_t color) {
 
 // ---- The public shapes ----
 
-bool D3DShapesInUse() { return CurrentDrawPath().ShapesOnDevice(); }
-
 namespace {
 
 int DrawOne(D3DShape shape, int x1, int y1, int x2, int y2, uint32_t color) {

@@ -10,26 +10,15 @@
 
 namespace rt {
 
-int G_DD_DrawGraph(int x, int y, int surface2D, int transparent) {
-  if (GetDrawTarget().drawDisabled) return -1;
-  DrawPath& path = CurrentDrawPath();
-  if (!path.HasScreens()) return -1;
-  const Surface2D* piece = GetSurface2D(surface2D);
-  SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
-  if (!data) return -1;
-  return path.DrawGraph(x, y, *piece, *data, transparent);
-}
-
 int G_DD_DrawGraphF(double x, double y, const GraphRecord* graph, int transparent, int intFlag) {
   G_D3D_FlushCurrentVertexBuffer();
   if (!graph || graph->surfaceCount < 1) return -1;
-  return G_DD_DrawGraph(ToPixel(x), ToPixel(y), static_cast<int>(graph->surfaceHandles[0]), transparent);
+  return DrawingPath().DrawPiece(ToPixel(x), ToPixel(y), static_cast<int>(graph->surfaceHandles[0]), transparent);
 }
 
 int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord* graph, int transparent, int mode2D,
-                     int useZ) {
-  if (GetDrawTarget().drawDisabled) return -1;
-  DrawPath& path = CurrentDrawPath();
+                     int useZ, const RECT& changed) {
+  DrawPath& path = DrawingPath();
   if (!path.HasScreens()) return -1;
   const Surface2D* piece = nullptr;
   const SurfaceData* data = nullptr;
@@ -38,23 +27,7 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
     data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
     if (!data) return -1;
   }
-  return path.DrawPolygon(triangles, count, piece, data, transparent, mode2D, useZ);
-}
-
-int G_DD_DrawLineList(const LineRecord* lines, int count) {
-  if (GetDrawTarget().drawDisabled) return -1;
-  return CurrentDrawPath().DrawLineList(lines, count);
-}
-
-int G_DD_DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
-  const int32_t param = GetDrawState().blendParam;
-  const LineRecord lines[4] = {
-      {x1, y1, x2 - 1, y1, color, param},
-      {x2 - 1, y1, x2 - 1, y2 - 1, color, param},
-      {x2 - 1, y2 - 1, x1, y2 - 1, color, param},
-      {x1, y2 - 1, x1, y1, color, param},
-  };
-  return G_DD_DrawLineList(lines, 4);
+  return path.DrawPolygon(triangles, count, piece, data, transparent, mode2D, useZ, changed);
 }
 
 int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph) {
@@ -101,7 +74,7 @@ int EndSoftDrawOnTarget() { return CurrentDrawPath().EndSoftDraw(); }
 // over a copied area, as texture alpha expects of a screen capture.
 void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area) {
   const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (format.noneMask == 0 || !device) return;
   platform::LockedPixels locked;
   if (device->Lock(surface, &area, &locked) != 0) return;

@@ -15,15 +15,12 @@
 
 namespace rt {
 
-// Draws a 2D surface (a graph's piece) unscaled with its top-left pixel at (x, y).
-int G_DD_DrawGraph(int x, int y, int surface2D, int transparent);
 // Draws the graph's first piece. intFlag 1: x and y are whole pixels (an int or a float
 // argument arrives exactly); otherwise they are truncated toward zero.
 int G_DD_DrawGraphF(double x, double y, const GraphRecord* graph, int transparent, int intFlag);
+// changed: the rectangle the triangles may change.
 int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord* graph, int transparent, int mode2D,
-                     int useZ);
-int G_DD_DrawLineList(const LineRecord* lines, int count);
-int G_DD_DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color);
+                     int useZ, const RECT& changed);
 int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph);
 
 // The software image of the current blend graph; null when none is set or it has none.

@@ -14,14 +14,11 @@ namespace {
 class NoScreen final : public DrawPath {
  public:
   int DrawGraph(int, int, const Surface2D&, SurfaceData&, int) override { return -1; }
-  int DrawPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int) override {
+  int DrawPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int,
+                  const RECT&) override {
     return -1;
   }
   int DrawLineList(const LineRecord*, int) override { return -1; }
-  int DrawPixel(int, int, uint32_t) override { return -1; }
-  int DrawFillBox(int, int, int, int, uint32_t) override { return -1; }
-  int DrawLine(int, int, int, int, uint32_t) override { return -1; }
-  int DrawCircle(int, int, int, uint32_t, int) override { return -1; }
   int DrawGraphStretched(const StretchedDraw&) override { return -1; }
   int DrawGraphRotated(const RotatedDraw&) override { return -1; }
   int DrawGraphTriangle(const TriangleDraw&) override { return -1; }
@@ -41,6 +38,36 @@ class NoScreen final : public DrawPath {
 };
 
 }  // namespace
+
+int DrawPath::DrawPiece(int x, int y, int pieceHandle, int transparent) {
+  const Surface2D* piece = GetSurface2D(pieceHandle);
+  SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
+  if (!data) return -1;
+  return DrawGraph(x, y, *piece, *data, transparent);
+}
+
+int DrawPath::DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
+  const RECT box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  const int32_t param = GetDrawState().blendParam;
+  const LineRecord lines[4] = {
+      {box.left, box.top, box.right - 1, box.top, color, param},
+      {box.right - 1, box.top, box.right - 1, box.bottom - 1, color, param},
+      {box.right - 1, box.bottom - 1, box.left, box.bottom - 1, color, param},
+      {box.left, box.bottom - 1, box.left, box.top, color, param},
+  };
+  return DrawLineList(lines, 4);
+}
+
+RECT DrawPath::LineBox(int x1, int y1, int x2, int y2) {
+  const int right = std::max(x1, x2), bottom = std::max(y1, y2);
+  return RECT{std::min(x1, x2), std::min(y1, y2), right == INT32_MAX ? INT32_MAX : right + 1,
+              bottom == INT32_MAX ? INT32_MAX : bottom + 1};
+}
+
+RECT DrawPath::CircleBox(int x, int y, int radius) {
+  const int64_t r = int64_t{radius} < 0 ? -int64_t{radius} : int64_t{radius};
+  return RECT{Clamp32(x - r - 1), Clamp32(y - r - 1), Clamp32(x + r + 2), Clamp32(y + r + 2)};
+}
 
 void DrawPath::AimAtScreenImages(int screen, DrawTarget& target) {
   OutputSurfaces& out = GetOutputSurfaces();
@@ -73,8 +100,12 @@ DrawPath& NoScreenDrawPath() {
 
 void SetScreenFlag(ScreenFlag flag, int32_t value) {
   ScreenState& s = GetScreenStateRecord();
-  if (flag == ScreenFlag::kScreenBits) s.screenBits = value;
   s.path = s.path.With(flag, value);
+}
+
+void SetDisplayDevice(platform::DisplayDevice* device) {
+  ScreenState& s = GetScreenStateRecord();
+  s.path = s.path.WithDevice(device);
 }
 
 DrawPath& CurrentDrawPath() {
@@ -84,6 +115,8 @@ DrawPath& CurrentDrawPath() {
                                         SurfaceDrawPath, DeviceDrawPath};
   return kPaths[static_cast<int>(GetScreenStateRecord().path.Kind())]();
 }
+
+DrawPath& DrawingPath() { return GetDrawTarget().drawDisabled ? NoScreenDrawPath() : CurrentDrawPath(); }
 
 MEMIMG* SoftwareDrawImage() {
   return GetDrawState().maskScreenInUse ? GetMaskMemImg() : GetDrawTarget().targetMemImg;
@@ -100,6 +133,11 @@ int ToPixel(double v) {
   if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
+}
+
+RECT CircleDirtyRect(int x, int y, int radius) {
+  return RECT{ToPixel(static_cast<double>(x) - radius - 1), ToPixel(static_cast<double>(y) - radius - 1),
+              ToPixel(static_cast<double>(x) + radius + 1), ToPixel(static_cast<double>(y) + radius + 1)};
 }
 
 int32_t Clamp32(int64_t v) {

@@ -1,12 +1,16 @@
-// The way the draws reach the screens, chosen once where the screen mode is set. One
+// The way the draws reach the screens, chosen again whenever one of its inputs changes. One
 // implementation serves each kind of screen (DrawPathKind): none yet; software images the
 // window shows; software images copied onto the display device; the device's surfaces
 // drawn through the software raster routines (the DirectDraw-style back end); and those
-// surfaces with the device's 3D side. The back end's public routines (G_DD_, G_SOFT_), the
-// clear, the target change and the presentation keep their names and call through the
-// chosen one. The screen flags are set only through SetScreenFlag, which chooses the path
-// again; everything else asks the chosen path (ScreenState::path) its questions.
+// surfaces with the device's 3D side, which takes the shapes itself when asked. A public
+// draw works out its rectangle and calls the chosen path's method of the same name
+// (DrawPixelImpl -> DrawingPath().DrawPixel); the path decides how it reaches the screen.
+// The back end's public routines (G_DD_), the clear, the target change and the presentation
+// keep their names and call through the chosen one. The path's inputs are set only through
+// SetScreenFlag and SetDisplayDevice; everything else asks the chosen path
+// (ScreenState::path) its questions.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/display/display_device.h"
@@ -69,13 +73,33 @@ class DrawPath {
   // ---- The draws; each returns 0 after drawing (or finding nothing to draw), -1 when it
   // cannot draw ----
   virtual int DrawGraph(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) = 0;
+  // A 2D surface (a graph's piece, by its handle) unscaled with its top-left pixel at (x, y).
+  int DrawPiece(int x, int y, int pieceHandle, int transparent);
+  // changed: the rectangle the triangles may change.
   virtual int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
-                          int transparent, int mode2D, int useZ) = 0;
+                          int transparent, int mode2D, int useZ, const RECT& changed) = 0;
   virtual int DrawLineList(const LineRecord* lines, int count) = 0;
-  virtual int DrawPixel(int x, int y, uint32_t color) = 0;
-  virtual int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) = 0;
-  virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) = 0;
-  virtual int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) = 0;
+
+  // The shapes: each is its software raster routine run by DrawShape over the pixels it may
+  // touch; a path that draws a shape otherwise overrides it.
+  virtual int DrawPixel(int x, int y, uint32_t color) {
+    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
+                     [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
+  }
+  virtual int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
+    return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
+                     [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
+  }
+  virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) {
+    return DrawShape(LineBox(x1, y1, x2, y2), color,
+                     [&](MEMIMG* image, uint32_t c) { DrawLineMemImg(image, x1, y1, x2, y2, c); });
+  }
+  virtual int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
+    return DrawShape(CircleBox(x, y, radius), color,
+                     [&](MEMIMG* image, uint32_t c) { DrawCircleMemImg(image, x, y, radius, c, fillFlag); });
+  }
+  // The outline of the box with the corners in either order, one pixel wide, inside it.
+  virtual int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color);
   virtual int DrawGraphStretched(const StretchedDraw& draw) = 0;
   virtual int DrawGraphRotated(const RotatedDraw& draw) = 0;
   virtual int DrawGraphTriangle(const TriangleDraw& draw) = 0;
@@ -109,24 +133,48 @@ class DrawPath {
   // The window's content read back into the software front screen when a flip has shown
   // the back screen over it (FetchFrontScreenFromWindow).
   virtual int FetchFrontScreen();
-  // The lines, boxes, circles and pixels (and polygons without texture) go to the 3D device.
-  virtual bool ShapesOnDevice() const { return false; }
   // Every path but the first has screens; without them the back end's draws refuse.
   virtual bool HasScreens() const { return true; }
+
+  // Runs a shape's raster routine on the image it is drawn into, with the colour in that
+  // image's format; box holds every pixel the routine may touch.
+  template <class Raster>
+  int DrawShape(const RECT& box, uint32_t color, Raster raster) {
+    MEMIMG* image = BeginShape(box, &color);
+    if (!image) return -1;
+    raster(image, color);
+    EndShape();
+    return 0;
+  }
 
   // Ends the 3D device's scene before the surfaces are touched, once display start-up has
   // made its first screen mode.
   void EndDeviceScene() const;
   // An 8-bit (palette) screen: text is always drawn straight onto it.
   bool PaletteScreen() const;
+
+ protected:
+  // The image a shape is drawn into and the colour converted for it; null when nothing can
+  // be drawn (no screens). EndShape puts the image where it belongs.
+  virtual MEMIMG* BeginShape(const RECT&, uint32_t*) { return nullptr; }
+  virtual void EndShape() {}
+  static RECT LineBox(int x1, int y1, int x2, int y2);
+  static RECT CircleBox(int x, int y, int radius);
 };
 
-// The one writer of the screen flags (the software renderer and pure software flags, the
-// display device's existence, display start-up's progress, the screen's depth): sets one
-// and chooses the draw path again. ResetDisplayState goes back to no screen.
+// The one writer of the screen flags (the software renderer and pure software flags,
+// display start-up's progress, the screen's depth, the request for software rendering and
+// whether the device's 3D side started): sets one and chooses the draw path again.
+// ResetDisplayState goes back to no screen.
 void SetScreenFlag(ScreenFlag flag, int32_t value);
+// The one writer of the display device the path draws through (null: none), which chooses
+// the path again.
+void SetDisplayDevice(platform::DisplayDevice* device);
 // The implementation of the chosen path.
 DrawPath& CurrentDrawPath();
+// The path the draws go through: the chosen one, or, while the draw target is being
+// changed, the one without screens, whose draws refuse.
+DrawPath& DrawingPath();
 
 // The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp).
 DrawPath& NoScreenDrawPath();
@@ -142,6 +190,8 @@ MEMIMG* SoftwareDrawImage();  // the target image, or the mask's while mask draw
 const MEMIMG* PieceImage(const Surface2D& piece, const SurfaceData& data, MEMIMG* view);
 // Whole pixels, toward zero, saturated at the ends of the int range.
 int ToPixel(double v);
+// The rectangle a circle's draw changes (one pixel past the radius on every side).
+RECT CircleDirtyRect(int x, int y, int radius);
 int32_t Clamp32(int64_t v);
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
 // Locked device memory described as an image in the screen's colour format.

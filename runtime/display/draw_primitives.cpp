@@ -18,7 +18,6 @@
 #include "runtime/movie/movie.h"
 #include "runtime/softrender/blend_tables.h"
 #include "runtime/display/soft_draw_transformed.h"
-#include "runtime/display/soft_entries.h"
 
 namespace rt {
 namespace {
@@ -128,18 +127,6 @@ class NarrowedDrawArea {
 
 uint32_t ScaleChannel(uint32_t value, uint32_t factor) { return BlendMulTable[factor & 0xFF][value & 0xFF]; }
 
-// A draw through the 3D device: the device follows the draw target first, and blend mode 3,
-// which the device cannot subtract with, inverts the draw's rectangle before and after an
-// additive draw.
-template <class Draw>
-int DeviceDraw(const RECT& dirty, Draw draw) {
-  if (!D3DSyncDrawTarget(GetDrawState().drawArea) || GetDrawState().blendMode != 3) return draw();
-  BeginSubtractBlend(dirty);
-  const int result = draw();
-  EndSubtractBlend(dirty);
-  return result;
-}
-
 }  // namespace
 
 int DrawGraphImpl(int x, int y, int graph, int transparent) {
@@ -150,7 +137,7 @@ int DrawGraphImpl(int x, int y, int graph, int transparent) {
   const RECT dirty{x, y, SaturateToInt(static_cast<double>(x) + record->width), SaturateToInt(static_cast<double>(y) + record->height)};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return DeviceDraw(dirty, [&] {
+      return D3DDrawOnTarget(dirty, [&] {
         return G_D3D_DrawGraph(static_cast<float>(x), static_cast<float>(y), record, transparent, 1);
       });
     }
@@ -166,7 +153,7 @@ int DrawGraphStretchedImpl(int x1, int y1, int x2, int y2, int graph, int transp
   const RECT dirty = Ordered(x1, y1, x2, y2);
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return DeviceDraw(dirty, [&] {
+      return D3DDrawOnTarget(dirty, [&] {
         return G_D3D_DrawGraphStretched(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                                         static_cast<float>(y2), record, transparent, 1);
       });
@@ -196,7 +183,8 @@ int DrawGraphRotatedF(float x, float y, double scale, double angle, int graph, i
                          : RECT{0, 0, 0, 0};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return DeviceDraw(dirty, [&] { return G_D3D_DrawGraphRotated(x, y, scale, angle, record, transparent, turn); });
+      return D3DDrawOnTarget(dirty,
+                             [&] { return G_D3D_DrawGraphRotated(x, y, scale, angle, record, transparent, turn); });
     }
     return G_SOFT_DrawGraphRotated(x, y, scale, angle, record, transparent, turn);
   });
@@ -218,7 +206,8 @@ int DrawGraphQuadF(float x1, float y1, float x2, float y2, float x3, float y3, f
   const RECT dirty{minX, minY, maxX, maxY};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
-      return DeviceDraw(dirty, [&] { return G_D3D_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent); });
+      return D3DDrawOnTarget(
+          dirty, [&] { return G_D3D_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent); });
     }
     return G_SOFT_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, record, transparent);
   });
@@ -335,10 +324,11 @@ int DrawPolygon2D(const PolygonInputVertex* vertices, int count, int type, int g
   }
   const RECT dirty{SaturateToInt(minX - kPolygonDirtyMargin), SaturateToInt(minY - kPolygonDirtyMargin),
                    SaturateToInt(maxX + kPolygonDirtyMargin), SaturateToInt(maxY + kPolygonDirtyMargin)};
-  const bool device = record ? record->create.use3D != 0 : D3DShapesInUse();
   const int result = RunDraw(dirty, [&] {
-    if (device) return DeviceDraw(dirty, [&] { return G_D3D_DrawPolygon(list, triangles, record, transparent, 0, 0); });
-    return G_DD_DrawPolygon(list, triangles, record, transparent, 1, 0);
+    if (record && record->create.use3D) {
+      return D3DDrawOnTarget(dirty, [&] { return G_D3D_DrawPolygon(list, triangles, record, transparent, 0, 0); });
+    }
+    return G_DD_DrawPolygon(list, triangles, record, transparent, 1, 0, dirty);
   });
   MemFree(converted);
   MemFree(list);
@@ -351,8 +341,7 @@ int DrawLineImpl(int x1, int y1, int x2, int y2, uint32_t color, int thickness) 
   RECT dirty = Ordered(x1, y1, x2, y2);
   dirty.right = SaturateToInt(static_cast<double>(dirty.right) + 1);
   dirty.bottom = SaturateToInt(static_cast<double>(dirty.bottom) + 1);
-  if (D3DShapesInUse()) return RunDraw(dirty, [&] { return D3DDrawShape(D3DShape::kLine, x1, y1, x2, y2, color); });
-  return RunDraw(dirty, [&] { return G_SOFT_DrawLine(x1, y1, x2, y2, color); });
+  return RunDraw(dirty, [&] { return DrawingPath().DrawLine(x1, y1, x2, y2, color); });
 }
 
 int DrawThickLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
@@ -385,38 +374,24 @@ int DrawBoxImpl(int x1, int y1, int x2, int y2, uint32_t color, int fillFlag) {
 
 int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (DrawingOff()) return 0;
-  if (D3DShapesInUse()) {
-    return RunDraw(Ordered(x1, y1, x2, y2), [&] { return D3DDrawShape(D3DShape::kFillBox, x1, y1, x2, y2, color); });
-  }
-  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return G_SOFT_DrawFillBox(x1, y1, x2, y2, color); });
+  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().DrawFillBox(x1, y1, x2, y2, color); });
 }
 
-// The outline is drawn from ordered corners, so that a box given with its corners the other
-// way round is the same box.
 int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (DrawingOff()) return 0;
-  const RECT box = Ordered(x1, y1, x2, y2);
-  if (D3DShapesInUse()) {
-    return RunDraw(box, [&] { return D3DDrawShape(D3DShape::kLineBox, x1, y1, x2, y2, color); });
-  }
-  return RunDraw(box, [&] { return G_DD_DrawLineBox(box.left, box.top, box.right, box.bottom, color); });
+  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().DrawLineBox(x1, y1, x2, y2, color); });
 }
 
 int DrawCircleImpl(int x, int y, int radius, uint32_t color, int fillFlag) {
   if (DrawingOff()) return 0;
-  const RECT dirty{SaturateToInt(static_cast<double>(x) - radius - 1), SaturateToInt(static_cast<double>(y) - radius - 1),
-                   SaturateToInt(static_cast<double>(x) + radius + 1), SaturateToInt(static_cast<double>(y) + radius + 1)};
-  if (D3DShapesInUse()) {
-    return RunDraw(dirty, [&] { return DeviceDraw(dirty, [&] { return G_D3D_DrawCircle(x, y, radius, color, fillFlag); }); });
-  }
-  return RunDraw(dirty, [&] { return G_SOFT_DrawCircle(x, y, radius, color, fillFlag); });
+  return RunDraw(CircleDirtyRect(x, y, radius),
+                 [&] { return DrawingPath().DrawCircle(x, y, radius, color, fillFlag); });
 }
 
 int DrawPixelImpl(int x, int y, uint32_t color) {
   if (DrawingOff()) return 0;
   const RECT dirty{x, y, SaturateToInt(static_cast<double>(x) + 1), SaturateToInt(static_cast<double>(y) + 1)};
-  if (D3DShapesInUse()) return RunDraw(dirty, [&] { return D3DDrawShape(D3DShape::kPixel, x, y, x, y, color); });
-  return RunDraw(dirty, [&] { return G_SOFT_DrawPixel(x, y, color); });
+  return RunDraw(dirty, [&] { return DrawingPath().DrawPixel(x, y, color); });
 }
 
 }  // namespace rt

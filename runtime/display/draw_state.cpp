@@ -138,7 +138,7 @@ int G_DD_SetDrawScreen(int newScreen, int oldScreen) {
       target.targetSurface = data->surface;
       target.offsetX = surface->storeX;
       target.offsetY = surface->storeY;
-      GetDrawState().targetInVideoMemory = screen.device->Describe(data->surface).videoMemory ? 1 : 0;
+      GetDrawState().targetInVideoMemory = screen.path.Device()->Describe(data->surface).videoMemory ? 1 : 0;
       return 0;
     }
     target.drawDisabled = 0;
@@ -157,7 +157,7 @@ int G_DD_SetDrawScreen(int newScreen, int oldScreen) {
     target.zMemImg = data->zBuffer ? &data->zImage : nullptr;
   }
   if (target.targetSurface) {
-    GetDrawState().targetInVideoMemory = screen.device->Describe(target.targetSurface).videoMemory ? 1 : 0;
+    GetDrawState().targetInVideoMemory = screen.path.Device()->Describe(target.targetSurface).videoMemory ? 1 : 0;
   }
   return 0;
 }
@@ -211,7 +211,7 @@ int SetDrawMode(int mode) {
   DrawState& state = GetDrawState();
   if (state.drawSuppressed || mode == state.drawMode) return 0;
   state.drawMode = mode;
-  if (IsDirect3DUsed()) G_D3D_SetTextureFilter(mode);
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_SetTextureFilter(mode);
   return 0;
 }
 
@@ -239,7 +239,7 @@ int SetBlendGraph(int graph, int borderParam, int borderRange) {
   WaitWhileInactive();
   state.blendGraphBorderParam = Clamp255(borderParam);
   state.blendGraphBorderRange = Clamp255(borderRange);
-  if (IsDirect3DUsed()) {
+  if (GetScreenStateRecord().path.DeviceRendering()) {
     // A graph the device cannot blend through (one not made of textures) must not leave the
     // previous blend graph bound in its place.
     const GraphRecord* record = graph == -1 ? nullptr : GetGraphRecord(graph);
@@ -290,7 +290,7 @@ int ClearDrawScreenImpl() {
   DrawState& state = GetDrawState();
   if (state.drawSuppressed) return 0;
   WaitWhileInactive();
-  if (IsDirect3DUsed()) G_D3D_ClearDrawScreen();
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_ClearDrawScreen();
   G_DD_ClearDrawScreen();
   if (CurrentDrawPath().ShowsFrontScreenDraws() && state.drawScreen == kFrontScreen) {
     RECT all{0, 0, 0, 0};
@@ -313,7 +313,7 @@ int G_DD_ClearDrawScreen() {
     const GraphRecord* graph = GetGraphRecord(state.drawScreen);
     if (graph && graph->create.use3D) return 0;
   }
-  if (target.targetSurface && screen.device) {
+  if (target.targetSurface && screen.path.Device()) {
     int width = state.targetWidth;
     int height = state.targetHeight;
     if (state.drawScreen == kFrontScreen || state.drawScreen == kBackScreen) GetScreenSize(&width, &height);
@@ -321,10 +321,10 @@ int G_DD_ClearDrawScreen() {
     const int top = target.offsetY + state.frontClientRect.top;
     const platform::Rect area{left, top, left + width, top + height};
     const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
-    screen.device->ColorFill(target.targetSurface, &area,
-                             GetColorFormatPixel(&format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255));
+    const uint32_t background = GetColorFormatPixel(&format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255);
+    screen.path.Device()->ColorFill(target.targetSurface, &area, background);
     platform::DeviceSurface* z = GetOutputSurfaces().zBufferSurface;
-    if (state.drawScreen == kBackScreen && z) screen.device->DepthFill(z, nullptr, 0xFFFF);
+    if (state.drawScreen == kBackScreen && z) screen.path.Device()->DepthFill(z, nullptr, 0xFFFF);
     return 0;
   }
   MEMIMG* image = target.targetMemImg;

@@ -30,10 +30,10 @@ int CopyDrawScreenTo2DGraph(int x1, int y1, int x2, int y2, GraphRecord* graph, 
 
 void LendDisplayCalls() {
   GraphDeviceHooks& h = GetGraphDeviceHooks();
-  h.screenColorDepth = [] { return GetScreenStateRecord().screenBits; };
+  h.screenColorDepth = [] { return GetScreenStateRecord().path.ScreenBits(); };
   h.screenSize = ScreenSizeFromRecord;
-  h.direct3DInUse = IsDirect3DUsed;
-  h.drawPath = []() -> const DrawPathState* { return &GetScreenStateRecord().path; };
+  h.deviceRendering = [] { return GetScreenStateRecord().path.DeviceRendering() ? 1 : 0; };
+  h.directDrawUsed = IsDirectDrawUsed;
   h.directDrawObjectExists = [] { return GetDirectDrawObject() != nullptr ? 1 : 0; };
   h.current3DDeviceExists = [] { return G_D3D_GetDeviceInterface() != nullptr ? 1 : 0; };
   h.setSoftwareRenderRequest = [](int flag) { SetSoftwareRenderRequest(flag); };

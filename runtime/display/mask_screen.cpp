@@ -47,7 +47,7 @@ void RefreshActive() {
 // The device's work surface: a plain surface of the screen size in the screen's format,
 // with the key colour as its colour key.
 void CreateWorkSurface(int width, int height) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   const DrawPathState& path = GetScreenStateRecord().path;
   if (!device || g_mask.surface || !path.DeviceScreens()) return;
   platform::SurfaceDesc desc;
@@ -64,7 +64,7 @@ void CreateWorkSurface(int width, int height) {
 }
 
 void ReleaseWorkSurface() {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (g_mask.surface && device) device->ReleaseSurface(WorkSurface());
   g_mask.surface = nullptr;
   g_mask.workInVideoMemory = 0;
@@ -74,7 +74,7 @@ void ReleaseWorkSurface() {
 // data; a windowed front screen is addressed in desktop coordinates.
 bool DeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface* target, RECT* onWork,
                     platform::Rect* onTarget) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (!GetDrawState().maskDrawActive || !WorkSurface() || !g_mask.data || !target || !device) return false;
   if (target == WorkSurface()) return false;
   RECT r{x1, y1, x2, y2};
@@ -97,7 +97,7 @@ int SaveDeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface* 
   RECT r;
   platform::Rect from;
   if (!DeviceMaskRect(x1, y1, x2, y2, target, &r, &from)) return 0;
-  GetScreenStateRecord().device->BltFast(WorkSurface(), r.left, r.top, target, &from, false);
+  GetScreenStateRecord().path.Device()->BltFast(WorkSurface(), r.left, r.top, target, &from, false);
   return 0;
 }
 
@@ -110,7 +110,7 @@ int ApplyDeviceMaskRect(int x1, int y1, int x2, int y2, platform::DeviceSurface*
   RECT r;
   platform::Rect to;
   if (!DeviceMaskRect(x1, y1, x2, y2, target, &r, &to)) return 0;
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   const platform::Rect area{r.left, r.top, r.right, r.bottom};
   platform::LockedPixels work, dest;
   if (device->Lock(WorkSurface(), &area, &work) != 0) return 0;
@@ -226,7 +226,7 @@ int SetUseMaskScreenFlag(int flag) {
   RefreshActive();
   // The device draws into the mask's work surface only while draws go through it; masked
   // draws on device targets stay on the target and have the protected pixels put back.
-  if (IsDirect3DUsed()) G_D3D_SetRenderTarget(GetDrawState().maskScreenInUse);
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_SetRenderTarget(GetDrawState().maskScreenInUse);
   UpdateDrawStateHook();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 
 namespace rt {
@@ -111,7 +112,7 @@ void UpdateTransformMatrix() {
 int SetWorldMatrix(const Matrix4& m) {
   GetDrawState().worldMatrix = m;
   UpdateTransformMatrix();
-  if (IsDirect3DUsed()) G_D3D_SetWorldTransform(m.m);
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_SetWorldTransform(m.m);
   UpdateDrawStateHook();
   return 0;
 }
@@ -119,7 +120,7 @@ int SetWorldMatrix(const Matrix4& m) {
 int SetViewMatrix(const Matrix4& m) {
   GetDrawState().viewMatrix = m;
   UpdateTransformMatrix();
-  if (IsDirect3DUsed()) G_D3D_SetViewTransform(m.m);
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_SetViewTransform(m.m);
   UpdateDrawStateHook();
   return 0;
 }
@@ -127,7 +128,7 @@ int SetViewMatrix(const Matrix4& m) {
 int SetProjectionMatrix(const Matrix4& m) {
   GetDrawState().projectionMatrix = m;
   UpdateTransformMatrix();
-  if (IsDirect3DUsed()) G_D3D_SetProjectionTransform(m.m);
+  if (GetScreenStateRecord().path.DeviceRendering()) G_D3D_SetProjectionTransform(m.m);
   UpdateDrawStateHook();
   return 0;
 }

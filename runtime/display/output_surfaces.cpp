@@ -57,11 +57,11 @@ platform::DeviceSurface* MakeSurface(platform::SurfaceKind kind, int width, int 
   desc.systemMemory = systemMemory;
   desc.renderTarget = renderTarget;
   desc.backBufferCount = backBuffers;
-  return GetScreenStateRecord().device->CreateSurface(desc);
+  return GetScreenStateRecord().path.Device()->CreateSurface(desc);
 }
 
 void FillSurfaceWithBackground(platform::DeviceSurface* surface) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   const platform::SurfaceInfo info = device->Describe(surface);
   ColorFormat format{};
   SetColorFormatFromMasksImpl(&format, info.format.bits, info.format.redMask, info.format.greenMask,
@@ -83,14 +83,14 @@ bool StandardScreenFormat() {
 int LockBackImage() {
   OutputSurfaces& out = GetOutputSurfaces();
   platform::LockedPixels locked;
-  if (GetScreenStateRecord().device->Lock(out.backSurface, nullptr, &locked) != 0) return -1;
+  if (GetScreenStateRecord().path.Device()->Lock(out.backSurface, nullptr, &locked) != 0) return -1;
   out.backImage = MEMIMG{};
   out.backImage.pixels = locked.pixels;
   return InitMemImg(&out.backImage, locked.width, locked.height, locked.pitch, 0, ScreenImageKind(), 0, 0, 0);
 }
 
 void LogPlacement(const char* label, platform::DeviceSurface* surface) {
-  const bool video = surface && GetScreenStateRecord().device->Describe(surface).videoMemory;
+  const bool video = surface && GetScreenStateRecord().path.Device()->Describe(surface).videoMemory;
   LogAddFormat(label, video ? "VIDEOMEMORY" : "SYSTEMMEMORY");
 }
 
@@ -99,11 +99,8 @@ void LogPlacement(const char* label, platform::DeviceSurface* surface) {
 int CreateOutputSurfaces() {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (s.path.PureSoftware()) {
-    if (out.frontImage.magic == kMemImgMagic) return -1;
-  } else if (!s.device || out.primarySurface) {
-    return -1;
-  }
+  if (!s.path.CanMakeScreens()) return -1;
+  if (s.path.UsesDevice() ? out.primarySurface != nullptr : out.frontImage.magic == kMemImgMagic) return -1;
   LogAdd("出力画面用の DirectDrawSurface を作成します\n");
   out.memImgScreens = s.path.SoftwareScreens() ? 1 : 0;
   int width = 0;
@@ -111,7 +108,7 @@ int CreateOutputSurfaces() {
   GetScreenSize(&width, &height);
   const int kind = ScreenImageKind();
   if (out.memImgScreens) {
-    if (!s.path.PureSoftware()) {
+    if (s.path.UsesDevice()) {
       out.primarySurface = MakeSurface(platform::SurfaceKind::kPrimary, 0, 0, true, false);
       if (!out.primarySurface) FatalExit("プライマリサーフェスの作成に失敗しました");
       out.backSurface = MakeSurface(platform::SurfaceKind::kOffscreenPlain, width, height, true, false);
@@ -122,7 +119,7 @@ int CreateOutputSurfaces() {
     if (CreateMemImg(&out.frontImage, width, height, kind) != 0) {
       FatalExit("プライマリサーフェス用の MEMIMG の作成に失敗しました\n");
     }
-    if (!s.path.PureSoftware() && GetScreenColorBitDepth() == s.screenBits && StandardScreenFormat()) {
+    if (s.path.UsesDevice() && GetScreenColorBitDepth() == s.path.ScreenBits() && StandardScreenFormat()) {
       if (LockBackImage() != 0) FatalExit("バックサーフェスのロックに失敗しました");
       out.backImageInSurface = 1;
     } else if (CreateMemImg(&out.backImage, width, height, kind) != 0) {
@@ -134,7 +131,7 @@ int CreateOutputSurfaces() {
     FillWithBackground(&out.frontImage);
     FillWithBackground(&out.backImage);
   } else {
-    platform::DisplayDevice* device = s.device;
+    platform::DisplayDevice* device = s.path.Device();
     if (GetWindowModeFlag()) {
       out.primarySurface = MakeSurface(platform::SurfaceKind::kPrimary, 0, 0, false, true);
       if (!out.primarySurface) FatalExit("プライマリサーフェスの作成に失敗しました");
@@ -190,7 +187,7 @@ int ReleaseMainSurfaces() {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
   if (!s.path.CanMakeScreens()) return -1;
-  platform::DisplayDevice* device = s.device;
+  platform::DisplayDevice* device = s.path.Device();
   if (device) {
     if (out.backImageInSurface) {
       device->Unlock(out.backSurface);
@@ -235,11 +232,11 @@ int ReleaseMainSurfaces() {
 
 int RestorePrimarySurfaces() {
   const ScreenState& s = GetScreenStateRecord();
-  if (!s.device) return -1;
+  if (!s.path.Device()) return -1;
   if (GetDrawState().drawSuppressed) return 0;
   OutputSurfaces& out = GetOutputSurfaces();
   for (platform::DeviceSurface* surface : {out.primarySurface, out.tempPrimarySurface, out.backSurface, out.zBufferSurface}) {
-    if (surface && s.device->IsLost(surface)) s.device->Restore(surface);
+    if (surface && s.path.Device()->IsLost(surface)) s.path.Device()->Restore(surface);
   }
   return 0;
 }
@@ -273,9 +270,9 @@ namespace {
 void SetupScreenFormatOfMode() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.path.PureSoftware()) {
-    if (!s.device) return;
-    const platform::DevicePixelFormat f = s.device->GetDisplayMode().format;
+  if (!s.path.CanMakeScreens()) return;
+  if (s.path.UsesDevice()) {
+    const platform::DevicePixelFormat f = s.path.Device()->GetDisplayMode().format;
     MakeDDPixelFormatImpl(&out.screenPixelFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     SetColorFormatFromMasksImpl(&out.screenColorFormat, f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
     LogAdd("カラー情報\n");
@@ -293,8 +290,8 @@ void SetupScreenFormatOfMode() {
     }
     return;
   }
-  if (s.screenBits != 16 && s.screenBits != 32) SetScreenFlag(ScreenFlag::kScreenBits, 16);
-  if (s.screenBits == 32) {
+  if (s.path.ScreenBits() != 16 && s.path.ScreenBits() != 32) SetScreenFlag(ScreenFlag::kScreenBits, 16);
+  if (s.path.ScreenBits() == 32) {
     SetColorFormatFromMasksImpl(&out.screenColorFormat, 32, kXrgbRedMask, kXrgbGreenMask, kXrgbBlueMask, 0);
     MakeDDPixelFormatImpl(&out.screenPixelFormat, 32, kXrgbRedMask, kXrgbGreenMask, kXrgbBlueMask, 0);
     out.screenFormatKind = kScreenFormatXRGB;
@@ -328,7 +325,7 @@ uint32_t GetColorImpl(int r, int g, int b) {
 
 int GetColorComponents(uint32_t color, int* r, int* g, int* b) {
   const ScreenState& s = GetScreenStateRecord();
-  const ColorFormat* format = s.path.SoftwareRendering() && GetScreenColorBitDepth() != s.screenBits
+  const ColorFormat* format = s.path.SoftwareRendering() && GetScreenColorBitDepth() != s.path.ScreenBits()
                                   ? GetStandardColorFormat(ScreenImageKind(), 0, 0)
                                   : &GetOutputSurfaces().screenColorFormat;
   if (r) *r = Unpack(color, format->redMask, format->redShift, format->redWidth);

@@ -24,7 +24,7 @@ constexpr CaptureMethod kCaptureMethods[kCaptureMethodCount + 1] = {
     G_D3D_GetDrawScreenGraphFunction2, G_D3D_GetDrawScreenGraphFunction4, nullptr,
 };
 
-platform::DisplayDevice* Device() { return GetScreenStateRecord().device; }
+platform::DisplayDevice* Device() { return GetScreenStateRecord().path.Device(); }
 
 ColorFormat FormatOf(const platform::DevicePixelFormat& f) {
   ColorFormat format{};
@@ -188,7 +188,7 @@ int CaptureThroughSourceDC(const char* dcFailure, int x1, int y1, int x2, int y2
 
 int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph, int clientFlag) {
   D3DGlobals& d3d = GetD3DGlobals();
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!GetScreenStateRecord().path.DeviceRendering() || !graph) return -1;
   if (d3d.d3dTargetUnusable) return 0;
   G_D3D_FlushCurrentVertexBuffer();
   G_D3D_EndScene();
@@ -324,7 +324,7 @@ int G_D3D_GetDrawScreenGraphFunction4(int x1, int y1, int x2, int y2, GraphRecor
           LogAddFormat(
               "ScreenColor:%d  SizeX:%d  SizeY:%d  DrawPointX:%d  DrawPointY:%d  WndRect.left:%d  WndRect.top:%d  "
               "left:%d  top:%d",
-              GetScreenStateRecord().screenBits, sizeX, sizeY, x1, y1, state.frontClientRect.left,
+              GetScreenStateRecord().path.ScreenBits(), sizeX, sizeY, x1, y1, state.frontClientRect.left,
               state.frontClientRect.top, p.source.left, p.source.top);
           device->ReleaseSurface(work);
           return -1;

@@ -64,7 +64,7 @@ GraphImage ScreenFormatImage(const platform::LockedPixels& locked) {
 bool BackScreenPlacement(RECT* source, RECT* dest) {
   const ScreenState& s = GetScreenStateRecord();
   const OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.device || !out.primarySurface || !out.backSurface) return false;
+  if (!s.path.Device() || !out.primarySurface || !out.backSurface) return false;
   int width = 0;
   int height = 0;
   GetScreenSize(&width, &height);
@@ -82,7 +82,7 @@ bool BackScreenPlacement(RECT* source, RECT* dest) {
 int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
-  platform::DisplayDevice* device = s.device;
+  platform::DisplayDevice* device = s.path.Device();
   if (out.backImageInSurface) {
     device->Unlock(out.backSurface);
     if (s.waitVSync) WaitVSyncSpaced();
@@ -94,7 +94,7 @@ int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
     out.backImage = MEMIMG{};
     out.backImage.pixels = locked.pixels;
     InitMemImg(&out.backImage, locked.width, locked.height, locked.pitch, 0,
-               s.screenBits == 16 ? kMemImgKind565 : kMemImgKindXRGB, 0, 0, 0);
+               s.path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB, 0, 0, 0);
     return result;
   }
   platform::LockedPixels locked;
@@ -136,12 +136,12 @@ int G_DD_FlipScreen() {
 
 int WaitVSyncImpl(int count) {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.device) return -1;
+  if (!s.path.Device()) return -1;
   if (GetDrawState().drawSuppressed) return 0;
   WaitWhileInactive();
   for (int i = 0; i < std::max(count, 1); ++i) {
     if (ProcessMessageImpl() < 0) return -1;
-    s.device->WaitForVerticalBlank();
+    s.path.Device()->WaitForVerticalBlank();
   }
   return 0;
 }
@@ -149,14 +149,14 @@ int WaitVSyncImpl(int count) {
 uint32_t WaitVSyncSpaced() {
   ScreenState& s = GetScreenStateRecord();
   platform::Clock& clock = platform::GetClock();
-  if (s.device) {
+  if (s.path.Device()) {
     const int32_t elapsed = static_cast<int32_t>(clock.Milliseconds() - s.lastVSyncTime);
     // A wait right after the last one would catch the same blank again.
     while (s.vsyncSpacingMs >= 0 && elapsed < s.vsyncSpacingMs &&
            static_cast<int32_t>(clock.Milliseconds() - s.lastVSyncTime) < s.vsyncSpacingMs) {
       clock.Sleep(1);
     }
-    s.device->WaitForVerticalBlank();
+    s.path.Device()->WaitForVerticalBlank();
   }
   s.lastVSyncTime = clock.Milliseconds();
   return s.lastVSyncTime;
@@ -164,7 +164,7 @@ uint32_t WaitVSyncSpaced() {
 
 int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* source, int x, int y, const RECT* rect,
                     int method) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (!device || !dest || !source || !rect) return -1;
   if (method == -1) method = GetScreenStateRecord().useBitBltCopy;
   const platform::Rect r = ToRect(*rect);
@@ -203,7 +203,7 @@ int GetFrontScreenRect(RECT* out) {
   GetScreenSize(&width, &height);
   RECT r{0, 0, width, height};
   const ScreenState& s = GetScreenStateRecord();
-  if (s.device && !s.path.WindowShowsScreens() && !s.useTempPrimary && GetWindowModeFlag()) {
+  if (s.path.Device() && !s.path.WindowShowsScreens() && !s.useTempPrimary && GetWindowModeFlag()) {
     const platform::Rect& client = GetWindowState().session.clientRect;
     r = RECT{client.left, client.top, client.left + width, client.top + height};
   }
@@ -220,17 +220,17 @@ namespace {
 int CopyTempPrimary(bool present) {
   const ScreenState& s = GetScreenStateRecord();
   const OutputSurfaces& out = GetOutputSurfaces();
-  if (!s.device || !out.primarySurface || !out.tempPrimarySurface) return 0;
+  if (!s.path.Device() || !out.primarySurface || !out.tempPrimarySurface) return 0;
   int width = 0;
   int height = 0;
   GetScreenSize(&width, &height);
   const platform::Rect screen{0, 0, width, height};
   const platform::Rect client = GetWindowState().session.clientRect;
   if (present) {
-    RestoreIfLost(s.device->Blt(out.primarySurface, &client, out.tempPrimarySurface, &screen));
+    RestoreIfLost(s.path.Device()->Blt(out.primarySurface, &client, out.tempPrimarySurface, &screen));
   } else {
     const platform::Rect window{client.left, client.top, client.left + width, client.top + height};
-    s.device->Blt(out.tempPrimarySurface, &screen, out.primarySurface, &window);
+    s.path.Device()->Blt(out.tempPrimarySurface, &screen, out.primarySurface, &window);
   }
   return 0;
 }
@@ -275,7 +275,7 @@ int PresentFrontScreenRectOnDevice(const RECT& r) {
   const ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
   platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-  if (!s.device || !surface || !out.frontImage.pixels) return -1;
+  if (!s.path.Device() || !surface || !out.frontImage.pixels) return -1;
   RECT at = r;
   if (GetWindowModeFlag() && !out.tempPrimarySurface) {
     const platform::Rect& client = GetWindowState().session.clientRect;
@@ -283,10 +283,10 @@ int PresentFrontScreenRectOnDevice(const RECT& r) {
   }
   const platform::Rect area = ToRect(at);
   platform::LockedPixels locked;
-  if (s.device->Lock(surface, &area, &locked) != 0) return -1;
+  if (s.path.Device()->Lock(surface, &area, &locked) != 0) return -1;
   GraphImage target = ScreenFormatImage(locked);
   BltMemImgToGraphImage(&target, &out.frontImage, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0, 0);
-  s.device->Unlock(surface);
+  s.path.Device()->Unlock(surface);
   return 0;
 }
 
@@ -296,16 +296,16 @@ int FetchFrontScreenFromDevice() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
   platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-  if (!s.device || !surface || !out.frontImage.pixels) return -1;
+  if (!s.path.Device() || !surface || !out.frontImage.pixels) return -1;
   RECT rect{0, 0, 0, 0};
   GetFrontScreenRect(&rect);
   const platform::Rect area = ToRect(rect);
   platform::LockedPixels locked;
-  if (s.device->Lock(surface, &area, &locked) != 0) return -1;
+  if (s.path.Device()->Lock(surface, &area, &locked) != 0) return -1;
   const RECT whole{0, 0, locked.width, locked.height};
   ConvertColorFormatBlt(out.frontImage.pixels, out.frontImage.pitch, out.frontImage.format, locked.pixels,
                         locked.pitch, &out.screenColorFormat, nullptr, 0, nullptr, 0, 0, &whole, ConvertBltOptions{});
-  s.device->Unlock(surface);
+  s.path.Device()->Unlock(surface);
   s.frontScreenStale = 0;
   return 0;
 }
@@ -313,14 +313,14 @@ int FetchFrontScreenFromDevice() {
 int RepaintWindow() {
   OutputSurfaces& out = GetOutputSurfaces();
   ScreenState& s = GetScreenStateRecord();
-  if (!out.presenter && s.device && out.primarySurface) {
+  if (!out.presenter && s.path.Device() && out.primarySurface) {
     if (GetRuntimeState().initialised && GetDrawState().drawScreen == kBackScreen) {
       const int keptWait = s.waitVSync;
       s.waitVSync = 0;
       G_DD_FlipScreen();
       s.waitVSync = keptWait;
     } else {
-      s.device->Refresh();
+      s.path.Device()->Refresh();
     }
     return 1;
   }

@@ -103,7 +103,7 @@ void ChooseCopyMethod() {
   ScreenState& s = GetScreenStateRecord();
   OutputSurfaces& out = GetOutputSurfaces();
   platform::DeviceSurface* front = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-  if (!s.device || !front || !out.workSurface) return;
+  if (!s.path.Device() || !front || !out.workSurface) return;
   RECT r{0, 0, 0, 0};
   GetScreenSize(&r.right, &r.bottom);
   constexpr int kTimedCopies = 8;
@@ -124,13 +124,13 @@ void ChooseCopyMethod() {
 // and has no blank to wait for).
 void MeasureFrameTime() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.path.PureSoftware() || !s.device) {
+  if (!s.path.UsesDevice()) {
     s.measuredRefreshRate = kSoftwareRefreshRate;
     s.frameTimeMs = -1;
     s.vsyncSpacingMs = -1;
     return;
   }
-  const platform::DisplayModeInfo mode = s.device->GetDisplayMode();
+  const platform::DisplayModeInfo mode = s.path.Device()->GetDisplayMode();
   s.measuredRefreshRate = mode.refreshRate >= kSoftwareRefreshRate ? mode.refreshRate : -1;
   LogAddFormat("スキャンラインの数:%d\n", mode.height);
   const int rate = s.measuredRefreshRate > 0 ? s.measuredRefreshRate : kSoftwareRefreshRate;
@@ -150,8 +150,8 @@ void ReleasePresenter() {
 int CreateDirectDrawObjectCore() {
   ScreenState& s = GetScreenStateRecord();
   LogAdd("DirectDraw オブジェクトの取得を行います....  ");
-  s.device = platform::AcquireDisplayDevice(s.window, &GetOutputSurfaces().ownedDevice);
-  if (!s.device) {
+  platform::DisplayDevice* device = platform::AcquireDisplayDevice(s.window, &GetOutputSurfaces().ownedDevice);
+  if (!device) {
     LogAdd("オブジェクトの取得に失敗しました\n");
     return -1;
   }
@@ -159,14 +159,14 @@ int CreateDirectDrawObjectCore() {
   LogAdd("引き続き初期化処理... ");
   LogAdd("初期化に成功しました\n");
   LogAdd("ビデオカードの情報\n");
-  SetScreenFlag(ScreenFlag::kDeviceRunning, 1);
+  SetDisplayDevice(device);
   return 0;
 }
 
 int CreateDirectDrawClipper() {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.device) return -1;
-  if (s.device->CreateClipper(s.window) != 0) {
+  if (!s.path.Device()) return -1;
+  if (s.path.Device()->CreateClipper(s.window) != 0) {
     LogAdd("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
     return -1;
   }
@@ -176,7 +176,7 @@ int CreateDirectDrawClipper() {
 
 int ReleaseDirectDrawClipper() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.device && s.clipperMade) s.device->ReleaseClipper();
+  if (s.path.Device() && s.clipperMade) s.path.Device()->ReleaseClipper();
   s.clipperMade = 0;
   return 0;
 }
@@ -184,20 +184,19 @@ int ReleaseDirectDrawClipper() {
 // Lets the device go; a display the device put into another mode gets its own back first.
 void DropDirectDrawObject() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.device && s.exclusiveLevel) {
-    s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
-    s.device->RestoreDisplayMode();
+  if (s.path.Device() && s.exclusiveLevel) {
+    s.path.Device()->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
+    s.path.Device()->RestoreDisplayMode();
   }
   s.exclusiveLevel = 0;
   s.clipperMade = 0;
-  s.device = nullptr;
+  SetDisplayDevice(nullptr);
   GetOutputSurfaces().ownedDevice.reset();
-  SetScreenFlag(ScreenFlag::kDeviceRunning, 0);
 }
 
 int InitDirectDraw() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.path.DeviceRunning()) return -1;
+  if (s.path.Device()) return -1;
   LogAdd("DirectDraw 関連の初期化を行います\n");
   if (s.path.PureSoftware()) {
     GetGraphManager().settings.use3D = 0;
@@ -209,8 +208,8 @@ int InitDirectDraw() {
   }
   if (s.screenWidth == 0) s.screenWidth = kDefaultScreenWidth;
   if (s.screenHeight == 0) s.screenHeight = kDefaultScreenHeight;
-  if (s.screenBits == 0) SetScreenFlag(ScreenFlag::kScreenBits, kDefaultScreenBits);
-  s.requestedBits = s.screenBits;
+  if (s.path.ScreenBits() == 0) SetScreenFlag(ScreenFlag::kScreenBits, kDefaultScreenBits);
+  s.requestedBits = s.path.ScreenBits();
   if (s.path.PureSoftware()) CreatePresenter();
   if (ChangeScreenMode(-1, -1, -1, 1, -1) < 0) {
     EndDirectDraw();
@@ -233,20 +232,20 @@ int InitDirectDraw() {
 int EndDirectDraw() {
   ScreenState& s = GetScreenStateRecord();
   KillTempPrimaryTimer();
-  if (s.path.PureSoftware() && !s.device) {
-    LogAdd("DirectDraw 関連の終了処理をおこないます\n");
-    EndGraphManager();
-    DeleteAllSurface2D();
-    ReleaseMainSurfaces();
-  } else if (!s.path.DeviceRunning()) {
-    return 0;
-  } else {
+  if (s.path.Device()) {
     G_D3D_Terminate();
     EndGraphManager();
     DeleteAllSurface2D();
     ReleaseMainSurfaces();
     ReleaseDirectDrawClipper();
     DropDirectDrawObject();
+  } else if (s.path.PureSoftware()) {
+    LogAdd("DirectDraw 関連の終了処理をおこないます\n");
+    EndGraphManager();
+    DeleteAllSurface2D();
+    ReleaseMainSurfaces();
+  } else {
+    return 0;
   }
   ReleasePresenter();
   LogAdd("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
@@ -265,7 +264,7 @@ int ReleaseDirectDrawObject() {
     LogAdd("既に解放されています\n");
     return 0;
   }
-  if (!s.device) ReleaseListedSurfaces();
+  if (!s.path.Device()) ReleaseListedSurfaces();
   LeaveFullScreenMode();
   LogAdd("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
   return 0;
@@ -275,7 +274,7 @@ int ReleaseDirectDrawObject() {
 // stores come back.
 int CreateDirectDrawObject() {
   ScreenState& s = GetScreenStateRecord();
-  if (s.device) return 0;
+  if (s.path.Device()) return 0;
   if (!s.path.PureSoftware()) {
     if (CreateDirectDrawObjectCore() != 0) FatalExit("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
   }
@@ -291,7 +290,7 @@ int CreateDirectDrawObject() {
 int ScreenModeChange(int desktopWidth, int desktopHeight, int width, int height, int bits, int* outBits,
                      int windowMode, int* changed) {
   ScreenState& s = GetScreenStateRecord();
-  platform::DisplayDevice* device = s.path.PureSoftware() ? nullptr : s.device;
+  platform::DisplayDevice* device = s.path.UsesDevice() ? s.path.Device() : nullptr;
   LogAddFormat("画面モードの変更処理を開始します %u x %u  %u bit ", static_cast<unsigned>(width),
                static_cast<unsigned>(height), static_cast<unsigned>(bits));
   if (windowMode) {
@@ -348,8 +347,8 @@ int ApplyScreenMode() {
   int desktopHeight = 0;
   DesktopSize(&desktopWidth, &desktopHeight);
   int bits = 0;
-  const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight, s.screenBits, &bits,
-                                      GetWindowModeFlag(), &s.displayModeChanged);
+  const int result = ScreenModeChange(desktopWidth, desktopHeight, s.screenWidth, s.screenHeight,
+                                      s.path.ScreenBits(), &bits, GetWindowModeFlag(), &s.displayModeChanged);
   if (result == 0) SetScreenFlag(ScreenFlag::kScreenBits, bits);
   return result;
 }
@@ -357,9 +356,9 @@ int ApplyScreenMode() {
 int RestoreScreenMode() {
   ScreenState& s = GetScreenStateRecord();
   if (!s.path.CanMakeScreens()) return -1;
-  if (s.device && s.exclusiveLevel) {
-    s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
-    s.device->RestoreDisplayMode();
+  if (s.path.Device() && s.exclusiveLevel) {
+    s.path.Device()->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
+    s.path.Device()->RestoreDisplayMode();
     s.exclusiveLevel = 0;
   }
   s.displayModeChanged = 0;
@@ -370,9 +369,9 @@ int RestoreScreenMode() {
 int LeaveFullScreenMode() {
   ScreenState& s = GetScreenStateRecord();
   if (!GetWindowModeFlag() && s.displayModeChanged) {
-    if (s.device) {
-      s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
-      s.device->RestoreDisplayMode();
+    if (s.path.Device()) {
+      s.path.Device()->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
+      s.path.Device()->RestoreDisplayMode();
       s.exclusiveLevel = 0;
     }
     s.displayModeChanged = 0;
@@ -387,16 +386,16 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   const uint32_t transparent = state.transparentColor;
   if (width == -1) width = s.screenWidth;
   if (height == -1) height = s.screenHeight;
-  if (bits == -1) bits = s.screenBits;
+  if (bits == -1) bits = s.path.ScreenBits();
   if (refreshRate == -1) refreshRate = s.refreshRate;
-  if (!force && width == s.screenWidth && height == s.screenHeight && bits == s.screenBits &&
+  if (!force && width == s.screenWidth && height == s.screenHeight && bits == s.path.ScreenBits() &&
       refreshRate == s.refreshRate) {
     return 0;
   }
   LogAdd("画面モード変更処理を開始します\n");
   // The default font survives the mode change with its face, size and thickness.
   const KeptFont font = KeepDefaultFont();
-  const Mode old{s.screenWidth, s.screenHeight, s.screenBits, s.refreshRate};
+  const Mode old{s.screenWidth, s.screenHeight, s.path.ScreenBits(), s.refreshRate};
   s.screenWidth = width;
   s.screenHeight = height;
   SetScreenFlag(ScreenFlag::kScreenBits, bits);
@@ -436,9 +435,9 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
     result = EnterMode(first, old, "予期せぬ画面モード変更不能現象が起きました\n");
   } else {
     DeleteAllSurface2D();
-    if (!s.path.PureSoftware() && s.device) {
+    if (s.path.UsesDevice()) {
       // The device is made again for the new mode.
-      s.device->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
+      s.path.Device()->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
       ReleaseDirectDrawClipper();
       DropDirectDrawObject();
       LogAdd("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
@@ -453,17 +452,18 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refreshRate
   SetupScreenColorFormat();
   ApplyWindowStyle();
   if (CreateOutputSurfaces() != 0) return LogAdd("DirectDrawSurface の初期化に失敗しました\n");
-  if (s.path.DeviceRendering() && !s.softwareRenderRequest && s.device) {
+  if (s.path.Tries3D()) {
     const OutputSurfaces& out = GetOutputSurfaces();
     platform::DeviceSurface* front = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
-    // A device without a usable 3D side keeps drawing through its 2D surfaces.
-    G_D3D_Initialize(s.device, front, s.screenBits);
+    // A device without a usable 3D side draws through its 2D surfaces: the path becomes the
+    // surfaces path.
+    G_D3D_Initialize(s.path.Device(), front, s.path.ScreenBits());
   }
   InitGraphManager();
   RestoreDefaultFont(font);
   InitScreenLog();
   CreateScreenPalette();
-  if (!s.path.PureSoftware() && !s.path.SoftwareScreens()) ChooseCopyMethod();
+  if (s.path.DeviceScreens()) ChooseCopyMethod();
   MeasureFrameTime();
   LogAdd("画面モード変更処理は正常に終了しました\n");
   ProcessMessageImpl();
@@ -477,17 +477,17 @@ int SetScreenModeImpl(int width, int height, int bits, int refreshRate) {
   DeleteAllGraph(0);
   if (width == -1) width = s.screenWidth;
   if (height == -1) height = s.screenHeight;
-  if (bits == -1) bits = s.screenBits;
+  if (bits == -1) bits = s.path.ScreenBits();
   if (refreshRate == -1) refreshRate = s.refreshRate;
   // A negative size (other than "keep") is as unusable as none.
   if (width <= 0 || height <= 0 || (bits != 8 && bits != 16 && bits != 32)) return -1;
-  const Mode old{s.screenWidth, s.screenHeight, s.screenBits, s.refreshRate};
+  const Mode old{s.screenWidth, s.screenHeight, s.path.ScreenBits(), s.refreshRate};
   s.requestedBits = bits;
   ChangeScreenMode(width, height, bits, 0, refreshRate);
-  if (s.screenWidth == width && s.screenHeight == height && s.screenBits == bits) return 0;
-  if ((s.screenWidth == old.width && s.screenHeight == old.height && s.screenBits == old.bits) ||
+  if (s.screenWidth == width && s.screenHeight == height && s.path.ScreenBits() == bits) return 0;
+  if ((s.screenWidth == old.width && s.screenHeight == old.height && s.path.ScreenBits() == old.bits) ||
       s.screenWidth != kDefaultScreenWidth || s.screenHeight != kDefaultScreenHeight ||
-      s.screenBits != kDefaultScreenBits || s.refreshRate != 0) {
+      s.path.ScreenBits() != kDefaultScreenBits || s.refreshRate != 0) {
     return -1;
   }
   return -2;
@@ -495,8 +495,8 @@ int SetScreenModeImpl(int width, int height, int bits, int refreshRate) {
 
 int SwitchScreenWindowMode() {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.tablesReady || (!s.path.PureSoftware() && !s.device)) return 0;
-  if (s.device && !s.path.PureSoftware()) {
+  if (!s.tablesReady || !s.path.CanMakeScreens()) return 0;
+  if (s.path.UsesDevice()) {
     // The primary of a window and that of a full screen differ: the output surfaces are
     // made again, the graphs' surfaces stay.
     ReleaseMainSurfaces();
@@ -528,7 +528,7 @@ int SetUseHardwareRender(int flag) {
     SetScreenFlag(ScreenFlag::kPureSoftware, 1);
   }
   SetScreenFlag(ScreenFlag::kSoftwareRender, !wasPure && flag == 1 ? 0 : 1);
-  if (s.device && s.tablesReady) {
+  if (s.path.Device() && s.tablesReady) {
     const int screen = GetDrawState().drawScreen;
     DeleteAllGraph(0);
     if (s.path.PureSoftware()) {
@@ -555,15 +555,15 @@ int GetWaitVSyncFlag() { return GetScreenStateRecord().waitVSync; }
 
 int SetSoftwareRenderRequest(int flag) {
   ScreenState& s = GetScreenStateRecord();
-  s.softwareRenderRequest = s.path.PureSoftware() ? 1 : flag;
+  SetScreenFlag(ScreenFlag::kSoftwareRenderRequest, s.path.PureSoftware() ? 1 : flag);
   return 0;
 }
 
-int GetSoftwareRenderRequest() { return GetScreenStateRecord().softwareRenderRequest; }
+int GetSoftwareRenderRequest() { return GetScreenStateRecord().path.SoftwareRenderRequest(); }
 
 int SetUseTempPrimaryFlag(int flag) {
   ScreenState& s = GetScreenStateRecord();
-  if (!s.path.DeviceRunning()) s.useTempPrimary = flag;
+  if (!s.path.Device()) s.useTempPrimary = flag;
   return 0;
 }
 
@@ -607,7 +607,7 @@ int GetScreenColorBitDepth() {
   return bits != 0 ? bits : kDefaultScreenBits;
 }
 
-void* GetDirectDrawObject() { return GetScreenStateRecord().device; }
+void* GetDirectDrawObject() { return GetScreenStateRecord().path.Device(); }
 int IsDirectDrawUsed() { return GetScreenStateRecord().path.PureSoftware() ? 0 : 1; }
 int IsDisplayModeChanged() { return GetScreenStateRecord().displayModeChanged; }
 const DDPixelFormat* GetOverlayPixelFormat() { return nullptr; }

@@ -56,7 +56,7 @@ class SoftwareScreens : public DrawPath {
   }
 
   int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
-                  int transparent, int mode2D, int useZ) override {
+                  int transparent, int mode2D, int useZ, const RECT&) override {
     const MEMIMG* blend = GetBlendGraphMemImg();
     MEMIMG* zImage = useZ == 1 ? GetDrawTarget().zMemImg : nullptr;
     if (zImage) zImage->farFilled = 0;
@@ -75,22 +75,6 @@ class SoftwareScreens : public DrawPath {
   int DrawLineList(const LineRecord* lines, int count) override {
     DrawLineListMemImg(SoftwareDrawImage(), lines, count);
     return 0;
-  }
-
-  int DrawPixel(int x, int y, uint32_t color) override {
-    return DrawShape([&](MEMIMG* image) { DrawPixelMemImg(image, x, y, color); });
-  }
-
-  int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
-    return DrawShape([&](MEMIMG* image) { FillBoxMemImgXY(image, x1, y1, x2, y2, color); });
-  }
-
-  int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
-    return DrawShape([&](MEMIMG* image) { DrawLineMemImg(image, x1, y1, x2, y2, color); });
-  }
-
-  int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
-    return DrawShape([&](MEMIMG* image) { DrawCircleMemImg(image, x, y, radius, color, fillFlag); });
   }
 
   int DrawGraphStretched(const StretchedDraw& d) override {
@@ -133,14 +117,9 @@ class SoftwareScreens : public DrawPath {
   bool FrontScreenIsVisibleSurface() const override { return false; }
   bool ShowsFrontScreenDraws() const override { return true; }
 
- private:
-  template <class Draw>
-  static int DrawShape(Draw draw) {
-    MEMIMG* image = SoftwareDrawImage();
-    if (!image) return -1;
-    draw(image);
-    return 0;
-  }
+ protected:
+  // The shapes go straight into the target image, in the colour given.
+  MEMIMG* BeginShape(const RECT&, uint32_t*) override { return SoftwareDrawImage(); }
 };
 
 // No display device: the window's presenter shows the images, scaled to the client area,

@@ -28,12 +28,8 @@ namespace {
 
 platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
 
-int ScreenImageKind16Or32() { return GetScreenStateRecord().screenBits == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
-
-RECT CircleBox(int x, int y, int radius) {
-  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  const int64_t r = int64_t{radius} < 0 ? -int64_t{radius} : int64_t{radius};
-  return RECT{clamp(x - r - 1), clamp(y - r - 1), clamp(x + r + 2), clamp(y + r + 2)};
+int ScreenImageKind16Or32() {
+  return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB;
 }
 
 class Surfaces : public DrawPath {
@@ -48,8 +44,8 @@ class Surfaces : public DrawPath {
     const SoftDrawState& sd = GetSoftDrawState();
     if (sd.directBltFast) {
       const platform::Rect r = ToRect(sd.bltSourceRect);
-      GetScreenStateRecord().device->BltFast(sd.lockedSurface, sd.lockedRect.left, sd.lockedRect.top,
-                                             sd.bltSourceSurface, &r, transparent != 0);
+      GetScreenStateRecord().path.Device()->BltFast(sd.lockedSurface, sd.lockedRect.left, sd.lockedRect.top,
+                                                    sd.bltSourceSurface, &r, transparent != 0);
       EndSoftDraw();
       return 0;
     }
@@ -59,7 +55,7 @@ class Surfaces : public DrawPath {
   }
 
   int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData*,
-                  int transparent, int mode2D, int) override {
+                  int transparent, int mode2D, int, const RECT&) override {
     const MEMIMG* blend = GetBlendGraphMemImg();
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
@@ -97,28 +93,15 @@ class Surfaces : public DrawPath {
     return 0;
   }
 
-  int DrawPixel(int x, int y, uint32_t color) override {
-    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
-                     [&](MEMIMG* target, uint32_t c) { DrawPixelMemImg(target, x, y, c); });
-  }
-
-  int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
-    return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
-                     [&](MEMIMG* target, uint32_t c) { FillBoxMemImgXY(target, x1, y1, x2, y2, c); });
-  }
-
+  // A line without length and a circle without radius draw nothing here.
   int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
     if (x1 == x2 && y1 == y2) return 0;
-    return DrawShape(
-        RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) == INT32_MAX ? INT32_MAX : std::max(x1, x2) + 1,
-             std::max(y1, y2) == INT32_MAX ? INT32_MAX : std::max(y1, y2) + 1},
-        color, [&](MEMIMG* target, uint32_t c) { DrawLineMemImg(target, x1, y1, x2, y2, c); });
+    return DrawPath::DrawLine(x1, y1, x2, y2, color);
   }
 
   int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
     if (radius == 0) return 0;
-    return DrawShape(CircleBox(x, y, radius), color,
-                     [&](MEMIMG* target, uint32_t c) { DrawCircleMemImg(target, x, y, radius, c, fillFlag); });
+    return DrawPath::DrawCircle(x, y, radius, color, fillFlag);
   }
 
   int DrawGraphStretched(const StretchedDraw& d) override {
@@ -128,7 +111,7 @@ class Surfaces : public DrawPath {
     if (w == 0 || h == 0 || d.sourceWidth <= 0 || d.sourceHeight <= 0) return -1;
     if (w == d.sourceWidth && h == d.sourceHeight && d.dirX == 1 && d.dirY == 1) {
       // A named piece is drawn once, unscaled, at the corner it was asked for.
-      if (d.pieceHandle != -1) return G_DD_DrawGraph(o.left, o.top, d.pieceHandle, d.transparent);
+      if (d.pieceHandle != -1) return DrawPiece(o.left, o.top, d.pieceHandle, d.transparent);
       return G_DD_DrawGraphF(o.left, o.top, d.graph, d.transparent, 1);
     }
     const int64_t stepX = (w << 16) / d.sourceWidth, stepY = (h << 16) / d.sourceHeight;
@@ -226,6 +209,30 @@ class Surfaces : public DrawPath {
     PresentTempPrimary();
   }
 
+  // Hardware rendering flips a full screen's chain; the software renderer, and anything on
+  // the front screen or in a window, presents the back surface.
+  int FlipScreen() override {
+    ScreenState& s = GetScreenStateRecord();
+    const OutputSurfaces& out = GetOutputSurfaces();
+    platform::DisplayDevice* device = s.path.Device();
+    if (s.path.SoftwareRendering() || !device || s.gdiDisplay || GetWindowModeFlag() || !out.primarySurface ||
+        device->GetAttachedBackBuffer(out.primarySurface) != out.backSurface) {
+      return G_DD_FlipScreen();
+    }
+    DrawScreenLogIfShown();
+    if (GetDrawState().drawScreen == kFrontScreen && s.waitVSync) {
+      ++s.flipCount;
+      return WaitVSyncImpl(1);
+    }
+    G_D3D_FlushCurrentVertexBuffer();
+    G_D3D_EndScene();
+    const int result = device->Flip(out.primarySurface, s.waitVSync != 0);
+    if (s.waitVSync) platform::GetClock().Sleep(1);
+    ++s.flipCount;
+    RestoreIfLost(result);
+    return 0;
+  }
+
   // The back surface onto the window's part of the primary, scaled to it.
   int PresentBackScreen() override {
     RECT source{0, 0, 0, 0};
@@ -240,28 +247,27 @@ class Surfaces : public DrawPath {
     const platform::Rect r = ToRect(source);
     int result;
     if (GetWindowModeFlag() || s.gdiDisplay) {
-      result = s.device->Blt(out.primarySurface, &d, out.backSurface, &r);
+      result = s.path.Device()->Blt(out.primarySurface, &d, out.backSurface, &r);
     } else {
-      result = s.device->BltFast(out.primarySurface, 0, 0, out.backSurface, &r, false);
+      result = s.path.Device()->BltFast(out.primarySurface, 0, 0, out.backSurface, &r, false);
     }
     RestoreIfLost(result);
     return 0;
   }
 
+ protected:
+  // The shapes are drawn through a work image prepared over the box they touch; the colour
+  // is converted with the target when it must be.
+  MEMIMG* BeginShape(const RECT& box, uint32_t* color) override {
+    if (BeginSoftDraw(nullptr, 0, nullptr, &box, 1, color, nullptr) < 0) return nullptr;
+    return GetSoftDrawState().drawImage;
+  }
+  void EndShape() override { EndSoftDraw(); }
+
  private:
   void FinishDeviceBatch() const {
     G_D3D_FlushCurrentVertexBuffer();
     EndDeviceScene();
-  }
-
-  // The shapes are drawn through a work image prepared over the box they touch; the colour
-  // is converted with the target when it must be.
-  template <class Draw>
-  int DrawShape(RECT box, uint32_t color, Draw draw) {
-    if (BeginSoftDraw(nullptr, 0, nullptr, &box, 1, &color, nullptr) < 0) return -1;
-    draw(GetSoftDrawState().drawImage, color);
-    EndSoftDraw();
-    return 0;
   }
 };
 
@@ -275,7 +281,7 @@ int Surfaces::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT
   const DrawState& state = GetDrawState();
   const DrawTarget& target = GetDrawTarget();
   OutputSurfaces& out = GetOutputSurfaces();
-  platform::DisplayDevice* device = screen.device;
+  platform::DisplayDevice* device = screen.path.Device();
   // Only the device's surfaces and the images drawn with them are prepared here.
   if (!destRect || !device) return -1;
   const SurfaceData* sourceData = source ? GetSurfaceData(source->surfaceData) : nullptr;
@@ -403,7 +409,7 @@ int Surfaces::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT
 
 int Surfaces::EndSoftDraw() {
   SoftDrawState& sd = GetSoftDrawState();
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   OutputSurfaces& out = GetOutputSurfaces();
   if (device) {
     if (sd.targetViaWork && sd.convertTarget && sd.workImage.pixels) {
@@ -426,41 +432,53 @@ int Surfaces::EndSoftDraw() {
   return 0;
 }
 
-// Hardware rendering: the device's 3D side (when it started) takes the shapes while graphs
-// are made of textures, and a full screen's chain is flipped.
+// The device with its 3D side: it takes the shapes (and polygons without a texture) while
+// graphs are made of textures and the target is a device surface; a target kept in memory
+// is drawn on in software.
 class Device final : public Surfaces {
  public:
-  // A target that is not a device surface (a graph kept in memory) is drawn on in software.
-  bool ShapesOnDevice() const override {
-    return IsDirect3DUsed() && GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
+  int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
+                  int transparent, int mode2D, int useZ, const RECT& changed) override {
+    if (piece || !ShapesOnDevice()) {
+      return Surfaces::DrawPolygon(triangles, count, piece, data, transparent, mode2D, useZ, changed);
+    }
+    return D3DDrawOnTarget(changed, [&] { return G_D3D_DrawPolygon(triangles, count, nullptr, transparent, 0, 0); });
+  }
+  int DrawPixel(int x, int y, uint32_t color) override {
+    return OnDeviceOr(D3DShape::kPixel, x, y, x, y, color, [&] { return Surfaces::DrawPixel(x, y, color); });
+  }
+  int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) override {
+    return OnDeviceOr(D3DShape::kFillBox, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawFillBox(x1, y1, x2, y2, color); });
+  }
+  int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) override {
+    return OnDeviceOr(D3DShape::kLine, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawLine(x1, y1, x2, y2, color); });
+  }
+  int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) override {
+    return OnDeviceOr(D3DShape::kLineBox, x1, y1, x2, y2, color,
+                      [&] { return Surfaces::DrawLineBox(x1, y1, x2, y2, color); });
+  }
+  int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) override {
+    if (!ShapesOnDevice()) return Surfaces::DrawCircle(x, y, radius, color, fillFlag);
+    return D3DDrawOnTarget(CircleDirtyRect(x, y, radius),
+                           [&] { return G_D3D_DrawCircle(x, y, radius, color, fillFlag); });
   }
 
-  int FlipScreen() override {
-    ScreenState& s = GetScreenStateRecord();
-    const OutputSurfaces& out = GetOutputSurfaces();
-    if (!s.device || s.gdiDisplay || GetWindowModeFlag() || !out.primarySurface ||
-        s.device->GetAttachedBackBuffer(out.primarySurface) != out.backSurface) {
-      return G_DD_FlipScreen();
-    }
-    DrawScreenLogIfShown();
-    if (GetDrawState().drawScreen == kFrontScreen && s.waitVSync) {
-      ++s.flipCount;
-      return WaitVSyncImpl(1);
-    }
-    G_D3D_FlushCurrentVertexBuffer();
-    G_D3D_EndScene();
-    const int result = s.device->Flip(out.primarySurface, s.waitVSync != 0);
-    if (s.waitVSync) platform::GetClock().Sleep(1);
-    ++s.flipCount;
-    RestoreIfLost(result);
-    return 0;
+ private:
+  static bool ShapesOnDevice() {
+    return GetGraphManager().settings.use3D == 1 && GetDrawTarget().targetSurface != nullptr;
+  }
+  template <class Software>
+  static int OnDeviceOr(D3DShape shape, int x1, int y1, int x2, int y2, uint32_t color, Software software) {
+    return ShapesOnDevice() ? D3DDrawShape(shape, x1, y1, x2, y2, color) : software();
   }
 };
 
 }  // namespace
 
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data) {
-  platform::DisplayDevice* device = GetScreenStateRecord().device;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (!device) return -1;
   CurrentDrawPath().EndDeviceScene();
   G_D3D_FlushCurrentVertexBuffer();

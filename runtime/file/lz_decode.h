@@ -26,8 +26,6 @@ class LzPieceDecoder {
   // code still incomplete, come first in the next piece: fewer than kLongestCode + the
   // header), or -1 for a corrupt stream.
   int64_t Decode(const unsigned char* data, size_t size, bool last);
-  // The stream's encoded size (header included) once the header is in, else 0.
-  uint64_t EncodedSize() const { return encodedSize_; }
   // The decoded size once the whole stream decoded well, else -1.
   int64_t Result() const { return done_ ? static_cast<int64_t>(decodedSize_) : -1; }
 

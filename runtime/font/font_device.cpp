@@ -21,7 +21,7 @@ constexpr int kUnsetScreenBits = 16;
 
 bool DirectDrawObjectMissing() { return !IsGraphicsStarted(); }
 
-int ScreenColorBits() { return GetScreenStateRecord().screenBits; }
+int ScreenColorBits() { return GetScreenStateRecord().path.ScreenBits(); }
 
 void ScreenSize(int* width, int* height) {
   const ScreenState& screen = GetScreenStateRecord();

@@ -249,7 +249,8 @@ int CanCacheGlyphsInTextures() {
 }
 
 int IsDirect3DStringPath(const FontRecord* record) {
-  return IsGraph3DAvailable() || (record && record->textureCache && IsDirect3DUsed()) ? 1 : 0;
+  const bool deviceRendering = GetScreenStateRecord().path.DeviceRendering();
+  return IsGraph3DAvailable() || (record && record->textureCache && deviceRendering) ? 1 : 0;
 }
 
 int SetupTextureCacheGraph(int font) {
@@ -339,7 +340,7 @@ namespace {
 // device cannot draw on it.
 bool FollowStringTarget() {
   D3DGlobals& d3d = GetD3DGlobals();
-  if (!IsDirect3DUsed()) return false;
+  if (!GetScreenStateRecord().path.DeviceRendering()) return false;
   D3DDeviceRecord& r = d3d.devices[d3d.currentDevice];
   platform::DeviceSurface* target = StringTarget();
   if (!r.inUse || !target || d3d.d3dTargetUnusable) return false;

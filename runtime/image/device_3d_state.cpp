@@ -6,8 +6,6 @@ D3DGlobals g_d3d;
 
 D3DGlobals& GetD3DGlobals() { return g_d3d; }
 
-int IsDirect3DUsed() { return g_d3d.d3dInitialized && g_d3d.direct3D ? 1 : 0; }
-
 void G_D3D_ForgetSurface(const platform::DeviceSurface* surface) {
   if (!surface) return;
   for (D3DDeviceRecord& r : g_d3d.devices) {

@@ -90,8 +90,6 @@ struct D3DGlobals {
 
 D3DGlobals& GetD3DGlobals();
 
-// 1 when graphs and shapes are drawn through a 3D device.
-int IsDirect3DUsed();
 // Drops the surface from every device record's texture and stage cache before it is
 // released: a new surface made at its address must still be bound when drawn with.
 void G_D3D_ForgetSurface(const platform::DeviceSurface* surface);

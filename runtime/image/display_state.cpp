@@ -28,18 +28,31 @@ DrawPathState DrawPathState::With(ScreenFlag flag, int32_t value) const {
   switch (flag) {
     case ScreenFlag::kSoftwareRender: next.softwareRender_ = value; break;
     case ScreenFlag::kPureSoftware: next.pureSoftware_ = value; break;
-    case ScreenFlag::kDeviceRunning: next.deviceRunning_ = value; break;
     case ScreenFlag::kDeviceReady: next.deviceReady_ = value; break;
     case ScreenFlag::kScreenBits: next.screenBits_ = value; break;
+    case ScreenFlag::kSoftwareRenderRequest: next.softwareRenderRequest_ = value; break;
+    case ScreenFlag::kDevice3D: next.device3D_ = value; break;
   }
-  const bool softwareScreens = next.softwareRender_ == 1 && !next.PaletteScreen();
-  if (!next.CanMakeScreens()) {
+  return next.Chosen();
+}
+
+DrawPathState DrawPathState::WithDevice(platform::DisplayDevice* device) const {
+  DrawPathState next = *this;
+  next.device_ = device;
+  return next.Chosen();
+}
+
+DrawPathState DrawPathState::Chosen() const {
+  DrawPathState next = *this;
+  const bool softwareScreens = softwareRender_ == 1 && !PaletteScreen();
+  if (!CanMakeScreens()) {
     next.kind_ = DrawPathKind::kNoScreen;
   } else if (softwareScreens) {
-    next.kind_ = next.PureSoftware() ? DrawPathKind::kWindowSoftware : DrawPathKind::kDeviceSoftware;
-  } else if (!next.PureSoftware() && !next.SoftwareRendererSet()) {
+    next.kind_ = PureSoftware() ? DrawPathKind::kWindowSoftware : DrawPathKind::kDeviceSoftware;
+  } else if (!PureSoftware() && !SoftwareRendererSet() && device3D_ != 0) {
     next.kind_ = DrawPathKind::kDevice;
   } else {
+    // The software renderer on the device's surfaces, or a device without a usable 3D side.
     next.kind_ = DrawPathKind::kSurfaces;
   }
   return next;

@@ -114,23 +114,28 @@ enum class DrawPathKind : int32_t {
   kDevice,          // the device's surfaces with its 3D side (hardware rendering)
 };
 
-// The flags the draw path is chosen from.
+// The flags the draw path is chosen from (the display device itself is the other input).
 enum class ScreenFlag : int32_t {
-  kSoftwareRender,  // drawing goes through the software renderer
-  kPureSoftware,    // the software display without any display device; lasts for the run
-  kDeviceRunning,   // the display device exists
-  kDeviceReady,     // display start-up has completed its first screen mode
-  kScreenBits,      // the depth of the screen in use (ScreenState::screenBits)
+  kSoftwareRender,         // drawing goes through the software renderer
+  kPureSoftware,           // the software display without any display device; lasts for the run
+  kDeviceReady,            // display start-up has completed its first screen mode
+  kScreenBits,             // the depth of the screen in use
+  kSoftwareRenderRequest,  // the program asked for software rendering: the 3D side is not tried
+  kDevice3D,               // the device's 3D side started (and has not ended or been let go)
 };
 
 // The screen flags and the draw path they choose, as every floor asks about them. The
-// display's SetScreenFlag (display/draw_path.h) is the only writer: it changes one flag and
-// chooses the path again, so the path never lags behind its flags.
+// display's SetScreenFlag and SetDisplayDevice (display/draw_path.h) are the only writers:
+// each changes one input and chooses the path again, so the path never lags behind them.
+// The floors outside the display's screen-mode start-up ask the path (Kind and the questions
+// after it), not its flags.
 class DrawPathState {
  public:
   DrawPathState() = default;
   // The state with one flag changed and the path chosen again.
   DrawPathState With(ScreenFlag flag, int32_t value) const;
+  // The state with another display device (null: none) and the path chosen again.
+  DrawPathState WithDevice(platform::DisplayDevice* device) const;
 
   DrawPathKind Kind() const { return kind_; }
   // Every path but the first has screens; without them the back end's draws refuse.
@@ -143,46 +148,63 @@ class DrawPathState {
   bool DeviceScreens() const { return kind_ == DrawPathKind::kSurfaces || kind_ == DrawPathKind::kDevice; }
   // The window shows the software screens itself, with no display device between.
   bool WindowShowsScreens() const { return kind_ == DrawPathKind::kWindowSoftware; }
-  // The software renderer draws, on its own screen images or on the device's surfaces.
-  bool SoftwareRendering() const { return SoftwareScreens() || kind_ == DrawPathKind::kSurfaces; }
-  // The device's 3D side draws (hardware rendering).
+  // The software renderer was chosen over hardware rendering (on its own screen images or on
+  // the device's surfaces): colours are packed in its formats and graphs kept in system
+  // memory. A device whose 3D side failed draws in software too, but keeps the device's
+  // colours and memory.
+  bool SoftwareRendering() const { return HasScreens() && (PureSoftware() || SoftwareRendererSet()); }
+  // The device's 3D side draws: graphs may be textures, and the shapes may go to the device.
   bool DeviceRendering() const { return kind_ == DrawPathKind::kDevice; }
+  // A screen mode tries the device's 3D side: hardware rendering on a running device, and no
+  // request for software rendering.
+  bool Tries3D() const { return UsesDevice() && !SoftwareRendererSet() && softwareRenderRequest_ == 0; }
+  // The run shows its screens through the display device: one exists and the pure software
+  // display is not in use.
+  bool UsesDevice() const { return device_ != nullptr && !PureSoftware(); }
+  // The display device (the DirectDraw object); null without one.
+  platform::DisplayDevice* Device() const { return device_; }
+  // The depth of the screen in use: 8, 16 or 32; 0 unset.
+  int32_t ScreenBits() const { return screenBits_; }
+  // An 8-bit (palette) screen.
+  bool PaletteScreen() const { return screenBits_ == 8; }
+  // Screens can be made: the software display or a running device.
+  bool CanMakeScreens() const { return PureSoftware() || device_ != nullptr; }
+
+  // ---- The flags themselves, for the display's screen-mode start-up ----
   // The software renderer is asked for, whether or not screens exist yet.
   bool SoftwareRendererSet() const { return softwareRender_ != 0; }
   // The run uses no display device at all (the pure software display).
   bool PureSoftware() const { return pureSoftware_ != 0; }
-  // The display device exists.
-  bool DeviceRunning() const { return deviceRunning_ != 0; }
   // Display start-up has completed its first screen mode.
   bool DeviceReady() const { return deviceReady_ != 0; }
-  // Screens can be made: the software display or a running device.
-  bool CanMakeScreens() const { return PureSoftware() || DeviceRunning(); }
-  // An 8-bit (palette) screen.
-  bool PaletteScreen() const { return screenBits_ == 8; }
+  // The program's request for software rendering, as it was given (1: asked for).
+  int32_t SoftwareRenderRequest() const { return softwareRenderRequest_; }
 
  private:
+  DrawPathState Chosen() const;
+
   int32_t softwareRender_ = 0;
   int32_t pureSoftware_ = 0;
-  int32_t deviceRunning_ = 0;
   int32_t deviceReady_ = 0;
   int32_t screenBits_ = 0;
+  int32_t softwareRenderRequest_ = 0;
+  int32_t device3D_ = 0;
+  platform::DisplayDevice* device_ = nullptr;
   DrawPathKind kind_ = DrawPathKind::kNoScreen;
 };
 
 struct ScreenState {
   // ---- Read by the software renderer ----
-  // Depth of the screen in use: 8, 16 or 32; 0 unset. Written only through SetScreenFlag.
-  int32_t screenBits = 0;
   int32_t mmxAvailable = kMmxAvailableDefault;
 
   // ---- The display's own ----
-  DrawPathState path;  // the screen flags and the draw path they choose
+  // The screen flags, the depth, the display device and the draw path they choose.
+  DrawPathState path;
   int32_t screenWidth = 0;         // 0: unset, read as 640
   int32_t screenHeight = 0;        // 0: unset, read as 480
   int32_t refreshRate = 0;         // for full screen; 0 the system's choice
   int32_t requestedBits = 0;       // the depth SetScreenMode asked for; 0 unset, read as 16
   int32_t displayModeChanged = 0;  // the runtime put the display into another mode
-  int32_t softwareRenderRequest = 0;
   int32_t gdiDisplay = 0;
   int32_t gdiDisplayApplied = -1;
   int32_t useTempPrimary = 0;
@@ -196,7 +218,6 @@ struct ScreenState {
   uint64_t flipCount = 0;
   int32_t frontScreenStale = 0;    // the window shows the back screen, not the front screen's image
   platform::Window* window = nullptr;  // the window the screens are shown in
-  platform::DisplayDevice* device = nullptr;  // the DirectDraw object; null without one
   int32_t clipperMade = 0;
   int32_t exclusiveLevel = 0;      // the cooperative level last set owns the screen
   int32_t useBitBltCopy = 0;       // copies between surfaces go through device contexts (measured)

@@ -67,7 +67,7 @@ int LoadGraphFromFile(const char* path, int use3DRequest, int mirror, int movieO
   // Movies never play through an overlay here, so the graph is made as any other.
   GraphSettings& settings = GetGraphManager().settings;
   const GraphSettings kept = settings;
-  const int screenBits = GetScreenStateRecord().screenBits;
+  const int screenBits = GetScreenStateRecord().path.ScreenBits();
   settings.colorBitDepth = screenBits != 0 ? screenBits : 16;
   settings.systemMemoryImage = 1;
   const int graph = MakeGraph(width, height, use3DRequest, 0, 0);

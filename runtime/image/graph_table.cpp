@@ -20,8 +20,7 @@ constexpr int kUnknownScreenHeight = 480;
 
 int HookFlag(int (*hook)()) { return hook ? hook() : 0; }
 // The display device draws the graphs (not the pure software display).
-bool DeviceInUse() { return g_hooks.drawPath && !g_hooks.drawPath()->PureSoftware(); }
-bool SoftwareRendererSet() { return g_hooks.drawPath && g_hooks.drawPath()->SoftwareRendererSet(); }
+bool DeviceInUse() { return HookFlag(g_hooks.directDrawUsed) != 0; }
 
 int ScreenDepthOr16() {
   const int depth = HookFlag(g_hooks.screenColorDepth);
@@ -103,8 +102,7 @@ int AddGraphData(int width, int height, int use3DRequest, GraphRecord** out, int
   record->reserved = settings.reservedWord;
 
   GraphCreateBytes& create = record->create;
-  create.use3D = use3DRequest && settings.use3D && HookFlag(g_hooks.direct3DInUse) &&
-                 !SoftwareRendererSet();
+  create.use3D = use3DRequest && settings.use3D && HookFlag(g_hooks.deviceRendering);
   create.palette = 0;
   if (settings.drawValidCreate == 1) {
     create.alphaTest = 0;
@@ -237,8 +235,7 @@ int CheckBlendGraphSize(const GraphRecord* graph) {
 }
 
 int IsGraph3DAvailable() {
-  return g_graphs.settings.use3D == 1 && HookFlag(g_hooks.direct3DInUse) && !SoftwareRendererSet() &&
-                 HookFlag(g_hooks.current3DDeviceExists)
+  return g_graphs.settings.use3D == 1 && HookFlag(g_hooks.deviceRendering) && HookFlag(g_hooks.current3DDeviceExists)
              ? 1
              : 0;
 }

@@ -9,8 +9,6 @@
 
 namespace rt {
 
-class DrawPathState;
-
 struct MEMIMG;
 
 constexpr int kGraphSlots = 32768;
@@ -59,10 +57,10 @@ struct GraphRecord {
 struct GraphDeviceHooks {
   int (*screenColorDepth)() = nullptr;  // 0 while unknown
   void (*screenSize)(int* width, int* height) = nullptr;  // 0 x 0 while unknown
-  int (*direct3DInUse)() = nullptr;
-  // The screen flags and the draw path they choose (a null entry: no device, no software
-  // renderer).
-  const DrawPathState* (*drawPath)() = nullptr;
+  // The draw path is the device with its 3D side: graphs may be made of textures.
+  int (*deviceRendering)() = nullptr;
+  // The run uses a display device (not the pure software display).
+  int (*directDrawUsed)() = nullptr;
   int (*directDrawObjectExists)() = nullptr;
   int (*current3DDeviceExists)() = nullptr;
   void (*setSoftwareRenderRequest)(int flag) = nullptr;

@@ -168,7 +168,7 @@ int InitMemImg(MEMIMG* image, int width, int height, int pitch, uint32_t transpa
 
 int CreateMemImg(MEMIMG* image, int width, int height, int kind) {
   std::memset(image, 0, sizeof(*image));
-  if (kind == -1) kind = GetScreenStateRecord().screenBits == 16 ? kMemImgKind565 : kMemImgKindXRGB;
+  if (kind == -1) kind = GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB;
   return InitMemImg(image, width, height, -1, 0, kind, 0, 0, 0);
 }
 

@@ -232,7 +232,7 @@ int TransferImageToSurface2D(const ColorFormat* format, const DIBSection* bitmap
   }
   if (!source || !src) return -1;
   if (!data->software) {
-    platform::DisplayDevice* device = GetScreenStateRecord().device;
+    platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
     const int width = src->right - src->left;
     const int height = src->bottom - src->top;
     const platform::Rect area{surface->storeX + destX, surface->storeY + destY, surface->storeX + destX + width,

@@ -17,6 +17,9 @@
 namespace rt {
 namespace {
 
+// The graphs are made of textures only while the draw path is the device with its 3D side.
+bool DeviceDraws3D() { return GetScreenStateRecord().path.DeviceRendering(); }
+
 HandleTable<Surface3DData> g_surface3D{kHandleTypeSurface3D, 65536};
 
 void SetSides(Surface3DData* piece, const GraphRecord& graph) {
@@ -59,7 +62,7 @@ const platform::DevicePixelFormat* GetZBufferPixelFormat() { return &GetD3DGloba
 int AddSurface3DData(int storeWidth, int storeHeight, int x, int y, int usedWidth, int usedHeight, uint16_t sourceX,
                      uint16_t sourceY, int graph, const Surface3DData* share, uint16_t textureX, uint16_t textureY,
                      const GraphCreateBytes& create) {
-  if (!IsDirect3DUsed()) return LogAdd("３Ｄグラフィックエンジンが初期化されていません\n");
+  if (!DeviceDraws3D()) return LogAdd("３Ｄグラフィックエンジンが初期化されていません\n");
   if (g_surface3D.full()) return LogAdd("３Ｄグラフィックの数が許容量を越えました。\n");
   auto* piece = static_cast<Surface3DData*>(RT_ALLOC_ZERO(sizeof(Surface3DData)));
   if (!piece) return LogAdd("メモリの確保に失敗しました in AddSurface3DData \n");
@@ -124,7 +127,7 @@ int DeleteSurface3DData(int handle) {
 }
 
 int MakeGraphTextures(GraphRecord* graph) {
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!DeviceDraws3D() || !graph) return -1;
   const int whole = graph->create.drawValid || graph->reserved ? 1 : 0;
   // Counted before anything is copied: a very wide or tall graph has more sizes than
   // any fixed list holds.
@@ -177,14 +180,14 @@ int MakeGraphTextures(GraphRecord* graph) {
 }
 
 int DeleteGraphTextures(GraphRecord* graph) {
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!DeviceDraws3D() || !graph) return -1;
   for (int i = 0; i < graph->surfaceCount; ++i) DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
   graph->surfaceCount = 0;
   return 0;
 }
 
 int DeriveGraphTextures(GraphRecord* graph, int x, int y, int width, int height, const GraphRecord* parent) {
-  if (!IsDirect3DUsed() || !graph || !parent) return -1;
+  if (!DeviceDraws3D() || !graph || !parent) return -1;
   graph->surfaceCount = 0;
   auto fail = [&] {
     DeleteGraphTextures(graph);
@@ -219,7 +222,7 @@ int DeriveGraphTextures(GraphRecord* graph, int x, int y, int width, int height,
 }
 
 int RestoreGraphTextures(GraphRecord* graph) {
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!DeviceDraws3D() || !graph) return -1;
   int result = 0;
   for (int i = 0; i < graph->surfaceCount; ++i) {
     const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
@@ -230,7 +233,7 @@ int RestoreGraphTextures(GraphRecord* graph) {
 }
 
 int RestoreAllSurface3D() {
-  if (!IsDirect3DUsed()) return -1;
+  if (!DeviceDraws3D()) return -1;
   for (int slot = 0; slot < g_surface3D.highWaterMark(); ++slot) {
     const Surface3DData* piece = g_surface3D.At(slot);
     if (piece) RestoreSurfaceData(piece->surfaceData);
@@ -239,7 +242,7 @@ int RestoreAllSurface3D() {
 }
 
 int FillGraphTextures(GraphRecord* graph, int r, int g, int b, int a) {
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!DeviceDraws3D() || !graph) return -1;
   if (GetD3DGlobals().d3dTargetUnusable) return 0;
   DeviceEndScene();
   for (int i = 0; i < graph->surfaceCount; ++i) {
@@ -255,7 +258,7 @@ int FillGraphTextures(GraphRecord* graph, int r, int g, int b, int a) {
 int TransferImageToTexture(const ColorFormat* format, const DIBSection* bitmap, const DIBSection* alphaBitmap,
                            const RECT* src, int destX, int destY, int pieceHandle, int bitmapFlag,
                            const GraphImage* image, const GraphImage* alphaImage, int option, int permission) {
-  if (!IsDirect3DUsed() || !src) return -1;
+  if (!DeviceDraws3D() || !src) return -1;
   const Surface3DData* piece = GetSurface3DData(pieceHandle);
   if (!piece) return -1;
   SurfaceData* store = GetSurfaceData(piece->surfaceData);
@@ -331,7 +334,7 @@ int TransferMovieFrameToTexture(const MovieRecord* movie, GraphRecord* graph) {
 int TransferImageToGraphTextures(const ColorFormat* format, const DIBSection* bitmap, const DIBSection* alphaBitmap,
                                  int x, int y, GraphRecord* graph, int bitmapFlag, const GraphImage* image,
                                  const GraphImage* alphaImage) {
-  if (!IsDirect3DUsed() || !graph) return -1;
+  if (!DeviceDraws3D() || !graph) return -1;
   for (int i = 0; i < graph->surfaceCount; ++i) {
     const int handle = static_cast<int>(graph->surfaceHandles[i]);
     const Surface3DData* piece = GetSurface3DData(handle);
@@ -349,7 +352,7 @@ int TransferImageToGraphTextures(const ColorFormat* format, const DIBSection* bi
 int BltImageToGraphTextures(const ColorFormat* format, const DIBSection* bitmap, const DIBSection* alphaBitmap,
                             const RECT* src, int destX, int destY, GraphRecord* graph, int bitmapFlag,
                             const GraphImage* image, const GraphImage* alphaImage) {
-  if (!IsDirect3DUsed() || !graph || !src) return -1;
+  if (!DeviceDraws3D() || !graph || !src) return -1;
   const int64_t destRight = int64_t{destX} + src->right - src->left;
   const int64_t destBottom = int64_t{destY} + src->bottom - src->top;
   for (int i = 0; i < graph->surfaceCount; ++i) {

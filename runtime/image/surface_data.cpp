@@ -14,7 +14,7 @@ namespace {
 HandleTable<SurfaceData> g_surfaceData{kHandleTypeSurfaceData, kSurfaceDataSlots};
 bool g_refillDue = false;  // a store came back empty and the graphs were not refilled yet
 
-platform::DisplayDevice* Device() { return GetScreenStateRecord().device; }
+platform::DisplayDevice* Device() { return GetScreenStateRecord().path.Device(); }
 
 bool DirectDrawObjectExists() { return Device() != nullptr; }
 
@@ -140,7 +140,7 @@ int CreateSurfaceDataSurface(int handle) {
   // Textures and plain device surfaces both live on the display device.
   if (data->create.use3D || !data->software) {
     if (!DirectDrawObjectExists()) return -1;
-    if (data->create.use3D && IsDirect3DUsed()) {
+    if (data->create.use3D && GetScreenStateRecord().path.DeviceRendering()) {
       const int index = GetTextureFormatIndex(data->create);
       platform::SurfaceDesc desc;
       desc.kind = platform::SurfaceKind::kTexture;

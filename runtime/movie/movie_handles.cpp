@@ -26,14 +26,14 @@ int ChooseMode(int requested, platform::MovieLayout* layout, int* kind) {
   const ScreenState& screen = GetScreenStateRecord();
   int mode = requested;
   if (mode == kMovieModeOverlay) mode = kMovieModeRgb24;
-  if (mode == kMovieModeRgb24 && screen.screenBits == 32) mode = kMovieModePlain;
+  if (mode == kMovieModeRgb24 && screen.path.ScreenBits() == 32) mode = kMovieModePlain;
   if (mode != kMovieModeRgb24) mode = kMovieModePlain;
   if (mode == kMovieModeRgb24) {
     *layout = platform::MovieLayout::kRgb888;
     *kind = -1;
   } else {
     // The standard format of the screen's depth; 16 bits while the depth is unset.
-    const bool sixteen = screen.screenBits == 16 || screen.screenBits == 0;
+    const bool sixteen = screen.path.ScreenBits() == 16 || screen.path.ScreenBits() == 0;
     *layout = sixteen ? platform::MovieLayout::kRgb565 : platform::MovieLayout::kXrgb8888;
     *kind = sixteen ? 0 : 1;
   }

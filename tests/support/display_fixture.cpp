@@ -52,7 +52,7 @@ platform::DisplayDevice* StartGlWindow() {
   ChangeWindowMode(1);
   SetScreenMode(800, 600, 32, 60);
   if (InitLibrary() != 0) return nullptr;
-  platform::DisplayDevice* device = rt::GetScreenStateRecord().device;
+  platform::DisplayDevice* device = rt::GetScreenStateRecord().path.Device();
   if (device == nullptr) {
     EndLibrary();
     return nullptr;

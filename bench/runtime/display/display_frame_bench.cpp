@@ -169,7 +169,7 @@ bool StartWindow(bool softwareDisplay) {
   SetSoftwareRenderRequest(softwareDisplay ? 1 : 0);
   if (InitLibrary() != 0) return false;
   const rt::ScreenState& screen = rt::GetScreenStateRecord();
-  if (softwareDisplay != (screen.device == nullptr)) {
+  if (softwareDisplay != (screen.path.Device() == nullptr)) {
     EndLibrary();
     return false;
   }

@@ -62,7 +62,7 @@ int RecreateGraphicsDevice() {
   ReleaseMainSurfaces();
   ReleaseListedSurfaces();
   ScreenState& s = GetScreenStateRecord();
-  if (!s.path.PureSoftware() && s.device) {
+  if (s.path.UsesDevice()) {
     ReleaseDirectDrawClipper();
     DropDirectDrawObject();
     if (CreateDirectDrawObjectCore() != 0) FatalExit("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
@@ -77,9 +77,9 @@ int RecreateGraphicsDevice() {
   CreateOutputSurfaces();
   RestoreScreenPalette();
   G_DD_SetDrawScreen(GetDrawState().drawScreen, GetDrawState().drawScreen);
-  if (!s.path.PureSoftware() && s.device) {
+  if (s.path.UsesDevice()) {
     const OutputSurfaces& out = GetOutputSurfaces();
-    G_D3D_GetDirect3DObject(s.device, out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface,
+    G_D3D_GetDirect3DObject(s.path.Device(), out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface,
                             GetDrawTarget().targetSurface);
   }
   ClearDrawScreenImpl();

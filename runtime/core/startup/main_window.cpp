@@ -14,7 +14,6 @@
 #include "runtime/core/startup/startup.h"
 #include "runtime/core/startup/window_mode.h"
 #include "runtime/core/time.h"
-#include "runtime/image/display_state.h"
 #include "runtime/input/key_input.h"
 
 namespace rt {
@@ -71,7 +70,7 @@ platform::WindowParams CreationParams() {
   platform::WindowParams params;
   params.titleUtf8 = platform::ShiftJisToUtf8(settings.text);
   // The software display asked for at the start draws without OpenGL for the whole run.
-  params.openGl = !GetScreenStateRecord().path.PureSoftware();
+  params.openGl = IsDirectDrawUsed() != 0;
   if (settings.windowMode) {
     LogAdd("ウインドウモード起動用のウインドウを作成します\n");
     params.width = ScaledClientWidth();

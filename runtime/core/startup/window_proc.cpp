@@ -122,7 +122,7 @@ void OnSize(int sizeKind) {
 
 void OnDisplayChange(int width, int height, int colorBits) {
   if (!Settings().windowMode) return;
-  if (width == ScreenWidth() && height == ScreenHeight() && colorBits == GetScreenStateRecord().screenBits) {
+  if (width == ScreenWidth() && height == ScreenHeight() && colorBits == GetScreenStateRecord().path.ScreenBits()) {
     return;
   }
   WindowSession& s = Session();

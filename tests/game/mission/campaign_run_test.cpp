@@ -75,7 +75,7 @@ TEST_F(CampaignRunTest, ClearBookkeepingMatchesTheSaveRecord) {
     const uint8_t* r = game.files.saveRecord;
     EXPECT_EQ(r[c.doorFlag], 1);
     int set = 0;
-    for (int i = 0; i < save_layout::kStageCount; ++i) set += r[save_layout::kStageStates + i] != 0;
+    for (int i = 0; i < save_layout::kStageCount; ++i) set += r[save_byte::kStageStates + i] != 0;
     EXPECT_EQ(set, static_cast<int>(c.opened.size()));
     for (int at : c.opened) EXPECT_EQ(r[at], 1) << at;
     EXPECT_EQ(r[6], c.nodeArea);

@@ -972,8 +972,8 @@ class Searcher {
   static sr::RouteState Held() {
     sr::RouteState held;
     if (game.shell.missionRules[kRuleKeyItem] != 0) held.collected |= 1;
-    for (int i = 0; i < 9; ++i) {
-      if (game.files.checkpoint[kCollectionFirst + i] != 0) held.collected |= uint64_t{2} << i;
+    for (int i = 0; i < save_byte::kCollectionPieces; ++i) {
+      if (game.files.checkpoint[save_byte::kCollection + i] != 0) held.collected |= uint64_t{2} << i;
     }
     return held;
   }

@@ -2,6 +2,7 @@
 // game-over timings, the result scores and the screen hand-over between slots.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/shell/briefing_screen.h"
 #include "game/data/briefing_tables.h"
 #include "game/shell/clear_result_panel.h"
+#include "game/data/action_mapping.h"
 #include "game/data/campaign_state.h"
 #include "game/data/user_files.h"
 #include "game/shell/game_over.h"
@@ -229,6 +231,32 @@ TEST(MissionBriefingTest, AreasAndScenesOfTheThirdStory) {
   const bool scene[25] = {false, false, true, true,  true,  false, false, true, false, false, false, false, false,
                           true,  false, false, true, false, false, false, false, true, false, false, true};
   for (int m = 1; m <= 24; ++m) EXPECT_EQ(MissionHasBriefingScene(m), scene[m]) << m;
+}
+
+// A confirmed result is kept in the mission's own byte; a mission number outside the story's
+// has none, and its byte would belong to another range of the record.
+class ClearResultPanelTest : public shell_test::ShellTest {};
+
+TEST_F(ClearResultPanelTest, AResultIsKeptOnlyForTheStorysMissions) {
+  struct Case {
+    int mission, byte;
+    bool kept;
+  };
+  for (const Case c : {Case{1, 400, true}, Case{24, 423, true}, Case{0, 399, false}, Case{25, 424, false},
+                       Case{92, 491, false}}) {
+    std::memset(game.files.saveRecord, 0, kSaveRecordBytes);
+    std::memset(game.files.checkpoint, 0, kSaveRecordBytes);
+    game.shell.gameMode = kModeThirdStory;
+    game.shell.missionNumber = static_cast<uint8_t>(c.mission);
+    game.shell.detections = 0;
+    game.mission.stageTargetsDestroyed = game.mission.targetCount = 1;
+    player.life = 100;
+    player.action = player_action::kResultShown;
+    player.actionTimer = kResultPanelDelay;
+    game.shell.action[kActionConfirm] = 1;
+    UpdateClearResultPanel();
+    EXPECT_EQ(int{game.files.checkpoint[c.byte]}, c.kept ? 105 : 0) << "mission " << c.mission;
+  }
 }
 
 // ---- Screens in the frame loop ----

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/data/save_layout.h"
 #include "platform/system/file_replace.h"
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -597,6 +598,35 @@ TEST_F(SaveRecordTest, CheckpointCarriesCountersAndInventoryButNotWeapons) {
   EXPECT_EQ(player.weapons[0], 99);
   EXPECT_EQ(player.items[6], 2);
   EXPECT_EQ(player.items[0], kNotOwned);
+}
+
+// The layout's compile-time check sees only the ranges it lists: a field the shell moves into
+// a byte of no listed range could lie over another owner's bytes unseen.
+TEST_F(SaveRecordTest, TheShellWritesOnlyInsideTheListedRanges) {
+  const auto listed = [](int byte) {
+    for (const save_layout::Range& r : save_layout::kRanges) {
+      if (byte >= r.first && byte < r.first + r.bytes) return true;
+    }
+    return false;
+  };
+  FillRun();
+  struct Case {
+    const char* what;
+    void (*write)();
+    uint8_t* image;
+  };
+  const Case cases[] = {{"a save", [] { WriteSaveRecord("data/save1.dat", 0); }, game.files.saveRecord},
+                        {"a cleared stage", StoreCheckpoint, game.files.checkpoint}};
+  for (const Case& c : cases) {
+    // Two fillers, so that a byte written with the value of one shows against the other.
+    for (const uint8_t filler : {0x5A, 0xA5}) {
+      std::memset(c.image, filler, kSaveRecordBytes);
+      c.write();
+      for (int i = 0; i < kSaveRecordBytes; ++i) {
+        if (c.image[i] != filler) EXPECT_TRUE(listed(i)) << c.what << " writes byte " << i;
+      }
+    }
+  }
 }
 
 TEST_F(SaveRecordTest, UserDirectoriesAreMadeWhenMissing) {

@@ -98,7 +98,7 @@ class BlendGraphDrawTest : public ::testing::Test {
   void SetUp() override {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     graph_ = display_->LoadPicture("small.png", Coordinates(40, 20));
     ASSERT_NE(graph_, -1);
     // 100 x 40: a 128 x 64 texture, where the graph's own is 64 x 32.
@@ -477,7 +477,7 @@ TEST(GlBlendGraphTest, BlendGraphDrawsMatchTheSoftwareBlit) {
   ASSERT_NE(device, nullptr) << "no OpenGL device in the window: "
                              << testing_support::ReadFileBytes(dir.File("Log.txt"));
   rt::SetWaitVSyncFlag(0);
-  ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   PngOptions rgba;
   rgba.colorType = 6;
   testing_support::WriteFileBytes(dir.File("plain.png"), testing_support::MakePng(GlSprite(false)));

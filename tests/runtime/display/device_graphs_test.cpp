@@ -139,7 +139,7 @@ TEST(GlDevice3DTest, GraphsThroughTheGlDeviceMatchTheSoftwareDisplay) {
   platform::DisplayDevice* device = testing_support::StartGlWindow();
   ASSERT_NE(device, nullptr) << "no OpenGL device in the window: " << ReadFileBytes(dir.File("Log.txt"));
   rt::SetWaitVSyncFlag(0);
-  ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   WriteFileBytes(dir.File("sprite.png"), MakePng(Sprite()));
   PngOptions rgba;
   rgba.colorType = 6;

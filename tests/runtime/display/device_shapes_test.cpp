@@ -87,7 +87,7 @@ TEST(GlDevice3DTest, ShapesThroughTheGlDeviceMatchTheSoftwareDisplay) {
   ASSERT_NE(device, nullptr) << "no OpenGL device in the window: " << ReadFileBytes(dir.File("Log.txt"));
   rt::SetWaitVSyncFlag(0);
   // The display's start took the device's 3D side.
-  ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   DrawShapes();
   const testing_support::ShownFrame frame = testing_support::EndGlWindow(device);
   const std::vector<uint32_t>& shown = frame.pixels;

@@ -12,6 +12,7 @@
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_primitives.h"
@@ -50,7 +51,7 @@ class Device3DDrawTest : public ::testing::Test {
   void SetUp() override {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     graph_ = display_->LoadPicture("small.png", CoordinatePicture(40, 20));
     ASSERT_NE(graph_, -1);
     ASSERT_EQ(rt::GetGraphRecord(graph_)->create.use3D, 1);
@@ -327,7 +328,7 @@ TEST_F(Device3DDrawTest, A2DDrawOnTheTargetComesAfterTheBatchedGraphs) {
   DrawGraph(10, 10, graph_, 1);
   device_.calls.clear();
   // The copy of a 2D surface the string draw makes.
-  rt::G_DD_DrawGraph(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
+  rt::DrawingPath().DrawPiece(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
   size_t drawn = device_.calls.size(), touched = device_.calls.size();
   for (size_t i = 0; i < device_.calls.size(); ++i) {
     const std::string& name = device_.calls[i].name;
@@ -345,7 +346,7 @@ TEST_F(Device3DDrawTest, AfterADeviceRebuildTheTexturesComeBackFromTheirFiles) {
   EXPECT_EQ(device_.CountCalls("Release3D"), 1);
   EXPECT_EQ(device_.CountCalls("Create3D"), 1);
   EXPECT_TRUE(device_.has3D());
-  EXPECT_EQ(rt::IsDirect3DUsed(), 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   // A new texture, filled again by the graph restore.
   EXPECT_EQ(Texel(graph_, 0, 13, 5), 0xFF000000u | 13u << 16 | 5u << 8 | 7u);
   EXPECT_EQ(Texel(graph_, 0, 0, 0) >> 24, 0u);
@@ -366,7 +367,7 @@ TEST_F(Device3DDrawTest, AWindowModeSwitchKeepsDrawingThroughTheDevice) {
     SCOPED_TRACE(windowed);
     ASSERT_EQ(ChangeWindowMode(windowed), 0);
     SetDrawScreen(kDrawScreenBack);
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     ASSERT_NE(rt::GetGraphRecord(graph_), nullptr);
     Begin();
     EXPECT_EQ(DrawGraph(10, 10, graph_, 1), 0);
@@ -406,6 +407,24 @@ TEST_F(Device3DDrawTest, CirclesAreSpansAndPoints) {
   EXPECT_EQ(DrawCircle(400, 300, 2000000000, GetColor(0, 255, 0), 0), 0);
   EXPECT_EQ(DrawCircle(400, 300, 60000, GetColor(0, 255, 0), 0), 0);
   EXPECT_EQ(DrawCircle(400, 300, 2000000000, GetColor(0, 255, 0), 1), 0);
+}
+
+// A polygon without a texture (here a thick line, two triangles) is a shape: the device draws
+// it while graphs are made of textures, and the software raster when they are not.
+TEST_F(Device3DDrawTest, APolygonWithoutTextureIsDrawnAsTheShapesAre) {
+  Begin();
+  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
+  End();
+  ASSERT_EQ(device_.draws.size(), 1u);
+  EXPECT_EQ(device_.draws[0].kind, PrimitiveKind::kTriangleList);
+  EXPECT_EQ(device_.draws[0].count, 6);
+
+  rt::GetGraphManager().settings.use3D = 0;
+  Begin();
+  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
+  End();
+  EXPECT_TRUE(device_.draws.empty());
+  rt::GetGraphManager().settings.use3D = 1;
 }
 
 }  // namespace

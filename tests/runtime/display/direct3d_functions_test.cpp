@@ -54,7 +54,7 @@ class Direct3DFunctionsTest : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(display.started());
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   }
 };
 
@@ -86,7 +86,7 @@ TEST(Direct3DFunctionsWithoutDeviceTest, NothingToRestoreOrTransformWithoutA3DDe
   platform::RecordingDisplayDevice device{false};
   testing_support::RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  ASSERT_EQ(rt::IsDirect3DUsed(), 0);
+  ASSERT_FALSE(rt::GetScreenStateRecord().path.DeviceRendering());
   EXPECT_EQ(rt::RestoreAllSurface3D(), -1);
   const rt::Matrix4 identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   EXPECT_EQ(rt::G_D3D_SetWorldTransform(identity.m), -1);
@@ -283,7 +283,7 @@ TEST_F(Direct3DFunctionsTest, TheGraphLayerAsksTheDeviceInterfaceWhetherTextures
   // is made of textures until the device is back.
   const int current = rt::GetD3DGlobals().currentDevice;
   ASSERT_EQ(rt::G_D3D_ReleaseDevice(current), 0);
-  EXPECT_EQ(rt::IsDirect3DUsed(), 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   EXPECT_EQ(rt::G_D3D_GetDeviceInterface(), nullptr);
   EXPECT_EQ(rt::IsGraph3DAvailable(), 0);
   ASSERT_EQ(rt::G_D3D_RecreateDeviceInterface(current), 0);

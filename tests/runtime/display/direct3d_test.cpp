@@ -29,7 +29,7 @@ class Device3DTest : public ::testing::Test {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
     // The display's start takes the device's 3D side.
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     ASSERT_TRUE(device_.has3D());
     device_.calls.clear();
     device_.draws.clear();
@@ -80,7 +80,7 @@ TEST_F(Device3DTest, StartReportsTheDevicesFormatsAndLimits) {
   EXPECT_EQ(d3d.textureFormats[rt::kTexAlphaTest16].format.alphaMask, 0x8000u);
   EXPECT_EQ(d3d.textureFormats[rt::kTexAlpha32].format.alphaMask, 0xFF000000u);
   EXPECT_EQ(d3d.textureFormats[rt::kTexTarget32].format.bits, 32);
-  EXPECT_EQ(rt::IsDirect3DUsed(), 1);
+  EXPECT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
 }
 
 // Every stage of the device holds what the record's cache says, also the stages the first
@@ -125,7 +125,7 @@ TEST(Device3DStartTest, RefusalsLeaveTheDeviceUnused) {
     EXPECT_EQ(rt::G_D3D_Initialize(&device, rt::GetOutputSurfaces().primarySurface, c.screenBits), -1);
     EXPECT_EQ(rt::GetD3DGlobals().direct3D, nullptr);
     EXPECT_FALSE(device.has3D());
-    EXPECT_EQ(rt::IsDirect3DUsed(), 0);
+    EXPECT_FALSE(rt::GetScreenStateRecord().path.DeviceRendering());
   }
 }
 
@@ -134,8 +134,8 @@ TEST(Device3DStartTest, ADeviceWithoutA3DSideDrawsThrough2DSurfaces) {
   device.failingCalls = {"Create3D"};
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  EXPECT_EQ(rt::IsDirect3DUsed(), 0);
-  EXPECT_EQ(rt::GetScreenStateRecord().device, &device);
+  EXPECT_FALSE(rt::GetScreenStateRecord().path.DeviceRendering());
+  EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), &device);
   const int graph = rt::MakeGraph(16, 16, 1, 0, 0);
   ASSERT_NE(graph, -1);
   EXPECT_EQ(rt::GetGraphRecord(graph)->create.use3D, 0);

@@ -53,10 +53,10 @@ TEST(DisplayDeviceStartUpTest, TakesTheDeviceWhenItCanBeHad) {
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
   const rt::ScreenState& s = rt::GetScreenStateRecord();
-  EXPECT_EQ(s.device, &device);
+  EXPECT_EQ(s.path.Device(), &device);
   EXPECT_FALSE(s.path.PureSoftware());
   EXPECT_EQ(rt::IsDirectDrawUsed(), 1);
-  EXPECT_EQ(s.screenBits, 32);
+  EXPECT_EQ(s.path.ScreenBits(), 32);
   EXPECT_TRUE(device.hasClipper());
   EXPECT_EQ(device.CountCalls("SetDisplayMode"), 0);  // a window does not change the display
   const rt::OutputSurfaces& out = rt::GetOutputSurfaces();
@@ -83,7 +83,7 @@ TEST(DisplayDeviceStartUpTest, FallsBackToTheSoftwareDisplayWithoutADevice) {
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
   const rt::ScreenState& s = rt::GetScreenStateRecord();
-  EXPECT_EQ(s.device, nullptr);
+  EXPECT_EQ(s.path.Device(), nullptr);
   EXPECT_TRUE(s.path.PureSoftware());
   EXPECT_GE(FindInOrder(display.runtime().Log(),
                         {"オブジェクトの取得に失敗しました", "ソフトウエアレンダリングモードに変更します",
@@ -104,7 +104,7 @@ TEST(DisplayDeviceStartUpTest, SoftwareRequestKeepsTheDeviceUntouched) {
   platform::SetDisplayDeviceOverride(nullptr);
   ASSERT_EQ(started, 0);
   EXPECT_TRUE(rt::GetScreenStateRecord().path.PureSoftware());
-  EXPECT_EQ(rt::GetScreenStateRecord().device, nullptr);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
   EXPECT_TRUE(device.calls.empty());
 }
 
@@ -162,7 +162,7 @@ TEST_P(ModeChangeTest, FullScreen) {
   rt::GetScreenSize(&w, &h);
   EXPECT_EQ(w, c.screenWidth);
   EXPECT_EQ(h, c.screenHeight);
-  EXPECT_EQ(rt::GetScreenStateRecord().screenBits, c.screenBits);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.ScreenBits(), c.screenBits);
   EXPECT_EQ(device.CountCalls("SetDisplayMode") - before, c.displayModeCalls);
   if (c.displayModeCalls > 0) {
     EXPECT_EQ(device.GetDisplayMode().width, c.screenWidth);

@@ -7,8 +7,8 @@
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/screen_mode.h"
-#include "runtime/display/soft_entries.h"
 #include "runtime/image/display_state.h"
+#include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"
 
 namespace {
@@ -16,53 +16,92 @@ namespace {
 using testing_support::Rgb;
 using testing_support::RunningDisplay;
 
-// Each step sets one flag through the setter; the path, and what it answers, follow at once.
-// The steps walk the display's start-up (the device made, then its first screen mode) and
-// every other flag both ways.
-TEST(DrawPathSelection, EveryFlagChoosesThePathAgain) {
+// Each step sets one input through its setter (a flag, or the display device); the path, and
+// what it answers, follow at once. The steps walk the display's start-up (the device made,
+// its 3D side started, then its first screen mode) and every other input both ways.
+TEST(DrawPathSelection, EveryInputChoosesThePathAgain) {
   using rt::DrawPathKind;
   using rt::ScreenFlag;
+  constexpr ScreenFlag kTheDevice = static_cast<ScreenFlag>(-1);  // the step sets the device
   struct Step {
     const char* what;
     ScreenFlag flag;
     int value;
     DrawPathKind expected;
-    bool deviceRunning, deviceReady, palette;
+    bool deviceReady, palette, tries3D;
   };
   const Step steps[] = {
       {"the depth alone", ScreenFlag::kScreenBits, 32, DrawPathKind::kNoScreen, false, false, false},
-      {"the device made, before its first screen mode", ScreenFlag::kDeviceRunning, 1, DrawPathKind::kDevice, true,
-       false, false},
-      {"the first screen mode made", ScreenFlag::kDeviceReady, 1, DrawPathKind::kDevice, true, true, false},
+      {"the device made, before its first screen mode", kTheDevice, 1, DrawPathKind::kSurfaces, false, false, true},
+      {"its 3D side started", ScreenFlag::kDevice3D, 1, DrawPathKind::kDevice, false, false, true},
+      {"the first screen mode made", ScreenFlag::kDeviceReady, 1, DrawPathKind::kDevice, true, false, true},
       {"the software renderer on the device", ScreenFlag::kSoftwareRender, 1, DrawPathKind::kDeviceSoftware, true,
-       true, false},
-      {"an 8-bit device screen", ScreenFlag::kScreenBits, 8, DrawPathKind::kSurfaces, true, true, true},
-      {"back to 16 bits", ScreenFlag::kScreenBits, 16, DrawPathKind::kDeviceSoftware, true, true, false},
-      {"the software renderer off", ScreenFlag::kSoftwareRender, 0, DrawPathKind::kDevice, true, true, false},
-      {"the device gone", ScreenFlag::kDeviceRunning, 0, DrawPathKind::kNoScreen, false, true, false},
-      {"the pure software display", ScreenFlag::kPureSoftware, 1, DrawPathKind::kSurfaces, false, true, false},
-      {"its software renderer", ScreenFlag::kSoftwareRender, 1, DrawPathKind::kWindowSoftware, false, true, false},
+       false, false},
+      {"an 8-bit device screen", ScreenFlag::kScreenBits, 8, DrawPathKind::kSurfaces, true, true, false},
+      {"back to 16 bits", ScreenFlag::kScreenBits, 16, DrawPathKind::kDeviceSoftware, true, false, false},
+      {"the software renderer off", ScreenFlag::kSoftwareRender, 0, DrawPathKind::kDevice, true, false, true},
+      {"the 3D side let go", ScreenFlag::kDevice3D, 0, DrawPathKind::kSurfaces, true, false, true},
+      {"software rendering asked for", ScreenFlag::kSoftwareRenderRequest, 1, DrawPathKind::kSurfaces, true, false,
+       false},
+      {"the request withdrawn", ScreenFlag::kSoftwareRenderRequest, 0, DrawPathKind::kSurfaces, true, false, true},
+      {"the 3D side back", ScreenFlag::kDevice3D, 1, DrawPathKind::kDevice, true, false, true},
+      {"the device gone", kTheDevice, 0, DrawPathKind::kNoScreen, true, false, false},
+      {"the pure software display", ScreenFlag::kPureSoftware, 1, DrawPathKind::kSurfaces, true, false, false},
+      {"its software renderer", ScreenFlag::kSoftwareRender, 1, DrawPathKind::kWindowSoftware, true, false, false},
       {"start-up undone", ScreenFlag::kDeviceReady, 0, DrawPathKind::kWindowSoftware, false, false, false},
       {"pure software off again", ScreenFlag::kPureSoftware, 0, DrawPathKind::kNoScreen, false, false, false},
   };
+  platform::RecordingDisplayDevice device;  // without a 3D side: only the flag says it started
   const rt::ScreenState saved = rt::GetScreenStateRecord();
   rt::ResetDisplayState();
   for (const Step& step : steps) {
-    rt::SetScreenFlag(step.flag, step.value);
+    if (step.flag == kTheDevice) {
+      rt::SetDisplayDevice(step.value ? &device : nullptr);
+    } else {
+      rt::SetScreenFlag(step.flag, step.value);
+    }
     const rt::DrawPathState& path = rt::GetScreenStateRecord().path;
     EXPECT_EQ(path.Kind(), step.expected) << step.what;
-    EXPECT_EQ(path.DeviceRunning(), step.deviceRunning) << step.what;
     EXPECT_EQ(path.DeviceReady(), step.deviceReady) << step.what;
     EXPECT_EQ(path.PaletteScreen(), step.palette) << step.what;
+    EXPECT_EQ(path.Tries3D(), step.tries3D) << step.what;
     EXPECT_EQ(path.HasScreens(), step.expected != DrawPathKind::kNoScreen) << step.what;
     EXPECT_EQ(path.SoftwareScreens(),
               step.expected == DrawPathKind::kWindowSoftware || step.expected == DrawPathKind::kDeviceSoftware)
         << step.what;
+    EXPECT_EQ(path.DeviceRendering(), step.expected == DrawPathKind::kDevice) << step.what;
     EXPECT_EQ(rt::CurrentDrawPath().HasScreens(), path.HasScreens()) << step.what;
     EXPECT_EQ(rt::CurrentDrawPath().PaletteScreen(), step.palette) << step.what;
   }
-  EXPECT_EQ(rt::GetScreenStateRecord().screenBits, 16);
+  EXPECT_EQ(rt::GetScreenStateRecord().path.ScreenBits(), 16);
   rt::GetScreenStateRecord() = saved;
+}
+
+// A display started on a device chooses its path from whether the device's 3D side started:
+// a device without one draws through its surfaces, and nothing asks for the 3D side.
+TEST(DrawPathSelection, ADeviceWithoutA3DSideDrawsThroughItsSurfaces) {
+  const struct {
+    const char* what;
+    bool with3D;
+    rt::DrawPathKind expected;
+  } devices[] = {
+      {"a device with its 3D side", true, rt::DrawPathKind::kDevice},
+      {"a device without one", false, rt::DrawPathKind::kSurfaces},
+  };
+  for (const auto& d : devices) {
+    platform::RecordingDisplayDevice device(d.with3D);
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started()) << d.what;
+    const rt::DrawPathState& path = rt::GetScreenStateRecord().path;
+    EXPECT_EQ(path.Kind(), d.expected) << d.what;
+    EXPECT_EQ(path.DeviceRendering(), d.with3D) << d.what;
+    EXPECT_EQ(rt::IsGraph3DAvailable(), d.with3D ? 1 : 0) << d.what;
+    // A graph is made of textures only where the 3D side draws.
+    const int graph = rt::MakeGraphDefault(8, 8, 0);
+    ASSERT_NE(graph, -1) << d.what;
+    EXPECT_EQ(rt::GetGraphRecord(graph)->create.use3D, d.with3D ? 1 : 0) << d.what;
+    DeleteGraph(graph);
+  }
 }
 
 TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
@@ -72,28 +111,36 @@ TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   ASSERT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   rt::ResetDisplayState();
   EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kNoScreen);
-  EXPECT_EQ(rt::G_SOFT_DrawPixel(0, 0, 0xFF), -1);
+  EXPECT_EQ(rt::DrawingPath().DrawPixel(0, 0, 0xFF), -1);
   rt::GetScreenStateRecord() = saved;
 }
 
-// Switching hardware rendering off while running drops the device; the draws and the flip
-// that follow go to the software screens and the window's presenter.
+// Switching hardware rendering off while running drops the device (with its 3D side and the
+// graphs' textures, where it has one); the draws and the flip that follow go to the software
+// screens and the window's presenter.
 TEST(DrawPathSelection, HardwareRenderingOffMovesTheDrawsToTheSoftwareScreens) {
-  platform::RecordingDisplayDevice device;
-  RunningDisplay display(32, &device);
-  ASSERT_TRUE(display.started());
-  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kDevice);
+  for (const bool with3D : {false, true}) {
+    SCOPED_TRACE(with3D ? "a device with its 3D side" : "a device without one");
+    platform::RecordingDisplayDevice device(with3D);
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started());
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(),
+              with3D ? rt::DrawPathKind::kDevice : rt::DrawPathKind::kSurfaces);
+    const int textured = rt::MakeGraphDefault(8, 8, 0);
+    ASSERT_NE(textured, -1);
 
-  rt::SetUseHardwareRender(0);
-  EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
-  EXPECT_EQ(rt::GetScreenStateRecord().device, nullptr);
-  const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
-  SetDrawScreen(kDrawScreenBack);
-  DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
-  EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
-  ASSERT_EQ(FlipScreen(), 0);
-  EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
-  EXPECT_EQ(device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip"), flips);
+    rt::SetUseHardwareRender(0);
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
+    EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
+    EXPECT_EQ(rt::GetGraphRecord(textured), nullptr);
+    const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
+    SetDrawScreen(kDrawScreenBack);
+    DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
+    EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
+    ASSERT_EQ(FlipScreen(), 0);
+    EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
+    EXPECT_EQ(device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip"), flips);
+  }
 }
 
 }  // namespace

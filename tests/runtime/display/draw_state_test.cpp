@@ -197,7 +197,7 @@ TEST_F(DrawStateTest, ClearLeavesTheZBufferAtTheFarValue) {
     triangle.v[i] = rt::PolygonVertex{corners[i][0], corners[i][1], 0.25f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
   }
   rt::GetDrawState().zWriteEnable = 1;
-  ASSERT_EQ(rt::G_DD_DrawPolygon(&triangle, 1, nullptr, 0, 0, 1), 0);
+  ASSERT_EQ(rt::G_DD_DrawPolygon(&triangle, 1, nullptr, 0, 0, 1, RECT{0, 0, 0, 0}), 0);
   rt::GetDrawState().zWriteEnable = 0;
   ASSERT_LT(depth(150, 150), 0xFFFF) << "the polygon wrote its depth";
   ASSERT_EQ(ClearDrawScreen(), 0);
@@ -217,7 +217,7 @@ TEST_F(DrawStateTest, APolygonAfterALeftOutClearTestsAgainstTheFarValue) {
   };
   const auto draw = [](const rt::VertexTriple& t) {
     rt::GetDrawState().zWriteEnable = 1;
-    const int result = rt::G_DD_DrawPolygon(&t, 1, nullptr, 0, 0, 1);
+    const int result = rt::G_DD_DrawPolygon(&t, 1, nullptr, 0, 0, 1, RECT{0, 0, 0, 0});
     rt::GetDrawState().zWriteEnable = 0;
     return result;
   };

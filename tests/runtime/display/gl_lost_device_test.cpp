@@ -56,7 +56,7 @@ class GlLostDeviceTest : public testing::Test {
     device_ = testing_support::StartGlWindow();
     ASSERT_NE(device_, nullptr) << "no OpenGL device in the window";
     rt::SetWaitVSyncFlag(0);
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
     testing_support::WriteFileBytes(dir_.File("quadrants.png"), testing_support::MakePng(Quadrants()));
     graph_ = LoadGraph("quadrants.png");
     ASSERT_NE(graph_, -1);

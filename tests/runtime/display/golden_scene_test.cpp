@@ -182,7 +182,7 @@ TEST(GoldenSceneTest, SceneThroughTheDisplayDevice) {
   platform::RecordingDisplayDevice device;
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  ASSERT_EQ(rt::GetScreenStateRecord().device, &device);
+  ASSERT_EQ(rt::GetScreenStateRecord().path.Device(), &device);
   int sprite = -1, glow = -1;
   LoadSceneGraphs(display, &sprite, &glow);
   ASSERT_NE(sprite, -1);

@@ -39,7 +39,6 @@ class SoftTransformedEntries : public ::testing::Test {
   void TearDown() override {
     rt::ScreenState& s = rt::GetScreenStateRecord();
     // The saved flags come back together with the path they chose.
-    s.screenBits = saved_.screenBits;
     s.path = saved_.path;
   }
   uint32_t Back(int x, int y) { return Rgb(display_.BackPixel(x, y)); }
@@ -142,17 +141,15 @@ TEST_F(SoftTransformedEntries, RefusalsReturnMinusOne) {
   EXPECT_EQ(CountDrawn(0, 0, 30, 30), 0);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(0, 0, 8, 8, nullptr, 0, 1, 0x7FFF), -1);
 
-  // A target that is not the software screen must be prepared; this platform has none
-  // to prepare, and an empty rectangle is refused before that.
+  // A target that is not the software screen must be prepared; without a device there is
+  // none to prepare, and an empty rectangle is refused before that.
   rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 0);
-  rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 10, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(10, 10, 30, 50, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 2.0, 0.5, graph_, 0, 0), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphTriangle(&tri, graph_, 0, 0), -1);
   // No screen at all.
   rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 0);
-  rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
   EXPECT_EQ(rt::G_SOFT_DrawGraphStretched(0, 0, 8, 8, graph_, 0, 1, -1), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphRotated(10, 10, 1.0, 0.0, graph_, 0, 0), -1);
   EXPECT_EQ(rt::G_SOFT_DrawGraphTriangle(&tri, nullptr, 0, 0), -1);

@@ -46,7 +46,7 @@ TEST(TextureStageCacheTest, ReleasingAStoreDropsItFromEveryCacheEntry) {
   platform::RecordingDisplayDevice device{true};  // with a 3D side
   testing_support::RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   const int drawn = display.LoadPicture("drawn.png", KeyedSolid(16, 16, Rgba{200, 40, 40, 255}));
   const int blend = display.LoadPicture("blend.png", KeyedSolid(16, 16, Rgba{40, 200, 40, 255}));
   ASSERT_NE(drawn, -1);

@@ -43,14 +43,10 @@ class GraphTableTest : public ::testing::Test {
     h = rt::GraphDeviceHooks{};
     h.screenColorDepth = [] { return g_fake.depth; };
     h.screenSize = [](int* w, int* hh) { *w = g_fake.width, *hh = g_fake.height; };
-    h.direct3DInUse = [] { return g_fake.d3d; };
-    h.drawPath = []() -> const rt::DrawPathState* {
-      static rt::DrawPathState state;
-      state = rt::DrawPathState{}
-                  .With(rt::ScreenFlag::kSoftwareRender, g_fake.software)
-                  .With(rt::ScreenFlag::kPureSoftware, g_fake.ddraw ? 0 : 1);
-      return &state;
-    };
+    // The path is the device with its 3D side while the 3D side is up and the software
+    // renderer is not asked for.
+    h.deviceRendering = [] { return g_fake.d3d && !g_fake.software ? 1 : 0; };
+    h.directDrawUsed = [] { return g_fake.ddraw; };
     h.directDrawObjectExists = [] { return g_fake.ddrawObject; };
     h.current3DDeviceExists = [] { return g_fake.device3D; };
     h.setSoftwareRenderRequest = [](int flag) { g_fake.softwareRequest = flag; };

@@ -90,15 +90,15 @@ TEST(MemImg, BorrowedPixelsAndBuffers) {
 
 TEST(MemImg, CreateFollowsTheScreenDepthAndReleaseClears) {
   rt::ScreenState& screen = rt::GetScreenStateRecord();
-  const int saved = screen.screenBits;
-  screen.screenBits = 16;
+  const rt::DrawPathState saved = screen.path;
+  screen.path = saved.With(rt::ScreenFlag::kScreenBits, 16);
   OwnedMemImg a, b, z;
   ASSERT_EQ(rt::CreateMemImg(a.get(), 4, 4, -1), 0);
   EXPECT_EQ(a->kind, 0);
-  screen.screenBits = 32;
+  screen.path = saved.With(rt::ScreenFlag::kScreenBits, 32);
   ASSERT_EQ(rt::CreateMemImg(b.get(), 4, 4, -1), 0);
   EXPECT_EQ(b->kind, 1);
-  screen.screenBits = saved;
+  screen.path = saved;
   ASSERT_EQ(rt::CreateZBufferMemImg(z.get(), 10, 3), 0);
   EXPECT_EQ(z->kind, 3);
   EXPECT_EQ(z->pitch, 32);

@@ -25,7 +25,7 @@ class Surface3DTest : public ::testing::Test {
   void SetUp() override {
     display_ = std::make_unique<RunningDisplay>(32, &device_);
     ASSERT_TRUE(display_->started());
-    ASSERT_EQ(rt::IsDirect3DUsed(), 1);
+    ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
   }
   void TearDown() override {
     rt::GetGraphManager().settings.drawValidCreate = 0;

@@ -468,7 +468,7 @@ TEST(MovieSixteenBitTest, SurfaceModesAndTheirFrames) {
   ChangeWindowMode(1);
   SetScreenMode(800, 600, 16, 60);
   ASSERT_EQ(InitLibrary(), 0);
-  ASSERT_EQ(rt::GetScreenStateRecord().screenBits, 16);
+  ASSERT_EQ(rt::GetScreenStateRecord().path.ScreenBits(), 16);
   platform::VirtualClock clock;
   platform::SetClock(&clock);
   testing_support::WriteFileBytes(runtime.dir().File("clip.mkv"), MakeMovie());

@@ -127,6 +127,28 @@ TEST(StoryMapsTest, EveryTableEntryHasItsTriggerOnTheRoadsOfItsCharactersMaps) {
   EXPECT_EQ(listed, nonZero) << "a table byte that no entry names";
 }
 
+// Each event's and scene's seen-flag (and, for a sub-stage's first event, the scripted
+// trigger's gate four events on) lands in the save record's range for such flags, never on a
+// byte another range owns (a scene 30 would mark mission 1's result).
+TEST(StoryMapsTest, EverySeenFlagLiesInTheSaveRecordsRangeForIt) {
+  const auto rangeOf = [](int byte) {
+    for (const save_layout::Range& r : save_layout::kRanges) {
+      if (byte >= r.first && byte < r.first + r.bytes) return r.first;
+    }
+    return -1;
+  };
+  for (const dataset::StoryTableEntry& e : dataset::StoryTableEntries()) {
+    SCOPED_TRACE((e.scene ? "scene " : "event ") + std::to_string(e.number));
+    if (e.scene) {
+      const int flag = save_byte::kScenesSeen + e.number;
+      EXPECT_TRUE(rangeOf(flag) == save_byte::kScenesSeen || flag == save_byte::kLateSceneSeen) << "byte " << flag;
+    } else {
+      EXPECT_EQ(rangeOf(save_byte::kEventsSeen + e.number), save_byte::kEventsSeen);
+      if (e.byte == 0) EXPECT_EQ(rangeOf(save_byte::kEventsSeen + e.number + 4), save_byte::kEventsSeen);
+    }
+  }
+}
+
 // A map holds only the triggers its character plays: the second character's last stage must
 // not start the first one's ending, and no story map starts a fixed mission script.
 TEST(StoryMapsTest, MapsHoldNoTriggerOfAnotherCharacter) {

@@ -1,10 +1,9 @@
-// The software paths of the pixel, box, line and circle draws: where the pixels go and
-// what each entry returns.
-#include "runtime/display/soft_entries.h"
+// The shapes (pixel, box, line, circle, box outline) as the draw paths without the device's
+// 3D side draw them: where the pixels go and what each returns.
+#include "runtime/display/draw_path.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/display/draw_path.h"
 #include "runtime/image/display_state.h"
 #include "tests/support/memimg_fixture.h"
 
@@ -13,7 +12,7 @@ namespace {
 using testsupport::OwnedMemImg;
 using testsupport::ReadPixel;
 
-class SoftEntriesTest : public ::testing::Test {
+class PathShapesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedState_ = rt::GetDrawState();
@@ -29,7 +28,7 @@ class SoftEntriesTest : public ::testing::Test {
     s.maskScreenInUse = 0;
     rt::GetDrawTarget() = rt::DrawTarget{screen.get(), 0};
     rt::SetScreenFlag(rt::ScreenFlag::kPureSoftware, 1);
-    rt::SetScreenFlag(rt::ScreenFlag::kDeviceRunning, 0);
+    rt::SetDisplayDevice(nullptr);
     rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, 1);
     rt::SetScreenFlag(rt::ScreenFlag::kScreenBits, 32);
   }
@@ -58,13 +57,14 @@ struct EntryCall {
   int (*call)();
 };
 const EntryCall kEntries[] = {
-    {"pixel", [] { return rt::G_SOFT_DrawPixel(3, 3, 0xFF); }},
-    {"box", [] { return rt::G_SOFT_DrawFillBox(1, 1, 4, 4, 0xFF); }},
-    {"line", [] { return rt::G_SOFT_DrawLine(0, 5, 6, 5, 0xFF); }},
-    {"circle", [] { return rt::G_SOFT_DrawCircle(8, 8, 3, 0xFF, 1); }},
+    {"pixel", [] { return rt::DrawingPath().DrawPixel(3, 3, 0xFF); }},
+    {"box", [] { return rt::DrawingPath().DrawFillBox(1, 1, 4, 4, 0xFF); }},
+    {"line", [] { return rt::DrawingPath().DrawLine(0, 5, 6, 5, 0xFF); }},
+    {"circle", [] { return rt::DrawingPath().DrawCircle(8, 8, 3, 0xFF, 1); }},
+    {"box outline", [] { return rt::DrawingPath().DrawLineBox(12, 12, 2, 2, 0xFF); }},
 };
 
-TEST_F(SoftEntriesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
+TEST_F(PathShapesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
   for (const EntryCall& e : kEntries) {
     rt::GetDrawTarget().drawDisabled = 1;
     EXPECT_EQ(e.call(), -1) << e.name;
@@ -76,7 +76,7 @@ TEST_F(SoftEntriesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
   EXPECT_EQ(CountDrawn(screen.img), 0);
 }
 
-TEST_F(SoftEntriesTest, SoftwareScreensAreDrawnDirectly) {
+TEST_F(PathShapesTest, SoftwareScreensAreDrawnDirectly) {
   for (const EntryCall& e : kEntries) {
     std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
     EXPECT_EQ(e.call(), 0) << e.name;
@@ -84,33 +84,40 @@ TEST_F(SoftEntriesTest, SoftwareScreensAreDrawnDirectly) {
   }
   // Outside the draw area: nothing drawn, still 0.
   std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
-  EXPECT_EQ(rt::G_SOFT_DrawPixel(40, 3, 0xFF), 0);
-  EXPECT_EQ(rt::G_SOFT_DrawLine(4, 4, 4, 4, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().DrawPixel(40, 3, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().DrawLine(4, 4, 4, 4, 0xFF), 0);
   EXPECT_EQ(CountDrawn(screen.img), 0);
   // A circle of radius 0 draws its centre.
-  EXPECT_EQ(rt::G_SOFT_DrawCircle(2, 2, 0, 0xFF, 0), 0);
+  EXPECT_EQ(rt::DrawingPath().DrawCircle(2, 2, 0, 0xFF, 0), 0);
   EXPECT_EQ(ReadPixel(screen.img, 2, 2), 0xFFu);
 }
 
-TEST_F(SoftEntriesTest, BoxCornersInEitherOrderFillTheSamePixels) {
-  EXPECT_EQ(rt::G_SOFT_DrawFillBox(10, 10, 0, 0, 0xFF), 0);
+TEST_F(PathShapesTest, BoxCornersInEitherOrderFillTheSamePixels) {
+  EXPECT_EQ(rt::DrawingPath().DrawFillBox(10, 10, 0, 0, 0xFF), 0);
   EXPECT_EQ(CountDrawn(screen.img), 100);
   EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
   EXPECT_EQ(ReadPixel(screen.img, 10, 10), 0u);
+  // The outline runs along the inside of the same box.
+  std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
+  EXPECT_EQ(rt::DrawingPath().DrawLineBox(10, 10, 0, 0, 0xFF), 0);
+  EXPECT_EQ(CountDrawn(screen.img), 36);
+  EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
+  EXPECT_EQ(ReadPixel(screen.img, 5, 5), 0u);
+  EXPECT_EQ(ReadPixel(screen.img, 10, 10), 0u);
 }
 
-TEST_F(SoftEntriesTest, MaskDrawingGoesToTheMaskScreen) {
+TEST_F(PathShapesTest, MaskDrawingGoesToTheMaskScreen) {
   rt::MEMIMG* mask = rt::GetMaskMemImg();
   ASSERT_EQ(rt::CreateMemImg(mask, 16, 16, 1), 0);
   std::memset(mask->pixels, 0, static_cast<size_t>(mask->pitch) * 16);
   rt::GetDrawState().maskScreenInUse = 1;
-  EXPECT_EQ(rt::G_SOFT_DrawPixel(3, 3, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().DrawPixel(3, 3, 0xFF), 0);
   EXPECT_EQ(ReadPixel(*mask, 3, 3), 0xFFu);
   EXPECT_EQ(CountDrawn(screen.img), 0);
   rt::ReleaseMemImg(mask);
 }
 
-TEST_F(SoftEntriesTest, OtherScreensTakeThePreparedPath) {
+TEST_F(PathShapesTest, OtherScreensTakeThePreparedPath) {
   // An 8-bit screen, or DirectDraw screens without the software renderer, draw through a
   // prepared copy of the target; without a DirectDraw device none can be prepared.
   const struct {
@@ -122,8 +129,8 @@ TEST_F(SoftEntriesTest, OtherScreensTakeThePreparedPath) {
     rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, s.softwareRender);
     for (const EntryCall& e : kEntries) EXPECT_EQ(e.call(), -1) << s.what << " " << e.name;
     // The early exits come first.
-    EXPECT_EQ(rt::G_SOFT_DrawLine(4, 4, 4, 4, 0xFF), 0) << s.what;
-    EXPECT_EQ(rt::G_SOFT_DrawCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
+    EXPECT_EQ(rt::DrawingPath().DrawLine(4, 4, 4, 4, 0xFF), 0) << s.what;
+    EXPECT_EQ(rt::DrawingPath().DrawCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
 }
