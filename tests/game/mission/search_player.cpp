@@ -1609,9 +1609,11 @@ bool TakeTargetWeapon(const StepKeys& step) {
   const int ups = (row(chosen) - row(selected) + rows) % rows;
   const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
   // Taps and the gaps between them long enough to stay apart with their key changes moved,
-  // each tap shorter than the list's key repeat.
+  // each tap shorter than the list's key repeat. The list opens a finger's lateness after the
+  // keys before it are let go: a direction still held (the down key of a climb) moves its
+  // cursor, and a crouch keeps the player from the change.
   constexpr int kOpen = 10, kTap = 8;
-  if (!HoldKeys(step, kKeyWeapon, kOpen)) return false;
+  if (!HoldKeys(step, 0, kFingerLag) || !HoldKeys(step, kKeyWeapon, kOpen)) return false;
   for (int i = 0; i < std::min(ups, rows - ups); ++i) {
     if (!HoldKeys(step, kKeyWeapon | tap, kTap) || !HoldKeys(step, kKeyWeapon, kTap)) return false;
   }

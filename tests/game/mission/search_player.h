@@ -73,9 +73,9 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 
 // Targets are broken as a player breaks them, with keys pressed one frame at a time through
 // `step` (false when the play must stop):
-// - TakeTargetWeapon takes, through the weapon list (its key held, up or down tapped, the key
-//   let go), the weapon with the most rounds that break a target; false when the one in hand
-//   breaks them already or none does.
+// - TakeTargetWeapon takes, through the weapon list (opened kFingerLag frames after the keys
+//   before it are let go, its key held, up or down tapped, the key let go), the weapon with the
+//   most rounds that break a target; false when the one in hand breaks them already or none does.
 // - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
 //   fires one level round and waits for it; the turn leads the fire by kFingerLag frames.
 using StepKeys = std::function<bool(uint16_t keys)>;

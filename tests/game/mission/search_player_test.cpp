@@ -169,34 +169,49 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
 }
 
-// The frames at which the plan presses the fire key, and of those the ones that come less
-// than a finger's lateness (kFingerLag) after the last frame a direction key was held.
+// The frames at which the plan presses the fire key, and of those and of the weapon list's
+// presses the ones that come less than a finger's lateness (kFingerLag) after the last frame
+// a direction key was held: the fire after a turn, the list after any direction (one still
+// held in the list moves its cursor).
 struct Shots {
   int fired = 0;
-  std::vector<int> hasty;
+  std::vector<std::string> hasty;
 };
 Shots ShotsOf(const KeyPlan& plan) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeyUp;
+  using mission_test::kKeyWeapon;
   Shots shots;
-  int at = 0, lastDirection = -1 << 20;
-  bool fireHeld = false;
+  int at = 0, lastTurn = -1 << 20, lastDirection = -1 << 20;
+  uint16_t held = 0;
   for (const mission_test::KeyRun& r : plan.runs) {
-    const bool fire = (r.keys & mission_test::kKeyFire) != 0;
-    if (fire && !fireHeld) {
+    const uint16_t pressed = r.keys & ~held;
+    if ((pressed & kKeyFire) != 0) {
       ++shots.fired;
-      if (at - lastDirection < mission_test::kFingerLag) shots.hasty.push_back(at);
+      if (at - lastTurn < mission_test::kFingerLag) shots.hasty.push_back("the shot at frame " + std::to_string(at));
     }
-    fireHeld = fire;
+    if ((pressed & kKeyWeapon) != 0 && at - lastDirection < mission_test::kFingerLag) {
+      shots.hasty.push_back("the weapon list at frame " + std::to_string(at));
+    }
+    held = r.keys;
     at += r.frames;
-    if ((r.keys & (mission_test::kKeyLeft | mission_test::kKeyRight)) != 0) lastDirection = at;
+    if ((r.keys & (kKeyLeft | kKeyRight)) != 0) lastTurn = at;
+    // The list's own taps are no direction held before it.
+    if ((r.keys & (kKeyLeft | kKeyRight | kKeyUp | kKeyDown)) != 0 && (r.keys & kKeyWeapon) == 0) lastDirection = at;
   }
   return shots;
 }
 
-// A person turns, sees the way the player faces, then fires: in every stored plan each press
-// of the fire key comes a finger's lateness or more after the last frame a direction key was
-// held, so that late fingers cannot turn the player after the aim. The plans found before the
-// searching player turned so are listed until they are searched again (`make plans
-// WAYS=...`); a plan so listed that no longer needs it fails the test too.
+// A person turns, sees the way the player faces, then fires, and opens the weapon list with
+// the keys before it let go: in every stored plan each press of the fire key comes a finger's
+// lateness or more after the last frame a direction key was held, and each press of the weapon
+// list's key as long after any direction, so that late fingers cannot turn the player after
+// the aim or move the list's cursor. The plans found before the searching player did so are
+// listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
+// longer needs it fails the test too.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
   const std::set<std::string> turnedInOneBreath = {
       "k_1-3.from0.plan",  "k_1-9.from0.plan",  "k_1-13.from0.plan", "vr_2-1.from0.plan", "vr_2-3.from0.plan",
@@ -211,7 +226,7 @@ TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
       continue;
     }
     fired += shots.fired;
-    for (const int frame : shots.hasty) ADD_FAILURE() << w.Name() << ": the shot at frame " << frame;
+    for (const std::string& press : shots.hasty) ADD_FAILURE() << w.Name() << ": " << press;
   }
   EXPECT_GT(fired, 0) << "no plan of the rule shoots";
 }
