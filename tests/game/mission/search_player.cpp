@@ -1639,6 +1639,47 @@ bool FireLevel(int direction, const StepKeys& step) {
          HoldKeys(step, 0, 30);
 }
 
+KeyPlan WithFingersLag(const KeyPlan& plan) {
+  constexpr uint16_t kDirections = kKeyLeft | kKeyRight | kKeyUp | kKeyDown;
+  // FireLevel's keys between its first frames without keys and its last.
+  auto shot = [](int direction) {
+    KeyPlan keys;
+    FireLevel(direction, [&keys](uint16_t k) {
+      keys.Append(k);
+      return true;
+    });
+    keys.runs.erase(keys.runs.begin());
+    keys.runs.pop_back();
+    return keys;
+  };
+  KeyPlan out;
+  int sinceDirection = 1 << 20;
+  // The frames without keys at the end of `out`, made at least `frames` long.
+  auto restAtLeast = [&out](int frames) {
+    const int rest = !out.runs.empty() && out.runs.back().keys == 0 ? out.runs.back().frames : 0;
+    out.Append(0, frames - rest);
+  };
+  for (size_t i = 0; i < plan.runs.size(); ++i) {
+    const KeyRun& r = plan.runs[i];
+    const uint16_t turn = r.keys & ~kKeySneak;
+    const bool oldShot = r.frames == 2 && (turn == kKeyLeft || turn == kKeyRight) && (r.keys & kKeySneak) != 0 &&
+                         i + 1 < plan.runs.size() && plan.runs[i + 1].keys == kKeyFire;
+    if (oldShot) {
+      restAtLeast(kFingerLag);
+      out.Append(shot(turn == kKeyLeft ? -1 : 1));
+      ++i;  // the fire run, played by the shot
+      sinceDirection = 1 << 20;
+      continue;
+    }
+    const bool listOpens = (r.keys & kKeyWeapon) != 0 && (out.runs.empty() || (out.runs.back().keys & kKeyWeapon) == 0);
+    if (listOpens && sinceDirection < kFingerLag) restAtLeast(kFingerLag);
+    out.Append(r.keys, r.frames);
+    if ((r.keys & kDirections) != 0 && (r.keys & kKeyWeapon) == 0) sinceDirection = 0;
+    else sinceDirection += r.frames;
+  }
+  return out;
+}
+
 uint64_t StandingTargetBits(const sr::StageMap& map) {
   uint64_t bits = 0;
   for (const sr::StageMap::Area& t : map.Targets()) {

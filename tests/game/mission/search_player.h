@@ -117,6 +117,11 @@ constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
 // Frames that keep two key changes in order however late either finger is.
 constexpr int kFingerLag = kLateStart + kLateHold + 1;
+// A plan found before FireLevel and TakeTargetWeapon left a finger's lateness round their keys,
+// with each of its shots (a two-frame sneak step, then the fire key) played as FireLevel plays
+// one now, and a finger's lateness without keys before each press of the weapon list's key that
+// came sooner after a direction; the frames added delay everything after them.
+KeyPlan WithFingersLag(const KeyPlan& plan);
 
 // What the player used on the way.
 struct PlanUse {

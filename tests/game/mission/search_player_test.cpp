@@ -205,6 +205,53 @@ Shots ShotsOf(const KeyPlan& plan) {
   return shots;
 }
 
+// The keys of a plan other than the sneak key, as runs of the same keys, rests left out.
+std::vector<uint16_t> KeysBesidesSneak(const KeyPlan& plan) {
+  std::vector<uint16_t> keys;
+  for (const mission_test::KeyRun& r : plan.runs) {
+    const uint16_t k = r.keys & ~mission_test::kKeySneak;
+    if (k != 0 && (keys.empty() || keys.back() != k)) keys.push_back(k);
+  }
+  return keys;
+}
+
+// A plan found before the searching player left a finger's lateness round its shots and weapon
+// changes, retimed: its shots turn and fire as FireLevel does and its list opens after the keys
+// before it, the rule the stored plans are held to below; nothing else of it changes.
+TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  using mission_test::kKeyUp;
+  using mission_test::kKeyWeapon;
+  KeyPlan old;
+  old.Append(kKeyLeft | kKeySneak, 40);
+  old.Append(0, 4);
+  old.Append(kKeyRight | kKeySneak, 2);
+  old.Append(kKeyFire, 12);
+  old.Append(0, 33);
+  old.Append(kKeyDown, 30);
+  old.Append(0, 3);
+  old.Append(kKeyWeapon, 10);
+  old.Append(kKeyWeapon | kKeyUp, 8);
+  old.Append(kKeyWeapon, 8);
+  old.Append(0, 40);
+  old.Append(kKeyLeft | kKeySneak, 2);
+  old.Append(kKeyFire, 12);
+  old.Append(0, 30);
+  ASSERT_EQ(ShotsOf(old).hasty.size(), 3u) << "both shots and the list";
+  const KeyPlan retimed = mission_test::WithFingersLag(old);
+  const Shots shots = ShotsOf(retimed);
+  EXPECT_EQ(shots.fired, 2);
+  for (const std::string& press : shots.hasty) ADD_FAILURE() << press;
+  EXPECT_EQ(KeysBesidesSneak(retimed), KeysBesidesSneak(old));
+  // A plan that keeps the rule already stays as it is.
+  EXPECT_EQ(mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, mission_test::WithFingersLag(retimed)}),
+            mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, retimed}));
+}
+
 // A person turns, sees the way the player faces, then fires, and opens the weapon list with
 // the keys before it let go: in every stored plan each press of the fire key comes a finger's
 // lateness or more after the last frame a direction key was held, and each press of the weapon
@@ -213,9 +260,8 @@ Shots ShotsOf(const KeyPlan& plan) {
 // listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
 // longer needs it fails the test too.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
-  const std::set<std::string> turnedInOneBreath = {
-      "k_1-3.from0.plan",  "k_1-9.from0.plan",  "k_1-13.from0.plan", "vr_2-1.from0.plan", "vr_2-3.from0.plan",
-      "vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan", "vr_2-10.from0.plan"};
+  const std::set<std::string> turnedInOneBreath = {"vr_2-1.from0.plan", "vr_2-3.from0.plan", "vr_2-4.from0.plan",
+                                                    "vr_2-6.from0.plan", "vr_2-9.from0.plan", "vr_2-10.from0.plan"};
   int fired = 0;
   for (const StageWay& w : mission_test::RoadAndVrWays()) {
     const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
