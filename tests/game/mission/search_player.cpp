@@ -1508,10 +1508,23 @@ class Searcher {
   }
 
   // Replayed from the stage's start in the search's draws of moved key changes, the plan
-  // still finishes (PassesProof).
+  // still finishes (PassesProof); and as often in draws of fingers each late on its own
+  // (KeyPlan::Fingered), all but one: a plan only the draws that move whole changes finish
+  // is one a person's fingers miss (a crouch let go a few frames early into a guard's path).
   bool Robust(const KeyPlan& plan, std::string* why) {
     start_.Restore();
-    return PassesProof(h_, way_, plan, margin_, why, &played_);
+    if (!PassesProof(h_, way_, plan, margin_, why, &played_)) return false;
+    int missed = 0;
+    for (int draw = 1; draw <= kProofDraws && missed <= 1; ++draw) {
+      start_.Restore();
+      rt::SeedRandom(RandomSeedOfDraw(draw));
+      std::string drawWhy;
+      if (PlayPlan(h_, way_, plan.Fingered(FingersDrawSeed(draw)), &drawWhy) != PlayWatch::kFinished && missed++ == 0) {
+        *why = "fingers draw " + std::to_string(draw) + ": " + drawWhy;
+      }
+      played_ += plan.Frames();
+    }
+    return missed <= 1;
   }
 
   void Prune() {

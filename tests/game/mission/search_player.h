@@ -9,8 +9,9 @@
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
 // from the stage's start with every key change moved by up to three frames either way, as a
-// careful person's hands move them, in 24 draws of its own: enough that it holds on timings it
-// never saw (held_out.h); the search plays each piece in the first five. Such a person's
+// careful person's hands move them, in 24 draws of its own, and in 24 more with each finger
+// late on its own: enough that it holds on timings it never saw (held_out.h); the search plays
+// each piece in the first five of the first. Such a person's
 // stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
@@ -218,6 +219,9 @@ constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) 
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
 constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
+// The search proves a plan it finds in as many draws of fingers each late on its own
+// (KeyPlan::Fingered), seeded so.
+constexpr uint32_t FingersDrawSeed(int draw) { return MovedDrawSeed(draw) + 1u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
 // The proof a plan found with `margin` (SearchWay) passes, replayed from the state the
 // harness holds: it finishes all but one in every kProofDraws of its kProofDraws x (1 +
