@@ -226,21 +226,14 @@ TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges)
   using mission_test::kKeySneak;
   using mission_test::kKeyUp;
   using mission_test::kKeyWeapon;
+  // A walk left, a shot turning right, a climb down, the list, and a shot turning left at once.
+  const mission_test::KeyRun runs[] = {{40, kKeyLeft | kKeySneak}, {4, 0},  {2, kKeyRight | kKeySneak},
+                                       {12, kKeyFire},              {33, 0}, {30, kKeyDown},
+                                       {3, 0},                      {10, kKeyWeapon}, {8, kKeyWeapon | kKeyUp},
+                                       {8, kKeyWeapon},             {40, 0}, {2, kKeyLeft | kKeySneak},
+                                       {12, kKeyFire},              {30, 0}};
   KeyPlan old;
-  old.Append(kKeyLeft | kKeySneak, 40);
-  old.Append(0, 4);
-  old.Append(kKeyRight | kKeySneak, 2);
-  old.Append(kKeyFire, 12);
-  old.Append(0, 33);
-  old.Append(kKeyDown, 30);
-  old.Append(0, 3);
-  old.Append(kKeyWeapon, 10);
-  old.Append(kKeyWeapon | kKeyUp, 8);
-  old.Append(kKeyWeapon, 8);
-  old.Append(0, 40);
-  old.Append(kKeyLeft | kKeySneak, 2);
-  old.Append(kKeyFire, 12);
-  old.Append(0, 30);
+  for (const mission_test::KeyRun& r : runs) old.Append(r.keys, r.frames);
   ASSERT_EQ(ShotsOf(old).hasty.size(), 3u) << "both shots and the list";
   const KeyPlan retimed = mission_test::WithFingersLag(old);
   const Shots shots = ShotsOf(retimed);
