@@ -261,7 +261,8 @@ TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
     if (!p) continue;
     const Shots shots = ShotsOf(p->plan);
     if (turnedInOneBreath.count(w.FileName()) != 0) {
-      EXPECT_FALSE(shots.hasty.empty()) << w.Name() << " turns before each fire now: take it off the list";
+      EXPECT_FALSE(shots.hasty.empty())
+          << w.Name() << " leaves a finger's lateness before each fire and list now: take it off the list";
       continue;
     }
     fired += shots.fired;
