@@ -879,12 +879,9 @@ class Searcher {
       if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
     }
     if (loadout::BreaksTargets(player.selectedWeapon)) {
-      uint64_t inLine = map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_);
       // A careful player fires only where the moved draws, standing as far apart as they have
       // drifted and half as far again (other draws drift further), all break the same target.
-      const int reach = drift_ * 3 / 2;
-      if (inLine != 0) inLine &= map_->TargetsInLine(px - reach, py, direction) & map_->TargetsInLine(px + reach, py, direction);
-      if (inLine != 0) return true;
+      if ((TargetsFromDrifted(*map_, px, py, direction, drift_ * 3 / 2) & StandingTargetBits(*map_)) != 0) return true;
     }
     for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
@@ -1691,6 +1688,23 @@ KeyPlan WithFingersLag(const KeyPlan& plan) {
     else sinceDirection += r.frames;
   }
   return out;
+}
+
+uint64_t TargetsFromDrifted(const sr::StageMap& map, int x, int y, int direction, int reach) {
+  const uint64_t bits = map.TargetsInLine(x, y, direction);
+  if (bits == 0 || reach <= 0) return bits;
+  const int feet = y + movement::kFeetBelowCentre;
+  auto level = [&](int at) {
+    return map.SolidOverlaps(at - 1, feet, at + 1, feet + 1) && !map.SolidOverlaps(at - 1, feet - sr::kCellSize, at + 1, feet);
+  };
+  // Out to the reach, or to the stretch's end less the slack each point's own shot holds.
+  auto edge = [&](int side) {
+    int at = x;
+    while ((at - x) * side < reach && level(at + side)) at += side;
+    if ((at - x) * side < reach) at = side < 0 ? std::min(x, at + sr::kAimSlack) : std::max(x, at - sr::kAimSlack);
+    return at;
+  };
+  return bits & map.TargetsInLine(edge(-1), y, direction) & map.TargetsInLine(edge(1), y, direction);
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

@@ -88,6 +88,12 @@ bool TakeTargetWeapon(const StepKeys& step);
 bool FireLevel(int direction, const StepKeys& step);
 // The targets of the map (their StageMap::Targets bits) still standing in the mission.
 uint64_t StandingTargetBits(const stage_route::StageMap& map);
+// The targets (StageMap::Targets bits) a round fired `direction` breaks both from (x, y) and
+// from wherever a player who stopped up to `reach` pixels to either side of it stands on the
+// same level floor. The floor's stretch ends at its edge or at a block at the feet (a step, a
+// wall): a player who drifted past it is not on that floor, and the plan's proof does not
+// keep him; a map firing with kAimSlack holds each point's own slack within the stretch.
+uint64_t TargetsFromDrifted(const stage_route::StageMap& map, int x, int y, int direction, int reach);
 
 // Frames of play as runs of held keys.
 struct KeyRun {

@@ -14,6 +14,8 @@
 #include "game/mission/enemies.h"
 #include "game/data/game_data.h"
 #include "runtime/core/random.h"
+#include "tests/tools/dataset/drawn_stage.h"
+#include "tools/dataset/stage_watch.h"
 
 namespace {
 
@@ -252,6 +254,35 @@ TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges)
 // the aim or move the list's cursor. The plans found before the searching player did so are
 // listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
 // longer needs it fails the test too.
+// The searching player fires only where those who stopped as far off as its draws drifted
+// break the same target; a player who drifts is stopped by a step or wall and is not on the
+// floor past a hole in it, so such a place beside the spot leaves the shot to it.
+TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
+  // Targets at (2, 12) and (17, 12); a hole in the floor at column 5, a step at (10, 13).
+  const std::vector<uint8_t> record =
+      drawn_stage::Record(drawn_stage::Room({"#.T..............T.#", "#.........#........#", "#####.##############"}));
+  stage_route::StageMap map(record.data());
+  map.FireOnlyWithSlack(stage_route::kAimSlack);
+  struct Case {
+    int column, offset, direction, reach;
+    bool breaks;
+    const char* what;
+  } const cases[] = {
+      {8, 0, -1, 0, true, "no drift"},
+      {8, 0, -1, 24, true, "level floor either way"},
+      {14, -10, 1, 24, false, "three cells and a little ahead: one who stopped nearer is passed by"},
+      {6, 0, -1, 24, true, "the hole beside the spot: no one drifts over it and stands"},
+      {11, 0, 1, 24, true, "the step beside the spot: it stops one who drifts"},
+      {11, 0, 1, 40, true, "a drift longer than the way to the step: the same"},
+      {6, -10, -1, 24, false, "the spot's own slack reaches over the hole"},
+  };
+  for (const Case& c : cases) {
+    const stage_route::Spot s{c.column, 13};
+    EXPECT_EQ(mission_test::TargetsFromDrifted(map, s.WorldX() + c.offset, s.WorldY(), c.direction, c.reach) != 0, c.breaks)
+        << c.what;
+  }
+}
+
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
   const std::set<std::string> turnedInOneBreath = {"vr_2-3.from0.plan", "vr_2-4.from0.plan", "vr_2-6.from0.plan",
                                                     "vr_2-9.from0.plan", "vr_2-10.from0.plan"};
