@@ -247,13 +247,6 @@ TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges)
             mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, retimed}));
 }
 
-// A person turns, sees the way the player faces, then fires, and opens the weapon list with
-// the keys before it let go: in every stored plan each press of the fire key comes a finger's
-// lateness or more after the last frame a direction key was held, and each press of the weapon
-// list's key as long after any direction, so that late fingers cannot turn the player after
-// the aim or move the list's cursor. The plans found before the searching player did so are
-// listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
-// longer needs it fails the test too.
 // The searching player fires only where those who stopped as far off as its draws drifted
 // break the same target; a player who drifts is stopped by a step or wall and is not on the
 // floor past a hole in it, so such a place beside the spot leaves the shot to it.
@@ -283,6 +276,13 @@ TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
   }
 }
 
+// A person turns, sees the way the player faces, then fires, and opens the weapon list with
+// the keys before it let go: in every stored plan each press of the fire key comes a finger's
+// lateness or more after the last frame a direction key was held, and each press of the weapon
+// list's key as long after any direction, so that late fingers cannot turn the player after
+// the aim or move the list's cursor. The plans found before the searching player did so are
+// listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
+// longer needs it fails the test too.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
   const std::set<std::string> turnedInOneBreath = {"vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan",
                                                     "vr_2-10.from0.plan"};
