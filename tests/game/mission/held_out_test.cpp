@@ -178,6 +178,35 @@ TEST(HeldOutDrawsTest, AShotTurnsSneakedAndBeforeItsFireForEveryLateFinger) {
   }
 }
 
+// The searching player's change to a weapon that breaks targets, at the foot of a ladder it
+// climbed down (the down key held to the last), played by late fingers: the down key is let go
+// before the weapon list's key goes down, in every draw; one still held in the list moves its
+// cursor off the weapon chosen, and keeps a crouched player from the change.
+TEST(HeldOutDrawsTest, TheWeaponListOpensAfterTheKeysBeforeItForEveryLateFinger) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyWeapon;
+  // A VR mission whose player starts with darts in hand, which break no target, and a weapon
+  // that does.
+  const std::optional<StageWay> way = mission_test::WayNamed("vr_3-1.from0.plan");
+  ASSERT_TRUE(way);
+  mission_test::MissionHarness h;
+  ASSERT_TRUE(mission_test::LoadWay(h, *way));
+  KeyPlan plan;
+  const mission_test::StepKeys step = [&h, &plan](uint16_t keys) {
+    mission_test::PlayFrame(h, mission_test::ScanCodes(keys));
+    plan.Append(keys);
+    return true;
+  };
+  for (int f = 0; f < 60; ++f) step(0);
+  for (int f = 0; f < 20; ++f) step(kKeyDown);
+  ASSERT_TRUE(mission_test::TakeTargetWeapon(step));
+  for (uint32_t seed = 1; seed <= 500; ++seed) {
+    for (const KeyPlan& moved : {plan.Fingered(seed), plan.Late(seed), plan.Jittered(seed)}) {
+      EXPECT_LT(Presses(moved, kKeyDown).back().second, Presses(moved, kKeyWeapon).front().first) << "seed " << seed;
+    }
+  }
+}
+
 // The shortest stored plan holds; cut short of the keys that take it out, it ends in the
 // stage and falls below the pass.
 TEST(HeldOutShareTest, APlanCutShortFallsBelowThePass) {

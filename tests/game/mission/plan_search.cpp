@@ -13,7 +13,10 @@
 // fail on, and the status is 1. `plan_search --map WAY`
 // prints the stage. `--fresh-seed N` before WAY keeps a plan found only when it finishes the
 // fresh draws of N (held_out.h) as a plan must; one that falls short is not stored, and the
-// status is 1.
+// status is 1. `--retime` before WAY searches nothing: the stored plan, found before the
+// searching player left a finger's lateness round its shots and weapon changes, is played
+// with them as it leaves them now (WithFingersLag) and stored so when it still passes its proof
+// and the fresh draws (with --fresh-seed); else it stays as it was, and the status is 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,52 @@ std::optional<mission_test::StoredPlan> StillSteady(const mission_test::StageWay
   }
   if (!mission_test::PassesProof(h, way, p->plan, p->margin, why)) return std::nullopt;
   return p;
+}
+
+// The shares of a plan in the fresh draws of a seed, "9 uniform, 10 late, 8 fingers".
+std::string FreshCounts(const mission_test::FreshShare& fresh) {
+  std::string finished;
+  for (int s = 0; s < mission_test::kShapeCount; ++s) {
+    finished += std::string(s == 0 ? "" : ", ") + std::to_string(fresh.finished[static_cast<size_t>(s)]) + " " +
+                mission_test::DrawShapeName(mission_test::kDrawShapes[s]);
+  }
+  return finished;
+}
+
+// plan_search --retime: the stored plan with a finger's lateness round its shots and weapon
+// changes, stored when it passes as a plan the search finds must.
+int Retime(const mission_test::StageWay& way, std::optional<uint32_t> freshSeed) {
+  std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(way);
+  std::string why;
+  if (!p || p->hash != mission_test::StageHash(way.stage)) {
+    std::printf("fault %s: no stored plan of the stage as it is now to retime\n", way.Name().c_str());
+    return 1;
+  }
+  const mission_test::KeyPlan retimed = mission_test::WithFingersLag(p->plan);
+  {
+    // One harness at a time: the fresh draws load their own.
+    mission_test::MissionHarness h;
+    if (!mission_test::LoadWay(h, way) || !mission_test::PassesProof(h, way, retimed, p->margin, &why)) {
+      std::printf("fault %s: retimed (%d frames), the plan fails its proof: %s; kept as it was\n", way.Name().c_str(),
+                  retimed.Frames(), why.c_str());
+      return 1;
+    }
+  }
+  if (freshSeed) {
+    const mission_test::FreshShare fresh = mission_test::ReplayFresh(way, retimed, *freshSeed);
+    if (!fresh.Holds()) {
+      std::printf("short %s: retimed (%d frames), the plan finishes %s of %d fresh draws of seed %u (first: %s); kept as it was\n",
+                  way.Name().c_str(), retimed.Frames(), FreshCounts(fresh).c_str(), mission_test::kFreshDraws, *freshSeed,
+                  fresh.failures.empty() ? "" : fresh.failures.front().c_str());
+      return 1;
+    }
+  }
+  const int added = retimed.Frames() - p->plan.Frames();
+  p->plan = retimed;
+  std::ofstream(mission_test::PlanFolder() + "/" + way.FileName()) << mission_test::FormatPlan(*p);
+  std::printf("plan %s: %d frames, retimed (%d frames added round its shots and weapon changes)\n", way.Name().c_str(),
+              p->plan.Frames(), added);
+  return 0;
 }
 
 }  // namespace
@@ -86,9 +135,15 @@ int main(int argc, char** argv) {
   }
   int margin = -1, draws = -1;
   std::optional<uint32_t> freshSeed;
+  bool retime = false;
   while (argc >= 3 && (std::string(argv[1]) == "--margin" || std::string(argv[1]) == "--draws" ||
-                       std::string(argv[1]) == "--fresh-seed")) {
+                       std::string(argv[1]) == "--fresh-seed" || std::string(argv[1]) == "--retime")) {
     const std::string option = argv[1];
+    if (option == "--retime") {
+      retime = true;
+      --argc, ++argv;
+      continue;
+    }
     if (option == "--fresh-seed") {
       freshSeed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
     } else {
@@ -97,7 +152,7 @@ int main(int argc, char** argv) {
     argc -= 2, argv += 2;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] [--draws N] [--fresh-seed N] WAY [FRAMES]\n");
+    std::fprintf(stderr, "usage: plan_search --list | plan_search [--margin N] [--draws N] [--fresh-seed N] [--retime] WAY [FRAMES]\n");
     return 2;
   }
   const std::optional<StageWay> way = mission_test::WayNamed(argv[1]);
@@ -110,6 +165,7 @@ int main(int argc, char** argv) {
     if (margin < 0) margin = stored ? stored->margin : 0;
     if (draws < 0) draws = stored ? stored->draws : 0;
   }
+  if (retime) return Retime(*way, freshSeed);
   const long budget = argc >= 3 ? std::atol(argv[2]) : 300000;
   const std::clock_t start = std::clock();
   const mission_test::SearchResult r = mission_test::SearchWay(*way, budget, margin, draws);
@@ -118,14 +174,9 @@ int main(int argc, char** argv) {
   if (r.found && freshSeed) {
     const mission_test::FreshShare fresh = mission_test::ReplayFresh(*way, r.plan, *freshSeed);
     if (!fresh.Holds()) {
-      std::string finished;
-      for (int s = 0; s < mission_test::kShapeCount; ++s) {
-        finished += std::string(s == 0 ? "" : ", ") + std::to_string(fresh.finished[static_cast<size_t>(s)]) + " " +
-                    mission_test::DrawShapeName(mission_test::kDrawShapes[s]);
-      }
       std::printf("short %s: the plan found (%d frames) finishes %s of %d fresh draws of seed %u "
                   "(first: %s); not stored (searched %ld frames)\n",
-                  way->Name().c_str(), r.plan.Frames(), finished.c_str(), mission_test::kFreshDraws, *freshSeed,
+                  way->Name().c_str(), r.plan.Frames(), FreshCounts(fresh).c_str(), mission_test::kFreshDraws, *freshSeed,
                   fresh.failures.empty() ? "" : fresh.failures.front().c_str(), r.framesPlayed);
       return 1;
     }

@@ -879,12 +879,9 @@ class Searcher {
       if (ahead > 0 && ahead <= kShotReach && std::abs(e.y - py) <= kShotLevel) return true;
     }
     if (loadout::BreaksTargets(player.selectedWeapon)) {
-      uint64_t inLine = map_->TargetsInLine(px, py, direction) & StandingTargetBits(*map_);
       // A careful player fires only where the moved draws, standing as far apart as they have
       // drifted and half as far again (other draws drift further), all break the same target.
-      const int reach = drift_ * 3 / 2;
-      if (inLine != 0) inLine &= map_->TargetsInLine(px - reach, py, direction) & map_->TargetsInLine(px + reach, py, direction);
-      if (inLine != 0) return true;
+      if ((TargetsFromDrifted(*map_, px, py, direction, drift_ * 3 / 2) & StandingTargetBits(*map_)) != 0) return true;
     }
     for (int i = 0; i < game.mission.mapObjectCount && i < kMapObjectSlots; ++i) {
       const MapObject& o = pools.mapObjects[i];
@@ -1508,10 +1505,23 @@ class Searcher {
   }
 
   // Replayed from the stage's start in the search's draws of moved key changes, the plan
-  // still finishes (PassesProof).
+  // still finishes (PassesProof); and as often in draws of fingers each late on its own
+  // (KeyPlan::Fingered), all but one: a plan only the draws that move whole changes finish
+  // is one a person's fingers miss (a crouch let go a few frames early into a guard's path).
   bool Robust(const KeyPlan& plan, std::string* why) {
     start_.Restore();
-    return PassesProof(h_, way_, plan, margin_, why, &played_);
+    if (!PassesProof(h_, way_, plan, margin_, why, &played_)) return false;
+    int missed = 0;
+    for (int draw = 1; draw <= kProofDraws && missed <= 1; ++draw) {
+      start_.Restore();
+      rt::SeedRandom(RandomSeedOfDraw(draw));
+      std::string drawWhy;
+      if (PlayPlan(h_, way_, plan.Fingered(FingersDrawSeed(draw)), &drawWhy) != PlayWatch::kFinished && missed++ == 0) {
+        *why = "fingers draw " + std::to_string(draw) + ": " + drawWhy;
+      }
+      played_ += plan.Frames();
+    }
+    return missed <= 1;
   }
 
   void Prune() {
@@ -1609,9 +1619,11 @@ bool TakeTargetWeapon(const StepKeys& step) {
   const int ups = (row(chosen) - row(selected) + rows) % rows;
   const uint16_t tap = ups <= rows - ups ? kKeyUp : kKeyDown;
   // Taps and the gaps between them long enough to stay apart with their key changes moved,
-  // each tap shorter than the list's key repeat.
+  // each tap shorter than the list's key repeat. The list opens a finger's lateness after the
+  // keys before it are let go: a direction still held (the down key of a climb) moves its
+  // cursor, and a crouch keeps the player from the change.
   constexpr int kOpen = 10, kTap = 8;
-  if (!HoldKeys(step, kKeyWeapon, kOpen)) return false;
+  if (!HoldKeys(step, 0, kFingerLag) || !HoldKeys(step, kKeyWeapon, kOpen)) return false;
   for (int i = 0; i < std::min(ups, rows - ups); ++i) {
     if (!HoldKeys(step, kKeyWeapon | tap, kTap) || !HoldKeys(step, kKeyWeapon, kTap)) return false;
   }
@@ -1635,6 +1647,64 @@ bool FireLevel(int direction, const StepKeys& step) {
   return HoldKeys(step, 0, kFingerLag) && HoldKeys(step, kKeySneak, kLateStart + 1) &&
          HoldKeys(step, dir | kKeySneak, 2) && HoldKeys(step, kKeySneak, kFingerLag) && HoldKeys(step, kKeyFire, 12) &&
          HoldKeys(step, 0, 30);
+}
+
+KeyPlan WithFingersLag(const KeyPlan& plan) {
+  constexpr uint16_t kDirections = kKeyLeft | kKeyRight | kKeyUp | kKeyDown;
+  // FireLevel's keys between its first frames without keys and its last.
+  auto shot = [](int direction) {
+    KeyPlan keys;
+    FireLevel(direction, [&keys](uint16_t k) {
+      keys.Append(k);
+      return true;
+    });
+    keys.runs.erase(keys.runs.begin());
+    keys.runs.pop_back();
+    return keys;
+  };
+  KeyPlan out;
+  int sinceDirection = 1 << 20;
+  // The frames without keys at the end of `out`, made at least `frames` long.
+  auto restAtLeast = [&out](int frames) {
+    const int rest = !out.runs.empty() && out.runs.back().keys == 0 ? out.runs.back().frames : 0;
+    out.Append(0, frames - rest);
+  };
+  for (size_t i = 0; i < plan.runs.size(); ++i) {
+    const KeyRun& r = plan.runs[i];
+    const uint16_t turn = r.keys & ~kKeySneak;
+    const bool oldShot = r.frames == 2 && (turn == kKeyLeft || turn == kKeyRight) && (r.keys & kKeySneak) != 0 &&
+                         i + 1 < plan.runs.size() && plan.runs[i + 1].keys == kKeyFire;
+    if (oldShot) {
+      restAtLeast(kFingerLag);
+      out.Append(shot(turn == kKeyLeft ? -1 : 1));
+      ++i;  // the fire run, played by the shot
+      sinceDirection = 1 << 20;
+      continue;
+    }
+    const bool listOpens = (r.keys & kKeyWeapon) != 0 && (out.runs.empty() || (out.runs.back().keys & kKeyWeapon) == 0);
+    if (listOpens && sinceDirection < kFingerLag) restAtLeast(kFingerLag);
+    out.Append(r.keys, r.frames);
+    if ((r.keys & kDirections) != 0 && (r.keys & kKeyWeapon) == 0) sinceDirection = 0;
+    else sinceDirection += r.frames;
+  }
+  return out;
+}
+
+uint64_t TargetsFromDrifted(const sr::StageMap& map, int x, int y, int direction, int reach) {
+  const uint64_t bits = map.TargetsInLine(x, y, direction);
+  if (bits == 0 || reach <= 0) return bits;
+  const int feet = y + movement::kFeetBelowCentre;
+  auto level = [&](int at) {
+    return map.SolidOverlaps(at - 1, feet, at + 1, feet + 1) && !map.SolidOverlaps(at - 1, feet - sr::kCellSize, at + 1, feet);
+  };
+  // Out to the reach, or to the stretch's end less the slack each point's own shot holds.
+  auto edge = [&](int side) {
+    int at = x;
+    while ((at - x) * side < reach && level(at + side)) at += side;
+    if ((at - x) * side < reach) at = side < 0 ? std::min(x, at + sr::kAimSlack) : std::max(x, at - sr::kAimSlack);
+    return at;
+  };
+  return bits & map.TargetsInLine(edge(-1), y, direction) & map.TargetsInLine(edge(1), y, direction);
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

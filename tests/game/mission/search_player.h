@@ -9,8 +9,9 @@
 // from playing the same state twice. A piece counts only when it still ends at the same place
 // with its key changes moved by a few frames, and a plan only when it still finishes replayed
 // from the stage's start with every key change moved by up to three frames either way, as a
-// careful person's hands move them, in 24 draws of its own: enough that it holds on timings it
-// never saw (held_out.h); the search plays each piece in the first five. Such a person's
+// careful person's hands move them, in 24 draws of its own, and in 24 more with each finger
+// late on its own: enough that it holds on timings it never saw (held_out.h); the search plays
+// each piece in the first five of the first. Such a person's
 // stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
@@ -73,9 +74,9 @@ void PlayFrame(MissionHarness& h, const std::vector<int>& keys);
 
 // Targets are broken as a player breaks them, with keys pressed one frame at a time through
 // `step` (false when the play must stop):
-// - TakeTargetWeapon takes, through the weapon list (its key held, up or down tapped, the key
-//   let go), the weapon with the most rounds that break a target; false when the one in hand
-//   breaks them already or none does.
+// - TakeTargetWeapon takes, through the weapon list (opened kFingerLag frames after the keys
+//   before it are let go, its key held, up or down tapped, the key let go), the weapon with the
+//   most rounds that break a target; false when the one in hand breaks them already or none does.
 // - FireLevel turns the player `direction` (-1 left, 1 right) with a sneak step that way,
 //   fires one level round and waits for it; the turn leads the fire by kFingerLag frames.
 using StepKeys = std::function<bool(uint16_t keys)>;
@@ -87,6 +88,12 @@ bool TakeTargetWeapon(const StepKeys& step);
 bool FireLevel(int direction, const StepKeys& step);
 // The targets of the map (their StageMap::Targets bits) still standing in the mission.
 uint64_t StandingTargetBits(const stage_route::StageMap& map);
+// The targets (StageMap::Targets bits) a round fired `direction` breaks both from (x, y) and
+// from wherever a player who stopped up to `reach` pixels to either side of it stands on the
+// same level floor. The floor's stretch ends at its edge or at a block at the feet (a step, a
+// wall): a player who drifted past it is not on that floor, and the plan's proof does not
+// keep him; a map firing with kAimSlack holds each point's own slack within the stretch.
+uint64_t TargetsFromDrifted(const stage_route::StageMap& map, int x, int y, int direction, int reach);
 
 // Frames of play as runs of held keys.
 struct KeyRun {
@@ -117,6 +124,11 @@ constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
 // Frames that keep two key changes in order however late either finger is.
 constexpr int kFingerLag = kLateStart + kLateHold + 1;
+// A plan found before FireLevel and TakeTargetWeapon left a finger's lateness round their keys,
+// with each of its shots (a two-frame sneak step, then the fire key) played as FireLevel plays
+// one now, and a finger's lateness without keys before each press of the weapon list's key that
+// came sooner after a direction; the frames added delay everything after them.
+KeyPlan WithFingersLag(const KeyPlan& plan);
 
 // What the player used on the way.
 struct PlanUse {
@@ -213,6 +225,9 @@ constexpr uint32_t MovedDrawSeed(int draw) { return static_cast<uint32_t>(draw) 
 // Each draw also meets the enemies' chances as they fall from a random generator of its own
 // (a smoker's cycle, a guard's turn), as a player meets them on another day.
 constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<uint32_t>(draw) * 104729u; }
+// The search proves a plan it finds in as many draws of fingers each late on its own
+// (KeyPlan::Fingered), seeded so.
+constexpr uint32_t FingersDrawSeed(int draw) { return MovedDrawSeed(draw) + 1u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
 // The proof a plan found with `margin` (SearchWay) passes, replayed from the state the
 // harness holds: it finishes all but one in every kProofDraws of its kProofDraws x (1 +

@@ -14,6 +14,8 @@
 #include "game/mission/enemies.h"
 #include "game/data/game_data.h"
 #include "runtime/core/random.h"
+#include "tests/tools/dataset/drawn_stage.h"
+#include "tools/dataset/stage_watch.h"
 
 namespace {
 
@@ -169,49 +171,133 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
 }
 
-// The frames at which the plan presses the fire key, and of those the ones that come less
-// than a finger's lateness (kFingerLag) after the last frame a direction key was held.
+// The frames at which the plan presses the fire key, and of those and of the weapon list's
+// presses the ones that come less than a finger's lateness (kFingerLag) after the last frame
+// a direction key was held: the fire after a turn, the list after any direction (one still
+// held in the list moves its cursor).
 struct Shots {
   int fired = 0;
-  std::vector<int> hasty;
+  std::vector<std::string> hasty;
 };
 Shots ShotsOf(const KeyPlan& plan) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeyUp;
+  using mission_test::kKeyWeapon;
   Shots shots;
-  int at = 0, lastDirection = -1 << 20;
-  bool fireHeld = false;
+  int at = 0, lastTurn = -1 << 20, lastDirection = -1 << 20;
+  uint16_t held = 0;
   for (const mission_test::KeyRun& r : plan.runs) {
-    const bool fire = (r.keys & mission_test::kKeyFire) != 0;
-    if (fire && !fireHeld) {
+    const uint16_t pressed = r.keys & ~held;
+    if ((pressed & kKeyFire) != 0) {
       ++shots.fired;
-      if (at - lastDirection < mission_test::kFingerLag) shots.hasty.push_back(at);
+      if (at - lastTurn < mission_test::kFingerLag) shots.hasty.push_back("the shot at frame " + std::to_string(at));
     }
-    fireHeld = fire;
+    if ((pressed & kKeyWeapon) != 0 && at - lastDirection < mission_test::kFingerLag) {
+      shots.hasty.push_back("the weapon list at frame " + std::to_string(at));
+    }
+    held = r.keys;
     at += r.frames;
-    if ((r.keys & (mission_test::kKeyLeft | mission_test::kKeyRight)) != 0) lastDirection = at;
+    if ((r.keys & (kKeyLeft | kKeyRight)) != 0) lastTurn = at;
+    // The list's own taps are no direction held before it.
+    if ((r.keys & (kKeyLeft | kKeyRight | kKeyUp | kKeyDown)) != 0 && (r.keys & kKeyWeapon) == 0) lastDirection = at;
   }
   return shots;
 }
 
-// A person turns, sees the way the player faces, then fires: in every stored plan each press
-// of the fire key comes a finger's lateness or more after the last frame a direction key was
-// held, so that late fingers cannot turn the player after the aim. The plans found before the
-// searching player turned so are listed until they are searched again (`make plans
-// WAYS=...`); a plan so listed that no longer needs it fails the test too.
+// The keys of a plan other than the sneak key, as runs of the same keys, rests left out.
+std::vector<uint16_t> KeysBesidesSneak(const KeyPlan& plan) {
+  std::vector<uint16_t> keys;
+  for (const mission_test::KeyRun& r : plan.runs) {
+    const uint16_t k = r.keys & ~mission_test::kKeySneak;
+    if (k != 0 && (keys.empty() || keys.back() != k)) keys.push_back(k);
+  }
+  return keys;
+}
+
+// A plan found before the searching player left a finger's lateness round its shots and weapon
+// changes, retimed: its shots turn and fire as FireLevel does and its list opens after the keys
+// before it, the rule the stored plans are held to below; nothing else of it changes.
+TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyFire;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  using mission_test::kKeyUp;
+  using mission_test::kKeyWeapon;
+  // A walk left, a shot turning right, a climb down, the list, and a shot turning left at once.
+  const mission_test::KeyRun runs[] = {{40, kKeyLeft | kKeySneak}, {4, 0},  {2, kKeyRight | kKeySneak},
+                                       {12, kKeyFire},              {33, 0}, {30, kKeyDown},
+                                       {3, 0},                      {10, kKeyWeapon}, {8, kKeyWeapon | kKeyUp},
+                                       {8, kKeyWeapon},             {40, 0}, {2, kKeyLeft | kKeySneak},
+                                       {12, kKeyFire},              {30, 0}};
+  KeyPlan old;
+  for (const mission_test::KeyRun& r : runs) old.Append(r.keys, r.frames);
+  ASSERT_EQ(ShotsOf(old).hasty.size(), 3u) << "both shots and the list";
+  const KeyPlan retimed = mission_test::WithFingersLag(old);
+  const Shots shots = ShotsOf(retimed);
+  EXPECT_EQ(shots.fired, 2);
+  for (const std::string& press : shots.hasty) ADD_FAILURE() << press;
+  EXPECT_EQ(KeysBesidesSneak(retimed), KeysBesidesSneak(old));
+  // A plan that keeps the rule already stays as it is.
+  EXPECT_EQ(mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, mission_test::WithFingersLag(retimed)}),
+            mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, retimed}));
+}
+
+// The searching player fires only where those who stopped as far off as its draws drifted
+// break the same target; a player who drifts is stopped by a step or wall and is not on the
+// floor past a hole in it, so such a place beside the spot leaves the shot to it.
+TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
+  // Targets at (2, 12) and (17, 12); a hole in the floor at column 5, a step at (10, 13).
+  const std::vector<uint8_t> record =
+      drawn_stage::Record(drawn_stage::Room({"#.T..............T.#", "#.........#........#", "#####.##############"}));
+  stage_route::StageMap map(record.data());
+  map.FireOnlyWithSlack(stage_route::kAimSlack);
+  struct Case {
+    int column, offset, direction, reach;
+    bool breaks;
+    const char* what;
+  } const cases[] = {
+      {8, 0, -1, 0, true, "no drift"},
+      {8, 0, -1, 24, true, "level floor either way"},
+      {14, -10, 1, 24, false, "three cells and a little ahead: one who stopped nearer is passed by"},
+      {6, 0, -1, 24, true, "the hole beside the spot: no one drifts over it and stands"},
+      {11, 0, 1, 24, true, "the step beside the spot: it stops one who drifts"},
+      {11, 0, 1, 40, true, "a drift longer than the way to the step: the same"},
+      {6, -10, -1, 24, false, "the spot's own slack reaches over the hole"},
+  };
+  for (const Case& c : cases) {
+    const stage_route::Spot s{c.column, 13};
+    EXPECT_EQ(mission_test::TargetsFromDrifted(map, s.WorldX() + c.offset, s.WorldY(), c.direction, c.reach) != 0, c.breaks)
+        << c.what;
+  }
+}
+
+// A person turns, sees the way the player faces, then fires, and opens the weapon list with
+// the keys before it let go: in every stored plan each press of the fire key comes a finger's
+// lateness or more after the last frame a direction key was held, and each press of the weapon
+// list's key as long after any direction, so that late fingers cannot turn the player after
+// the aim or move the list's cursor. The plans found before the searching player did so are
+// listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
+// longer needs it fails the test too.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
-  const std::set<std::string> turnedInOneBreath = {
-      "k_1-3.from0.plan",  "k_1-9.from0.plan",  "k_1-13.from0.plan", "vr_2-1.from0.plan", "vr_2-3.from0.plan",
-      "vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan", "vr_2-10.from0.plan"};
+  const std::set<std::string> turnedInOneBreath = {"vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan",
+                                                    "vr_2-10.from0.plan"};
   int fired = 0;
   for (const StageWay& w : mission_test::RoadAndVrWays()) {
     const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
     if (!p) continue;
     const Shots shots = ShotsOf(p->plan);
     if (turnedInOneBreath.count(w.FileName()) != 0) {
-      EXPECT_FALSE(shots.hasty.empty()) << w.Name() << " turns before each fire now: take it off the list";
+      EXPECT_FALSE(shots.hasty.empty())
+          << w.Name() << " leaves a finger's lateness before each fire and list now: take it off the list";
       continue;
     }
     fired += shots.fired;
-    for (const int frame : shots.hasty) ADD_FAILURE() << w.Name() << ": the shot at frame " << frame;
+    for (const std::string& press : shots.hasty) ADD_FAILURE() << w.Name() << ": " << press;
   }
   EXPECT_GT(fired, 0) << "no plan of the rule shoots";
 }
