@@ -144,7 +144,9 @@ TEST(StoryMapsTest, EverySeenFlagLiesInTheSaveRecordsRangeForIt) {
       EXPECT_TRUE(rangeOf(flag) == save_byte::kScenesSeen || flag == save_byte::kLateSceneSeen) << "byte " << flag;
     } else {
       EXPECT_EQ(rangeOf(save_byte::kEventsSeen + e.number), save_byte::kEventsSeen);
-      if (e.byte == 0) EXPECT_EQ(rangeOf(save_byte::kEventsSeen + e.number + 4), save_byte::kEventsSeen);
+      if (e.byte == 0) {
+        EXPECT_EQ(rangeOf(save_byte::kEventsSeen + e.number + 4), save_byte::kEventsSeen);
+      }
     }
   }
 }
