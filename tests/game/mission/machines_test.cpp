@@ -48,6 +48,7 @@ TEST(EnemySpawn, EachKindStartsWithItsLifeViewAndCounters) {
       {18, 0, 0, 0, 100, 0, 0, 0},   {21, 0, 0, 0, -1, 0, 0, 0},
   };
   for (const Case& c : cases) {
+    // A spawner test, not play: each kind is made alone in an empty pool, so it lands in slot 0.
     ResetEnemies();
     SpawnEnemy(c.kind, 3, 4, 0, 0, static_cast<int16_t>(c.facing), static_cast<int16_t>(c.param1),
                static_cast<int16_t>(c.param2), 1, 2, 3, 4);
