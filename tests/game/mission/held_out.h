@@ -42,7 +42,7 @@ HeldOutShare ReplayHeldOut(const StageWay& way, const KeyPlan& plan);
 
 // Fresh draws: a fixed table of draws stays held out only until plans are searched again
 // until they pass it; then they are fitted to it as well. `make plans` therefore draws a new
-// set every run from a seed it prints (the time), of three shapes the search never plays:
+// set every run from a seed it prints (the time), of three shapes, from seeds no search plays:
 // every key change moved uniformly up to kHandShift frames either way, a late person
 // (KeyPlan::Late), and a person whose fingers are each late on their own (KeyPlan::Fingered).
 // A plan is kept only when it finishes kFreshPass of kFreshDraws of each. The tests replay
@@ -70,6 +70,12 @@ FreshShare ReplayFresh(const StageWay& way, const KeyPlan& plan, uint32_t seed);
 std::string HeldOutSharesPath();
 std::map<std::string, int> ReadHeldOutShares();
 void WriteHeldOutShares(const std::map<std::string, int>& shares);
+// Lines "WAY N..." as plan_shares prints them, `counts` whole numbers after each way's plan
+// file name, by way. Nothing, with `why` (the file, and the line and what is wrong with it),
+// when the file cannot be read or a line is not blank and not such a line of a known way: a
+// line of another kind (a failure printed on the standard error) would stop a reader that
+// reads on while it can, and the lines after it would be lost unsaid.
+std::optional<std::map<std::string, std::vector<int>>> ReadWayCounts(const std::string& path, int counts, std::string* why);
 // The command that measures the way's share again and stores it.
 std::string ShareCommand(const StageWay& way);
 

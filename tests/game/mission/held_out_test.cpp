@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -16,8 +18,11 @@ using mission_test::StageWay;
 TEST(HeldOutDrawsTest, NoSearchDrawIsAHeldOutOne) {
   std::set<uint32_t> seeds;
   for (const mission_test::HeldOutDraw& d : mission_test::HeldOutDraws()) {
-    // The search's draws are numbered: no number reaches these.
-    EXPECT_NE(d.shiftSeed % mission_test::MovedDrawSeed(1), 0u) << d.shiftSeed;
+    // The search's draws are numbered: no number reaches these, of its moved changes, its
+    // proofs' fingers or its pieces' fingers.
+    for (const uint32_t off : {mission_test::MovedDrawSeed(1), mission_test::FingersDrawSeed(1), mission_test::SearchFingersSeed(1)}) {
+      EXPECT_NE(d.shiftSeed % mission_test::MovedDrawSeed(1), off % mission_test::MovedDrawSeed(1)) << d.shiftSeed;
+    }
     EXPECT_NE((d.randomSeed - mission_test::RandomSeedOfDraw(0)) % (mission_test::RandomSeedOfDraw(1) - mission_test::RandomSeedOfDraw(0)), 0u)
         << d.randomSeed;
     seeds.insert(d.shiftSeed);
@@ -144,6 +149,42 @@ TEST(HeldOutDrawsTest, FingersLateEachOnTheirOwnSwapKeysButKeepEveryPress) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     const KeyPlan late = plan.Late(seed);
     EXPECT_LT(Presses(late, kKeyLeft).front().first, Presses(late, kKeyFire).front().first) << "seed " << seed;
+  }
+}
+
+// What late fingers hold on a frame depends only on the plan up to it, so the searching player
+// can stop a draw after a piece of play and go on with the next: two plans alike up to a frame
+// are played alike up to it, whatever follows.
+TEST(HeldOutDrawsTest, FingersPlayAPlanAlikeUpToWhereItGoesOnDifferently) {
+  using mission_test::kKeyFire;
+  using mission_test::kKeyJump;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  KeyPlan piece;
+  piece.Append(0, 3);
+  piece.Append(kKeySneak, 5);
+  piece.Append(kKeyRight | kKeySneak, 20);
+  piece.Append(kKeySneak, 7);
+  piece.Append(0, 3);
+  const int cut = piece.Frames();
+  KeyPlan walkOn = piece, jumpBack = piece;
+  walkOn.Append(kKeySneak, 5);
+  walkOn.Append(kKeyRight | kKeySneak, 30);
+  jumpBack.Append(kKeyLeft, 4);
+  jumpBack.Append(kKeyLeft | kKeyJump, 9);
+  jumpBack.Append(kKeyFire, 2);
+  jumpBack.Append(kKeySneak | kKeyRight, 3);
+  auto frames = [](const KeyPlan& p) {
+    std::vector<uint16_t> out;
+    for (const mission_test::KeyRun& r : p.runs) out.insert(out.end(), static_cast<size_t>(r.frames), r.keys);
+    return out;
+  };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::vector<uint16_t> a = frames(walkOn.Fingered(seed)), b = frames(jumpBack.Fingered(seed));
+    ASSERT_GE(a.size(), static_cast<size_t>(cut));
+    ASSERT_GE(b.size(), static_cast<size_t>(cut));
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + cut, b.begin())) << "seed " << seed;
   }
 }
 
@@ -277,6 +318,43 @@ TEST(HeldOutShareTest, TheTableCoversEveryWayAndTheSetHolds) {
   }
   EXPECT_GE(finished * 100, mission_test::kHeldOutSetPercent * draws)
       << finished << " of " << draws << " held-out draws finish; the weakest plans are searched again by `make plans WAYS=...`";
+}
+
+// The measuring runs' lines are read whole or not at all: a line of another kind (a failure
+// printed on the standard error and gathered with the counts) is refused with its number, and
+// nothing read before it is kept.
+TEST(HeldOutShareTest, CountLinesAreReadWholeOrRefusedWithTheLine) {
+  struct Case {
+    const char* text;
+    int counts;
+    const char* refusal;  // nullptr: read
+    std::map<std::string, std::vector<int>> read;
+  };
+  const Case cases[] = {
+      {"vr_2-4.from0.plan 10\n\nk_1-16.from0.plan 9\n", 1, nullptr, {{"vr_2-4.from0.plan", {10}}, {"k_1-16.from0.plan", {9}}}},
+      {"vr_2-4.from0.plan 10 9 8\n", 3, nullptr, {{"vr_2-4.from0.plan", {10, 9, 8}}}},
+      {"vr_2-4.from0.plan 10\nk_1-16.from0.plan draw 4: hit at frame 1659\nk_1-16.from0.plan 9\n", 1, "line 2", {}},
+      {"vr_2-4.from0.plan 10 9\n", 3, "line 1", {}},
+      {"vr_2-4.from0.plan 10 9 8 7\n", 3, "line 1", {}},
+      {"vr_9-9.from0.plan 10\n", 1, "no way is named vr_9-9.from0.plan", {}},
+  };
+  const std::string path = testing::TempDir() + "/way_counts.txt";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    std::string why;
+    const auto read = mission_test::ReadWayCounts(path, c.counts, &why);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(read) << c.text << ": " << why;
+      EXPECT_EQ(*read, c.read) << c.text;
+    } else {
+      EXPECT_FALSE(read) << c.text;
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    }
+  }
+  std::remove(path.c_str());
+  std::string why;
+  EXPECT_FALSE(mission_test::ReadWayCounts(path, 1, &why)) << "a file that is not there is no empty table";
+  EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
 }
 
 }  // namespace

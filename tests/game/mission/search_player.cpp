@@ -213,28 +213,43 @@ KeyPlan KeyPlan::Late(uint32_t seed) const {
   return out;
 }
 
-KeyPlan KeyPlan::Fingered(uint32_t seed) const {
-  std::mt19937 rng(seed);
+uint16_t LateFingers::Next(uint16_t planned) {
   std::uniform_int_distribution<int> press(0, kLateStart), release(0, kLateStart + kLateHold);
-  std::vector<uint16_t> moved(static_cast<size_t>(Frames()), 0);
-  for (uint16_t bit = 1; bit <= kKeyWeapon; bit = static_cast<uint16_t>(bit << 1)) {
-    int at = 0, down = -1, lastUp = -1;
-    auto lay = [&](int from, int to) {
-      const int start = std::max(from + press(rng), lastUp + 1);
-      const int stop = std::max(to + release(rng), start + 1);
-      if (moved.size() < static_cast<size_t>(stop)) moved.resize(static_cast<size_t>(stop), 0);
-      for (int f = start; f < stop; ++f) moved[static_cast<size_t>(f)] |= bit;
-      lastUp = stop;
-    };
-    for (const KeyRun& r : runs) {
-      if ((r.keys & bit) != 0 && down < 0) down = at;
-      if ((r.keys & bit) == 0 && down >= 0) lay(down, at), down = -1;
-      at += r.frames;
+  uint16_t held = 0;
+  for (int b = 0; b < kBits; ++b) {
+    const uint16_t bit = static_cast<uint16_t>(1 << b);
+    std::vector<Press>& p = presses_[static_cast<size_t>(b)];
+    int& lastUp = lastUp_[static_cast<size_t>(b)];
+    if ((planned & bit) != 0 && (planned_ & bit) == 0) {
+      p.push_back({std::max(frame_ + press(rng_), lastUp + 1), kOpen});
+    } else if ((planned & bit) == 0 && (planned_ & bit) != 0) {
+      p.back().stop = std::max(frame_ + release(rng_), p.back().start + 1);
+      lastUp = p.back().stop;
     }
-    if (down >= 0) lay(down, at);
+    while (!p.empty() && p.front().stop <= frame_) p.erase(p.begin());
+    if (!p.empty() && p.front().start <= frame_) held |= bit;
   }
+  planned_ = planned;
+  ++frame_;
+  return held;
+}
+
+bool LateFingers::Owing() const {
+  for (const std::vector<Press>& p : presses_) {
+    for (const Press& press : p) {
+      if (press.stop > frame_) return true;
+    }
+  }
+  return false;
+}
+
+KeyPlan KeyPlan::Fingered(uint32_t seed) const {
+  LateFingers fingers(seed);
   KeyPlan out;
-  for (const uint16_t keys : moved) out.Append(keys);
+  for (const KeyRun& r : runs) {
+    for (int f = 0; f < r.frames; ++f) out.Append(fingers.Next(r.keys));
+  }
+  while (fingers.Owing()) out.Append(fingers.Next(0));
   return out;
 }
 
@@ -564,9 +579,14 @@ constexpr int kCloseDrift = 4;
 // the last run's end moves only once another follows), with the draws still to come. A piece
 // is played in each draw from there, so a plan the search keeps is already the plan those
 // draws will play.
+//
+// Some draws are played by fingers each late on their own (LateFingers) instead: such a draw
+// depends only on the frames fed to it so far, so its state is where the plan so far ends, and
+// `frame` is the plan's frame there.
 struct World {
   MissionSnapshot anchor;
   KeyShifts shifts{0};
+  std::optional<LateFingers> fingers;
   int run = 0;   // the run that starts at the anchor
   int frame = 0;  // the frame of the moved play at the anchor
   bool finished = false;  // the moved play left the stage by the way out already
@@ -593,7 +613,8 @@ class Searcher {
         margin_(margin),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
-        movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)) {}
+        movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)),
+        fingerDraws_(kFingersPieceDraws * (1 + margin)) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -628,12 +649,18 @@ class Searcher {
       }
     }
     root.snapshot.Take();
-    root.worlds.resize(static_cast<size_t>(movedDraws_));
-    for (int w = 0; w < movedDraws_; ++w) {
+    root.worlds.resize(static_cast<size_t>(movedDraws_ + fingerDraws_));
+    for (int w = 0; w < movedDraws_ + fingerDraws_; ++w) {
       start_.Restore();
       rt::SeedRandom(RandomSeedOfDraw(w + 1));
-      root.worlds[w].anchor.Take();
-      root.worlds[w].shifts = KeyShifts(MovedDrawSeed(w + 1), kSearchShift);
+      World& world = root.worlds[static_cast<size_t>(w)];
+      world.anchor.Take();
+      world.frame = root.plan.Frames();
+      if (w < movedDraws_) {
+        world.shifts = KeyShifts(MovedDrawSeed(w + 1), kSearchShift);
+      } else {
+        world.fingers.emplace(SearchFingersSeed(w + 1));
+      }
     }
     root.snapshot.Restore();
     root.distance = Distance();
@@ -1456,7 +1483,25 @@ class Searcher {
       KeyShifts shifts = was.shifts;
       int frame = was.frame;
       PlayWatch::Outcome o = PlayWatch::kGoing;
-      for (int i = was.run; i < runs && o == PlayWatch::kGoing; ++i) {
+      std::optional<LateFingers> fingers = was.fingers;
+      if (fingers) {
+        // Fed on from the plan's frame at the anchor to its end, then anchored there.
+        int i = 0;
+        while (i < runs && ends[static_cast<size_t>(i)] <= frame) ++i;
+        for (; i < runs && o == PlayWatch::kGoing; ++i) {
+          for (; frame < ends[static_cast<size_t>(i)] && o == PlayWatch::kGoing; ++frame) {
+            PlayFrame(h_, ScanCodes(fingers->Next(plan.runs[static_cast<size_t>(i)].keys)));
+            ++played_;
+            o = Check();
+          }
+        }
+        if (o == PlayWatch::kGoing) {
+          now.anchor.Take();
+          now.fingers = fingers;
+          now.frame = frame;
+        }
+      }
+      for (int i = was.run; !fingers && i < runs && o == PlayWatch::kGoing; ++i) {
         if (i == runs - 1) {
           now.anchor.Take();
           now.shifts = shifts;
@@ -1475,8 +1520,9 @@ class Searcher {
         continue;
       }
       // Where this draw comes to rest: not kept, the next piece plays on from the anchor.
-      for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0); ++f) {
-        PlayFrame(h_, {});
+      for (int f = 0; f < 60 && o == PlayWatch::kGoing && !(Standing() && player.walkCounter == 0 && !(fingers && fingers->Owing()));
+           ++f) {
+        PlayFrame(h_, fingers ? ScanCodes(fingers->Next(0)) : std::vector<int>{});
         ++played_;
         o = Check();
       }
@@ -1551,6 +1597,10 @@ class Searcher {
   // The moved draws every piece is played in: more for a player with margin, so that a piece
   // that only most timings finish (a landing on a step's top or beside it) shows.
   const int movedDraws_;
+  // ...and in as many again of fingers each late on their own, which the draws above, moving
+  // whole changes, never play: a walk's sneak key pressed after its direction, a turn after
+  // the fire.
+  const int fingerDraws_;
   bool flickered_ = false;  // the last frame failed in a flickering beam
   std::string record_;
   int exitDoor_ = 0;

@@ -11,7 +11,8 @@
 // from the stage's start with every key change moved by up to three frames either way, as a
 // careful person's hands move them, in 24 draws of its own, and in 24 more with each finger
 // late on its own: enough that it holds on timings it never saw (held_out.h); the search plays
-// each piece in the first five of the first. Such a person's
+// each piece in the first five of the first, and in five of late fingers of its own, so that
+// it builds only on pieces both kinds of timing keep. Such a person's
 // stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
@@ -21,6 +22,7 @@
 // stage record it was found on (or last proven on: plan_search keeps a plan that still
 // finishes a changed stage); the tests replay them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -118,10 +120,36 @@ struct KeyPlan {
   // kLateHold frames late, each drawn apart from the others, so that presses of different
   // keys may swap places or overlap. A key keeps each of its presses (at least a frame long,
   // let go for at least a frame between them); the plan's last keys are let go the same way.
+  // The draws are LateFingers', frame by frame.
   KeyPlan Fingered(uint32_t seed) const;
 };
 constexpr int kLateStart = 4;
 constexpr int kLateHold = 2;
+
+// A person's fingers, each late on its own (KeyPlan::Fingered), playing a plan frame by frame:
+// Next takes the keys the plan holds on the next frame and gives those the fingers hold on it.
+// What they hold depends only on the frames fed so far, so a draw can stop after a piece of
+// play and go on with the next piece (the searching player's draws do).
+class LateFingers {
+ public:
+  explicit LateFingers(uint32_t seed) : rng_(seed) {}
+  uint16_t Next(uint16_t planned);
+  // Whether a press or a release the fingers still owe is yet to come.
+  bool Owing() const;
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr int kOpen = 1 << 30;
+  // A press of one key: the frames [start, stop) it is held (stop kOpen until the plan lets go).
+  struct Press {
+    int start = 0, stop = kOpen;
+  };
+  std::mt19937 rng_;
+  int frame_ = 0;
+  uint16_t planned_ = 0;
+  std::array<std::vector<Press>, kBits> presses_;
+  std::array<int, kBits> lastUp_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
 // Frames that keep two key changes in order however late either finger is.
 constexpr int kFingerLag = kLateStart + kLateHold + 1;
 // A plan found before FireLevel and TakeTargetWeapon left a finger's lateness round their keys,
@@ -228,6 +256,10 @@ constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<ui
 // The search proves a plan it finds in as many draws of fingers each late on its own
 // (KeyPlan::Fingered), seeded so.
 constexpr uint32_t FingersDrawSeed(int draw) { return MovedDrawSeed(draw) + 1u; }
+// The search plays each piece in as many draws of such fingers as of moved changes
+// (kMovedDraws), seeded so: a piece a late finger spoils is not built on.
+constexpr int kFingersPieceDraws = kMovedDraws;
+constexpr uint32_t SearchFingersSeed(int draw) { return MovedDrawSeed(draw) + 2u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
 // The proof a plan found with `margin` (SearchWay) passes, replayed from the state the
 // harness holds: it finishes all but one in every kProofDraws of its kProofDraws x (1 +
