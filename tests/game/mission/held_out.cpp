@@ -139,6 +139,35 @@ void WriteHeldOutShares(const std::map<std::string, int>& shares) {
   std::filesystem::rename(temporary, path);
 }
 
+std::optional<std::map<std::string, std::vector<int>>> ReadWayCounts(const std::string& path, int counts, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = path + ": cannot be read";
+    return std::nullopt;
+  }
+  std::map<std::string, std::vector<int>> read;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream words(line);
+    std::string name, extra;
+    if (!(words >> name)) continue;
+    std::vector<int> values(static_cast<size_t>(counts));
+    bool ok = true;
+    for (int& v : values) ok = ok && static_cast<bool>(words >> v);
+    const std::string where = path + " line " + std::to_string(number) + " (\"" + line + "\"): ";
+    if (!ok || words >> extra) {
+      *why = where + "not a plan's name and " + std::to_string(counts) + (counts == 1 ? " number" : " numbers");
+      return std::nullopt;
+    }
+    if (!WayNamed(name)) {
+      *why = where + "no way is named " + name;
+      return std::nullopt;
+    }
+    read[name] = values;
+  }
+  return read;
+}
+
 std::string GroupOf(const StageWay& way) {
   switch (way.stage.family) {
     case dataset::StageFamily::kFirstStory:

@@ -177,18 +177,14 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return 2;
     const uint32_t seed = static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 10));
     if (args[0] == "--fresh-table") {
-      std::map<std::string, std::array<int, mission_test::kShapeCount>> fresh;
-      std::ifstream in(args[2]);
-      std::string line;
-      while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name;
-        std::array<int, mission_test::kShapeCount> counts{};
-        if (!(words >> name)) continue;
-        bool read = true;
-        for (int& n : counts) read = read && static_cast<bool>(words >> n);
-        if (read) fresh[name] = counts;
+      std::string why;
+      const auto lines = mission_test::ReadWayCounts(args[2], mission_test::kShapeCount, &why);
+      if (!lines) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
       }
+      std::map<std::string, std::array<int, mission_test::kShapeCount>> fresh;
+      for (const auto& [name, counts] : *lines) std::copy(counts.begin(), counts.end(), fresh[name].begin());
       return PrintFreshTable(seed, fresh) ? 0 : 1;
     }
     for (size_t i = 2; i < args.size(); ++i) {
@@ -207,12 +203,16 @@ int main(int argc, char** argv) {
   std::map<std::string, int> shares = mission_test::ReadHeldOutShares();
   if (args[0] == "--store") {
     if (args.size() != 2) return 2;
-    std::ifstream in(args[1]);
-    std::string name;
-    int finished;
-    while (in >> name >> finished) {
-      if (finished < 0) shares.erase(name);
-      else shares[name] = finished;
+    // Every line is read before any is stored: a file with a line of another kind stores none.
+    std::string why;
+    const auto lines = mission_test::ReadWayCounts(args[1], 1, &why);
+    if (!lines) {
+      std::fprintf(stderr, "%s; nothing stored\n", why.c_str());
+      return 2;
+    }
+    for (const auto& [name, counts] : *lines) {
+      if (counts[0] < 0) shares.erase(name);
+      else shares[name] = counts[0];
     }
   } else {
     const bool measureOnly = args[0] == "--measure";
