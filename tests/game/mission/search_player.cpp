@@ -614,7 +614,7 @@ class Searcher {
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
         movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)),
-        fingerDraws_(kFingersPieceDraws * (1 + margin)) {}
+        fingerDraws_(draws > 0 ? draws : kFingersPieceDraws * (1 + margin)) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -1554,13 +1554,16 @@ class Searcher {
   // still finishes (PassesProof); and as often in draws of fingers each late on its own
   // (KeyPlan::Fingered), all but one: a plan only the draws that move whole changes finish
   // is one a person's fingers miss (a crouch let go a few frames early into a guard's path).
+  // Those draws meet the enemies' chances as no piece met them (kFingersProofChances on): the
+  // pieces were kept for the chances of their own draws, and a plan that only those finish
+  // (a guard's turn that happened to come late in each) fails here.
   bool Robust(const KeyPlan& plan, std::string* why) {
     start_.Restore();
     if (!PassesProof(h_, way_, plan, margin_, why, &played_)) return false;
     int missed = 0;
     for (int draw = 1; draw <= kProofDraws && missed <= 1; ++draw) {
       start_.Restore();
-      rt::SeedRandom(RandomSeedOfDraw(draw));
+      rt::SeedRandom(RandomSeedOfDraw(kFingersProofChances + draw));
       std::string drawWhy;
       if (PlayPlan(h_, way_, plan.Fingered(FingersDrawSeed(draw)), &drawWhy) != PlayWatch::kFinished && missed++ == 0) {
         *why = "fingers draw " + std::to_string(draw) + ": " + drawWhy;
@@ -1599,7 +1602,7 @@ class Searcher {
   const int movedDraws_;
   // ...and in as many again of fingers each late on their own, which the draws above, moving
   // whole changes, never play: a walk's sneak key pressed after its direction, a turn after
-  // the fire.
+  // the fire, a jump from where a late finger left the landing before it.
   const int fingerDraws_;
   bool flickered_ = false;  // the last frame failed in a flickering beam
   std::string record_;

@@ -256,6 +256,9 @@ constexpr uint32_t RandomSeedOfDraw(int draw) { return 1000003u + static_cast<ui
 // The search proves a plan it finds in as many draws of fingers each late on its own
 // (KeyPlan::Fingered), seeded so.
 constexpr uint32_t FingersDrawSeed(int draw) { return MovedDrawSeed(draw) + 1u; }
+// Their chances are RandomSeedOfDraw's from this draw number on, past any the search's pieces
+// are played in.
+constexpr int kFingersProofChances = 1000;
 // The search plays each piece in as many draws of such fingers as of moved changes
 // (kMovedDraws), seeded so: a piece a late finger spoils is not built on.
 constexpr int kFingersPieceDraws = kMovedDraws;
@@ -286,7 +289,7 @@ struct SearchResult {
 // from near the gap; and it plays each piece in, and proves its plan in, (1 + margin) times
 // as many draws, so that a plan that only some timings finish is not kept for the few draws
 // it happens to pass. `draws`, when not 0, is the number of moved draws each piece is played
-// in instead: more draws at no wider margin, where a margin's wider crossings and longer holds
+// in instead, and of late fingers' draws as well: more draws at no wider margin, where a margin's wider crossings and longer holds
 // keep a player in a beam or a guard's view for longer than the draws' own drift would.
 SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0, int draws = 0);
 

@@ -284,8 +284,7 @@ TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
 // listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
 // longer needs it fails the test too.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
-  const std::set<std::string> turnedInOneBreath = {"vr_2-4.from0.plan", "vr_2-6.from0.plan", "vr_2-9.from0.plan",
-                                                    "vr_2-10.from0.plan"};
+  const std::set<std::string> turnedInOneBreath = {"vr_2-10.from0.plan"};
   int fired = 0;
   for (const StageWay& w : mission_test::RoadAndVrWays()) {
     const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
