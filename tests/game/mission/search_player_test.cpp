@@ -280,21 +280,13 @@ TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
 // the keys before it let go: in every stored plan each press of the fire key comes a finger's
 // lateness or more after the last frame a direction key was held, and each press of the weapon
 // list's key as long after any direction, so that late fingers cannot turn the player after
-// the aim or move the list's cursor. The plans found before the searching player did so are
-// listed until they are searched again (`make plans WAYS=...`); a plan so listed that no
-// longer needs it fails the test too.
+// the aim or move the list's cursor.
 TEST(StoredPlanTest, EveryShotTurnsAFingersLagBeforeItsFire) {
-  const std::set<std::string> turnedInOneBreath = {"vr_2-10.from0.plan"};
   int fired = 0;
   for (const StageWay& w : mission_test::RoadAndVrWays()) {
     const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
     if (!p) continue;
     const Shots shots = ShotsOf(p->plan);
-    if (turnedInOneBreath.count(w.FileName()) != 0) {
-      EXPECT_FALSE(shots.hasty.empty())
-          << w.Name() << " leaves a finger's lateness before each fire and list now: take it off the list";
-      continue;
-    }
     fired += shots.fired;
     for (const std::string& press : shots.hasty) ADD_FAILURE() << w.Name() << ": " << press;
   }
