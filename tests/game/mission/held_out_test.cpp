@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -216,6 +217,59 @@ TEST(HeldOutDrawsTest, AShotTurnsSneakedAndBeforeItsFireForEveryLateFinger) {
         })) << "the step sneaked throughout, seed " << seed;
       }
     }
+  }
+}
+
+// The searching player's crossings of a ladder's or a door's middle, played by late fingers:
+// every frame a direction is held, the step's gait is held too (sneaking, or the down key that
+// crouches), and never both directions, in every draw.
+TEST(HeldOutDrawsTest, ACrossingWalksEveryStepInItsGaitForEveryLateFinger) {
+  using mission_test::kKeyDown;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  using mission_test::kKeyUp;
+  struct Case {
+    const char* what;
+    uint16_t key, gait;
+    bool keyAway;
+    std::optional<uint16_t> awayGait;
+  };
+  const Case cases[] = {
+      {"down a ladder, the step away sneaked", kKeyDown, 0, false, kKeySneak},
+      {"up a ladder", kKeyUp, kKeySneak, false, std::nullopt},
+      {"through a door", kKeyUp, kKeySneak, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    mission_test::Crossing crossing;
+    crossing.away = kKeyRight;
+    crossing.back = kKeyLeft;
+    crossing.gait = c.gait;
+    crossing.keyAway = c.keyAway;
+    crossing.awayGait = c.awayGait;
+    crossing.awayFrames = 12;
+    crossing.backFrames = 40;
+    KeyPlan plan;
+    plan.Append(0, 3);
+    // As the search plays it: the key held on for a while past the crossing.
+    for (int f = 0; f < crossing.Frames() + 8; ++f) plan.Append(crossing.Keys(c.key, f));
+    plan.Append(0, 5);
+    int frames = 0;
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+      for (const KeyPlan& moved : {plan.Fingered(seed), plan.Late(seed), plan.Jittered(seed)}) {
+        int frame = 0;
+        for (const mission_test::KeyRun& r : moved.runs) {
+          const bool walks = (r.keys & (kKeyLeft | kKeyRight)) != 0;
+          const bool inGait = (r.keys & (kKeySneak | kKeyDown)) != 0;
+          EXPECT_TRUE(!walks || inGait) << c.what << ": a step without its gait at frame " << frame << ", seed " << seed;
+          EXPECT_NE(r.keys & (kKeyLeft | kKeyRight), kKeyLeft | kKeyRight) << c.what << ": both ways at frame " << frame << ", seed " << seed;
+          frame += r.frames;
+          ++frames;
+        }
+        if (HasFailure()) return;
+      }
+    }
+    EXPECT_GT(frames, 0);
   }
 }
 

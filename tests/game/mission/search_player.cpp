@@ -1122,26 +1122,6 @@ class Searcher {
     return best;
   }
 
-  // A ladder is caught, and a door taken, only within a few pixels of its middle, nearer than
-  // a walk's stop a few frames early or late leaves the player, and the drift adds up over a
-  // plan. So the climb or door key is held while the player walks across the middle: a step
-  // one way, then back the other way (crouched going down a ladder, else sneaking). Wherever
-  // the player stood within `reach` pixels of the middle, it catches the ladder or the door
-  // on the way; once it climbs, the direction keys do nothing.
-  struct Crossing {
-    uint8_t away = 0, back = 0, gait = 0;
-    int awayFrames = 0, backFrames = 0;
-    // Whether the key is held on the step away as well, or only on the way back; the step
-    // away's own gait where it differs.
-    bool keyAway = true;
-    std::optional<uint8_t> awayGait;
-    uint8_t Keys(uint8_t key, int frame) const {
-      if (frame < awayFrames) return (keyAway ? key : 0) | away | awayGait.value_or(gait);
-      if (frame < awayFrames + backFrames) return key | back | gait;
-      return key;
-    }
-    int Frames() const { return awayFrames + backFrames; }
-  };
   Crossing CrossingFor(bool crouched) const {
     // The reach: twice the drift the jittered copies show here (draws the search never
     // played drift further: a crossing sized to these alone misses the ladder in some), and

@@ -152,6 +152,35 @@ class LateFingers {
 };
 // Frames that keep two key changes in order however late either finger is.
 constexpr int kFingerLag = kLateStart + kLateHold + 1;
+// A ladder is caught, and a door taken, only within a few pixels of its middle, nearer than
+// a walk's stop a few frames early or late leaves the player, and the drift adds up over a
+// plan. So the searching player holds the climb or door key while it walks across the middle:
+// a step one way, then back the other way (crouched going down a ladder, else sneaking).
+// Wherever the player stood within reach of the middle, it catches the ladder or the door on
+// the way; once it climbs, the direction keys do nothing. The gait (and the key) goes down a
+// finger's lateness before each step's direction, and the old direction is let go as long
+// before the new one, both gaits held meanwhile, and the gait is held as long after the last
+// step, so that no finger late on its own walks a step unsneaked, turns back
+// standing where it should crouch, or holds both directions.
+struct Crossing {
+  uint16_t away = 0, back = 0, gait = 0;
+  int awayFrames = 0, backFrames = 0;
+  // Whether the key is held on the step away as well, or only on the way back; the step
+  // away's own gait where it differs.
+  bool keyAway = true;
+  std::optional<uint16_t> awayGait;
+  static constexpr int kLead = kFingerLag;
+  uint16_t Keys(uint16_t key, int frame) const {
+    const uint16_t awayKeys = static_cast<uint16_t>((keyAway ? key : 0) | awayGait.value_or(gait));
+    if (frame < kLead) return awayKeys;
+    if ((frame -= kLead) < awayFrames) return awayKeys | away;
+    if ((frame -= awayFrames) < kLead) return awayKeys | key | gait;
+    if ((frame -= kLead) < backFrames) return key | back | gait;
+    if ((frame -= backFrames) < kLead) return key | gait;
+    return key;
+  }
+  int Frames() const { return 3 * kLead + awayFrames + backFrames; }
+};
 // A plan found before FireLevel and TakeTargetWeapon left a finger's lateness round their keys,
 // with each of its shots (a two-frame sneak step, then the fire key) played as FireLevel plays
 // one now, and a finger's lateness without keys before each press of the weapon list's key that
