@@ -219,12 +219,12 @@ uint16_t LateFingers::Next(uint16_t planned) {
   for (int b = 0; b < kBits; ++b) {
     const uint16_t bit = static_cast<uint16_t>(1 << b);
     std::vector<Press>& p = presses_[static_cast<size_t>(b)];
-    int& lastUp = lastUp_[static_cast<size_t>(b)];
     if ((planned & bit) != 0 && (planned_ & bit) == 0) {
+      // Let go for a frame at least after the press before, if that is not over yet.
+      const int lastUp = p.empty() ? -1 : p.back().stop;
       p.push_back({std::max(frame_ + press(rng_), lastUp + 1), kOpen});
     } else if ((planned & bit) == 0 && (planned_ & bit) != 0) {
       p.back().stop = std::max(frame_ + release(rng_), p.back().start + 1);
-      lastUp = p.back().stop;
     }
     while (!p.empty() && p.front().stop <= frame_) p.erase(p.begin());
     if (!p.empty() && p.front().start <= frame_) held |= bit;
@@ -613,8 +613,7 @@ class Searcher {
         margin_(margin),
         catchReach_(kCatchReach + kCatchReachByMargin * margin),
         maxCatchReach_(kMaxCatchReach + kMaxCatchReachByMargin * margin),
-        movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)),
-        fingerDraws_(draws > 0 ? draws : kFingersPieceDraws * (1 + margin)) {}
+        movedDraws_(draws > 0 ? draws : kMovedDraws * (1 + margin)) {}
 
   SearchResult Run(long frameBudget) {
     SearchResult result;
@@ -649,8 +648,8 @@ class Searcher {
       }
     }
     root.snapshot.Take();
-    root.worlds.resize(static_cast<size_t>(movedDraws_ + fingerDraws_));
-    for (int w = 0; w < movedDraws_ + fingerDraws_; ++w) {
+    root.worlds.resize(static_cast<size_t>(2 * movedDraws_));
+    for (int w = 0; w < 2 * movedDraws_; ++w) {
       start_.Restore();
       rt::SeedRandom(RandomSeedOfDraw(w + 1));
       World& world = root.worlds[static_cast<size_t>(w)];
@@ -1578,12 +1577,11 @@ class Searcher {
   const int margin_;
   const int catchReach_, maxCatchReach_;
   // The moved draws every piece is played in: more for a player with margin, so that a piece
-  // that only most timings finish (a landing on a step's top or beside it) shows.
+  // that only most timings finish (a landing on a step's top or beside it) shows. Each piece
+  // is played in as many again of fingers each late on their own, which the moved draws,
+  // moving whole changes, never play: a walk's sneak key pressed after its direction, a turn
+  // after the fire, a jump from where a late finger left the landing before it.
   const int movedDraws_;
-  // ...and in as many again of fingers each late on their own, which the draws above, moving
-  // whole changes, never play: a walk's sneak key pressed after its direction, a turn after
-  // the fire, a jump from where a late finger left the landing before it.
-  const int fingerDraws_;
   bool flickered_ = false;  // the last frame failed in a flickering beam
   std::string record_;
   int exitDoor_ = 0;

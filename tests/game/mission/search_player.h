@@ -147,8 +147,8 @@ class LateFingers {
   std::mt19937 rng_;
   int frame_ = 0;
   uint16_t planned_ = 0;
+  // Each key's presses not yet over; the last, once let go, holds the next one off.
   std::array<std::vector<Press>, kBits> presses_;
-  std::array<int, kBits> lastUp_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 // Frames that keep two key changes in order however late either finger is.
 constexpr int kFingerLag = kLateStart + kLateHold + 1;
@@ -288,9 +288,8 @@ constexpr uint32_t FingersDrawSeed(int draw) { return MovedDrawSeed(draw) + 1u; 
 // Their chances are RandomSeedOfDraw's from this draw number on, past any the search's pieces
 // are played in.
 constexpr int kFingersProofChances = 1000;
-// The search plays each piece in as many draws of such fingers as of moved changes
-// (kMovedDraws), seeded so: a piece a late finger spoils is not built on.
-constexpr int kFingersPieceDraws = kMovedDraws;
+// The search plays each piece in as many draws of such fingers as of moved changes, seeded
+// so: a piece a late finger spoils is not built on.
 constexpr uint32_t SearchFingersSeed(int draw) { return MovedDrawSeed(draw) + 2u; }
 bool FinishesMoved(MissionHarness& h, const StageWay& way, const KeyPlan& plan, std::string* why, int draws = kProofDraws);
 // The proof a plan found with `margin` (SearchWay) passes, replayed from the state the
@@ -318,8 +317,9 @@ struct SearchResult {
 // from near the gap; and it plays each piece in, and proves its plan in, (1 + margin) times
 // as many draws, so that a plan that only some timings finish is not kept for the few draws
 // it happens to pass. `draws`, when not 0, is the number of moved draws each piece is played
-// in instead, and of late fingers' draws as well: more draws at no wider margin, where a margin's wider crossings and longer holds
-// keep a player in a beam or a guard's view for longer than the draws' own drift would.
+// in instead, and of late fingers' draws as well: more draws at no wider margin, where a
+// margin's wider crossings and longer holds keep a player in a beam or a guard's view for
+// longer than the draws' own drift would.
 SearchResult SearchWay(const StageWay& way, long frameBudget, int margin = 0, int draws = 0);
 
 }  // namespace mission_test
