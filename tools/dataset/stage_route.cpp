@@ -930,11 +930,13 @@ Outcome Play(const StageMap& map, Spot from, const Move& move, Mover& mover) {
     case MoveKind::kSink: {
       if (move.direction == 0) return {};
       int stuck = 0;
+      const int jumpFrom = move.kind == MoveKind::kJump ? std::max(0, move.directionLead) : 0;
+      const int steerFrom = move.kind == MoveKind::kJump ? std::max(0, -move.directionLead) : 0;
       for (int frame = 0; frame < kMoveFrameLimit; ++frame) {
         Input in;
-        const bool steering = move.direction > 0 ? b.x < move.targetX : b.x > move.targetX;
+        const bool steering = frame >= steerFrom && (move.direction > 0 ? b.x < move.targetX : b.x > move.targetX);
         if (steering) in.direction = move.direction;
-        in.jump = move.kind == MoveKind::kJump && frame < move.jumpFrames;
+        in.jump = move.kind == MoveKind::kJump && frame >= jumpFrom && frame < jumpFrom + move.jumpFrames;
         const int x = b.x;
         mover.Frame(b, in);
         if (b.y > map.HeightPixels() + 80 || mover.Hurt()) return {};

@@ -161,6 +161,9 @@ struct Move {
   int direction = 0;
   int jumpFrames = 0;
   int targetX = 0;
+  // A jump's direction pressed this many frames before the jump key (after it, when
+  // negative), where the move is played by fingers that do not press both in the same frame.
+  int directionLead = 0;
   int door = 0;
   Spot to;  // where the player stands after the move
   // What the move picks up on its way and the shutters that open during it or right after

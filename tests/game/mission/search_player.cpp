@@ -57,6 +57,9 @@ constexpr int kCaughtAction = 58;
 constexpr double kShotHeard = 440;
 constexpr int kShotReach = 400;
 constexpr int kShotLevel = 60;
+// How far a shot's turn (FireLevel: a two-frame sneak step) walks when its direction key is let
+// go as late as a finger lets go after pressing on time.
+constexpr int kTurnReach = (2 + kLateStart + kLateHold) * movement::kSneakSpeed;
 
 uint32_t Fnv(const std::string& bytes) {
   uint32_t h = 2166136261u;
@@ -441,6 +444,7 @@ void PlayWatch::Start() {
   detections_ = game.shell.detections;
   vrDiscoveries_ = game.mission.vrDiscoveries;
   vrHits_ = game.mission.vrHitsTaken;
+  touchedBefore_ = player.touchingDoor;
   why_.clear();
 }
 
@@ -449,10 +453,13 @@ PlayWatch::PlayWatch(const StageWay& way) { PlayedRecord(way, &exitDoor_); }
 PlayWatch::Outcome PlayWatch::Check() {
   if (player.action == player_action::kGoal || player.action == player_action::kResultFade || player.action == player_action::kResultShown) return kFinished;
   if (player.action == player_action::kDoorExit) {
-    if (player.touchingDoor == exitDoor_) return kFinished;
-    why_ = "left by door " + std::to_string(player.touchingDoor);
+    // The player goes through the door it touched when the frame began: the frame's step may
+    // have taken it off that door's edge, and the touch it leaves is the one after the step.
+    if (touchedBefore_ == exitDoor_) return kFinished;
+    why_ = "left by door " + std::to_string(touchedBefore_);
     return kFailed;
   }
+  touchedBefore_ = player.touchingDoor;
   if (player.wasCaught != 0 || player.action == kCaughtAction) why_ = "caught";
   else if (game.mission.alertCountdown != 0 || game.shell.detections != detections_ ||
            game.mission.vrDiscoveries != vrDiscoveries_)
@@ -889,6 +896,9 @@ class Searcher {
     const int px = WorldX(), py = player.y - game.mission.scrollY;
     const int weapon = player.selectedWeapon;
     if (RoundsOf(weapon) <= 0) return false;
+    // The shot's turn is a sneak step the way it fires, which a late finger holds longer: not
+    // from where the floor ends that way within such a step and the draws' drift.
+    if (FloorEndsWithin(*map_, px, py, direction, kTurnReach + drift_ * 3 / 2)) return false;
     for (int i = 0; i < kEnemyCount; ++i) {
       const Enemy& e = enemies[i];
       if (e.state == 1 && (e.kind == 1 || e.kind == 2) && e.mode == 0 && e.initialBehaviour == enemy_record::kAsleep &&
@@ -1089,35 +1099,56 @@ class Searcher {
 
   // A jump's hold of the jump key chosen so that a hold as much shorter or longer as both its
   // key changes move, or the direction let go as early or late as one moves, still lands where
-  // the move ends, as far as the route model tells.
-  sr::Move Steadied(const sr::Move& m) const {
+  // the move ends, as far as the route model tells; of those, one that lands there too with
+  // the direction pressed as many frames before or after the jump key as two fingers late on
+  // their own part them, and as many more as the draws' drift takes a run to cover. `byFingers`
+  // tells whether the hold chosen does: a jump whose run-up
+  // or lost steps take the player elsewhere (over a hole it should drop into, short of a
+  // ledge) is one some fingers miss, whatever the hold.
+  sr::Move Steadied(const sr::Move& m, bool* byFingers) const {
+    *byFingers = true;
     if (m.kind != sr::MoveKind::kJump) return m;
     const sr::Spot from = Here();
     if (std::abs(WorldX() - from.WorldX()) > 1) return m;
-    auto lands = [&](int hold, int release) {
+    auto lands = [&](int hold, int release, int lead) {
       sr::Move v = m;
       v.jumpFrames = hold;
       v.targetX = release;
+      v.directionLead = lead;
       const std::optional<sr::Spot> to = sr::Simulate(*map_, from, v);
       return to && *to == m.to;
     };
+    // The draws stand apart by up to drift_: a player who stopped that much further on or
+    // back is one whose direction came as many running steps sooner or later.
+    const int reach = kLateStart + (drift_ + sr::kRunSpeed - 1) / sr::kRunSpeed;
+    auto fingers = [&](int hold) {
+      for (int lead = -reach; lead <= reach; ++lead) {
+        if (lead != 0 && !lands(hold, m.targetX, lead)) return false;
+      }
+      return true;
+    };
     sr::Move best = m;
     int bestMargin = -1;
+    bool bestByFingers = fingers(m.jumpFrames);
     for (int hold = 1; hold <= 24; ++hold) {
       int margin = -1;
       for (int d = 0; d <= slack_; ++d) {
         const int step = d * sr::kRunSpeed * m.direction;
-        const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX) && lands(hold + 2 * d, m.targetX) &&
-                         lands(hold, m.targetX - step) && lands(hold, m.targetX + step);
+        const bool all = hold - 2 * d >= 1 && lands(hold - 2 * d, m.targetX, 0) && lands(hold + 2 * d, m.targetX, 0) &&
+                         lands(hold, m.targetX - step, 0) && lands(hold, m.targetX + step, 0);
         if (!all) break;
         margin = d;
       }
-      if (margin > bestMargin) {
+      if (margin < 0) continue;
+      const bool held = fingers(hold);
+      if (std::make_pair(held, margin) > std::make_pair(bestByFingers, bestMargin)) {
         bestMargin = margin;
+        bestByFingers = held;
         best.jumpFrames = hold;
       }
-      if (bestMargin == slack_) break;
+      if (bestByFingers && bestMargin == slack_) break;
     }
+    *byFingers = bestByFingers;
     return best;
   }
 
@@ -1240,7 +1271,9 @@ class Searcher {
 
   // Plays one route move with the keys a player presses for it.
   bool PlayMove(const sr::Move& planned, KeyPlan* plan, bool run = false) {
-    const sr::Move m = Steadied(planned);
+    bool byFingers = true;
+    const sr::Move m = Steadied(planned, &byFingers);
+    if (!byFingers) return false;
     const uint8_t dir = m.direction < 0 ? kKeyLeft : kKeyRight;
     // A player with margin jumps a gap under a ceiling's edge from nearer the gap than the
     // cell's middle: one who starts from the middle's back knocks its head against the edge
@@ -1717,6 +1750,17 @@ KeyPlan WithFingersLag(const KeyPlan& plan) {
     out.Append(r.keys, r.frames);
     if ((r.keys & kDirections) != 0 && (r.keys & kKeyWeapon) == 0) sinceDirection = 0;
     else sinceDirection += r.frames;
+    // A sneaked walk that stops: the sneak key stays down through the rest after it for a
+    // finger's lateness, and where the rest is shorter, as long before keys that do not sneak.
+    if ((r.keys & (kKeyLeft | kKeyRight)) == 0 || (r.keys & kKeySneak) == 0 || i + 1 >= plan.runs.size() ||
+        plan.runs[i + 1].keys != 0) {
+      continue;
+    }
+    const int rest = plan.runs[++i].frames;
+    const bool sneaksOn = i + 1 < plan.runs.size() && (plan.runs[i + 1].keys & kKeySneak) != 0;
+    out.Append(kKeySneak, sneaksOn ? std::min(rest, kFingerLag) : kFingerLag);
+    out.Append(0, rest - kFingerLag);
+    sinceDirection += rest;
   }
   return out;
 }
@@ -1736,6 +1780,15 @@ uint64_t TargetsFromDrifted(const sr::StageMap& map, int x, int y, int direction
     return at;
   };
   return bits & map.TargetsInLine(edge(-1), y, direction) & map.TargetsInLine(edge(1), y, direction);
+}
+
+bool FloorEndsWithin(const sr::StageMap& map, int x, int y, int direction, int reach) {
+  const int feet = y + movement::kFeetBelowCentre;
+  for (int d = 1, at = x + direction; d <= reach; ++d, at += direction) {
+    if (map.SolidOverlaps(at - 1, feet - sr::kCellSize, at + 1, feet - 1)) return false;
+    if (!map.SolidOverlaps(at - 1, feet, at + 1, feet + 1)) return true;
+  }
+  return false;
 }
 
 uint64_t StandingTargetBits(const sr::StageMap& map) {

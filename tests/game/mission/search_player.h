@@ -16,7 +16,9 @@
 // stops drift by a few pixels a walk, so the
 // player meets what only a few pixels take with slack: it walks across a ladder or a door with
 // the climb or door key held, wherever it stands; it waits until it surely stands before a
-// jump; it lets go of the jump key before it grabs a pipe; it walks on past a goal.
+// jump, and takes only a jump that lands the same with its direction pressed a few frames
+// before or after the jump key; it lets go of the jump key before it grabs a pipe; it walks on
+// past a goal.
 //
 // The plans found are kept as text files (tests/game/mission/plans/), each with a hash of the
 // stage record it was found on (or last proven on: plan_search keeps a plan that still
@@ -96,6 +98,10 @@ uint64_t StandingTargetBits(const stage_route::StageMap& map);
 // wall): a player who drifted past it is not on that floor, and the plan's proof does not
 // keep him; a map firing with kAimSlack holds each point's own slack within the stretch.
 uint64_t TargetsFromDrifted(const stage_route::StageMap& map, int x, int y, int direction, int reach);
+// Whether a player at (x, y) walking `direction` along its floor comes, within `reach` pixels,
+// to where it stands over no floor (a wall on the way stops it first): the searching player
+// does not fire that way from there, since the shot's turn steps that way (WorthAShot).
+bool FloorEndsWithin(const stage_route::StageMap& map, int x, int y, int direction, int reach);
 
 // Frames of play as runs of held keys.
 struct KeyRun {
@@ -181,10 +187,13 @@ struct Crossing {
   }
   int Frames() const { return 3 * kLead + awayFrames + backFrames; }
 };
-// A plan found before FireLevel and TakeTargetWeapon left a finger's lateness round their keys,
-// with each of its shots (a two-frame sneak step, then the fire key) played as FireLevel plays
-// one now, and a finger's lateness without keys before each press of the weapon list's key that
-// came sooner after a direction; the frames added delay everything after them.
+// A plan found before FireLevel, TakeTargetWeapon and WalkTo left a finger's lateness round
+// their keys, with each of its shots (a two-frame sneak step, then the fire key) played as
+// FireLevel plays one now, a finger's lateness without keys before each press of the weapon
+// list's key that came sooner after a direction, and the sneak key held a finger's lateness
+// past the direction where a sneaked walk stops (in the rest after it, or in frames added
+// where the rest is shorter and the keys after it do not sneak); the frames added delay
+// everything after them.
 KeyPlan WithFingersLag(const KeyPlan& plan);
 
 // What the player used on the way.
@@ -260,6 +269,8 @@ class PlayWatch {
  private:
   int exitDoor_;
   int life_ = 0, detections_ = 0, vrDiscoveries_ = 0, vrHits_ = 0;
+  // The door the player touched after the frame before the one checked.
+  int touchedBefore_ = 0;
   std::string why_;
 };
 

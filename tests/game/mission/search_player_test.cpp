@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/mission/enemies.h"
 #include "game/data/game_data.h"
+#include "game/data/player_actions.h"
 #include "runtime/core/random.h"
 #include "tests/tools/dataset/drawn_stage.h"
 #include "tools/dataset/stage_watch.h"
@@ -171,6 +173,43 @@ TEST(StoredPlanTest, TheShortestStoryPlanFinishesItsStage) {
   EXPECT_TRUE(mission_test::FinishesMoved(h, *shortest, plan->plan, &why)) << shortest->Name() << ", moved: " << why;
 }
 
+// The watch judges a way left by a door by the door the game took: the one the player touched
+// when the frame began. A step on the frame the up key goes down can take the player off the
+// door's edge, and the touch left after that frame is none. Here the player comes in by door 1
+// and sneaks off it, pressing up after one frame more each time; the way out is door 1 too.
+TEST(PlayWatchTest, ADoorTakenFromItsEdgeIsTheDoorTaken) {
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  using mission_test::kKeyUp;
+  const std::optional<StageWay> in = mission_test::WayNamed("2-8.from1.plan");
+  ASSERT_TRUE(in);
+  const StageWay way{in->stage, 1, 1};
+  MissionHarness h;
+  ASSERT_TRUE(mission_test::LoadWay(h, way));
+  MissionSnapshot start;
+  start.Take();
+  const uint8_t* door = game.mission.doorDestinations[0];
+  int taken = 0, offTheEdge = 0;
+  for (int before = 0; before < 40; ++before) {
+    start.Restore();
+    mission_test::PlayWatch watch(way);
+    watch.Start();
+    mission_test::PlayWatch::Outcome o = mission_test::PlayWatch::kGoing;
+    for (int f = 0; f < before + 20 && o == mission_test::PlayWatch::kGoing; ++f) {
+      h.Frame(mission_test::ScanCodes(kKeyRight | kKeySneak | (f >= before ? kKeyUp : 0)));
+      o = watch.Check();
+    }
+    if (player.action != player_action::kDoorExit) continue;
+    ASSERT_EQ(game.shell.nextArea, door[0] - 1);
+    ASSERT_EQ(game.shell.nextSubStage, door[1] - 1);
+    ++taken;
+    offTheEdge += player.touchingDoor == 0 ? 1 : 0;
+    EXPECT_EQ(o, mission_test::PlayWatch::kFinished) << "up pressed after " << before << " frames: " << watch.why();
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(offTheEdge, 0) << "no press came on the frame that stepped off the door";
+}
+
 // The frames at which the plan presses the fire key, and of those and of the weapon list's
 // presses the ones that come less than a finger's lateness (kFingerLag) after the last frame
 // a direction key was held: the fire after a turn, the list after any direction (one still
@@ -247,6 +286,43 @@ TEST(StoredPlanTest, APlanRetimedLeavesAFingersLagRoundItsShotsAndWeaponChanges)
             mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, retimed}));
 }
 
+// A sneaked walk that stops keeps the sneak key down a finger's lateness past the direction in
+// the plans retimed, as WalkTo does: a finger on the sneak key that let go first would run the
+// last steps. Frames are added only where the rest is shorter and the keys after it do not sneak.
+TEST(StoredPlanTest, ARetimedWalkStopsSneaking) {
+  using mission_test::kFingerLag;
+  using mission_test::kKeyJump;
+  using mission_test::kKeyLeft;
+  using mission_test::kKeyRight;
+  using mission_test::kKeySneak;
+  using mission_test::kKeyUp;
+  using Runs = std::vector<mission_test::KeyRun>;
+  constexpr uint16_t kWalk = kKeyRight | kKeySneak;
+  const struct {
+    const char* what;
+    Runs old, retimed;
+  } cases[] = {
+      {"a long rest", {{20, kWalk}, {12, 0}, {7, kKeyRight | kKeyJump}},
+       {{20, kWalk}, {kFingerLag, kKeySneak}, {12 - kFingerLag, 0}, {7, kKeyRight | kKeyJump}}},
+      {"a short rest before a sneaked crossing", {{20, kWalk}, {4, 0}, {18, kWalk | kKeyUp}},
+       {{20, kWalk}, {4, kKeySneak}, {18, kWalk | kKeyUp}}},
+      {"a short rest before a jump", {{20, kWalk}, {4, 0}, {7, kKeyRight | kKeyJump}},
+       {{20, kWalk}, {kFingerLag, kKeySneak}, {7, kKeyRight | kKeyJump}}},
+      {"the plan's end", {{20, kWalk}, {2, 0}}, {{20, kWalk}, {kFingerLag, kKeySneak}}},
+      {"a run", {{20, kKeyRight}, {4, 0}, {7, kKeyRight | kKeyJump}}, {{20, kKeyRight}, {4, 0}, {7, kKeyRight | kKeyJump}}},
+      {"a turn", {{20, kWalk}, {30, kKeyLeft | kKeySneak}}, {{20, kWalk}, {30, kKeyLeft | kKeySneak}}},
+  };
+  for (const auto& c : cases) {
+    KeyPlan old, expected;
+    for (const mission_test::KeyRun& r : c.old) old.Append(r.keys, r.frames);
+    for (const mission_test::KeyRun& r : c.retimed) expected.Append(r.keys, r.frames);
+    auto text = [](const KeyPlan& p) { return mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, p}); };
+    const KeyPlan retimed = mission_test::WithFingersLag(old);
+    EXPECT_EQ(text(retimed), text(expected)) << c.what;
+    EXPECT_EQ(text(mission_test::WithFingersLag(retimed)), text(retimed)) << c.what << ", retimed twice";
+  }
+}
+
 // The searching player fires only where those who stopped as far off as its draws drifted
 // break the same target; a player who drifts is stopped by a step or wall and is not on the
 // floor past a hole in it, so such a place beside the spot leaves the shot to it.
@@ -273,6 +349,31 @@ TEST(TargetsFromDriftedTest, DriftReachesAlongTheLevelFloorOnly) {
     const stage_route::Spot s{c.column, 13};
     EXPECT_EQ(mission_test::TargetsFromDrifted(map, s.WorldX() + c.offset, s.WorldY(), c.direction, c.reach) != 0, c.breaks)
         << c.what;
+  }
+}
+
+// The floor ahead of a shot's turn step: a hole within the reach ends it, a wall before the
+// hole stops the step, and what lies behind or beyond the reach does not count.
+TEST(FloorEndsWithinTest, AHoleWithinTheStepAheadOnly) {
+  // Holes at columns 5 and 12, a wall at (10, 13) between them.
+  const std::vector<uint8_t> record =
+      drawn_stage::Record(drawn_stage::Room({"#.........#........#", "#####.######.#######"}));
+  const stage_route::StageMap map(record.data());
+  struct Case {
+    int column, offset, direction, reach;
+    bool ends;
+    const char* what;
+  } const cases[] = {
+      {6, 0, -1, 24, true, "the hole's edge 20 pixels ahead"},
+      {6, 0, -1, 16, false, "the hole beyond the reach"},
+      {6, 0, 1, 60, false, "the hole behind"},
+      {7, 0, -1, 80, true, "the hole within a longer reach"},
+      {9, 0, 1, 200, false, "a wall before the hole beyond it"},
+      {4, 0, 1, 24, true, "the hole ahead to the right"},
+  };
+  for (const Case& c : cases) {
+    const stage_route::Spot s{c.column, 13};
+    EXPECT_EQ(mission_test::FloorEndsWithin(map, s.WorldX() + c.offset, s.WorldY(), c.direction, c.reach), c.ends) << c.what;
   }
 }
 

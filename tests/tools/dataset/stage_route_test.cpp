@@ -373,6 +373,36 @@ TEST(StageRouteTest, AJumpThatReachesAPipeAndALedgeTakesThePipe) {
   EXPECT_EQ(stage_route::Simulate(wall, Spot{8, 13}, climb), (Spot{9, 9}));
 }
 
+// A jump played by fingers that press the direction and the jump key apart: a run-up before the
+// jump carries the player further, a direction that comes after the jump key less far. From
+// the edge of a hole over a room whose floor has a hole under it, the jump lands on that floor
+// beyond it, over the hole on the floor it left, or falls through both.
+TEST(StageRouteTest, AJumpsDirectionPressedBeforeOrAfterItsKeyMovesWhereItLands) {
+  const std::vector<uint8_t> record = Record(Room({"#.S................#", "#######..###########", kAir, kAir, kAir,
+                                                   "#######..###########"}));
+  const StageMap map(record.data());
+  const struct {
+    int hold, lead;
+    Spot to;
+  } cases[] = {
+      {1, 0, {12, 13}},  // a hop that drops through the hole it meets
+      {1, 2, {12, 9}},   // with a run-up it clears it
+      {1, -4, {12, 13}},
+      {4, 0, {12, 9}},   // a higher jump clears it
+      {4, -3, {12, 9}},
+      {4, -4, {12, 13}},  // unless its steps start too late
+  };
+  for (const auto& c : cases) {
+    Move jump;
+    jump.kind = MoveKind::kJump;
+    jump.direction = 1;
+    jump.jumpFrames = c.hold;
+    jump.targetX = 12 * 40 + 20;
+    jump.directionLead = c.lead;
+    EXPECT_EQ(stage_route::Simulate(map, Spot{6, 9}, jump), std::optional<Spot>(c.to)) << "hold " << c.hold << ", lead " << c.lead;
+  }
+}
+
 TEST(StageRouteTest, TheSecondCharacterNeverTakesItem187SoItsShutterStaysShut) {
   // Numbered shutter 72 waits for item 187, laid before it.
   std::vector<uint8_t> record = Record(Room({kCeiling, "#.......M..........#", "#.Sm............G..#", kFloor}));
