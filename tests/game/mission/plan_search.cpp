@@ -89,7 +89,7 @@ int Retime(const mission_test::StageWay& way, std::optional<uint32_t> freshSeed)
   const int added = retimed.Frames() - p->plan.Frames();
   p->plan = retimed;
   std::ofstream(mission_test::PlanFolder() + "/" + way.FileName()) << mission_test::FormatPlan(*p);
-  std::printf("plan %s: %d frames, retimed (%d frames added round its shots and weapon changes)\n", way.Name().c_str(),
+  std::printf("plan %s: %d frames, retimed (%d frames added round its shots, weapon changes and walk stops)\n", way.Name().c_str(),
               p->plan.Frames(), added);
   return 0;
 }

@@ -1203,7 +1203,8 @@ class Searcher {
       if (!Step(dir | kKeySneak, plan)) return false;
       still = WorldX() == before ? still + 1 : 0;
     }
-    return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Settle(plan);
+    // The sneak key let go last, as at every walk's stop (WalkTo).
+    return still >= 6 && Hold(dir | kKeySneak, kAlignHold, plan) && Hold(kKeySneak, kFingerLag, plan) && Settle(plan);
   }
 
   // Lines up on the nearest wall along the floor, as kAlign does, and sneaks back to where the
@@ -1288,7 +1289,10 @@ class Searcher {
     const bool jumps = m.kind == sr::MoveKind::kJump || m.kind == sr::MoveKind::kCrawl || m.kind == sr::MoveKind::kLedgeClimb;
     // A jump over a block right ahead starts from against it: a player walks up to the block
     // first, and wherever each stood before, all start the jump from the same place.
-    if (m.kind == sr::MoveKind::kJump && BlockAhead(m.direction) && !Hold(dir | kKeySneak, kPressFrames, plan)) return false;
+    if (m.kind == sr::MoveKind::kJump && BlockAhead(m.direction) &&
+        !(Hold(dir | kKeySneak, kPressFrames, plan) && Hold(kKeySneak, kFingerLag, plan))) {
+      return false;
+    }
     if (jumps && !Hold(0, kJumpLead, plan)) return false;
     switch (m.kind) {
       case sr::MoveKind::kWalk:

@@ -323,6 +323,20 @@ TEST(StoredPlanTest, ARetimedWalkStopsSneaking) {
   }
 }
 
+// Every stored plan keeps the sneak key down past each sneaked walk's stop, as the searching
+// player walks now and as a retimed plan does: none is changed by the retime's walk rule.
+TEST(StoredPlanTest, EveryWalkStopsSneaking) {
+  int plans = 0;
+  for (const StageWay& w : mission_test::RoadAndVrWays()) {
+    const std::optional<mission_test::StoredPlan> p = mission_test::ReadStoredPlan(w);
+    if (!p) continue;
+    ++plans;
+    auto text = [](const KeyPlan& plan) { return mission_test::FormatPlan({"", 0, 0, 0, {}, 0, 0, plan}); };
+    EXPECT_EQ(text(mission_test::WithFingersLag(p->plan)), text(p->plan)) << w.Name() << ": a walk stops without the sneak key held on";
+  }
+  EXPECT_GT(plans, 0);
+}
+
 // The searching player fires only where those who stopped as far off as its draws drifted
 // break the same target; a player who drifts is stopped by a step or wall and is not on the
 // floor past a hole in it, so such a place beside the spot leaves the shot to it.
