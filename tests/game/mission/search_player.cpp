@@ -1101,10 +1101,10 @@ class Searcher {
   // key changes move, or the direction let go as early or late as one moves, still lands where
   // the move ends, as far as the route model tells; of those, one that lands there too with
   // the direction pressed as many frames before or after the jump key as two fingers late on
-  // their own part them, and as many more as the draws' drift takes a run to cover. `byFingers`
-  // tells whether the hold chosen does: a jump whose run-up
-  // or lost steps take the player elsewhere (over a hole it should drop into, short of a
-  // ledge) is one some fingers miss, whatever the hold.
+  // their own part them, and as many more as the draws' drift takes a run to cover.
+  // `byFingers` tells whether the hold chosen does: a jump whose run-up or lost steps take the
+  // player elsewhere (over a hole it should drop into, short of a ledge) is one some fingers
+  // miss, whatever the hold.
   sr::Move Steadied(const sr::Move& m, bool* byFingers) const {
     *byFingers = true;
     if (m.kind != sr::MoveKind::kJump) return m;
