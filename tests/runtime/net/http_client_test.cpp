@@ -627,6 +627,9 @@ TEST_F(HttpClientTest, AFileTakesOneBodyAtATime) {
   std::filesystem::create_symlink("download.bin", dir + "/alias.bin");
   // Not made yet: a link to it leads nowhere until the first body is in place.
   std::filesystem::create_symlink("new.bin", dir + "/alias-new.bin");
+  // The same in a sub-folder: the link's text names a file in its own folder, not in the
+  // working folder (whose new.bin the case before makes).
+  std::filesystem::create_symlink("new.bin", dir + "/sub/alias-new.bin");
   const struct {
     std::string first;
     std::vector<std::string> others;  // the same file, each refused while the first runs
@@ -635,6 +638,8 @@ TEST_F(HttpClientTest, AFileTakesOneBodyAtATime) {
        {dir + "/download.bin", dir + "/./download.bin", dir + "/sub/../download.bin", dir + "/same-folder/download.bin",
         dir + "/alias.bin", "download.bin"}},
       {dir + "/alias-new.bin", {dir + "/new.bin", dir + "/alias-new.bin", "sub/../new.bin"}},
+      {dir + "/sub/alias-new.bin",
+       {dir + "/sub/new.bin", dir + "/sub/alias-new.bin", "sub/new.bin", dir + "/same-folder/sub/alias-new.bin"}},
   };
   const std::string body = Body(20);
   for (const auto& c : kCases) {
