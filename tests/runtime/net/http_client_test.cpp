@@ -391,7 +391,8 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
 }
 
 // Over the real loopback, against a server on its own thread: whatever the order in which
-// the client sees the bytes and the close, each transfer ends done.
+// the client sees the bytes and the close (or reset), each transfer ends as the server's
+// answer says.
 using HttpLoopbackTest = NetLayerTest;
 
 TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
