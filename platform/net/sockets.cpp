@@ -96,7 +96,7 @@ void SocketSystem::Poll() {
     }
     if ((s.mask & kSocketEventClose) && r.peerClosed && !s.closeReported) {
       s.closeReported = true;
-      due_.push_back({socket, kSocketEventClose, 0});
+      due_.push_back({socket, kSocketEventClose, r.closeError});
     }
   }
 }

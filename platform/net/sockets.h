@@ -6,6 +6,8 @@
 // Events follow the re-enabling rule of an asynchronous select: once an event was taken
 // it is not reported again until the call that consumes it is made (any receive for read,
 // an accept for accept, a send that could not go out for write); close is reported once.
+// A close tells how the connection ended: the peer's orderly close carries no error; a
+// reset, or any failure of the connection, carries the system's error number.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -26,7 +28,9 @@ constexpr int kNoSocket = -1;
 struct SocketEvent {
   int socket = kNoSocket;
   int event = 0;  // one kSocketEvent* bit
-  int error = 0;  // the system's error number for a failed connect, else 0
+  // The system's error number for a failed connect, or for a close that is no orderly end
+  // (ECONNRESET for a reset); else 0.
+  int error = 0;
 };
 
 // The far end of an accepted connection as the system gives it.
@@ -40,6 +44,7 @@ struct SocketReadiness {
   bool data = false;        // bytes wait to be received
   bool writable = false;    // a send would take bytes
   bool peerClosed = false;  // the peer closed (bytes may still wait)
+  int closeError = 0;       // with peerClosed: the error that ended the connection, 0 for an orderly close
   bool pendingConnection = false;  // a listening socket has a connection to accept
 };
 
@@ -55,7 +60,8 @@ class SocketSystem {
   // A pending connection of a listening socket; kNoSocket when none waits or on failure.
   int Accept(int listening, SocketPeer* peer);
   // Bytes received (or only looked at, with peek); 0 once the peer closed and nothing is
-  // left; -1 when nothing waits yet or on failure (LastError tells which failure).
+  // left; -1 when nothing waits yet or on failure (LastError tells which failure). A reset
+  // fails one receive, once the bytes before it are taken; the close event tells it still.
   int Recv(int socket, void* buffer, int length, bool peek);
   // Bytes taken for sending (maybe fewer than asked); -1 when none could be taken.
   int Send(int socket, const void* buffer, int length);

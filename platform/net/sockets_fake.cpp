@@ -70,6 +70,11 @@ int FakeSocketSystem::Receive(int socket, void* buffer, int length, bool peek, b
     return -1;
   }
   if (end->incoming.empty()) {
+    if (end->peerClosed && end->closeError != 0 && !end->closeErrorTaken) {
+      end->closeErrorTaken = true;
+      SetLastError(end->closeError);
+      return -1;
+    }
     if (end->peerClosed) return 0;
     *wouldBlock = true;
     return -1;
@@ -112,6 +117,13 @@ void FakeSocketSystem::Release(int socket) {
   if (End* peer = Find(end->peer)) peer->peerClosed = true;
 }
 
+void FakeSocketSystem::Reset(int socket) {
+  End* end = Find(socket);
+  End* peer = end ? Find(end->peer) : nullptr;
+  if (peer && !peer->peerClosed) peer->closeError = ECONNRESET;
+  Close(socket);
+}
+
 int FakeSocketSystem::PortOf(int socket) {
   End* end = Find(socket);
   return end ? end->port : -1;
@@ -127,6 +139,7 @@ SocketReadiness FakeSocketSystem::Query(int socket, bool listening) {
   }
   r.data = !end->incoming.empty();
   r.peerClosed = end->peerClosed;
+  r.closeError = end->closeError;
   r.writable = !end->peerClosed && end->room != 0;
   return r;
 }

@@ -1,6 +1,7 @@
 // The test double of the socket system: connections held in memory, no system sockets.
-// A test can cut every send or receive of a socket short, or leave a socket no room to
-// send at all, to drive the partial transfers that a real loopback rarely shows.
+// A test can cut every send or receive of a socket short, leave a socket no room to send at
+// all, or end a connection with a reset, to drive the partial transfers and failures that a
+// real loopback rarely shows.
 #pragma once
 #include <deque>
 #include <map>
@@ -17,6 +18,10 @@ class FakeSocketSystem final : public SocketSystem {
   void SetReceiveLimit(int socket, int bytes) { ends_[socket].receiveLimit = bytes; }
   // Bytes the socket may still send before a send would block; -1: no limit.
   void SetSendRoom(int socket, long bytes) { ends_[socket].room = bytes; }
+  // Ends the socket's connection with a reset, as the system does: its peer still receives
+  // what was sent to it before, then one receive fails with ECONNRESET and the close event
+  // carries it.
+  void Reset(int socket);
   // Bytes sent to the socket that it has not received yet.
   int Waiting(int socket) const;
   int OpenCount() const;
@@ -38,6 +43,8 @@ class FakeSocketSystem final : public SocketSystem {
     int port = 0;
     int peer = kNoSocket;
     bool peerClosed = false;
+    int closeError = 0;             // with peerClosed: ECONNRESET for a reset
+    bool closeErrorTaken = false;   // a receive has failed with it
     std::deque<unsigned char> incoming;
     std::deque<int> pending;  // a listening socket's connections
     int sendLimit = 0;

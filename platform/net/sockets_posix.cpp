@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/net/sockets.h"
 
@@ -81,6 +82,7 @@ class PosixSocketSystem final : public SocketSystem {
         return kNoSocket;
       }
     }
+    failures_.erase(fd);
     return fd;
   }
 
@@ -89,6 +91,7 @@ class PosixSocketSystem final : public SocketSystem {
     socklen_t size = sizeof from;
     const int fd = accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return Fail();
+    failures_.erase(fd);
     std::memcpy(peer->address, &from.sin_addr, 4);
     peer->port = from.sin_port;
     return fd;
@@ -98,17 +101,21 @@ class PosixSocketSystem final : public SocketSystem {
     const ssize_t n = recv(socket, buffer, static_cast<size_t>(length), (peek ? MSG_PEEK : 0) | MSG_DONTWAIT);
     if (n >= 0) return static_cast<int>(n);
     *wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
-    return *wouldBlock ? -1 : Fail();
+    if (*wouldBlock) return -1;
+    return Fail(socket);
   }
 
   int Transmit(int socket, const void* buffer, int length, bool* wouldBlock) override {
     const ssize_t n = send(socket, buffer, static_cast<size_t>(length), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n >= 0) return static_cast<int>(n);
     *wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
-    return *wouldBlock ? -1 : Fail();
+    return *wouldBlock ? -1 : Fail(socket);
   }
 
-  void Release(int socket) override { close(socket); }
+  void Release(int socket) override {
+    failures_.erase(socket);
+    close(socket);
+  }
 
   int PortOf(int socket) override {
     sockaddr_in where{};
@@ -125,12 +132,28 @@ class PosixSocketSystem final : public SocketSystem {
       r.pendingConnection = (p.revents & POLLIN) != 0;
       return r;
     }
+    if (p.revents & POLLERR) {
+      // Taken before the look at the bytes below, which would take the error with it.
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0) NoteFailure(socket, error);
+    }
     r.peerClosed = (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     r.writable = (p.revents & POLLOUT) != 0 && !(p.revents & (POLLHUP | POLLERR));
     if (p.revents & POLLIN) {
       // At the end of a closed stream poll says readable with nothing left to read.
       char byte;
-      r.data = !r.peerClosed || recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+      if (r.peerClosed) {
+        const ssize_t n = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0) NoteFailure(socket, errno);
+        r.data = n > 0;
+      } else {
+        r.data = true;
+      }
+    }
+    if (r.peerClosed) {
+      auto failed = failures_.find(socket);
+      r.closeError = failed != failures_.end() ? failed->second : 0;
     }
     return r;
   }
@@ -140,6 +163,43 @@ class PosixSocketSystem final : public SocketSystem {
     SetLastError(errno);
     return -1;
   }
+  int Fail(int socket) {
+    const int error = errno;
+    NoteFailure(socket, error);
+    SetLastError(error);
+    return -1;
+  }
+
+  // Keeps a failure of the socket's connection for its close event. The system tells a reset
+  // to one call only (whichever receive, send or look meets it first), and the calls after it
+  // find the stream ended as if in order. Not failures of the connection: a call that only
+  // would have blocked or was interrupted, one on no socket, memory short for a moment, and
+  // EPIPE, which is either this side's own shut-down or a reset drawn by a send after the
+  // peer's orderly close, whose stream had ended whole.
+  void NoteFailure(int socket, int error) {
+    switch (error) {
+      case 0:
+      case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+      case EWOULDBLOCK:
+#endif
+      case EINTR:
+      case EBADF:
+      case ENOTSOCK:
+      case EFAULT:
+      case EINVAL:
+      case ENOBUFS:
+      case ENOMEM:
+      case EPIPE:
+        return;
+      default:
+        failures_.emplace(socket, error);
+    }
+  }
+
+  // The sockets whose connection failed (a reset, a time-out), with the first error: kept
+  // until the socket is released.
+  std::map<int, int> failures_;
 };
 
 }  // namespace

@@ -24,7 +24,6 @@ HttpState g_http;
 
 constexpr char kContentLength[] = "Content-Length:";
 constexpr char kTransferEncoding[] = "Transfer-Encoding:";
-constexpr char kHttp10[] = "HTTP/1.0 ";
 constexpr int kHttpStatusOk = 200;
 constexpr int kHttpStatusNotFound = 404;
 // Room for a request head: the fixed text, a 255-byte path and a 127-byte host.
@@ -65,6 +64,14 @@ void SendRequest(HttpRecord& rec) {
 }
 
 bool Closed(const HttpRecord& rec) { return GetNetWorkAcceptStateImpl(rec.netHandle) == 0; }
+
+// Whether the server ended the connection in order: a reset (or another failure of the
+// connection) cuts what was coming, and so ends no body.
+bool ClosedInOrder(const HttpRecord& rec) {
+  if (!Closed(rec)) return false;
+  const NetSocketRecord* net = FindNetWorkRecord(rec.netHandle);
+  return net && net->closeError == 0;
+}
 
 // Whether the header line is the named header: a name is the same in any case.
 bool IsHeader(const char* line, const char* name) {
@@ -117,7 +124,6 @@ void ReadStatus(int slot, HttpRecord& rec) {
   if (ReadHeadLine(slot, rec, line) < 0) return;
   const int status = HttpGetStatusCode(line);
   if (status == kHttpStatusOk) {
-    rec.closeEndsBody = std::strncmp(line, kHttp10, sizeof kHttp10 - 1) == 0;
     rec.step = 2;
     return;
   }
@@ -153,13 +159,10 @@ bool GrowBody(HttpRecord& rec, int64_t bytes) {
   return true;
 }
 
-// The empty line ends the head. Only a body whose end can be told from a cut is read: one of
-// the given length, or, without a length, one an HTTP/1.0 server ends by closing.
+// The empty line ends the head. A body without a length runs to the server's orderly close,
+// whatever the answer's version: the request is HTTP/1.0, which an answer in a later version
+// may not send chunked, so the close is the only end it can give such a body.
 void EndHead(int slot, HttpRecord& rec) {
-  if (rec.contentLength < 0 && !rec.closeEndsBody) {
-    EndHttpTransfer(slot, kHttpFailed, kHttpErrorStatus);
-    return;
-  }
   rec.step = 3;
   // An empty body is complete before any of it is read: the server may be gone already.
   if (rec.contentLength == 0) {
@@ -195,7 +198,7 @@ void ReadHeaders(int slot, HttpRecord& rec) {
 bool BodyComplete(const HttpRecord& rec) {
   if (rec.contentLength >= 0) return rec.received >= rec.contentLength;
   // The data length pumps first, so a close the system has seen is known by then.
-  return GetNetWorkDataLengthImpl(rec.netHandle) == 0 && Closed(rec);
+  return GetNetWorkDataLengthImpl(rec.netHandle) == 0 && ClosedInOrder(rec);
 }
 
 // One read of the body into its destination: the bytes that came, or -1 when none could
@@ -431,8 +434,9 @@ int ProcessHttpHandle(int slot) {
   if (!rec) return -1;
   if (rec->result != kHttpRunning) return 0;
   if (GetNetWorkAcceptStateImpl(rec->netHandle) == 0 && GetNetWorkDataLengthImpl(rec->netHandle) == 0) {
-    // A body that runs to the close is complete when the close comes after its last read.
-    if (rec->kind != kHttpHead && rec->step == 3 && rec->contentLength < 0) {
+    // A body that runs to the close is complete when the close comes after its last read,
+    // and is an orderly one.
+    if (rec->kind != kHttpHead && rec->step == 3 && rec->contentLength < 0 && ClosedInOrder(*rec)) {
       rec->step = 4;
       return EndHttpTransfer(slot, kHttpDone, kHttpErrorNone);
     }

@@ -31,15 +31,14 @@ enum HttpResult : int32_t { kHttpRunning = -1, kHttpDone = 0, kHttpFailed = 2 };
 enum HttpError : int32_t {
   kHttpErrorNone = -1,
   // A status other than 200 and 404, a malformed or contradicting length, a header line
-  // without ":", a body sent in a transfer coding, or one whose end could not be told from a
-  // cut (no length, from a server past HTTP/1.0).
+  // without ":", or a body sent in a transfer coding.
   kHttpErrorStatus = 0,
   kHttpErrorNotFound = 1,  // status 404
   kHttpErrorNoMemory = 2,  // no room for the body (memory, the file, or the count)
-  // The connection closed before the response was complete, went quiet, or the transfer ran
-  // out of time; and a response that could only end so: a line longer than the reader
-  // looks, or header lines past the limit (waiting on would hold the transfer until the
-  // server closes, and it would end with this error then).
+  // The connection closed before the response was complete, was reset (which ends no body),
+  // went quiet, or the transfer ran out of time; and a response that could only end so: a
+  // line longer than the reader looks, or header lines past the limit (waiting on would hold
+  // the transfer until the server closes, and it would end with this error then).
   kHttpErrorClosed = 3,
 };
 enum HttpDestination : int32_t { kHttpToFile = 0, kHttpToMemory = 1 };
@@ -49,9 +48,6 @@ struct HttpRecord {
   int32_t requestSent = 0;  // bytes of the request (head and data) sent so far
   int32_t step = 0;
   int32_t headerLines = 0;  // header lines read so far
-  // An HTTP/1.0 answer, whose body without a length ends where the server closes: that version
-  // gives it no other end. From a later version a close without a length may as well be a cut.
-  int32_t closeEndsBody = 0;
   int32_t result = kHttpRunning;
   int32_t error = kHttpErrorNone;
   int32_t netHandle = -1;

@@ -38,6 +38,9 @@ struct NetSocketRecord {
   int32_t error = 0;      // 1 after a failure of the receive buffer
   int32_t connected = 0;
   int32_t lossReported = 0;  // the owner was told the connection was lost
+  // The error the close came with: 0 for the peer's orderly close, the system's error number
+  // for a reset or another failure of the connection.
+  int32_t closeError = 0;
   int32_t spare = 0;
   int32_t acceptedWord = 0;
   int32_t packetFraming = 0;

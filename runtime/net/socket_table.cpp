@@ -219,6 +219,7 @@ int ProcessSocketEvent(int socket, int eventWord) {
     case kNetEventClose:
       rec->connected = 0;
       rec->lossReported = 0;
+      rec->closeError = (eventWord >> 16) & 0xFFFF;
       break;
     default:
       break;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,13 +42,15 @@ struct Piece {
 };
 
 // A one-connection HTTP server on the loopback, on its own thread: reads one request
-// (head and, when it announces one, body), answers with the pieces and closes.
+// (head and, when it announces one, body), answers with the pieces and closes (with a reset
+// when asked).
 class TestHttpServer {
  public:
-  explicit TestHttpServer(std::vector<std::string> response) : system_(platform::CreatePosixSocketSystem()) {
+  explicit TestHttpServer(std::vector<std::string> response, bool reset = false)
+      : system_(platform::CreatePosixSocketSystem()) {
     listener_ = system_->Listen(kLoopback, 0);
     port_ = system_->LocalPort(listener_);
-    thread_ = std::thread([this, response] { Serve(response); });
+    thread_ = std::thread([this, response, reset] { Serve(response, reset); });
   }
   ~TestHttpServer() {
     if (thread_.joinable()) thread_.join();
@@ -60,7 +63,7 @@ class TestHttpServer {
     const size_t head = request.find("\r\n\r\n");
     return head != std::string::npos;
   }
-  void Serve(const std::vector<std::string>& response) {
+  void Serve(const std::vector<std::string>& response, bool reset) {
     int socket = platform::kNoSocket;
     if (!WaitFor([&] { return (socket = system_->Accept(listener_, nullptr)) != platform::kNoSocket; })) return;
     std::string request;
@@ -80,6 +83,11 @@ class TestHttpServer {
         return gone || sent == piece.size();
       });
       if (gone) break;
+    }
+    if (reset) {
+      // A zero linger makes the close a reset.
+      const linger abort{1, 0};
+      setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     }
     system_->Close(socket);
   }
@@ -147,9 +155,10 @@ class HttpClientTest : public NetLayerTest {
     while ((n = fake_.Recv(peer, buffer, sizeof buffer, false)) > 0) got.append(buffer, static_cast<size_t>(n));
     return got;
   }
-  // Plays the server: takes the request, sends the pieces, closes and steps the client
-  // until the transfer ends; its result (still running when the steps did not end it).
-  int Serve(int slot, const std::vector<Piece>& response, std::string* request = nullptr) {
+  // Plays the server: takes the request, sends the pieces, closes (with a reset when asked)
+  // and steps the client until the transfer ends; its result (still running when the steps
+  // did not end it).
+  int Serve(int slot, const std::vector<Piece>& response, std::string* request = nullptr, bool reset = false) {
     const int peer = Accept();
     EXPECT_NE(peer, platform::kNoSocket);
     Step(1);
@@ -159,7 +168,11 @@ class HttpClientTest : public NetLayerTest {
       fake_.Send(peer, piece.bytes.data(), static_cast<int>(piece.bytes.size()));
       Step(piece.steps);
     }
-    fake_.Close(peer);
+    if (reset) {
+      fake_.Reset(peer);
+    } else {
+      fake_.Close(peer);
+    }
     for (int i = 0; i < kStepsAfterClose && Result(slot) == rt::kHttpRunning; ++i) Step(1);
     return Result(slot);
   }
@@ -378,7 +391,8 @@ TEST_F(HttpClientTest, HeadTakesTheContentLengthAndNoBody) {
 }
 
 // Over the real loopback, against a server on its own thread: whatever the order in which
-// the client sees the bytes and the close, each transfer ends done.
+// the client sees the bytes and the close (or reset), each transfer ends as the server's
+// answer says.
 using HttpLoopbackTest = NetLayerTest;
 
 TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
@@ -388,17 +402,21 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
     const char* name;
     std::vector<std::string> response;
     int result;
+    bool reset = false;  // the server ends with a reset
   } cases[] = {
       {"with length", {"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + body}, rt::kHttpDone},
       {"without length", {"HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 100), body.substr(100)}, rt::kHttpDone},
+      {"HTTP/1.1 without length", {"HTTP/1.1 200 OK\r\n\r\n" + body}, rt::kHttpDone},
       // The server closes at half the length it announced: the earlier file stays.
       {"cut at half", {"HTTP/1.0 200 OK\r\nContent-Length: 18000\r\n\r\n" + body}, rt::kHttpFailed},
+      // A reset, however late, is no end of a body without length.
+      {"without length, reset", {"HTTP/1.0 200 OK\r\n\r\n" + body}, rt::kHttpFailed, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = rt_.dir().File("download.bin");
     testing_support::WriteFileBytes(path, earlier);
-    TestHttpServer server(c.response);
+    TestHttpServer server(c.response, c.reset);
     const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
     ASSERT_NE(slot, -1);
     int result = rt::kHttpRunning;
@@ -478,6 +496,7 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
     std::vector<Piece> response;
     int result, error;
     std::string file;  // what the destination holds afterwards
+    bool reset = false;  // the server ends with a reset instead of its orderly close
   } cases[] = {
       {"whole", {{"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + big.substr(0, 6000)}, {big.substr(6000)}},
        rt::kHttpDone, rt::kHttpErrorNone, big},
@@ -495,10 +514,19 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
        rt::kHttpErrorNotFound, earlier},
       {"two different lengths", {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokay"}},
        rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
-      // Bodies whose end cannot be told from a cut. Only an HTTP/1.0 server ends a body by
-      // closing; a later one that closes without a length may have been cut off.
-      {"HTTP/1.1 without length", {{"HTTP/1.1 200 OK\r\n\r\n" + big.substr(0, 5000), 4}}, rt::kHttpFailed,
-       rt::kHttpErrorStatus, earlier},
+      // A body without a length ends at the server's orderly close, in any version: the
+      // request is HTTP/1.0, so the answer cannot come chunked.
+      {"HTTP/1.1 without length", {{"HTTP/1.1 200 OK\r\n\r\n" + big.substr(0, 5000), 4}}, rt::kHttpDone,
+       rt::kHttpErrorNone, big.substr(0, 5000)},
+      // A reset is no end of a body but a cut, whether the client read the bytes before it
+      // or meets it first.
+      {"HTTP/1.0 without length, reset", {{"HTTP/1.0 200 OK\r\n\r\n" + big.substr(0, 5000), 4}}, rt::kHttpFailed,
+       rt::kHttpErrorClosed, earlier, true},
+      {"HTTP/1.1 without length, reset", {{"HTTP/1.1 200 OK\r\n\r\n" + big.substr(0, 5000), 0}}, rt::kHttpFailed,
+       rt::kHttpErrorClosed, earlier, true},
+      // A body with a length is whole at its length, however the connection ends after it.
+      {"reset after the whole length", {{"HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n" + big, 8}},
+       rt::kHttpDone, rt::kHttpErrorNone, big, true},
       // A chunked body holds the chunks' framing, whatever else the head says.
       {"chunked", {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}},
        rt::kHttpFailed, rt::kHttpErrorStatus, earlier},
@@ -516,7 +544,7 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
       if (fileThere) testing_support::WriteFileBytes(path, earlier);
       const int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
       ASSERT_NE(slot, -1);
-      EXPECT_EQ(Serve(slot, c.response), c.result);
+      EXPECT_EQ(Serve(slot, c.response, nullptr, c.reset), c.result);
       EXPECT_EQ(Error(slot), c.error);
       if (c.result == rt::kHttpDone || fileThere) {
         EXPECT_EQ(testing_support::ReadFileBytes(path), c.file);
@@ -600,6 +628,9 @@ TEST_F(HttpClientTest, AFileTakesOneBodyAtATime) {
   std::filesystem::create_symlink("download.bin", dir + "/alias.bin");
   // Not made yet: a link to it leads nowhere until the first body is in place.
   std::filesystem::create_symlink("new.bin", dir + "/alias-new.bin");
+  // The same in a sub-folder: the link's text names a file in its own folder, not in the
+  // working folder (whose new.bin the case before makes).
+  std::filesystem::create_symlink("new.bin", dir + "/sub/alias-new.bin");
   const struct {
     std::string first;
     std::vector<std::string> others;  // the same file, each refused while the first runs
@@ -608,6 +639,8 @@ TEST_F(HttpClientTest, AFileTakesOneBodyAtATime) {
        {dir + "/download.bin", dir + "/./download.bin", dir + "/sub/../download.bin", dir + "/same-folder/download.bin",
         dir + "/alias.bin", "download.bin"}},
       {dir + "/alias-new.bin", {dir + "/new.bin", dir + "/alias-new.bin", "sub/../new.bin"}},
+      {dir + "/sub/alias-new.bin",
+       {dir + "/sub/new.bin", dir + "/sub/alias-new.bin", "sub/new.bin", dir + "/same-folder/sub/alias-new.bin"}},
   };
   const std::string body = Body(20);
   for (const auto& c : kCases) {

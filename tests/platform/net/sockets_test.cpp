@@ -1,0 +1,120 @@
+// The POSIX sockets over the loopback: how the end of a connection is reported.
+#include "platform/net/sockets.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr char kLoopback[] = "127.0.0.1";
+// Waits are for the loopback's events; this much real time only keeps a broken test from
+// hanging.
+constexpr int kWaitMs = 120000;
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// How the server's side ends the connection.
+enum class Ending {
+  kClose,     // closed: the orderly end
+  kShutdown,  // shut down for sending, the socket still open
+  kReset,     // closed with a zero linger: a reset
+};
+
+// A peer's reset is a failure of the connection, told by the error of the close event;
+// an orderly close carries none. The bytes sent before either can still be read.
+TEST(PosixSockets, AResetIsToldFromAnOrderlyClose) {
+  const struct {
+    const char* name;
+    Ending ending;
+    // The client receives until the end before it looks at its events: the one receive that
+    // meets the reset takes the system's note of it.
+    bool receiveFirst;
+    // After the orderly close the client sends, and the server's system answers with a reset:
+    // the stream the server sent had ended in order before it.
+    bool lateSend;
+    int closeError;
+  } cases[] = {
+      {"closed", Ending::kClose, false, false, 0},
+      {"shut down", Ending::kShutdown, false, false, 0},
+      {"closed, then a late send reset", Ending::kClose, true, true, 0},
+      {"reset", Ending::kReset, false, false, ECONNRESET},
+      {"reset, met by a receive first", Ending::kReset, true, false, ECONNRESET},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<platform::SocketSystem> system = platform::CreatePosixSocketSystem();
+    const int listener = system->Listen(kLoopback, 0);
+    ASSERT_NE(listener, platform::kNoSocket);
+    const int client = system->Connect(kLoopback, system->LocalPort(listener), kWaitMs);
+    ASSERT_NE(client, platform::kNoSocket);
+    int server = platform::kNoSocket;
+    ASSERT_TRUE(WaitFor([&] { return (server = system->Accept(listener, nullptr)) != platform::kNoSocket; }));
+    system->Select(client, platform::kSocketEventRead | platform::kSocketEventClose);
+
+    const std::string sent = "hello";
+    ASSERT_EQ(system->Send(server, sent.data(), static_cast<int>(sent.size())), static_cast<int>(sent.size()));
+    if (c.ending == Ending::kShutdown) {
+      ASSERT_EQ(shutdown(server, SHUT_WR), 0);
+    } else {
+      if (c.ending == Ending::kReset) {
+        const linger abort{1, 0};
+        ASSERT_EQ(setsockopt(server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+      }
+      system->Close(server);
+      server = platform::kNoSocket;
+    }
+
+    std::string got;
+    int receiveError = 0;
+    auto receive = [&] {
+      char buffer[64];
+      const int n = system->Recv(client, buffer, sizeof buffer, false);
+      if (n > 0) got.append(buffer, static_cast<size_t>(n));
+      if (n < 0) receiveError = system->LastError();
+      return n == 0 || receiveError != 0;
+    };
+    if (c.receiveFirst) {
+      ASSERT_TRUE(WaitFor(receive));
+      EXPECT_EQ(receiveError, c.closeError) << "the receive that meets the end";
+    }
+    if (c.lateSend) {
+      ASSERT_EQ(system->Send(client, "late", 4), 4);
+      pollfd p{client, 0, 0};
+      ASSERT_TRUE(WaitFor([&] { return poll(&p, 1, 0) == 1 && (p.revents & POLLERR); }));
+    }
+
+    int closeError = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      platform::SocketEvent event;
+      while (system->TakeEvent(&event)) {
+        if (event.event == platform::kSocketEventClose) closeError = event.error;
+      }
+      return closeError != -1;
+    }));
+    EXPECT_EQ(closeError, c.closeError);
+    receiveError = 0;
+    ASSERT_TRUE(WaitFor(receive));
+    EXPECT_EQ(receiveError, 0) << "after the end is reported, receives find it closed";
+    EXPECT_EQ(got, sent);
+
+    system->Close(client);
+    system->Close(server);
+    system->Close(listener);
+  }
+}
+
+}  // namespace
