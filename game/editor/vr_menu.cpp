@@ -215,8 +215,9 @@ void VrMenu::ReadRecords() {
         return;
       case VrDecode::kFirstCopyDamaged:
       case VrDecode::kSecondCopyDamaged:
-        // The damaged copy's bytes hold no value where the copies differ, so the whole copy
-        // holds every record: the next write stores both copies from it.
+        // The damaged copy's bytes hold no value where the copies differ, and the whole copy
+        // holds only empty places there, so every record stands in both: the next write
+        // stores both copies from the whole one.
         ReportFileNote(kVrRecordPath, decoded == VrDecode::kFirstCopyDamaged
                                           ? "its first copy is damaged; the records of the second are kept"
                                           : "its second copy is damaged; the records of the first are kept");
@@ -225,6 +226,10 @@ void VrMenu::ReadRecords() {
         return;
       case VrDecode::kCopiesDisagree:
         HoldDamagedUserFile(kVrRecordPath, "its two copies disagree; it is left as it is");
+        break;
+      case VrDecode::kTimeInOneCopy:
+        HoldDamagedUserFile(kVrRecordPath, "a time other than an empty place stands in one copy only, the other "
+                                           "damaged there, and nothing confirms it; it is left as it is");
         break;
       case VrDecode::kNotVrRecords:
         HoldDamagedUserFile(kVrRecordPath, "neither copy holds the records; it is left as it is");
@@ -275,7 +280,17 @@ void VrMenu::WriteTimeFile() {
 }
 
 void VrMenu::ClampRecords() {
-  if (ClampVrRecords(records)) recordsReset = 1;
+  // The rule empties a mission's places by the player's records: it says which and why.
+  const auto tell = [](int category, int mission, const int16_t* best, int minimumSeconds) {
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "%s mission %d's best time %d:%02d.%02d lies below its least of %d:%02d; its three places are "
+                  "emptied",
+                  kCategoryShortNames[category], mission + 1, best[0], best[1], best[2], minimumSeconds / 60,
+                  minimumSeconds % 60);
+    ReportFileNote(kVrRecordPath, note);
+  };
+  if (ClampVrRecords(records, tell)) recordsReset = 1;
 }
 
 void VrMenu::ComputeTotalTime() {

@@ -58,7 +58,7 @@ class VrMenu {
 
   // Set while a finished mission's result is being stored.
   bool storingResult_ = false;
-  // The table holds the records of a file whose two copies agreed.
+  // The table holds the records of a file whose copies agreed, or of its whole copy.
   bool recordsFromFile_ = false;
 };
 

@@ -104,14 +104,21 @@ void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* imag
   }
 }
 
+const int16_t* FreshVrTime(int category, int mission) {
+  static constexpr int16_t kSpareTime[kVrFields] = {0, 0, 0};
+  return mission < kVrMissionCounts[category] ? kVrEmptyTime : kSpareTime;
+}
+
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks) {
   bool differ = false;
   bool neither = false;
   bool firstBroken = false;
   bool secondBroken = false;
+  bool recordInOneCopy = false;
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
       for (int p = 0; p < kVrPlaces; ++p) {
+        bool oneCopy = false;
         for (int f = 0; f < kVrFields; ++f) {
           const int i = VrValueIndex(c, m, p, f);
           const int a = StoredValue(image[vr_file::kFirstCopy + i], vr_file::kFirstCopyBias);
@@ -123,8 +130,14 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
           } else {
             firstBroken = firstBroken || a < 0;
             secondBroken = secondBroken || b < 0;
+            oneCopy = oneCopy || a < 0 || b < 0;
             records[c][m][p][f] = static_cast<int16_t>(a >= 0 ? a : b);
           }
+        }
+        // The second copy is what tells a record from an edit: a time that rests on one copy
+        // alone is taken only where it claims nothing, as the fresh table's time.
+        if (oneCopy && !std::equal(records[c][m][p], records[c][m][p] + kVrFields, FreshVrTime(c, m))) {
+          recordInOneCopy = true;
         }
       }
       marks[c][m] = image[vr_file::kMarks + c * kVrMissionSlots + m];
@@ -132,17 +145,19 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
   }
   if (neither) return VrDecode::kNotVrRecords;
   if (differ || (firstBroken && secondBroken)) return VrDecode::kCopiesDisagree;
+  if (recordInOneCopy) return VrDecode::kTimeInOneCopy;
   if (firstBroken) return VrDecode::kFirstCopyDamaged;
   return secondBroken ? VrDecode::kSecondCopyDamaged : VrDecode::kValid;
 }
 
-bool ClampVrRecords(VrTimes& records) {
+bool ClampVrRecords(VrTimes& records, VrMissionEmptied emptied) {
   bool reset = false;
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
       const int minimum = kMinimumTimes[c][m][0] * 60 + kMinimumTimes[c][m][1];
       const int16_t* best = records[c][m][0];
       if (best[0] * 60 + best[1] >= minimum) continue;
+      if (emptied != nullptr) emptied(c, m, best, minimum);
       for (int p = 0; p < kVrPlaces; ++p) std::copy(kVrEmptyTime, kVrEmptyTime + kVrFields, records[c][m][p]);
       reset = true;
     }

@@ -61,6 +61,9 @@ enum class VrDecode {
   kSecondCopyDamaged,   // the other copy is whole: the table holds the whole copy's records
   kCopiesDisagree,      // the copies hold different values at a place, or each copy is damaged
                         // somewhere: which is the player's cannot be told (held unless replaced)
+  kTimeInOneCopy,       // one copy is damaged where the whole one holds a time a fresh table does
+                        // not (a record): nothing confirms it, as little as an edited copy's
+                        // (held unless replaced)
   kNotVrRecords,        // at some place neither copy holds a stored value: no file the game
                         // writes (all 0xFF, zeros), kept unless the player agrees to replace it
 };
@@ -69,10 +72,17 @@ enum class VrDecode {
 // contents do not matter.
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
 
+// The time a fresh table holds at a slot: the empty place in a mission, 00:00.00 in a spare
+// slot.
+const int16_t* FreshVrTime(int category, int mission);
+
+// A mission the minimum rule emptied: the best time it held and the least it may be, in
+// seconds.
+using VrMissionEmptied = void (*)(int category, int mission, const int16_t* best, int minimumSeconds);
 // The minimum rule: a best time whose minutes and seconds lie below the mission's minimum
-// is taken as made up, and all three places of the mission are emptied. True when any
-// mission was reset.
-bool ClampVrRecords(VrTimes& records);
+// is taken as made up, and all three places of the mission are emptied (told to emptied
+// first, when given). True when any mission was reset.
+bool ClampVrRecords(VrTimes& records, VrMissionEmptied emptied = nullptr);
 
 struct VrTotalTime {
   int16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;

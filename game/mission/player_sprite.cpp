@@ -114,7 +114,11 @@ PlayerCell GroundCell() {
     static constexpr int kCells[] = {0, 1, 2, 3, 4, 5, 2, 6, 1, 0};
     return Cell(2, 6, Steps(t, 4, kCells), true);
   }
-  if (p.action == player_action::kAiming) return Cell(2, 5, AimCell(p.aimAngle), true);
+  if (p.action == player_action::kAiming) {
+    PlayerCell c = Cell(2, 5, AimCell(p.aimAngle), true);
+    c.aimSight = true;
+    return c;
+  }
   if (p.action == player_action::kWeaponChange) {
     const int base = game.shell.character == 2 ? 4 : 0;
     return Cell(2, 7, t < 20 ? base : (t < 25 ? base + 1 : (game.shell.character == 2 ? 6 : 0)), true);
@@ -301,13 +305,6 @@ void AdvanceTimedMoves() {
   }
 }
 
-// The laser sight shows an aim taken standing (or braced between walls): not crouched, turning,
-// on a ladder, a ledge or in a duct, nor in the air.
-bool LaserSightShown(const Player& p) {
-  return p.action == player_action::kAiming && !p.InAir() && p.crouching == 0 && p.flipping == 0 && p.climbing == 0 &&
-         p.hanging == 0 && p.crawling == 0;
-}
-
 }  // namespace
 
 PlayerCell ChoosePlayerCell() {
@@ -384,7 +381,8 @@ void DrawPlayer() {
   for (int pass = 0; pass < (goggles ? 2 : 1); ++pass) {
     if (blinkHidden || !cell.drawn) continue;
     DrawCell(cell, pass);
-    if (!goggles && LaserSightShown(p)) DrawLaserSight();
+    // The aiming pose carries the sight in its pass, tinted as the pass is.
+    if (!goggles && cell.aimSight) DrawLaserSight();
   }
   SetDrawBright(255, 255, 255);
   SetDrawBlendMode(kBlendNone, 0);
@@ -394,6 +392,8 @@ void DrawPlayer() {
     DrawRectGraph(p.x - 60, p.y - 54, p.actionTimer % 10 < 5 ? 0 : kCellW, 4 * kCellH, kCellW, kCellH, sheet2, 1,
                   p.facing == 1 ? 1 : 0);
   }
+  // Every aim shows its sight, whatever pose was drawn (crouched, braced between walls, in
+  // the air) and untinted, unless the goggles are on: they show no sight.
   if (p.action == player_action::kAiming && !goggles) DrawLaserSight();
 
   if (game.mission.paused != 0) return;

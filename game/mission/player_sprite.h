@@ -11,5 +11,6 @@ struct PlayerCell {
   int x = 0, y = 0;  // top-left on the screen
   bool mirrored = false;
   bool variant = false;  // has a goggles version
+  bool aimSight = false;  // the aiming pose: the pass draws the laser sight with it
 };
 PlayerCell ChoosePlayerCell();

@@ -103,9 +103,11 @@ TEST(VrRecordTable, MarksAreStoredUnencodedAndNeverChecked) {
   EXPECT_EQ(back.marks[1][0], 0x7F);
 }
 
-// Every way one copy of a stored pair can be wrong while the other holds its value. A byte
-// that stores no value is damage of its copy, and the whole copy is read; two values that
-// differ cannot be told apart.
+// Every way one copy of a stored pair can be wrong while the other holds its value, on a
+// record (weapon 5's best time) and on an empty place (weapon 6's) or a spare slot. A byte
+// that stores no value is damage of its copy: the whole copy is read where it holds what a
+// fresh table holds, but a record that only one copy holds has nothing to confirm it, as
+// little as two values that differ.
 struct DamageCase {
   const char* name;
   int offset;  // byte changed
@@ -131,19 +133,26 @@ TEST_P(VrRecordDamage, IsRecognised) {
 constexpr int kMinuteOfB5 = VrValueIndex(1, 4, 0, 0);
 constexpr int kSecondOfB5 = VrValueIndex(1, 4, 0, 1);
 constexpr int kHundredthOfB5 = VrValueIndex(1, 4, 0, 2);
+constexpr int kSecondOfB6 = VrValueIndex(1, 5, 0, 1);
+constexpr int kHundredthOfB6 = VrValueIndex(1, 5, 0, 2);
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, VrRecordDamage,
     ::testing::Values(
         DamageCase{"FirstCopyChanged", kMinuteOfB5, 2 * 4 + 5, VrDecode::kCopiesDisagree},
         DamageCase{"SecondCopyChanged", 1024 + kMinuteOfB5, 2 * 4 + 6, VrDecode::kCopiesDisagree},
-        DamageCase{"FirstCopyOdd", kSecondOfB5, 2 * 2 + 6, VrDecode::kFirstCopyDamaged},
-        DamageCase{"SecondCopyOdd", 1024 + kSecondOfB5, 2 * 2 + 5, VrDecode::kSecondCopyDamaged},
+        DamageCase{"FirstCopyOdd", kSecondOfB5, 2 * 2 + 6, VrDecode::kTimeInOneCopy},
+        DamageCase{"SecondCopyOdd", 1024 + kSecondOfB5, 2 * 2 + 5, VrDecode::kTimeInOneCopy},
         // A byte below the bias used to decode to a negative time and pass when the other
         // copy was changed to match.
-        DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3, VrDecode::kFirstCopyDamaged},
-        DamageCase{"SecondCopyAbove99", 1024 + kHundredthOfB5, 2 * 100 + 6, VrDecode::kSecondCopyDamaged},
-        DamageCase{"ZeroByte", 1024 + 539, 0, VrDecode::kSecondCopyDamaged}),
+        DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3, VrDecode::kTimeInOneCopy},
+        DamageCase{"SecondCopyAbove99", 1024 + kHundredthOfB5, 2 * 100 + 6, VrDecode::kTimeInOneCopy},
+        DamageCase{"FirstCopyOddAtAnEmptyPlace", kSecondOfB6, 2 * 59 + 6, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyOddAtAnEmptyPlace", 1024 + kSecondOfB6, 2 * 59 + 5, VrDecode::kSecondCopyDamaged},
+        DamageCase{"FirstCopyBelowItsBiasAtAnEmptyPlace", kHundredthOfB6, 3, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyAbove99AtAnEmptyPlace", 1024 + kHundredthOfB6, 2 * 100 + 6,
+                   VrDecode::kSecondCopyDamaged},
+        DamageCase{"ZeroByteInASpareSlot", 1024 + 539, 0, VrDecode::kSecondCopyDamaged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Damage in both copies, each at its own place: neither copy is whole.
@@ -366,12 +375,77 @@ TEST_F(VrRecordFile, SlowRecordsInBothCopiesAreKept) {
   EXPECT_EQ(menu.records[1][0][0][0], 75);
 }
 
+// The minimum rule empties a mission's places by the player's records: whether the time
+// came from the file or from a result just stored, the standard error says which and why,
+// and the file is written with the places empty. A best time at its minimum stands, untold.
+TEST_F(VrRecordFile, ABestTimeBelowItsMinimumIsEmptiedWithAWord) {
+  struct Case {
+    const char* name;
+    bool storedResult;
+    int16_t best[3];
+    const char* told;  // nullptr: kept, nothing said
+  };
+  const Case cases[] = {
+      {"read from the file", false, {0, 3, 0},
+       "time.dat: Weapon mission 3's best time 0:03.00 lies below its least of 0:15; its three places are emptied"},
+      {"a result just stored", true, {0, 14, 99},
+       "time.dat: Weapon mission 3's best time 0:14.99 lies below its least of 0:15; its three places are emptied"},
+      {"at its minimum, from the file", false, {0, 15, 0}, nullptr},
+      {"at its minimum, stored", true, {0, 15, 0}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetUserFiles();
+    Table t = Fresh();
+    SetTime(t.records, 1, 2, 1, 1, 0, 0);
+    if (!c.storedResult) SetTime(t.records, 1, 2, 0, c.best[0], c.best[1], c.best[2]);
+    uint8_t image[kVrFileBytes] = {};
+    EncodeVrRecords(t.records, t.marks, image);
+    std::memcpy(image + 1018, "abc", 3);
+    WriteFileBytes(Path(), std::string(reinterpret_cast<char*>(image), sizeof image));
+    game.shell.gameState = STATE_VR_MENU;
+    game.shell.screenEntered = 0;
+    game.shell.vrCategory = 0;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    if (c.storedResult) {
+      game.shell.vrCategory = 2;
+      game.shell.vrMission = 2;
+      game.shell.vrResultPending = 1;
+      const uint16_t places[3][3] = {{static_cast<uint16_t>(c.best[0]), static_cast<uint16_t>(c.best[1]),
+                                      static_cast<uint16_t>(c.best[2])},
+                                     {1, 0, 0},
+                                     {59, 59, 99}};
+      std::memcpy(game.shell.vrResultTimes, places, sizeof places);
+    }
+    game.vrMenu->Update(0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string after = ReadFileBytes(Path());
+    ASSERT_EQ(after.size(), 2048u);
+    Table back;
+    ASSERT_EQ(DecodeVrRecords(reinterpret_cast<const uint8_t*>(after.data()), back.records, back.marks),
+              VrDecode::kValid);
+    if (c.told == nullptr) {
+      EXPECT_EQ(told.find("below"), std::string::npos) << told;
+      EXPECT_EQ(std::memcmp(game.vrMenu->records[1][2][0], c.best, sizeof c.best), 0);
+      EXPECT_EQ(std::memcmp(back.records[1][2][0], c.best, sizeof c.best), 0);
+    } else {
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+      for (int p = 0; p < kVrPlaces; ++p) {
+        EXPECT_TRUE(IsEmptyVrTime(game.vrMenu->records[1][2][p])) << p;
+        EXPECT_TRUE(IsEmptyVrTime(back.records[1][2][p])) << p;
+      }
+    }
+    game.vrMenu.Delete();
+  }
+}
+
 // No record of a file the game cannot fully take is dropped unasked. Where one copy is
-// whole and the other only damaged, or the copies agree but the marker is missing, the
-// records are kept and the file written from them. Any other file (copies that disagree,
-// another length, bytes neither copy holds a value in) is kept, told as damaged, and
-// survives the menu's entry; the next result to keep asks, and only the player's yes
-// replaces it.
+// whole and the other only damaged at places that hold no record, or the copies agree but
+// the marker is missing, the records are kept and the file written from them. Any other file
+// (copies that disagree, a record that only one copy holds, another length, bytes neither
+// copy holds a value in) is kept, told as damaged, and survives the menu's entry; the next
+// result to keep asks, and only the player's yes replaces it.
 TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   Table t = Fresh();
   SetTime(t.records, 3, 2, 0, 1, 5, 50);
@@ -388,19 +462,28 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   };
   const int seconds = VrValueIndex(3, 2, 0, 1);
   const int minutes = VrValueIndex(0, 0, 0, 0);
+  const int emptyTime[3] = {VrValueIndex(1, 2, 0, 0), VrValueIndex(1, 2, 0, 1), VrValueIndex(1, 2, 0, 2)};
+  const int emptySeconds = emptyTime[1];  // weapon 3, never played
+  const int spareMinutes = VrValueIndex(2, 7, 1, 0);  // advanced has no eighth mission
+  const int sneakingTwo[3] = {VrValueIndex(0, 1, 0, 0), VrValueIndex(0, 1, 0, 1), VrValueIndex(0, 1, 0, 2)};
   std::string secondCopyZeroed = whole;
   secondCopyZeroed.replace(1024, 1024, 1024, '\0');
+  const char* const firstKept = "its first copy is damaged; the records of the second are kept";
+  const char* const secondKept = "its second copy is damaged; the records of the first are kept";
   struct Case {
     const char* name;
     std::string bytes;
     const char* told;  // the note of the copy kept; nullptr: the file is held
+    const char* alsoTold = nullptr;
   };
   const Case cases[] = {
-      {"an odd byte in the first copy", with({{seconds, 2 * 5 + 6}}),
-       "its first copy is damaged; the records of the second are kept"},
-      {"a byte past 99 in the second copy", with({{1024 + minutes, 2 * 100 + 6}}),
-       "its second copy is damaged; the records of the first are kept"},
-      {"the second copy zeroed", secondCopyZeroed, "its second copy is damaged; the records of the first are kept"},
+      {"an odd byte in the first copy at an empty place", with({{emptySeconds, 2 * 59 + 6}}), firstKept},
+      {"a byte past 99 in the second copy in a spare slot", with({{1024 + spareMinutes, 2 * 100 + 6}}), secondKept},
+      {"the second copy's time of an empty place zeroed",
+       with({{1024 + emptyTime[0], 0}, {1024 + emptyTime[1], 0}, {1024 + emptyTime[2], 0}}), secondKept},
+      {"a damaged copy and the marker changed",
+       with({{emptySeconds, 2 * 59 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), firstKept,
+       "its marker bytes were missing"},
       {"the marker changed", with({{1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), "its marker bytes were missing"},
       {"the marker zeroed", with({{1018, 0}, {1019, 0}, {1020, 0}}), "its marker bytes were missing"},
       {"no marker letter in its place", with({{1018, 'c'}, {1019, 'a'}, {1020, 'b'}}), "its marker bytes were missing"},
@@ -408,6 +491,15 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
       {"a value changed in the second copy", with({{1024 + seconds, 2 * 6 + 6}}), nullptr},
       {"seventy minutes in one copy", with({{minutes, 2 * 70 + 5}}), nullptr},
       {"each copy damaged at its own place", with({{seconds, 2 * 5 + 6}, {1024 + minutes, 0}}), nullptr},
+      // The copy that holds no value there confirms nothing: a record in the other may be an
+      // edit as well as the player's.
+      {"an odd byte in the first copy's record", with({{seconds, 2 * 5 + 6}}), nullptr},
+      {"a byte past 99 in the second copy's record", with({{1024 + minutes, 2 * 100 + 6}}), nullptr},
+      {"the second copy zeroed under records", secondCopyZeroed, nullptr},
+      {"0:00.01 in one copy, the other's bytes broken",
+       with({{sneakingTwo[0], 5}, {sneakingTwo[1], 5}, {sneakingTwo[2], 2 * 1 + 5}, {1024 + sneakingTwo[0], 1},
+             {1024 + sneakingTwo[1], 1}, {1024 + sneakingTwo[2], 1}}),
+       nullptr},
       {"a value changed and the marker too", with({{1024 + seconds, 2 * 6 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}),
        nullptr},
       {"empty", "", nullptr},
@@ -434,6 +526,9 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
 
     if (c.told != nullptr) {
       EXPECT_NE(told.find(std::string("time.dat: ") + c.told), std::string::npos) << told;
+      if (c.alsoTold != nullptr) {
+        EXPECT_NE(told.find(std::string("time.dat: ") + c.alsoTold), std::string::npos) << told;
+      }
       EXPECT_FALSE(UserFileHeld(kVrRecordPath));
       EXPECT_FALSE(UserFileQuestionOpen());
       EXPECT_EQ(std::memcmp(game.vrMenu->records, t.records, sizeof t.records), 0);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "game/mission/player_movement.h"
+#include "game/mission/shots.h"
+#include "game/data/gadgets.h"
 #include "game/data/game_data.h"
+#include "runtime/api.h"
+#include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
 
 using mission_test::MissionHarness;
+namespace key = platform::key;
 
 class PlayerSpriteTest : public ::testing::Test {
  protected:
@@ -80,6 +85,77 @@ TEST(PlayerCell, CellAndPlaceByRule) {
     EXPECT_EQ(cell.mirrored, c.mirrored) << c.name;
   }
   player = Player{};
+}
+
+// The laser sight of an aim, traced as play traces it (straight down while braced): shown
+// whatever pose the aim is drawn in, in its own colour through the dark and the invisibility
+// shimmer, and never while the goggles are on.
+TEST_F(PlayerSpriteTest, EveryAimShowsItsSightButThroughTheGoggles) {
+  struct Case {
+    const char* name;
+    void (*set)();
+    bool shown;
+  };
+  const Case cases[] = {
+      {"standing", [] {}, true},
+      {"standing in the dark", [] { player.isLit = 0; }, true},
+      {"standing, invisible", [] { player.selectedGadget = gadget::kInvisibility; }, true},
+      {"crouched", [] { player.crouching = 1; }, true},
+      {"braced between walls", [] { player.straddling = 1; player.flight = Flight::kFall; }, true},
+      {"in a jump", [] { player.flight = Flight::kJump; player.rising = 1; }, true},
+      {"with the goggles", [] { player.selectedGadget = gadget::kGoggles; }, false},
+      {"braced, with the goggles",
+       [] {
+         player.straddling = 1;
+         player.flight = Flight::kFall;
+         player.selectedGadget = gadget::kGoggles;
+       },
+       false},
+      {"not aiming", [] { player.action = player_action::kFree; }, false},
+  };
+  for (const Case& c : cases) {
+    player = Player{};
+    player.x = 400;
+    player.y = 300;
+    player.isLit = 1;
+    player.aimAngle = 20;
+    player.action = player_action::kAiming;
+    c.set();
+    StartAimTrace();
+    TraceAimLine();
+    ClearDrawScreen();
+    DrawPlayer();
+    FlipScreen();
+    const platform::RecordingPresenter::Frame& f = h_.runtime().presenter().Last();
+    int sight = 0;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) sight += (f.Pixel(x, y) & 0xFFFFFF) == 0xFF4040 ? 1 : 0;
+    }
+    EXPECT_EQ(sight > 0, c.shown) << c.name << ": " << sight << " pixels of the sight's colour";
+  }
+  player = Player{};
+}
+
+// The same played: braced in a shaft one cell wide, the fire key raises the aim, and the
+// frame shown holds the sight from below the feet straight down to the floor.
+TEST_F(PlayerSpriteTest, AnAimTakenBracedShowsItsSightStraightDown) {
+  testing_support::StageRecordBuilder b;
+  b.Row(mission_test::kFloorRow, 0, 19, 25).Column(4, 2, 9, 25).Column(6, 2, 9, 25).Tile(5, 0, 95);
+  ASSERT_TRUE(h_.LoadStage(b.bytes()));
+  for (int f = 0; f < 20 && player.straddling == 0; ++f) h_.Hold(1, {key::kUp, key::kC});
+  ASSERT_NE(player.straddling, 0);
+  for (uint16_t& w : player.weapons) w = kNotOwned;
+  player.weapons[0] = 5;
+  player.selectedWeapon = 0;
+  h_.Hold(2, {key::kZ});
+  ASSERT_EQ(player.action, player_action::kAiming);
+  ASSERT_NE(player.straddling, 0);
+  const platform::RecordingPresenter::Frame& f = h_.runtime().presenter().Last();
+  int below = 0;
+  for (int y = player.y + 31; y < mission_test::kFloorRow * 40; ++y) {
+    below += (f.Pixel(player.x, y) & 0xFFFFFF) == 0xFF4040 ? 1 : 0;
+  }
+  EXPECT_GT(below, 0) << "the sight below the braced player";
 }
 
 TEST_F(PlayerSpriteTest, TimedStatesEndOnTheSpritesClock) {
