@@ -10,6 +10,7 @@
 #include "game/mission/shots.h"
 #include "game/data/game_data.h"
 #include "game/data/player.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 
 bool GetEnemyHitBox(int kind, EnemyHitBox* box) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/editor/vr_menu.h"
 #include "game/editor/vr_result.h"
 #include "game/data/game_data.h"
 #include "game/data/player_actions.h"

@@ -10,6 +10,7 @@
 
 #include "game/data/user_files.h"
 #include "platform/system/instance_lock.h"
+#include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"
 

@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/matrices.h"
 #include "runtime/display/mask_screen.h"
