@@ -297,7 +297,6 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsNotWrittenAndTheNoticeSaysSo) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("cannot write " + std::string(c.path) + ": " + std::strerror(EACCES)), std::string::npos)
         << errors;
-    ASSERT_NE(UserFileNotice(), nullptr);
     EXPECT_STREQ(UserFileNotice(0), c.notice);
     EXPECT_STREQ(UserFileNotice(1), "前のデータはそのまま残っています。");
     EXPECT_EQ(ReadFileBytes(File(c.path)), "old");

@@ -281,7 +281,8 @@ constexpr gid_t kSomeGroup = 4321;
 // The new file has what the old one had beside its bytes, and so has the temporary file from
 // the start (it is never more open than the old one): its owner, its group (a setgid folder's
 // group is the folder's, not the file's), an access list that keeps a user out or lets one in,
-// the user's own attributes; the file a link leads to included, and a copy that moves a file
+// and no access list where the folder gives its new files one that lets a user in, the
+// user's own attributes; the file a link leads to included, and a copy that moves a file
 // between two drives. Today's system names the test's own limits: an owner other than the
 // test's only as the superuser, a second group only as the superuser or a member of two.
 TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
@@ -307,6 +308,11 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
   }
   std::filesystem::create_directories(dir_.File("plain"));
   std::filesystem::create_directories(dir_.File("shared"));
+  // A folder that gives its new files an access list letting a user in.
+  std::filesystem::create_directories(dir_.File("giving"));
+  if (lists) {
+    ASSERT_EQ(setxattr(dir_.File("giving").c_str(), "system.posix_acl_default", grants.data(), grants.size(), 0), 0);
+  }
   const bool setgid = other != getegid() && chown(dir_.File("shared").c_str(), static_cast<uid_t>(-1), other) == 0 &&
                       chmod(dir_.File("shared").c_str(), 02775) == 0;
   if (!root) std::printf("not the superuser: the row of another owner is skipped\n");
@@ -326,9 +332,12 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
       {"another owner", "plain", 0640, "", false, true},
       {"another owner with an access list", "plain", 0640, grants, true, true},
       {"the file's own group in a setgid folder", "shared", 0660, "", false, false},
+      {"no access list in a folder that gives one", "giving", 0640, "", false, false},
+      {"its own access list in a folder that gives another", "giving", 0644, denies, false, false},
   };
   for (const auto& row : kRows) {
-    if ((!row.accessList.empty() && !lists) || (row.otherOwner && !root) ||
+    const bool giving = std::string(row.folder) == "giving";
+    if (((!row.accessList.empty() || giving) && !lists) || (row.otherOwner && !root) ||
         (std::string(row.folder) == "shared" && !setgid)) {
       continue;
     }
@@ -340,6 +349,7 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
       ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), getegid()), 0);
       ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
       if (row.otherOwner) { ASSERT_EQ(chown(file.c_str(), kSomeone, kSomeGroup), 0); }
+      if (giving) { ASSERT_EQ(removexattr(file.c_str(), kAccessList), 0) << "the player took the folder's list away"; }
       if (!row.accessList.empty()) {
         ASSERT_EQ(setxattr(file.c_str(), kAccessList, row.accessList.data(), row.accessList.size(), 0), 0);
       }
@@ -383,7 +393,9 @@ TEST_F(FileReplaceTest, AFileWithoutWritePermissionIsNotReplaced) {
   std::filesystem::create_symlink(dir_.File("elsewhere/target.dat"), dir_.File("link.dat"));
   for (const mode_t mode : {0444, 0400, 0555, 0}) {
     for (const char* name : {"pre.dat", "link.dat"}) {
-      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
+      char trace[64];
+      std::snprintf(trace, sizeof trace, "%s mode %04o", name, static_cast<unsigned>(mode));
+      SCOPED_TRACE(trace);
       const bool link = std::string(name) == "link.dat";
       const std::string file = link ? dir_.File("elsewhere/target.dat") : dir_.File(name);
       std::filesystem::remove(file);
@@ -574,7 +586,10 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
     EXPECT_EQ(finished.endKind, c.kind);
     if (c.error == ESTALE) { EXPECT_NE(said.find(c.end), std::string::npos) << said; }
     if (!endNow.empty()) {
-      EXPECT_EQ(std::filesystem::read_symlink(dir_.File("end.dat")), endNow) << "the end stays a link";
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("end.dat"))) << "the end stays a link";
+      if (std::filesystem::is_symlink(dir_.File("end.dat"))) {
+        EXPECT_EQ(std::filesystem::read_symlink(dir_.File("end.dat")), endNow);
+      }
     } else if (c.kind == EndKind::kFifo) {
       EXPECT_TRUE(std::filesystem::is_fifo(dir_.File("end.dat")));
     } else {
