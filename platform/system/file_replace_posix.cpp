@@ -232,6 +232,8 @@ int PosixFileReplacer::CreateTemporary(const std::string& path, const std::strin
   // A new file no one else can have locked yet: the lock tells it from what a killed
   // replacement left.
   flock(fd, LOCK_EX | LOCK_NB);
+  // Writable by its maker whatever the umask, so that the old file's attributes can be set.
+  if (replacing) fchmod(fd, kMakersOnly);
   *handle = fd;
   return 0;
 }

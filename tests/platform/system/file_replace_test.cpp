@@ -440,7 +440,7 @@ struct NobodysWrite {
   std::string said;
 };
 constexpr uid_t kNobodysId = 65534;
-NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFile) {
+NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFile, mode_t mask) {
   int result[2];
   EXPECT_EQ(pipe(result), 0);
   std::fflush(nullptr);
@@ -450,6 +450,7 @@ NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFil
         setuid(kNobodysId) != 0) {
       _exit(10);
     }
+    umask(mask);
     const ReplaceResult replaced = platform::GetFileReplacer().Replace(path, kNew.data(), kNew.size());
     const int sent[2] = {static_cast<int>(replaced.failedStep), replaced.error};
     std::fflush(stderr);
@@ -465,9 +466,10 @@ NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFil
   return {static_cast<ReplaceStep>(got[0]), got[1], ReadFileBytes(saidFile)};
 }
 
-// A writer that is not the file's owner, as the system lets it: where it may not make the new
+// A writer that is not the superuser, as the system lets it: where it may not make the new
 // file the owner's it writes all the same and says so; a file it may not write, or an attribute
-// it may not read (and so cannot carry), refuses the write, named, and the old file stays.
+// it may not read (and so cannot carry), refuses the write, named, and the old file stays. Its
+// own file keeps its attribute under a umask that would take the writer's write bit away.
 TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write as another user";
   WriteFileBytes(dir_.File("probe"), "");
@@ -481,13 +483,17 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
     const char* name;
     mode_t mode;
     bool note;
+    bool nobodys;  // the writer's own file
+    mode_t mask;
     ReplaceStep step;
     int error;
     const char* said;
   } kCases[] = {
-      {"a file all may write", 0666, false, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
-      {"a file only its owner may write", 0644, false, ReplaceStep::kAccess, EACCES, ""},
-      {"an attribute the writer may not read", 0622, true, ReplaceStep::kKeep, EACCES, "its attribute user.note cannot be carried"},
+      {"a file all may write", 0666, false, false, 022, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
+      {"a file only its owner may write", 0644, false, false, 022, ReplaceStep::kAccess, EACCES, ""},
+      {"an attribute the writer may not read", 0622, true, false, 022, ReplaceStep::kKeep, EACCES,
+       "its attribute user.note cannot be carried"},
+      {"its own file under the umask 0277", 0644, true, true, 0277, ReplaceStep::kNone, 0, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -496,7 +502,9 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
     WriteFileBytes(file, kOld);
     ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
     if (c.note) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "mine", 4, 0), 0); }
-    const NobodysWrite written = ReplaceAsNobody(file, dir_.File("said"));
+    if (c.nobodys) { ASSERT_EQ(chown(file.c_str(), kNobodysId, kNobodysId), 0); }
+    const Kept had = WhatItHas(file);
+    const NobodysWrite written = ReplaceAsNobody(file, dir_.File("said"), c.mask);
     EXPECT_EQ(written.step, c.step);
     EXPECT_EQ(written.error, c.error);
     if (*c.said == '\0') {
@@ -511,9 +519,10 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
       EXPECT_EQ(ReadFileBytes(file), kNew);
       EXPECT_EQ(st.st_uid, kNobodysId) << "the writer's own";
       EXPECT_EQ(st.st_mode & 07777, c.mode);
+      if (c.nobodys) { EXPECT_EQ(WhatItHas(file), had); }
     } else {
       EXPECT_EQ(ReadFileBytes(file), kOld);
-      EXPECT_EQ(st.st_uid, 0u);
+      EXPECT_EQ(WhatItHas(file), had);
       EXPECT_EQ(OtherFiles(dir_.File("open"), "pre.dat"), 0) << "no temporary file";
     }
   }
