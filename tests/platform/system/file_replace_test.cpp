@@ -283,8 +283,8 @@ constexpr gid_t kSomeGroup = 4321;
 // group is the folder's, not the file's), an access list that keeps a user out or lets one in,
 // and no access list where the folder gives its new files one that lets a user in, the
 // user's own attributes; the file a link leads to included, and a copy that moves a file
-// between two drives. Today's system names the test's own limits: an owner other than the
-// test's only as the superuser, a second group only as the superuser or a member of two.
+// between two drives. Rows the system lets the test make only as the superuser (another
+// owner) or as a member of two groups (the setgid folder) are skipped otherwise, and said so.
 TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
   WriteFileBytes(dir_.File("probe"), "");
   if (setxattr(dir_.File("probe").c_str(), "user.probe", "1", 1, 0) != 0) {
