@@ -25,11 +25,14 @@ int FileEof(FileHandle handle);
 int FileReadLine(char* buffer, int bufferSize, FileHandle handle);
 // Makes size bytes the whole content of the file at path, a plain file (never an archive
 // entry): written to a temporary file of its own beside it, flushed to the disk and renamed
-// over it, so a failure at any step leaves the old file as it was; the new file keeps the
-// old one's permission bits. A symbolic link stays: the file it leads to is replaced. Only
-// a regular file is replaced or a missing one made: any other end of the links is refused
-// (errno EISDIR for a folder, EINVAL for a device, FIFO or socket). 0, or -1 (logged; errno
-// tells why).
+// over it, so a failure at any step leaves the old file as it was; the new file keeps what
+// the old one had (its owner and group where the process may, its extended attributes and
+// access list, its permission bits), or the write fails. A symbolic link stays: the file it
+// leads to is replaced. Only a regular file is replaced or a missing one made: any other end
+// of the links is refused (errno EISDIR for a folder, EINVAL for a device, FIFO or socket),
+// and so is a file the writer may not write or that has no write bit at all (EACCES), and
+// links that lead elsewhere by the rename than when the write began (ESTALE). 0, or -1
+// (logged; errno tells why).
 int FileReplaceContents(const char* path, const void* buffer, std::size_t size);
 // What FileReplaceContents at path would replace: the end of path's links goes into buffer
 // (path itself when it is no link, else with its folder resolved; cut at the buffer's end

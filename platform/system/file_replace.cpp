@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -48,8 +49,12 @@ const char* ReplaceStepName(ReplaceStep step) {
       return "";
     case ReplaceStep::kFollow:
       return "follow";
+    case ReplaceStep::kAccess:
+      return "access";
     case ReplaceStep::kCreate:
       return "create";
+    case ReplaceStep::kKeep:
+      return "keep";
     case ReplaceStep::kWrite:
       return "write";
     case ReplaceStep::kFlush:
@@ -144,22 +149,37 @@ ReplaceResult FileReplacer::WriteWhole(const std::string& path, const void* byte
   return result;
 }
 
+namespace {
+
+// The refusal of the end of a path's links: what is there is never replaced.
+ReplaceResult Refused(const ReplaceTarget& target, int error) {
+  ReplaceResult refused = Failure(ReplaceStep::kFollow, error);
+  refused.end = target.end;
+  refused.endKind = target.kind;
+  return refused;
+}
+
+int KindError(EndKind kind) { return kind == EndKind::kFolder ? EISDIR : EINVAL; }
+
+}  // namespace
+
 ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pending) {
   const ReplaceTarget target = Target(path);
   if (target.error != 0) return Failure(ReplaceStep::kFollow, target.error);
-  if (!target.Replaceable()) {
-    ReplaceResult refused = Failure(ReplaceStep::kFollow, target.kind == EndKind::kFolder ? EISDIR : EINVAL);
-    refused.end = target.end;
-    refused.endKind = target.kind;
-    return refused;
+  if (!target.Replaceable()) return Refused(target, KindError(target.kind));
+  if (target.kind == EndKind::kFile) {
+    if (const int error = MayReplace(target.end); error != 0) return Failure(ReplaceStep::kAccess, error);
   }
-  return BeginAt(target.end, target.end, true, pending);
+  const ReplaceResult begun = BeginAt(target.end, target.end, true, pending);
+  if (begun.ok()) pending->given = path;
+  return begun;
 }
 
 ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& like, bool replace,
                                     PendingReplace* pending) {
   pending->path = path;
   pending->replace = replace;
+  pending->given.clear();
   pending->temporary.clear();
   pending->handle = -1;
   int handle = -1;
@@ -167,6 +187,27 @@ ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& 
     return Failure(ReplaceStep::kCreate, error);
   }
   pending->handle = handle;
+  if (const int error = KeepWhatItHad(handle, like); error != 0) {
+    Abandon(pending);
+    return Failure(ReplaceStep::kKeep, error);
+  }
+  return {};
+}
+
+ReplaceResult FileReplacer::StillTheEnd(const PendingReplace& pending) {
+  const ReplaceTarget now = Target(pending.given);
+  if (now.error != 0) return Failure(ReplaceStep::kFollow, now.error);
+  if (now.end != pending.path) {
+    std::fprintf(stderr,
+                 "file replace: %s is not written: its links lead to %s now, not to %s as when the write began; "
+                 "both are left as they are\n",
+                 pending.given.c_str(), now.end.c_str(), pending.path.c_str());
+    return Refused(now, ESTALE);
+  }
+  if (!now.Replaceable()) return Refused(now, KindError(now.kind));
+  if (now.kind == EndKind::kFile) {
+    if (const int error = MayReplace(now.end); error != 0) return Failure(ReplaceStep::kAccess, error);
+  }
   return {};
 }
 
@@ -199,6 +240,15 @@ ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
   if (failed == ReplaceStep::kNone && closeError != 0) {
     failed = ReplaceStep::kClose;
     error = closeError;
+  }
+  // What the links lead to may have changed while the bytes came (a link's end made a link
+  // elsewhere, a file made read-only): the rename would go over what the player made since.
+  if (failed == ReplaceStep::kNone && !pending->given.empty()) {
+    const ReplaceResult refused = StillTheEnd(*pending);
+    if (!refused.ok()) {
+      Remove(pending->temporary);
+      return refused;
+    }
   }
   if (failed == ReplaceStep::kNone &&
       (error = pending->replace ? Rename(pending->temporary, pending->path)
@@ -236,6 +286,16 @@ int FailingFileReplacer::Failure(ReplaceStep step) const {
   if (step_ != step) return 0;
   if (die_) raise(SIGKILL);
   return error_;
+}
+
+int FailingFileReplacer::MayReplace(const std::string& path) {
+  const int error = Failure(ReplaceStep::kAccess);
+  return error != 0 ? error : PosixFileReplacer::MayReplace(path);
+}
+
+int FailingFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
+  const int error = Failure(ReplaceStep::kKeep);
+  return error != 0 ? error : PosixFileReplacer::KeepWhatItHad(handle, like);
 }
 
 int FailingFileReplacer::CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,

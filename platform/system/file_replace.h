@@ -2,8 +2,11 @@
 // which is flushed to the disk and then renamed over the old file. A failure at any step
 // leaves the old file as it was and removes the temporary file, so a user's file is never
 // left empty or half written. Only a regular file is ever replaced (or a missing one made):
-// a folder, device, FIFO or socket at the end of the path's links is refused. The new file
-// keeps the old one's permission bits. Each temporary file has a name no one else's file
+// a folder, device, FIFO or socket at the end of the path's links is refused, and so is a
+// file the writer may not write (one without any write bit is the player's read-only mark,
+// kept against the superuser too). The new file keeps what the old one had: its owner and
+// group where the process may, every extended attribute (its access list among them) or no
+// write at all, and its permission bits. Each temporary file has a name no one else's file
 // has (".<name>.<16 hex digits>.replacing"), made exclusively and never used twice; only
 // such a name that no replacement still holds is cleared as what a killed copy left, so no
 // file the program did not make is ever removed. The program replaces through the POSIX
@@ -16,9 +19,11 @@
 
 namespace platform {
 
-// kFollow: the path's links could not be followed, or they end in what is never replaced.
-enum class ReplaceStep { kNone, kFollow, kCreate, kWrite, kFlush, kClose, kRename };
-// "follow", "create", "write", "flush", "close", "rename" ("" for kNone).
+// kFollow: the path's links could not be followed, they end in what is never replaced, or
+// they lead elsewhere at the rename than when the write began. kAccess: the writer may not
+// write the file. kKeep: the new file cannot have what the old one had.
+enum class ReplaceStep { kNone, kFollow, kAccess, kCreate, kKeep, kWrite, kFlush, kClose, kRename };
+// "follow", "access", "create", "keep", "write", "flush", "close", "rename" ("" for kNone).
 const char* ReplaceStepName(ReplaceStep step);
 
 // What is at the end of a path's links.
@@ -36,8 +41,9 @@ struct ReplaceTarget {
 struct ReplaceResult {
   ReplaceStep failedStep = ReplaceStep::kNone;
   int error = 0;  // the errno value of the failed step: EISDIR for an end that is a folder,
-                  // EINVAL for a device, FIFO or socket
-  // The end refused (kFollow, its kind neither kFile nor kMissing).
+                  // EINVAL for a device, FIFO or socket, ESTALE for links that lead
+                  // elsewhere at the rename; EACCES for a file the writer may not write
+  // The end refused (kFollow: its kind neither kFile nor kMissing, or the links' new end).
   std::string end;
   EndKind endKind = EndKind::kMissing;
   bool ok() const { return failedStep == ReplaceStep::kNone; }
@@ -50,6 +56,8 @@ struct PendingReplace {
   std::string temporary;
   int handle = -1;  // -1 once finished or abandoned
   bool replace = true;  // false: the rename never goes over a file already at path
+  // The path Begin was given: its links are followed again before the rename ("" for a move).
+  std::string given;
 };
 
 class FileReplacer {
@@ -65,9 +73,9 @@ class FileReplacer {
   ReplaceTarget Target(const std::string& path);
   // Moves the user's small file at from to to, never over anything at to (EEXIST). Within one
   // file system it is renamed in one step; across two its bytes go into a temporary file
-  // beside to with from's permission bits, which takes the name only once it is whole and
-  // flushed, and from is removed last, so a move cut short at any point leaves from whole
-  // and to either absent or whole.
+  // beside to with what from has (as a replacement keeps it), which takes the name only once
+  // it is whole and flushed, and from is removed last, so a move cut short at any point
+  // leaves from whole and to either absent or whole.
   // A symbolic link moves as a link to the file at the end of its chain, by that file's own
   // path; a link that leads nowhere stays (ENOENT, or ELOOP for a loop).
   // 0, or an errno value.
@@ -77,6 +85,9 @@ class FileReplacer {
   // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes,
   // closes and renames it into place; Abandon closes and removes it. A failure of Append or Finish abandons the
   // replacement too, so the old file stays in every case but a Finish that succeeded.
+  // Finish follows path's links again: where they lead elsewhere now (ESTALE, the new end
+  // named in the result and on the standard error), or to what Begin would refuse, nothing
+  // is renamed over.
   ReplaceResult Begin(const std::string& path, PendingReplace* pending);
   ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);
   ReplaceResult Finish(PendingReplace* pending);
@@ -86,10 +97,21 @@ class FileReplacer {
   // The system's part of each step; each returns 0 or an errno value.
   // The path the links at path lead to (path itself when it is no link); ELOOP for a loop.
   virtual int FollowLinks(const std::string& path, std::string* target) = 0;
+  // Whether the one who writes may replace the regular file at path: EACCES for a file
+  // without any write bit (the player's read-only mark, the superuser's writes included) or
+  // one the writer may not write, EROFS on a read-only file system.
+  virtual int MayReplace(const std::string& path) = 0;
   // A new, empty file beside path under a name never used before, that no one else has
-  // opened, with the permission bits of the regular file at like when there is one.
+  // opened: only its maker may open it while there is a regular file at like (whose
+  // permissions KeepWhatItHad gives it), else with the bits the umask leaves.
   virtual int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                               int* handle) = 0;
+  // Gives the new file at handle what the regular file at like has beside its bytes (nothing
+  // when there is none): every extended attribute and none other (the access list too, so it
+  // is never more open than the old one), its owner and group where the process may (said on
+  // the standard error where it may not), and its permission bits. An attribute that cannot
+  // be carried is named on the standard error, and its errno returned.
+  virtual int KeepWhatItHad(int handle, const std::string& like) = 0;
   // Writes some of the bytes (at least one unless it fails).
   virtual int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) = 0;
   // Returns once the file's content is on the disk.
@@ -108,18 +130,23 @@ class FileReplacer {
 
  private:
   // The bytes into a temporary file beside path, put in its place: as Replace when movedFrom
-  // is empty, else never over anything there (path's links not followed), with the permission
-  // bits of the file at movedFrom.
+  // is empty, else never over anything there (path's links not followed), with what the file
+  // at movedFrom has.
   ReplaceResult WriteWhole(const std::string& path, const void* bytes, size_t size, const std::string& movedFrom);
-  // Begin at path itself, its links already followed; the new file takes like's bits.
+  // Begin at path itself, its links already followed; the new file takes what like has.
   ReplaceResult BeginAt(const std::string& path, const std::string& like, bool replace, PendingReplace* pending);
+  // The refusal of a replacement whose path's links lead elsewhere now than to the file it
+  // began on, or to what is not replaced; none when they still lead there.
+  ReplaceResult StillTheEnd(const PendingReplace& pending);
 };
 
 class PosixFileReplacer : public FileReplacer {
  protected:
   int FollowLinks(const std::string& path, std::string* target) override;
+  int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
+  int KeepWhatItHad(int handle, const std::string& like) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
@@ -155,8 +182,10 @@ class FailingFileReplacer final : public PosixFileReplacer {
   void WatchSyncs(std::function<void(int handle)> watch) { watchSyncs_ = std::move(watch); }
 
  protected:
+  int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
+  int KeepWhatItHad(int handle, const std::string& like) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;

@@ -3,12 +3,15 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/system/file_replace.h"
@@ -27,7 +30,14 @@ constexpr size_t kStemMax = kNameMax - 2 - kUniqueDigits - (sizeof kTemporarySuf
 // impossible already).
 constexpr int kNameAttempts = 8;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
+// A replacement's file until it has what the old one had: its maker's alone.
+constexpr mode_t kMakersOnly = S_IRUSR | S_IWUSR;
 constexpr mode_t kPermissionBits = 0777;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+// The attribute that holds a file's access list; setting it sets the permission bits too.
+constexpr char kAccessList[] = "system.posix_acl_access";
+// Reads of a list or a value that grew between asking its size and taking it.
+constexpr int kAttributeAttempts = 4;
 constexpr size_t kLinkBytes = 4096;
 
 std::string DirectoryOf(const std::string& path) {
@@ -103,7 +113,89 @@ void ClearLeftTemporaries(const std::string& path) {
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinkHops = 40;
 
+// The names of the extended attributes of the file at path, or of the open file at handle
+// when handle is not negative: none where the file system keeps none. 0 or an errno value.
+int AttributeNames(const std::string& path, int handle, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<char> list;
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = handle >= 0 ? flistxattr(handle, nullptr, 0) : llistxattr(path.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    list.resize(static_cast<size_t>(size) + 1);
+    size = handle >= 0 ? flistxattr(handle, list.data(), list.size()) : llistxattr(path.c_str(), list.data(), list.size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    for (ssize_t at = 0; at < size;) {
+      const std::string name(list.data() + at);
+      at += static_cast<ssize_t>(name.size()) + 1;
+      if (!name.empty()) names->push_back(name);
+    }
+    return 0;
+  }
+  return ERANGE;
+}
+
+// The value of the attribute name of the file at path, or of the open file at handle. 0 or
+// an errno value (ENODATA: it has none).
+int AttributeValue(const std::string& path, int handle, const std::string& name, std::vector<char>* value) {
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = handle >= 0 ? fgetxattr(handle, name.c_str(), nullptr, 0)
+                               : lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size) + 1);
+    size = handle >= 0 ? fgetxattr(handle, name.c_str(), value->data(), value->size())
+                       : lgetxattr(path.c_str(), name.c_str(), value->data(), value->size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size));
+    return 0;
+  }
+  return ERANGE;
+}
+
+// The attribute name of the file at like not carried to the new file: said, and the write refused.
+int NotCarried(const std::string& like, const std::string& name, int error) {
+  std::fprintf(stderr,
+               "file replace: %s is not written: its attribute %s cannot be carried to the new file (%s); "
+               "the file is left as it is\n",
+               like.c_str(), name.c_str(), std::strerror(error));
+  return error;
+}
+
+// Makes the new file at handle the old one's owner's and group's where the process may;
+// else the new file stays its maker's, and the errno of the refusal comes back.
+int KeepOwner(int handle, const struct stat& old) {
+  struct stat made {};
+  if (fstat(handle, &made) != 0) return errno;
+  if ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || fchown(handle, old.st_uid, old.st_gid) == 0) return 0;
+  const int error = errno;
+  // The group alone may still be kept: one of the writer's own.
+  if (made.st_gid != old.st_gid) fchown(handle, static_cast<uid_t>(-1), old.st_gid);
+  return error;
+}
+
+// Says on the standard error what of its owner and group the new file at handle lacks.
+void SayOwnerLost(int handle, const std::string& like, const struct stat& old, int error) {
+  struct stat made {};
+  if (fstat(handle, &made) != 0) return;
+  const bool owner = made.st_uid != old.st_uid, group = made.st_gid != old.st_gid;
+  if (!owner && !group) return;
+  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(),
+               owner && group ? "owner and group" : owner ? "owner" : "group", static_cast<unsigned>(old.st_uid),
+               static_cast<unsigned>(old.st_gid), std::strerror(error), static_cast<unsigned>(made.st_uid),
+               static_cast<unsigned>(made.st_gid));
+}
+
 }  // namespace
+
+int PosixFileReplacer::MayReplace(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // A file no one may write is the player's mark that it stays as it is: the superuser,
+  // whom the system would let write it, keeps it too.
+  if ((st.st_mode & kWriteBits) == 0) return EACCES;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
 
 int PosixFileReplacer::FollowLinks(const std::string& path, std::string* target) {
   *target = path;
@@ -126,8 +218,9 @@ int PosixFileReplacer::CreateTemporary(const std::string& path, const std::strin
   ClearLeftTemporaries(path);
   struct stat old {};
   const bool replacing = lstat(like.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  // Made no wider than the old file, so that its content is never more open than it was.
-  const mode_t mode = replacing ? old.st_mode & kPermissionBits : kNewFileMode;
+  // Its maker's alone until it has the old file's attributes and bits, so that its content
+  // is never more open than the old file's.
+  const mode_t mode = replacing ? kMakersOnly : kNewFileMode;
   const std::string stem = DirectoryOf(path) + "/" + TemporaryStem(path);
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
@@ -139,9 +232,45 @@ int PosixFileReplacer::CreateTemporary(const std::string& path, const std::strin
   // A new file no one else can have locked yet: the lock tells it from what a killed
   // replacement left.
   flock(fd, LOCK_EX | LOCK_NB);
-  // The umask narrowed the old file's bits; a file system without them keeps the narrower.
-  if (replacing) fchmod(fd, mode);
+  // Writable by its maker whatever the umask, so that the old file's attributes can be set.
+  if (replacing) fchmod(fd, kMakersOnly);
   *handle = fd;
+  return 0;
+}
+
+int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
+  struct stat old {};
+  if (lstat(like.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+  // The owner first: a change of owner may drop attributes the system ties to it.
+  const int ownerError = KeepOwner(handle, old);
+  std::vector<std::string> had, has;
+  if (const int error = AttributeNames(like, -1, &had); error != 0) return NotCarried(like, "list", error);
+  if (const int error = AttributeNames("", handle, &has); error != 0) return NotCarried(like, "list", error);
+  // None the old file lacks: an access list the folder gives its new files would open the
+  // file to those the old one kept out.
+  for (const std::string& name : has) {
+    if (std::find(had.begin(), had.end(), name) == had.end() && fremovexattr(handle, name.c_str()) != 0 &&
+        errno != ENODATA) {
+      return NotCarried(like, name, errno);
+    }
+  }
+  // The access list last: it may take from the writer the right to set the others.
+  std::stable_partition(had.begin(), had.end(), [](const std::string& name) { return name != kAccessList; });
+  std::vector<char> value, made;
+  for (const std::string& name : had) {
+    if (const int error = AttributeValue(like, -1, name, &value); error != 0) {
+      if (error == ENODATA) continue;  // gone meanwhile
+      return NotCarried(like, name, error);
+    }
+    if (fsetxattr(handle, name.c_str(), value.data(), value.size(), 0) != 0) {
+      const int error = errno;
+      // One the system gave the new file already (a security label) needs no setting.
+      if (AttributeValue("", handle, name, &made) != 0 || made != value) return NotCarried(like, name, error);
+    }
+  }
+  // A file system without permission bits keeps its own.
+  fchmod(handle, old.st_mode & kPermissionBits);
+  if (ownerError != 0) SayOwnerLost(handle, like, old, ownerError);
   return 0;
 }
 

@@ -41,7 +41,10 @@ int FileReplaceContentsImpl(const char* path, const void* buffer, size_t size) {
   }
   const platform::ReplaceResult result = platform::GetFileReplacer().Replace(path, buffer, size);
   if (result.ok()) return 0;
-  if (!result.end.empty()) {
+  if (!result.end.empty() && result.error == ESTALE) {
+    LogAddFormat("ファイル %s は書き込みませんでした (書き込みの間にリンクの行き先が %s に変わりました) in FileReplaceContents\n",
+                 path, result.end.c_str());
+  } else if (!result.end.empty()) {
     LogAddFormat("ファイル %s は書き込みませんでした (%s は%sで、ファイルではありません) in FileReplaceContents\n", path,
                  result.end.c_str(), KindWords(result.endKind));
   } else {

@@ -270,6 +270,42 @@ TEST_F(SettingsFileTest, FailedWriteLeavesANoticeOfWhatAndWhy) {
   EXPECT_EQ(UserFileNotice(), nullptr);
 }
 
+// A file the player made read-only is not written by the key configuration, an autosave or
+// the editor: the write fails as every failed write does, with its notice, and the old bytes
+// and the mark stay.
+TEST_F(SettingsFileTest, AReadOnlyFileIsNotWrittenAndTheNoticeSaysSo) {
+  const unsigned char stage[4] = {1, 2, 3, 4};
+  const struct {
+    const char* path;
+    std::function<void()> write;
+    const char* notice;
+  } kCases[] = {
+      {"pre.dat", [] { WriteSettingsFile(); }, "設定を保存できませんでした（書き込みが許可されていません）。"},
+      {"data/save1.dat", [] { WriteSaveRecord("data/save1.dat", 1); },
+       "セーブデータを保存できませんでした（書き込みが許可されていません）。"},
+      {"stage/01.stg", [&] { EXPECT_FALSE(WriteUserFile("stage/01.stg", stage, 4)); },
+       "ステージを保存できませんでした（書き込みが許可されていません）。"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ClearUserFileNotice();
+    std::filesystem::create_directories(std::filesystem::path(File(c.path)).parent_path());
+    WriteFileBytes(File(c.path), "old");
+    ASSERT_EQ(chmod(File(c.path).c_str(), 0444), 0);
+    testing::internal::CaptureStderr();
+    c.write();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("cannot write " + std::string(c.path) + ": " + std::strerror(EACCES)), std::string::npos)
+        << errors;
+    EXPECT_STREQ(UserFileNotice(0), c.notice);
+    EXPECT_STREQ(UserFileNotice(1), "前のデータはそのまま残っています。");
+    EXPECT_EQ(ReadFileBytes(File(c.path)), "old");
+    struct stat st {};
+    ASSERT_EQ(stat(File(c.path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+  }
+}
+
 class SaveRecordTest : public shell_test::ShellTest {
  protected:
   SaveRecordTest() { std::filesystem::create_directory(File("data")); }

@@ -7,12 +7,17 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -178,7 +183,7 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
   const mode_t before = umask(022);
   for (const mode_t umaskNow : {022, 077}) {
     umask(umaskNow);
-    for (const mode_t mode : {0600, 0640, 0664, 0444, 0755}) {
+    for (const mode_t mode : {0600, 0640, 0664, 0755}) {
       for (const char* name : {"save1.dat", "link.dat"}) {
         SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode) + " umask " + std::to_string(umaskNow));
         const std::string file = std::string(name) == "link.dat" ? dir_.File("elsewhere/target.dat") : dir_.File(name);
@@ -211,6 +216,395 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
   }
   umask(before);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.dat")));
+}
+
+// What a file has beside its bytes and its permission bits: owner, group and every extended
+// attribute (the access list among them), by name.
+struct Kept {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t bits = 0;
+  std::map<std::string, std::string> attributes;
+  bool operator==(const Kept&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Kept& kept) {
+  out << kept.uid << ":" << kept.gid << " mode " << std::oct << kept.bits << std::dec;
+  for (const auto& [name, value] : kept.attributes) out << " " << name << "(" << value.size() << " bytes)";
+  return out;
+}
+
+Kept WhatItHas(const std::string& path) {
+  Kept kept;
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  kept.uid = st.st_uid;
+  kept.gid = st.st_gid;
+  kept.bits = st.st_mode & 07777;
+  char names[4096];
+  const ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[1024];
+    const ssize_t length = lgetxattr(path.c_str(), names + at, value, sizeof value);
+    EXPECT_GE(length, 0) << names + at;
+    kept.attributes[names + at] = std::string(value, static_cast<size_t>(std::max<ssize_t>(length, 0)));
+  }
+  return kept;
+}
+
+// An access list as the system keeps it in "system.posix_acl_access": a version, then entries
+// of a tag, the rights (4 read, 2 write, 1 run) and a user or group id, little-endian.
+constexpr uint16_t kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04, kMaskEntry = 0x10, kOthersEntry = 0x20;
+struct AclEntry {
+  uint16_t tag;
+  uint16_t rights;
+  uint32_t id;
+};
+std::string AccessList(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(2, 4);
+  for (const AclEntry& entry : entries) {
+    put(entry.tag, 2);
+    put(entry.rights, 2);
+    put(entry.id, 4);
+  }
+  return bytes;
+}
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr uid_t kSomeone = 1234;
+constexpr gid_t kSomeGroup = 4321;
+
+// The new file has what the old one had beside its bytes, and so has the temporary file from
+// the start (it is never more open than the old one): its owner, its group (a setgid folder's
+// group is the folder's, not the file's), an access list that keeps a user out or lets one in,
+// and no access list where the folder gives its new files one that lets a user in, the
+// user's own attributes; the file a link leads to included, and a copy that moves a file
+// between two drives. Rows the system lets the test make only as the superuser (another
+// owner) or as a member of two groups (the setgid folder) are skipped otherwise, and said so.
+TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
+  WriteFileBytes(dir_.File("probe"), "");
+  if (setxattr(dir_.File("probe").c_str(), "user.probe", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the test folder's file system keeps no user attributes: " << std::strerror(errno);
+  }
+  const bool root = geteuid() == 0;
+  const std::string denies = AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 0, kSomeone}, {kGroupEntry, 4, kNoId},
+                                         {kMaskEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const std::string grants = AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, kSomeone}, {kGroupEntry, 0, kNoId},
+                                         {kMaskEntry, 6, kNoId}, {kOthersEntry, 0, kNoId}});
+  const bool lists = setxattr(dir_.File("probe").c_str(), kAccessList, denies.data(), denies.size(), 0) == 0;
+  if (!lists) std::printf("the test folder's file system keeps no access lists: those rows are skipped\n");
+  // A group of the test's other than its own, for a setgid folder.
+  gid_t other = root ? kSomeGroup : getegid();
+  if (!root) {
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+      if (groups[i] != getegid()) other = groups[i];
+    }
+  }
+  std::filesystem::create_directories(dir_.File("plain"));
+  std::filesystem::create_directories(dir_.File("shared"));
+  // A folder that gives its new files an access list letting a user in.
+  std::filesystem::create_directories(dir_.File("giving"));
+  if (lists) {
+    ASSERT_EQ(setxattr(dir_.File("giving").c_str(), "system.posix_acl_default", grants.data(), grants.size(), 0), 0);
+  }
+  const bool setgid = other != getegid() && chown(dir_.File("shared").c_str(), static_cast<uid_t>(-1), other) == 0 &&
+                      chmod(dir_.File("shared").c_str(), 02775) == 0;
+  if (!root) std::printf("not the superuser: the row of another owner is skipped\n");
+  if (!setgid) std::printf("no second group to give a folder: the setgid folder's row is skipped\n");
+  const struct {
+    const char* name;
+    const char* folder;
+    mode_t mode;
+    std::string accessList;  // "" none
+    bool note;               // a user attribute
+    bool otherOwner;         // kSomeone's, group kSomeGroup
+  } kRows[] = {
+      {"an entry that keeps a user out", "plain", 0644, denies, false, false},
+      {"an entry that lets a user in", "plain", 0600, grants, false, false},
+      {"a user attribute", "plain", 0640, "", true, false},
+      {"an access list and a user attribute", "plain", 0644, denies, true, false},
+      {"another owner", "plain", 0640, "", false, true},
+      {"another owner with an access list", "plain", 0640, grants, true, true},
+      {"the file's own group in a setgid folder", "shared", 0660, "", false, false},
+      {"no access list in a folder that gives one", "giving", 0640, "", false, false},
+      {"its own access list in a folder that gives another", "giving", 0644, denies, false, false},
+  };
+  for (const auto& row : kRows) {
+    const bool giving = std::string(row.folder) == "giving";
+    if (((!row.accessList.empty() || giving) && !lists) || (row.otherOwner && !root) ||
+        (std::string(row.folder) == "shared" && !setgid)) {
+      continue;
+    }
+    const std::string file = dir_.File(std::string(row.folder) + "/save1.dat");
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (throughLink ? " through a link" : ""));
+      std::filesystem::remove(file);
+      WriteFileBytes(file, kOld);
+      ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), getegid()), 0);
+      ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
+      if (row.otherOwner) { ASSERT_EQ(chown(file.c_str(), kSomeone, kSomeGroup), 0); }
+      if (giving) { ASSERT_EQ(removexattr(file.c_str(), kAccessList), 0) << "the player took the folder's list away"; }
+      if (!row.accessList.empty()) {
+        ASSERT_EQ(setxattr(file.c_str(), kAccessList, row.accessList.data(), row.accessList.size(), 0), 0);
+      }
+      if (row.note) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "mine", 4, 0), 0); }
+      const Kept had = WhatItHas(file);
+      std::filesystem::remove(dir_.File("link.dat"));
+      std::filesystem::create_symlink(file, dir_.File("link.dat"));
+      PendingReplace pending;
+      ASSERT_TRUE(platform::GetFileReplacer().Begin(throughLink ? dir_.File("link.dat") : file, &pending).ok());
+      EXPECT_EQ(WhatItHas(pending.temporary), had) << "the temporary file, before any byte is in it";
+      ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+      ASSERT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+      EXPECT_EQ(WhatItHas(file), had);
+      EXPECT_EQ(ReadFileBytes(file), kNew);
+    }
+  }
+  // A move between two drives makes its copy with what the moved file has.
+  if (lists) {
+    std::filesystem::create_directories(dir_.File("elsewhere"));
+    WriteFileBytes(dir_.File("moved.dat"), kOld);
+    ASSERT_EQ(setxattr(dir_.File("moved.dat").c_str(), kAccessList, denies.data(), denies.size(), 0), 0);
+    ASSERT_EQ(setxattr(dir_.File("moved.dat").c_str(), "user.note", "mine", 4, 0), 0);
+    if (root) { ASSERT_EQ(chown(dir_.File("moved.dat").c_str(), kSomeone, kSomeGroup), 0); }
+    const Kept had = WhatItHas(dir_.File("moved.dat"));
+    FailingFileReplacer twoDrives;
+    twoDrives.SplitFolders(true);
+    platform::SetFileReplacer(&twoDrives);
+    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("moved.dat"), dir_.File("elsewhere/moved.dat")), 0);
+    platform::SetFileReplacer(nullptr);
+    EXPECT_EQ(WhatItHas(dir_.File("elsewhere/moved.dat")), had);
+    EXPECT_FALSE(FileExists(dir_.File("moved.dat")));
+  }
+}
+
+// A file the writer may not write is not replaced: one without any write bit (the player's
+// read-only mark, which holds against the superuser too), the file a link leads to included,
+// and one made so while the bytes came. The old bytes and bits stay and no temporary file is
+// left. A move between two drives is no replacement: it keeps a read-only file read-only.
+TEST_F(FileReplaceTest, AFileWithoutWritePermissionIsNotReplaced) {
+  std::filesystem::create_directories(dir_.File("elsewhere"));
+  std::filesystem::create_symlink(dir_.File("elsewhere/target.dat"), dir_.File("link.dat"));
+  for (const mode_t mode : {0444, 0400, 0555, 0}) {
+    for (const char* name : {"pre.dat", "link.dat"}) {
+      char trace[64];
+      std::snprintf(trace, sizeof trace, "%s mode %04o", name, static_cast<unsigned>(mode));
+      SCOPED_TRACE(trace);
+      const bool link = std::string(name) == "link.dat";
+      const std::string file = link ? dir_.File("elsewhere/target.dat") : dir_.File(name);
+      std::filesystem::remove(file);
+      WriteFileBytes(file, kOld);
+      ASSERT_EQ(chmod(file.c_str(), mode), 0);
+      const ReplaceResult result = Replace(name, kNew);
+      EXPECT_EQ(result.failedStep, ReplaceStep::kAccess);
+      EXPECT_EQ(result.error, EACCES);
+      EXPECT_EQ(ReadFileBytes(file), kOld);
+      EXPECT_EQ(PermissionBits(file), mode);
+      EXPECT_EQ(OtherFiles(dir_.File("elsewhere"), "target.dat"), 0) << "no temporary file";
+      EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 2) << "the folder and the link only";
+      if (link) { EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(name))); }
+    }
+  }
+  // Made read-only while the bytes came.
+  WriteFileBytes(dir_.File("save1.dat"), kOld);
+  PendingReplace pending;
+  ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("save1.dat"), &pending).ok());
+  ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+  ASSERT_EQ(chmod(dir_.File("save1.dat").c_str(), 0444), 0);
+  const ReplaceResult finished = platform::GetFileReplacer().Finish(&pending);
+  EXPECT_EQ(finished.failedStep, ReplaceStep::kAccess);
+  EXPECT_EQ(finished.error, EACCES);
+  EXPECT_EQ(ReadFileBytes(dir_.File("save1.dat")), kOld);
+  EXPECT_FALSE(FileExists(pending.temporary));
+
+  FailingFileReplacer twoDrives;
+  twoDrives.SplitFolders(true);
+  platform::SetFileReplacer(&twoDrives);
+  ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("save1.dat"), dir_.File("elsewhere/save1.dat")), 0);
+  platform::SetFileReplacer(nullptr);
+  EXPECT_EQ(PermissionBits(dir_.File("elsewhere/save1.dat")), 0444u);
+  EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/save1.dat")), kOld);
+}
+
+// A replacement made by the unprivileged user nobody in a child process: its failed step,
+// error and what it said on the standard error.
+struct NobodysWrite {
+  ReplaceStep step = ReplaceStep::kNone;
+  int error = 0;
+  std::string said;
+};
+constexpr uid_t kNobodysId = 65534;
+NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFile, mode_t mask) {
+  int result[2];
+  EXPECT_EQ(pipe(result), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (freopen(saidFile.c_str(), "w", stderr) == nullptr || setgroups(0, nullptr) != 0 || setgid(kNobodysId) != 0 ||
+        setuid(kNobodysId) != 0) {
+      _exit(10);
+    }
+    umask(mask);
+    const ReplaceResult replaced = platform::GetFileReplacer().Replace(path, kNew.data(), kNew.size());
+    const int sent[2] = {static_cast<int>(replaced.failedStep), replaced.error};
+    std::fflush(stderr);
+    _exit(write(result[1], sent, sizeof sent) == sizeof sent ? 0 : 11);
+  }
+  close(result[1]);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int got[2] = {0, 0};
+  EXPECT_EQ(read(result[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+  close(result[0]);
+  return {static_cast<ReplaceStep>(got[0]), got[1], ReadFileBytes(saidFile)};
+}
+
+// A writer that is not the superuser, as the system lets it: where it may not make the new
+// file the owner's it writes all the same and says so; a file it may not write, or an attribute
+// it may not read (and so cannot carry), refuses the write, named, and the old file stays. Its
+// own file keeps its attribute under a umask that would take the writer's write bit away.
+TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write as another user";
+  WriteFileBytes(dir_.File("probe"), "");
+  if (setxattr(dir_.File("probe").c_str(), "user.probe", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the test folder's file system keeps no user attributes: " << std::strerror(errno);
+  }
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  std::filesystem::create_directories(dir_.File("open"));
+  ASSERT_EQ(chmod(dir_.File("open").c_str(), 0777), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool note;
+    bool nobodys;  // the writer's own file
+    mode_t mask;
+    ReplaceStep step;
+    int error;
+    const char* said;
+  } kCases[] = {
+      {"a file all may write", 0666, false, false, 022, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
+      {"a file only its owner may write", 0644, false, false, 022, ReplaceStep::kAccess, EACCES, ""},
+      {"an attribute the writer may not read", 0622, true, false, 022, ReplaceStep::kKeep, EACCES,
+       "its attribute user.note cannot be carried"},
+      {"its own file under the umask 0277", 0644, true, true, 0277, ReplaceStep::kNone, 0, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_.File("open/pre.dat");
+    std::filesystem::remove(file);
+    WriteFileBytes(file, kOld);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (c.note) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "mine", 4, 0), 0); }
+    if (c.nobodys) { ASSERT_EQ(chown(file.c_str(), kNobodysId, kNobodysId), 0); }
+    const Kept had = WhatItHas(file);
+    const NobodysWrite written = ReplaceAsNobody(file, dir_.File("said"), c.mask);
+    EXPECT_EQ(written.step, c.step);
+    EXPECT_EQ(written.error, c.error);
+    if (*c.said == '\0') {
+      EXPECT_EQ(written.said, "");
+    } else {
+      EXPECT_NE(written.said.find(std::string("file replace: ") + file), std::string::npos) << written.said;
+      EXPECT_NE(written.said.find(c.said), std::string::npos) << written.said;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    if (c.step == ReplaceStep::kNone) {
+      EXPECT_EQ(ReadFileBytes(file), kNew);
+      EXPECT_EQ(st.st_uid, kNobodysId) << "the writer's own";
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+      if (c.nobodys) { EXPECT_EQ(WhatItHas(file), had); }
+    } else {
+      EXPECT_EQ(ReadFileBytes(file), kOld);
+      EXPECT_EQ(WhatItHas(file), had);
+      EXPECT_EQ(OtherFiles(dir_.File("open"), "pre.dat"), 0) << "no temporary file";
+    }
+  }
+}
+
+// Links that lead elsewhere by the rename than when the write began are not renamed over:
+// the end made a link to another file, the link made to lead to another, a plain file made
+// a link; nor is an end made a FIFO meanwhile. Each is refused and named, everything stays.
+// Links that still lead to the same file put the bytes there.
+TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
+  const std::string real = std::filesystem::canonical(dir_.path()).string();
+  const auto relink = [&](const char* target, const char* link) {
+    std::filesystem::remove(dir_.File(link));
+    std::filesystem::create_symlink(target, dir_.File(link));
+  };
+  const struct {
+    const char* name;
+    const char* given;
+    std::function<void()> change;
+    int error;  // 0: written
+    EndKind kind;
+    std::string end;
+  } kCases[] = {
+      {"the end made a link to another file", "link.dat", [&] { relink("other.dat", "end.dat"); }, ESTALE,
+       EndKind::kFile, real + "/other.dat"},
+      {"the link made to lead to another file", "link.dat", [&] { relink("other.dat", "link.dat"); }, ESTALE,
+       EndKind::kFile, real + "/other.dat"},
+      {"a plain file made a link", "end.dat", [&] { relink("other.dat", "end.dat"); }, ESTALE, EndKind::kFile,
+       real + "/other.dat"},
+      {"the link made to lead nowhere", "link.dat", [&] { relink("none.dat", "link.dat"); }, ESTALE,
+       EndKind::kMissing, real + "/none.dat"},
+      {"the end made a FIFO", "link.dat",
+       [&] {
+         std::filesystem::remove(dir_.File("end.dat"));
+         ASSERT_EQ(mkfifo(dir_.File("end.dat").c_str(), 0600), 0);
+       },
+       EINVAL, EndKind::kFifo, real + "/end.dat"},
+      {"the link made again to the same end", "link.dat", [&] { relink("end.dat", "link.dat"); }, 0, EndKind::kFile,
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"end.dat", "other.dat", "link.dat", "none.dat"}) std::filesystem::remove(dir_.File(name));
+    WriteFileBytes(dir_.File("end.dat"), kOld);
+    WriteFileBytes(dir_.File("other.dat"), "another");
+    relink("end.dat", "link.dat");
+    PendingReplace pending;
+    ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File(c.given), &pending).ok());
+    ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+    c.change();
+    const std::string linkNow = std::filesystem::read_symlink(dir_.File("link.dat"));
+    const std::string endNow = std::filesystem::is_symlink(dir_.File("end.dat"))
+                                   ? std::filesystem::read_symlink(dir_.File("end.dat")).string()
+                                   : "";
+    testing::internal::CaptureStderr();
+    const ReplaceResult finished = platform::GetFileReplacer().Finish(&pending);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(FileExists(pending.temporary));
+    EXPECT_EQ(std::filesystem::read_symlink(dir_.File("link.dat")), linkNow) << "the link stays";
+    EXPECT_EQ(ReadFileBytes(dir_.File("other.dat")), "another");
+    EXPECT_FALSE(FileExists(dir_.File("none.dat")));
+    if (c.error == 0) {
+      EXPECT_TRUE(finished.ok());
+      EXPECT_EQ(ReadFileBytes(dir_.File("end.dat")), kNew);
+      continue;
+    }
+    EXPECT_EQ(finished.failedStep, ReplaceStep::kFollow);
+    EXPECT_EQ(finished.error, c.error);
+    EXPECT_EQ(finished.end, c.end);
+    EXPECT_EQ(finished.endKind, c.kind);
+    if (c.error == ESTALE) { EXPECT_NE(said.find(c.end), std::string::npos) << said; }
+    if (!endNow.empty()) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("end.dat"))) << "the end stays a link";
+      if (std::filesystem::is_symlink(dir_.File("end.dat"))) {
+        EXPECT_EQ(std::filesystem::read_symlink(dir_.File("end.dat")), endNow);
+      }
+    } else if (c.kind == EndKind::kFifo) {
+      EXPECT_TRUE(std::filesystem::is_fifo(dir_.File("end.dat")));
+    } else {
+      EXPECT_EQ(ReadFileBytes(dir_.File("end.dat")), kOld);
+    }
+  }
 }
 
 // A write replaces a regular file or makes a missing one; a path or a chain of links that
@@ -322,7 +716,8 @@ TEST_F(FileReplaceTest, FailureAtAnyStepLeavesTheOldFile) {
     size_t bytesBefore;
   };
   const Case cases[] = {
-      {ReplaceStep::kCreate, EACCES, 0}, {ReplaceStep::kWrite, ENOSPC, 0},
+      {ReplaceStep::kAccess, EACCES, 0}, {ReplaceStep::kCreate, EACCES, 0},
+      {ReplaceStep::kKeep, ENOTSUP, 0},  {ReplaceStep::kWrite, ENOSPC, 0},
       {ReplaceStep::kWrite, ENOSPC, 100}, {ReplaceStep::kWrite, EFBIG, 511},
       {ReplaceStep::kFlush, EIO, 0},     {ReplaceStep::kClose, EIO, 0},
       {ReplaceStep::kRename, EXDEV, 0},
@@ -488,6 +883,25 @@ TEST_F(FileReplaceTest, EntriesNameTheEndAWriteWouldReplace) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(FileReplaceContents("save.dat", kNew.data(), kNew.size()), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("T/file")), kNew);
+
+  // The link made to lead elsewhere while the bytes went to the disk: the new end is named.
+  FailingFileReplacer watched;
+  watched.WatchSyncs([&](int) {
+    std::filesystem::remove(dir_.File("save.dat"));
+    std::filesystem::create_symlink("T/other", dir_.File("save.dat"));
+  });
+  platform::SetFileReplacer(&watched);
+  rt::SetLogDirectory(dir_.path());
+  rt::LogStart();
+  errno = 0;
+  EXPECT_EQ(FileReplaceContents("save.dat", kOld.data(), kOld.size()), -1);
+  EXPECT_EQ(errno, ESTALE);
+  platform::SetFileReplacer(nullptr);
+  const std::string relinked = ReadFileBytes(dir_.File("Log.txt"));
+  rt::GetLogState() = rt::LogState{};
+  EXPECT_NE(relinked.find("リンクの行き先が " + realT + "/other に変わりました"), std::string::npos) << relinked;
+  EXPECT_EQ(ReadFileBytes(dir_.File("T/file")), kNew);
+  EXPECT_FALSE(FileExists(dir_.File("T/other")));
 }
 
 }  // namespace
