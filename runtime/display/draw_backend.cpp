@@ -4,7 +4,6 @@
 
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_path.h"
-#include "runtime/display/mask_screen.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/surface_data.h"
 
@@ -13,7 +12,7 @@ namespace rt {
 int G_DD_DrawGraphF(double x, double y, const GraphRecord* graph, int transparent, int intFlag) {
   G_D3D_FlushCurrentVertexBuffer();
   if (!graph || graph->surfaceCount < 1) return -1;
-  return DrawingPath().DrawPiece(ToPixel(x), ToPixel(y), static_cast<int>(graph->surfaceHandles[0]), transparent);
+  return DrawingPath().PutPieceByHandle(ToPixel(x), ToPixel(y), static_cast<int>(graph->surfaceHandles[0]), transparent);
 }
 
 int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord* graph, int transparent, int mode2D,
@@ -27,7 +26,7 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
     data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
     if (!data) return -1;
   }
-  return path.DrawPolygon(triangles, count, piece, data, transparent, mode2D, useZ, changed);
+  return path.PutPolygon(triangles, count, piece, data, transparent, mode2D, useZ, changed);
 }
 
 int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph) {
@@ -53,14 +52,6 @@ const MEMIMG* GetBlendGraphMemImg() {
   const SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
   if (!data || !data->software || !data->image.pixels) return nullptr;
   return &data->image;
-}
-
-int BeginMaskDrawRect(int x1, int y1, int x2, int y2) {
-  return SaveMaskDrawRect(x1, y1, x2, y2, GetDrawTarget().targetSurface, GetDrawTarget().targetMemImg);
-}
-
-int EndMaskDrawRect(int x1, int y1, int x2, int y2) {
-  return ApplyMaskDrawRect(x1, y1, x2, y2, GetDrawTarget().targetSurface, GetDrawTarget().targetMemImg);
 }
 
 int BeginSoftDrawOnTarget(const Surface2D* source, int allowDirect, const RECT* sourceRect, const RECT* destRect,

@@ -4,8 +4,6 @@
 #include <limits>
 
 #include "runtime/core/window.h"
-#include "runtime/display/direct3d.h"
-#include "runtime/display/screen_flip.h"
 
 namespace rt {
 namespace {
@@ -13,18 +11,19 @@ namespace {
 // Before display start-up has made its screens nothing can be drawn.
 class NoScreen final : public DrawPath {
  public:
-  int DrawGraph(int, int, const Surface2D&, SurfaceData&, int) override { return -1; }
-  int DrawPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int,
+  int PutPiece(int, int, const Surface2D&, SurfaceData&, int) override { return -1; }
+  int PutPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int,
                   const RECT&) override {
     return -1;
   }
-  int DrawLineList(const LineRecord*, int) override { return -1; }
-  int DrawGraphStretched(const StretchedDraw&) override { return -1; }
-  int DrawGraphRotated(const RotatedDraw&) override { return -1; }
-  int DrawGraphTriangle(const TriangleDraw&) override { return -1; }
+  int PutLineList(const LineRecord*, int) override { return -1; }
+  int PutStretched(const StretchedDraw&) override { return -1; }
+  int PutRotated(const RotatedDraw&) override { return -1; }
+  int PutTriangle(const TriangleDraw&) override { return -1; }
   int CopyDrawScreenToGraph(const RECT&, GraphRecord&, const Surface2D&, SurfaceData&) override { return -1; }
   int BeginSoftDraw(const Surface2D*, int, const RECT*, const RECT*, int, uint32_t*, uint32_t*) override {
-    G_D3D_FlushCurrentVertexBuffer();
+    // While the target is being changed the chosen path's batch still goes out first.
+    CurrentDrawPath().SendDeviceBatch();
     GetSoftDrawState() = SoftDrawState{};
     return -1;
   }
@@ -39,14 +38,14 @@ class NoScreen final : public DrawPath {
 
 }  // namespace
 
-int DrawPath::DrawPiece(int x, int y, int pieceHandle, int transparent) {
+int DrawPath::PutPieceByHandle(int x, int y, int pieceHandle, int transparent) {
   const Surface2D* piece = GetSurface2D(pieceHandle);
   SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
   if (!data) return -1;
-  return DrawGraph(x, y, *piece, *data, transparent);
+  return PutPiece(x, y, *piece, *data, transparent);
 }
 
-int DrawPath::DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
+int DrawPath::PutLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   const RECT box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   const int32_t param = GetDrawState().blendParam;
   const LineRecord lines[4] = {
@@ -55,7 +54,7 @@ int DrawPath::DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
       {box.right - 1, box.bottom - 1, box.left, box.bottom - 1, color, param},
       {box.left, box.bottom - 1, box.left, box.top, color, param},
   };
-  return DrawLineList(lines, 4);
+  return PutLineList(lines, 4);
 }
 
 RECT DrawPath::LineBox(int x1, int y1, int x2, int y2) {
@@ -79,8 +78,8 @@ void DrawPath::AimAtScreenImages(int screen, DrawTarget& target) {
   }
 }
 
-void DrawPath::EndDeviceScene() const {
-  if (GetScreenStateRecord().path.DeviceReady()) G_D3D_EndScene();
+void DrawPath::EndDeviceScene() {
+  if (GetScreenStateRecord().path.DeviceReady()) EndScene3D();
 }
 
 bool DrawPath::PaletteScreen() const { return GetScreenStateRecord().path.PaletteScreen(); }
@@ -89,8 +88,7 @@ bool DrawPath::FrontScreenIsVisibleSurface() const {
   return !GetScreenStateRecord().useTempPrimary && GetWindowModeFlag();
 }
 
-int DrawPath::FlipScreen() { return G_DD_FlipScreen(); }
-int DrawPath::PresentFrontScreenRect(const RECT& clipped) { return PresentFrontScreenRectOnDevice(clipped); }
+int DrawPath::ShowFrontScreenRect(const RECT& clipped) { return PresentFrontScreenRectOnDevice(clipped); }
 int DrawPath::FetchFrontScreen() { return 0; }
 
 DrawPath& NoScreenDrawPath() {

@@ -328,7 +328,7 @@ TEST_F(Device3DDrawTest, A2DDrawOnTheTargetComesAfterTheBatchedGraphs) {
   DrawGraph(10, 10, graph_, 1);
   device_.calls.clear();
   // The copy of a 2D surface the string draw makes.
-  rt::DrawingPath().DrawPiece(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
+  rt::DrawingPath().PutPieceByHandle(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
   size_t drawn = device_.calls.size(), touched = device_.calls.size();
   for (size_t i = 0; i < device_.calls.size(); ++i) {
     const std::string& name = device_.calls[i].name;

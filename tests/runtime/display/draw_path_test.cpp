@@ -111,7 +111,7 @@ TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   ASSERT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   rt::ResetDisplayState();
   EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kNoScreen);
-  EXPECT_EQ(rt::DrawingPath().DrawPixel(0, 0, 0xFF), -1);
+  EXPECT_EQ(rt::DrawingPath().PutPixel(0, 0, 0xFF), -1);
   rt::GetScreenStateRecord() = saved;
 }
 
