@@ -1,6 +1,7 @@
 #include "runtime/display/draw_path.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "runtime/core/window.h"
@@ -141,6 +142,36 @@ RECT CircleDirtyRect(int x, int y, int radius) {
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+const MEMIMG* GetBlendGraphMemImg() {
+  const int blend = GetDrawState().blendGraph;
+  if (blend == -1) return nullptr;
+  const GraphRecord* graph = GetGraphRecord(blend);
+  if (!graph || graph->create.use3D || graph->surfaceCount < 1) return nullptr;
+  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
+  const SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
+  if (!data || !data->software || !data->image.pixels) return nullptr;
+  return &data->image;
+}
+
+void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area) {
+  const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
+  if (format.noneMask == 0 || !device) return;
+  platform::LockedPixels locked;
+  if (device->Lock(surface, &area, &locked) != 0) return;
+  const int bytes = locked.format.bits / 8;
+  for (int y = 0; y < locked.height; ++y) {
+    uint8_t* row = locked.pixels + static_cast<ptrdiff_t>(y) * locked.pitch;
+    for (int x = 0; x < locked.width; ++x) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + x * bytes, static_cast<size_t>(bytes));
+      v |= format.noneMask;
+      std::memcpy(row + x * bytes, &v, static_cast<size_t>(bytes));
+    }
+  }
+  device->Unlock(surface);
 }
 
 }  // namespace rt

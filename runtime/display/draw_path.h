@@ -201,6 +201,11 @@ int ToPixel(double v);
 // The rectangle a circle's draw changes (one pixel past the radius on every side).
 RECT CircleDirtyRect(int x, int y, int radius);
 int32_t Clamp32(int64_t v);
+// The software image of the current blend graph; null when none is set or it has none.
+const MEMIMG* GetBlendGraphMemImg();
+// Sets the bits of the screen format that carry no colour (the top byte of XRGB) to ones
+// over a copied area of a device surface, as texture alpha expects of a screen capture.
+void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area);
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
 // Locked device memory described as an image in the screen's colour format.
 GraphImage ScreenFormatImage(const platform::LockedPixels& locked);

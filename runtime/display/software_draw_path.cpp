@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "runtime/core/window.h"
-#include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
-#include "runtime/display/output_surfaces.h"
 #include "runtime/softrender/blit_memimg.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"

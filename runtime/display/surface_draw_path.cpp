@@ -2,6 +2,8 @@
 // too long to be read inline, and the copy of a device screen into a graph.
 #include "runtime/display/surface_draw_path.h"
 
+#include "runtime/display/output_surfaces.h"
+
 namespace rt {
 namespace {
 

@@ -13,9 +13,7 @@
 
 #include "platform/system/clock.h"
 #include "runtime/core/window.h"
-#include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
-#include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_present.h"
 #include "runtime/image/convert_blt.h"
 #include "runtime/image/device_3d_state.h"
