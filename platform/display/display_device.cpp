@@ -1,5 +1,5 @@
 // The surfaces every display device keeps in system memory, the copies between them, and
-// the override.
+// the override and the maker tests install.
 #include "platform/display/display_device.h"
 
 #include "platform/display/display_surface.h"
@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 DisplayDevice* g_override = nullptr;
+std::function<std::unique_ptr<DisplayDevice>()> g_maker;
 
 uint32_t ReadPixel(const uint8_t* p, int bytes) {
   uint32_t v = 0;
@@ -571,6 +572,8 @@ bool DisplayDevice::ReadFrame(const LockedPixels& primary, std::vector<uint32_t>
 
 void SetDisplayDeviceOverride(DisplayDevice* device) { g_override = device; }
 
+void SetDisplayDeviceMaker(std::function<std::unique_ptr<DisplayDevice>()> maker) { g_maker = std::move(maker); }
+
 DisplayDevice* AcquireDisplayDevice(Window* window, std::unique_ptr<DisplayDevice>* owned) {
   owned->reset();
   if (g_override) {
@@ -578,7 +581,7 @@ DisplayDevice* AcquireDisplayDevice(Window* window, std::unique_ptr<DisplayDevic
     g_override->Check("Acquire", {});
     return g_override;
   }
-  *owned = CreateGlDisplayDevice(window);
+  *owned = g_maker ? g_maker() : CreateGlDisplayDevice(window);
   return owned->get();
 }
 

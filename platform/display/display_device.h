@@ -14,6 +14,7 @@
 // memory only for the part the processor is about to read or write.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -277,8 +278,14 @@ class DisplayDevice {
 // keeps ownership.
 void SetDisplayDeviceOverride(DisplayDevice* device);
 
+// Tests hand the runtime a device to own, as it owns the GL device it makes: while a maker is
+// installed (and no override), the runtime's device comes from it (an empty maker: the GL
+// device again).
+void SetDisplayDeviceMaker(std::function<std::unique_ptr<DisplayDevice>()> maker);
+
 // The device for the window: the override when one is installed (null when it refuses to
-// be had), else the GL device, which *owned then holds. Null when there is none.
+// be had), else the maker's or the GL device, which *owned then holds. Null when there is
+// none.
 DisplayDevice* AcquireDisplayDevice(Window* window, std::unique_ptr<DisplayDevice>* owned);
 
 // The OpenGL device sharing the window's GL context; null when the window has none or the

@@ -54,7 +54,20 @@ void RecordingDisplayDevice::Show(const LockedPixels& primary, bool waitVBlank) 
   }
 }
 
+void RecordingDisplayDevice::operator delete(RecordingDisplayDevice* device, std::destroying_delete_t) {
+  if (device->keptWhenDropped_) {
+    device->dropped = true;
+    return;
+  }
+  device->~RecordingDisplayDevice();
+  ::operator delete(device);
+}
+
 bool RecordingDisplayDevice::Allow(const DeviceCall& call) {
+  if (dropped) {
+    callsAfterDrop.push_back(call);
+    return false;
+  }
   calls.push_back(call);
   return std::find(failingCalls.begin(), failingCalls.end(), call.name) == failingCalls.end();
 }
@@ -74,6 +87,28 @@ bool RecordingDisplayDevice::Render3D(const Device3DState& state, PrimitiveKind 
   d.state = state;
   draws.push_back(std::move(d));
   return true;
+}
+
+RecordingDeviceMaker::RecordingDeviceMaker(bool with3D) {
+  SetDisplayDeviceMaker([this, with3D]() -> std::unique_ptr<DisplayDevice> {
+    auto device = std::make_unique<RecordingDisplayDevice>(with3D);
+    device->keptWhenDropped_ = true;
+    made_.push_back(device.get());
+    return device;
+  });
+}
+
+// A double the runtime still holds is the runtime's to free.
+RecordingDeviceMaker::~RecordingDeviceMaker() {
+  SetDisplayDeviceMaker(nullptr);
+  for (RecordingDisplayDevice* device : made_) {
+    if (!device->dropped) {
+      device->keptWhenDropped_ = false;
+      continue;
+    }
+    device->~RecordingDisplayDevice();
+    ::operator delete(device);
+  }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The display device's test double, apart from the device so that the game links none of it.
 #pragma once
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ class RecordingDisplayDevice final : public DisplayDevice {
   int CountCalls(const std::string& name) const;
   uint32_t ShownPixel(int x, int y) const;
 
+  // A double the runtime owns (RecordingDeviceMaker) is not freed when the runtime lets it
+  // go: it is marked dropped, and every later call on it is refused and kept here, so that
+  // a call on a dropped device shows in the test rather than as a read of freed memory.
+  bool dropped = false;
+  std::vector<DeviceCall> callsAfterDrop;
+  static void operator delete(RecordingDisplayDevice* device, std::destroying_delete_t);
+
  protected:
   bool ApplyDisplayMode(int width, int height, int bits, int refreshRate) override;
   void ApplyDesktopMode() override {}
@@ -64,6 +72,26 @@ class RecordingDisplayDevice final : public DisplayDevice {
                 int count) override;
   std::vector<Device3DInfo> Devices3D() const override { return devices3D; }
   std::vector<DevicePixelFormat> TextureFormats3D() const override { return textureFormats; }
+
+ private:
+  friend class RecordingDeviceMaker;
+  bool keptWhenDropped_ = false;
+};
+
+// Installed as the platform's device maker while it lives: each device the runtime makes is
+// a new double that the runtime owns; the doubles it drops are kept until the maker goes.
+class RecordingDeviceMaker {
+ public:
+  // with3D: as RecordingDisplayDevice's.
+  explicit RecordingDeviceMaker(bool with3D = false);
+  ~RecordingDeviceMaker();
+  RecordingDeviceMaker(const RecordingDeviceMaker&) = delete;
+  RecordingDeviceMaker& operator=(const RecordingDeviceMaker&) = delete;
+  // Every double made so far, the first first (the runtime may still hold the last).
+  const std::vector<RecordingDisplayDevice*>& made() const { return made_; }
+
+ private:
+  std::vector<RecordingDisplayDevice*> made_;
 };
 
 }  // namespace platform

@@ -503,7 +503,7 @@ int G_D3D_DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
   // A radius beyond any screen would walk its octant step by step here; the software draw
   // passes over the steps that cannot reach the draw area.
   if (g.d3dTargetUnusable || radius > kLongestCircleWalk) {
-    return SurfaceDrawPath().DrawCircle(x, y, radius, color, fillFlag);
+    return SurfaceDrawPath().PutCircle(x, y, radius, color, fillFlag);
   }
   if (radius < 0) return 0;
   const RECT& a = GetDrawState().drawArea;

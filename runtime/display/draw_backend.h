@@ -23,12 +23,6 @@ int G_DD_DrawPolygon(const VertexTriple* triangles, int count, const GraphRecord
                      int useZ, const RECT& changed);
 int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord* graph);
 
-// The software image of the current blend graph; null when none is set or it has none.
-const MEMIMG* GetBlendGraphMemImg();
-
-int BeginMaskDrawRect(int x1, int y1, int x2, int y2);
-int EndMaskDrawRect(int x1, int y1, int x2, int y2);
-
 // Prepares the target (and the source piece, when given) for a software draw: on a software
 // screen nothing is prepared and 0 comes back at once. A device target is locked (or copied
 // to the work surface first) and wrapped in GetSoftDrawState's images, or marked for one
@@ -38,6 +32,5 @@ int EndMaskDrawRect(int x1, int y1, int x2, int y2);
 int BeginSoftDrawOnTarget(const Surface2D* source, int allowDirect, const RECT* sourceRect, const RECT* destRect,
                           int colourOnly, uint32_t* colour1, uint32_t* colour2);
 int EndSoftDrawOnTarget();
-void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area);
 
 }  // namespace rt

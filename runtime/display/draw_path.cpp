@@ -1,11 +1,10 @@
 #include "runtime/display/draw_path.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "runtime/core/window.h"
-#include "runtime/display/direct3d.h"
-#include "runtime/display/screen_flip.h"
 
 namespace rt {
 namespace {
@@ -13,18 +12,19 @@ namespace {
 // Before display start-up has made its screens nothing can be drawn.
 class NoScreen final : public DrawPath {
  public:
-  int DrawGraph(int, int, const Surface2D&, SurfaceData&, int) override { return -1; }
-  int DrawPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int,
+  int PutPiece(int, int, const Surface2D&, SurfaceData&, int) override { return -1; }
+  int PutPolygon(const VertexTriple*, int, const Surface2D*, const SurfaceData*, int, int, int,
                   const RECT&) override {
     return -1;
   }
-  int DrawLineList(const LineRecord*, int) override { return -1; }
-  int DrawGraphStretched(const StretchedDraw&) override { return -1; }
-  int DrawGraphRotated(const RotatedDraw&) override { return -1; }
-  int DrawGraphTriangle(const TriangleDraw&) override { return -1; }
+  int PutLineList(const LineRecord*, int) override { return -1; }
+  int PutStretched(const StretchedDraw&) override { return -1; }
+  int PutRotated(const RotatedDraw&) override { return -1; }
+  int PutTriangle(const TriangleDraw&) override { return -1; }
   int CopyDrawScreenToGraph(const RECT&, GraphRecord&, const Surface2D&, SurfaceData&) override { return -1; }
   int BeginSoftDraw(const Surface2D*, int, const RECT*, const RECT*, int, uint32_t*, uint32_t*) override {
-    G_D3D_FlushCurrentVertexBuffer();
+    // While the target is being changed the chosen path's batch still goes out first.
+    CurrentDrawPath().SendDeviceBatch();
     GetSoftDrawState() = SoftDrawState{};
     return -1;
   }
@@ -39,14 +39,14 @@ class NoScreen final : public DrawPath {
 
 }  // namespace
 
-int DrawPath::DrawPiece(int x, int y, int pieceHandle, int transparent) {
+int DrawPath::PutPieceByHandle(int x, int y, int pieceHandle, int transparent) {
   const Surface2D* piece = GetSurface2D(pieceHandle);
   SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
   if (!data) return -1;
-  return DrawGraph(x, y, *piece, *data, transparent);
+  return PutPiece(x, y, *piece, *data, transparent);
 }
 
-int DrawPath::DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
+int DrawPath::PutLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   const RECT box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   const int32_t param = GetDrawState().blendParam;
   const LineRecord lines[4] = {
@@ -55,7 +55,7 @@ int DrawPath::DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
       {box.right - 1, box.bottom - 1, box.left, box.bottom - 1, color, param},
       {box.left, box.bottom - 1, box.left, box.top, color, param},
   };
-  return DrawLineList(lines, 4);
+  return PutLineList(lines, 4);
 }
 
 RECT DrawPath::LineBox(int x1, int y1, int x2, int y2) {
@@ -79,8 +79,8 @@ void DrawPath::AimAtScreenImages(int screen, DrawTarget& target) {
   }
 }
 
-void DrawPath::EndDeviceScene() const {
-  if (GetScreenStateRecord().path.DeviceReady()) G_D3D_EndScene();
+void DrawPath::EndDeviceScene() {
+  if (GetScreenStateRecord().path.DeviceReady()) EndScene3D();
 }
 
 bool DrawPath::PaletteScreen() const { return GetScreenStateRecord().path.PaletteScreen(); }
@@ -89,8 +89,7 @@ bool DrawPath::FrontScreenIsVisibleSurface() const {
   return !GetScreenStateRecord().useTempPrimary && GetWindowModeFlag();
 }
 
-int DrawPath::FlipScreen() { return G_DD_FlipScreen(); }
-int DrawPath::PresentFrontScreenRect(const RECT& clipped) { return PresentFrontScreenRectOnDevice(clipped); }
+int DrawPath::ShowFrontScreenRect(const RECT& clipped) { return PresentFrontScreenRectOnDevice(clipped); }
 int DrawPath::FetchFrontScreen() { return 0; }
 
 DrawPath& NoScreenDrawPath() {
@@ -143,6 +142,36 @@ RECT CircleDirtyRect(int x, int y, int radius) {
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+const MEMIMG* GetBlendGraphMemImg() {
+  const int blend = GetDrawState().blendGraph;
+  if (blend == -1) return nullptr;
+  const GraphRecord* graph = GetGraphRecord(blend);
+  if (!graph || graph->create.use3D || graph->surfaceCount < 1) return nullptr;
+  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
+  const SurfaceData* data = piece ? GetSurfaceData(piece->surfaceData) : nullptr;
+  if (!data || !data->software || !data->image.pixels) return nullptr;
+  return &data->image;
+}
+
+void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area) {
+  const ColorFormat& format = GetOutputSurfaces().screenColorFormat;
+  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
+  if (format.noneMask == 0 || !device) return;
+  platform::LockedPixels locked;
+  if (device->Lock(surface, &area, &locked) != 0) return;
+  const int bytes = locked.format.bits / 8;
+  for (int y = 0; y < locked.height; ++y) {
+    uint8_t* row = locked.pixels + static_cast<ptrdiff_t>(y) * locked.pitch;
+    for (int x = 0; x < locked.width; ++x) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + x * bytes, static_cast<size_t>(bytes));
+      v |= format.noneMask;
+      std::memcpy(row + x * bytes, &v, static_cast<size_t>(bytes));
+    }
+  }
+  device->Unlock(surface);
 }
 
 }  // namespace rt

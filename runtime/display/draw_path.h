@@ -3,10 +3,12 @@
 // window shows; software images copied onto the display device; the device's surfaces
 // drawn through the software raster routines (the DirectDraw-style back end); and those
 // surfaces with the device's 3D side, which takes the shapes itself when asked. A public
-// draw works out its rectangle and calls the chosen path's method of the same name
-// (DrawPixelImpl -> DrawingPath().DrawPixel); the path decides how it reaches the screen.
+// draw works out its rectangle and calls the chosen path's Put method for it
+// (DrawPixelImpl -> DrawingPath().PutPixel); the path decides how it reaches the screen.
 // The back end's public routines (G_DD_), the clear, the target change and the presentation
-// keep their names and call through the chosen one. The path's inputs are set only through
+// keep their names and call through the chosen one; the path calls none of them back (it
+// stands below the flip and the 3D side, which it reaches only through the device path's
+// overrides of SendDeviceBatch and EndScene3D). The path's inputs are set only through
 // SetScreenFlag and SetDisplayDevice; everything else asks the chosen path
 // (ScreenState::path) its questions.
 #pragma once
@@ -72,37 +74,37 @@ class DrawPath {
 
   // ---- The draws; each returns 0 after drawing (or finding nothing to draw), -1 when it
   // cannot draw ----
-  virtual int DrawGraph(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) = 0;
+  virtual int PutPiece(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) = 0;
   // A 2D surface (a graph's piece, by its handle) unscaled with its top-left pixel at (x, y).
-  int DrawPiece(int x, int y, int pieceHandle, int transparent);
+  int PutPieceByHandle(int x, int y, int pieceHandle, int transparent);
   // changed: the rectangle the triangles may change.
-  virtual int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
+  virtual int PutPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
                           int transparent, int mode2D, int useZ, const RECT& changed) = 0;
-  virtual int DrawLineList(const LineRecord* lines, int count) = 0;
+  virtual int PutLineList(const LineRecord* lines, int count) = 0;
 
   // The shapes: each is its software raster routine run by DrawShape over the pixels it may
   // touch; a path that draws a shape otherwise overrides it.
-  virtual int DrawPixel(int x, int y, uint32_t color) {
+  virtual int PutPixel(int x, int y, uint32_t color) {
     return DrawShape(RECT{x, y, x + 1, y + 1}, color,
                      [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
   }
-  virtual int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
+  virtual int PutFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
     return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
                      [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
   }
-  virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t color) {
+  virtual int PutLine(int x1, int y1, int x2, int y2, uint32_t color) {
     return DrawShape(LineBox(x1, y1, x2, y2), color,
                      [&](MEMIMG* image, uint32_t c) { DrawLineMemImg(image, x1, y1, x2, y2, c); });
   }
-  virtual int DrawCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
+  virtual int PutCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
     return DrawShape(CircleBox(x, y, radius), color,
                      [&](MEMIMG* image, uint32_t c) { DrawCircleMemImg(image, x, y, radius, c, fillFlag); });
   }
   // The outline of the box with the corners in either order, one pixel wide, inside it.
-  virtual int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color);
-  virtual int DrawGraphStretched(const StretchedDraw& draw) = 0;
-  virtual int DrawGraphRotated(const RotatedDraw& draw) = 0;
-  virtual int DrawGraphTriangle(const TriangleDraw& draw) = 0;
+  virtual int PutLineBox(int x1, int y1, int x2, int y2, uint32_t color);
+  virtual int PutStretched(const StretchedDraw& draw) = 0;
+  virtual int PutRotated(const RotatedDraw& draw) = 0;
+  virtual int PutTriangle(const TriangleDraw& draw) = 0;
   // The rectangle (already checked against the target and the graph) of the draw target
   // into the graph's piece.
   virtual int CopyDrawScreenToGraph(const RECT& rect, GraphRecord& graph, const Surface2D& piece,
@@ -113,9 +115,8 @@ class DrawPath {
   virtual int EndSoftDraw() = 0;
 
   // ---- The screens ----
-  // The front (kFrontScreen) or back screen as the draw target, and the front screen left.
+  // The front (kFrontScreen) or back screen as the draw target.
   virtual void AimAtScreen(int screen, DrawTarget& target) = 0;
-  virtual void LeaveFrontScreen() {}
   // The screens' software images as the target.
   static void AimAtScreenImages(int screen, DrawTarget& target);
   // Whether the front screen is the visible surface itself, so that draws on it follow the
@@ -126,10 +127,12 @@ class DrawPath {
   // Shows the back screen (the flip's second half, with neither the front screen the draw
   // target nor the device's chain flipped). 0; -1 without a screen to show it on.
   virtual int PresentBackScreen() = 0;
-  // The flip: the device's chain where the device flips it, else G_DD_FlipScreen.
-  virtual int FlipScreen();
+  // The flip's first half: the device's chain flipped where the device flips it (0), or
+  // kChainNotFlipped, and the back screen is shown the common way (G_DD_FlipScreen).
+  static constexpr int kChainNotFlipped = 1;
+  virtual int FlipDeviceChain() { return kChainNotFlipped; }
   // A rectangle of the software front screen (clipped to the screen) shown in the window.
-  virtual int PresentFrontScreenRect(const RECT& clipped);
+  virtual int ShowFrontScreenRect(const RECT& clipped);
   // The window's content read back into the software front screen when a flip has shown
   // the back screen over it (FetchFrontScreenFromWindow).
   virtual int FetchFrontScreen();
@@ -147,9 +150,13 @@ class DrawPath {
     return 0;
   }
 
-  // Ends the 3D device's scene before the surfaces are touched, once display start-up has
-  // made its first screen mode.
-  void EndDeviceScene() const;
+  // The device's 3D side, which only the device path draws with (its overrides): what it has
+  // batched goes to the target, and its scene ends, before anything else touches the
+  // surfaces. Nothing on the other paths.
+  virtual void SendDeviceBatch() {}
+  virtual void EndScene3D() {}
+  // EndScene3D once display start-up has made its first screen mode.
+  void EndDeviceScene();
   // An 8-bit (palette) screen: text is always drawn straight onto it.
   bool PaletteScreen() const;
 
@@ -176,7 +183,8 @@ DrawPath& CurrentDrawPath();
 // changed, the one without screens, whose draws refuse.
 DrawPath& DrawingPath();
 
-// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp).
+// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp, and the
+// device path with the 3D side's overrides, direct3d_draw_path.cpp).
 DrawPath& NoScreenDrawPath();
 DrawPath& WindowSoftwareDrawPath();
 DrawPath& DeviceSoftwareDrawPath();
@@ -193,6 +201,11 @@ int ToPixel(double v);
 // The rectangle a circle's draw changes (one pixel past the radius on every side).
 RECT CircleDirtyRect(int x, int y, int radius);
 int32_t Clamp32(int64_t v);
+// The software image of the current blend graph; null when none is set or it has none.
+const MEMIMG* GetBlendGraphMemImg();
+// Sets the bits of the screen format that carry no colour (the top byte of XRGB) to ones
+// over a copied area of a device surface, as texture alpha expects of a screen capture.
+void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area);
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
 // Locked device memory described as an image in the screen's colour format.
 GraphImage ScreenFormatImage(const platform::LockedPixels& locked);

@@ -12,6 +12,7 @@
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/image/graph_table.h"
@@ -341,7 +342,7 @@ int DrawLineImpl(int x1, int y1, int x2, int y2, uint32_t color, int thickness) 
   RECT dirty = Ordered(x1, y1, x2, y2);
   dirty.right = SaturateToInt(static_cast<double>(dirty.right) + 1);
   dirty.bottom = SaturateToInt(static_cast<double>(dirty.bottom) + 1);
-  return RunDraw(dirty, [&] { return DrawingPath().DrawLine(x1, y1, x2, y2, color); });
+  return RunDraw(dirty, [&] { return DrawingPath().PutLine(x1, y1, x2, y2, color); });
 }
 
 int DrawThickLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
@@ -374,24 +375,24 @@ int DrawBoxImpl(int x1, int y1, int x2, int y2, uint32_t color, int fillFlag) {
 
 int DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (DrawingOff()) return 0;
-  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().DrawFillBox(x1, y1, x2, y2, color); });
+  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().PutFillBox(x1, y1, x2, y2, color); });
 }
 
 int DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (DrawingOff()) return 0;
-  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().DrawLineBox(x1, y1, x2, y2, color); });
+  return RunDraw(Ordered(x1, y1, x2, y2), [&] { return DrawingPath().PutLineBox(x1, y1, x2, y2, color); });
 }
 
 int DrawCircleImpl(int x, int y, int radius, uint32_t color, int fillFlag) {
   if (DrawingOff()) return 0;
   return RunDraw(CircleDirtyRect(x, y, radius),
-                 [&] { return DrawingPath().DrawCircle(x, y, radius, color, fillFlag); });
+                 [&] { return DrawingPath().PutCircle(x, y, radius, color, fillFlag); });
 }
 
 int DrawPixelImpl(int x, int y, uint32_t color) {
   if (DrawingOff()) return 0;
   const RECT dirty{x, y, SaturateToInt(static_cast<double>(x) + 1), SaturateToInt(static_cast<double>(y) + 1)};
-  return RunDraw(dirty, [&] { return DrawingPath().DrawPixel(x, y, color); });
+  return RunDraw(dirty, [&] { return DrawingPath().PutPixel(x, y, color); });
 }
 
 }  // namespace rt

@@ -115,10 +115,20 @@ int G_DD_SetDrawScreen(int newScreen, int oldScreen) {
   target.offsetY = 0;
   target.zMemImg = nullptr;
   GetDrawState().targetInVideoMemory = 0;
-  if (oldScreen == kFrontScreen) path.LeaveFrontScreen();
+  // On the device's surfaces a temporary primary stands for the front screen: a window timer
+  // shows it while it is the draw screen, and it is shown once more as it is left.
+  const bool tempPrimary = screen.path.DeviceScreens() && GetOutputSurfaces().tempPrimarySurface;
+  if (oldScreen == kFrontScreen && tempPrimary) {
+    KillTempPrimaryTimer();
+    PresentTempPrimary();
+  }
   if (newScreen == kFrontScreen || newScreen == kBackScreen) {
     target.drawDisabled = 0;
     path.AimAtScreen(newScreen, target);
+    if (newScreen == kFrontScreen && tempPrimary) {
+      CopyWindowToTempPrimary();
+      StartTempPrimaryTimer();
+    }
   } else {
     const GraphRecord* graph = GetGraphRecord(newScreen);
     if (graph && graph->create.use3D) {
@@ -303,7 +313,7 @@ int ClearDrawScreenImpl() {
 int G_DD_ClearDrawScreen() {
   DrawTarget& target = GetDrawTarget();
   const ScreenState& screen = GetScreenStateRecord();
-  const DrawPath& path = CurrentDrawPath();
+  DrawPath& path = CurrentDrawPath();
   if (target.drawDisabled || !path.HasScreens()) return -1;
   path.EndDeviceScene();
   G_D3D_FlushCurrentVertexBuffer();

@@ -272,4 +272,12 @@ int ApplyMaskDrawRect(int x1, int y1, int x2, int y2, void* targetSurface, MEMIM
   return 0;
 }
 
+int BeginMaskDrawRect(int x1, int y1, int x2, int y2) {
+  return SaveMaskDrawRect(x1, y1, x2, y2, GetDrawTarget().targetSurface, GetDrawTarget().targetMemImg);
+}
+
+int EndMaskDrawRect(int x1, int y1, int x2, int y2) {
+  return ApplyMaskDrawRect(x1, y1, x2, y2, GetDrawTarget().targetSurface, GetDrawTarget().targetMemImg);
+}
+
 }  // namespace rt

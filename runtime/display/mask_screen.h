@@ -45,5 +45,8 @@ void* GetMaskSurface();
 // draw area and do nothing while mask drawing is off. Return 0.
 int SaveMaskDrawRect(int x1, int y1, int x2, int y2, void* targetSurface, MEMIMG* target);
 int ApplyMaskDrawRect(int x1, int y1, int x2, int y2, void* targetSurface, MEMIMG* target);
+// The same on the current draw target.
+int BeginMaskDrawRect(int x1, int y1, int x2, int y2);
+int EndMaskDrawRect(int x1, int y1, int x2, int y2);
 
 }  // namespace rt

@@ -114,7 +114,8 @@ int FlipScreenImpl() {
   DrawPath& path = CurrentDrawPath();
   if (!path.HasScreens()) return -1;
   WaitWhileInactive();
-  return path.FlipScreen();
+  const int flipped = path.FlipDeviceChain();
+  return flipped == DrawPath::kChainNotFlipped ? G_DD_FlipScreen() : flipped;
 }
 
 // The draw path shows the back screen: the window's presenter scales the software back
@@ -132,69 +133,6 @@ int G_DD_FlipScreen() {
   if (path.PresentBackScreen() != 0) return -1;
   ++s.flipCount;
   return 0;
-}
-
-int WaitVSyncImpl(int count) {
-  ScreenState& s = GetScreenStateRecord();
-  if (!s.path.Device()) return -1;
-  if (GetDrawState().drawSuppressed) return 0;
-  WaitWhileInactive();
-  for (int i = 0; i < std::max(count, 1); ++i) {
-    if (ProcessMessageImpl() < 0) return -1;
-    s.path.Device()->WaitForVerticalBlank();
-  }
-  return 0;
-}
-
-uint32_t WaitVSyncSpaced() {
-  ScreenState& s = GetScreenStateRecord();
-  platform::Clock& clock = platform::GetClock();
-  if (s.path.Device()) {
-    const int32_t elapsed = static_cast<int32_t>(clock.Milliseconds() - s.lastVSyncTime);
-    // A wait right after the last one would catch the same blank again.
-    while (s.vsyncSpacingMs >= 0 && elapsed < s.vsyncSpacingMs &&
-           static_cast<int32_t>(clock.Milliseconds() - s.lastVSyncTime) < s.vsyncSpacingMs) {
-      clock.Sleep(1);
-    }
-    s.path.Device()->WaitForVerticalBlank();
-  }
-  s.lastVSyncTime = clock.Milliseconds();
-  return s.lastVSyncTime;
-}
-
-int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* source, int x, int y, const RECT* rect,
-                    int method) {
-  platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
-  if (!device || !dest || !source || !rect) return -1;
-  if (method == -1) method = GetScreenStateRecord().useBitBltCopy;
-  const platform::Rect r = ToRect(*rect);
-  if (method == 0) return device->BltFast(dest, x, y, source, &r, false) == 0 ? 0 : -1;
-  // Through the two surfaces' device contexts: a plain copy of the overlapping part.
-  platform::LockedPixels to;
-  platform::LockedPixels from;
-  if (device->GetDC(dest, &to) != 0) return -1;
-  if (device->GetDC(source, &from) != 0) {
-    device->ReleaseDC(dest);
-    return -1;
-  }
-  int result = -1;
-  if (to.format.bits == from.format.bits && to.pixels && from.pixels) {
-    const int bytes = to.format.bits / 8;
-    // The columns that lie inside both surfaces.
-    const int left = std::max({r.left, 0, r.left - x});
-    const int right = std::min({r.right, from.width, r.left - x + to.width});
-    for (int row = std::max(r.top, 0); row < std::min(r.bottom, from.height) && right > left; ++row) {
-      const int dy = y + row - r.top;
-      if (dy < 0 || dy >= to.height) continue;
-      std::memcpy(to.pixels + static_cast<ptrdiff_t>(dy) * to.pitch + static_cast<ptrdiff_t>(x + left - r.left) * bytes,
-                  from.pixels + static_cast<ptrdiff_t>(row) * from.pitch + static_cast<ptrdiff_t>(left) * bytes,
-                  static_cast<size_t>(right - left) * bytes);
-    }
-    result = 0;
-  }
-  device->ReleaseDC(source);
-  device->ReleaseDC(dest);
-  return result;
 }
 
 int GetFrontScreenRect(RECT* out) {
@@ -268,7 +206,7 @@ int PresentFrontScreenRect(const RECT* rect) {
   GetScreenSize(&screen.right, &screen.bottom);
   ClipRectImpl(&r, &screen);
   if (r.left >= r.right || r.top >= r.bottom) return 0;
-  return CurrentDrawPath().PresentFrontScreenRect(r);
+  return CurrentDrawPath().ShowFrontScreenRect(r);
 }
 
 int PresentFrontScreenRectOnDevice(const RECT& r) {

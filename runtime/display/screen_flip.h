@@ -5,23 +5,17 @@
 #include <cstdint>
 
 #include "platform/display/display_device.h"
+#include "runtime/display/screen_present.h"
 #include "runtime/image/rect.h"
 
 namespace rt {
 
 int FlipScreenImpl();
 int G_DD_FlipScreen();
-int WaitVSyncImpl(int count);
 int GetFrontScreenRect(RECT* out);
 uint64_t GetScreenFlipCount();
 int PresentFrontScreenRect(const RECT* rect);
 int FetchFrontScreenFromWindow();
-// Copies the rectangle of one device surface to (x, y) of another; method -1 the one chosen
-// at the mode change, 0 BltFast, 1 through device contexts.
-int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* source, int x, int y, const RECT* rect,
-                    int method);
-// Blocks until the next vertical blank unless the last wait was too recent for a new one.
-uint32_t WaitVSyncSpaced();
 
 // The temporary primary (used when asked for before the display starts): the front screen is
 // drawn into it, and a window timer shows it every kTempPrimaryTimerMs while it is the draw

@@ -182,8 +182,11 @@ int ReleaseDirectDrawClipper() {
 }
 
 // Lets the device go; a display the device put into another mode gets its own back first.
+// The 3D side draws on the device, so it ends (its last batch, its scene, its 3D context)
+// before the device goes, whichever caller drops it.
 void DropDirectDrawObject() {
   ScreenState& s = GetScreenStateRecord();
+  G_D3D_Terminate();
   if (s.path.Device() && s.exclusiveLevel) {
     s.path.Device()->SetCooperativeLevel(s.window, platform::CooperativeLevel::kNormal);
     s.path.Device()->RestoreDisplayMode();

@@ -55,7 +55,7 @@ int G_SOFT_DrawGraphStretched(double x1, double y1, double x2, double y2, const 
   d.pieceHandle = piece;
   d.transparent = transparent;
   d.blend = GetBlendGraphMemImg();
-  return path.DrawGraphStretched(d);
+  return path.PutStretched(d);
 }
 
 int G_SOFT_DrawGraphRotated(float x, float y, double scale, double angle, const GraphRecord* graph, int transparent,
@@ -73,7 +73,7 @@ int G_SOFT_DrawGraphRotated(float x, float y, double scale, double angle, const 
   d.graph = graph;
   d.transparent = transparent;
   d.turn = turn;
-  return path.DrawGraphRotated(d);
+  return path.PutRotated(d);
 }
 
 int G_SOFT_DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
@@ -110,7 +110,7 @@ int G_SOFT_DrawGraphTriangle(const TexVertexTriple* vertices, const GraphRecord*
   d.vertices = vertices;
   d.transparent = transparent;
   d.fillColour = fillColour;
-  return path.DrawGraphTriangle(d);
+  return path.PutTriangle(d);
 }
 
 }  // namespace rt

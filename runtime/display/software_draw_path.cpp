@@ -4,10 +4,7 @@
 #include <cstdint>
 
 #include "runtime/core/window.h"
-#include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
-#include "runtime/display/output_surfaces.h"
-#include "runtime/display/screen_flip.h"
 #include "runtime/softrender/blit_memimg.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"
@@ -35,7 +32,7 @@ platform::FrameView FrameOf(const MEMIMG& image) {
 
 class SoftwareScreens : public DrawPath {
  public:
-  int DrawGraph(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) override {
+  int PutPiece(int x, int y, const Surface2D& piece, SurfaceData& data, int transparent) override {
     const MEMIMG* blend = GetBlendGraphMemImg();
     MEMIMG view{};
     MEMIMG* target = SoftwareDrawImage();
@@ -55,7 +52,7 @@ class SoftwareScreens : public DrawPath {
     return 0;
   }
 
-  int DrawPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
+  int PutPolygon(const VertexTriple* triangles, int count, const Surface2D* piece, const SurfaceData* data,
                   int transparent, int mode2D, int useZ, const RECT&) override {
     const MEMIMG* blend = GetBlendGraphMemImg();
     MEMIMG* zImage = useZ == 1 ? GetDrawTarget().zMemImg : nullptr;
@@ -72,25 +69,25 @@ class SoftwareScreens : public DrawPath {
     return 0;
   }
 
-  int DrawLineList(const LineRecord* lines, int count) override {
+  int PutLineList(const LineRecord* lines, int count) override {
     DrawLineListMemImg(SoftwareDrawImage(), lines, count);
     return 0;
   }
 
-  int DrawGraphStretched(const StretchedDraw& d) override {
+  int PutStretched(const StretchedDraw& d) override {
     MEMIMG view{};
     StretchBlitMemImg(SoftwareDrawImage(), PieceImage(*d.piece, *d.data, &view), &d.corners, d.transparent, d.blend);
     return 0;
   }
 
-  int DrawGraphRotated(const RotatedDraw& d) override {
+  int PutRotated(const RotatedDraw& d) override {
     MEMIMG view{};
     RotateBlitMemImg(SoftwareDrawImage(), PieceImage(*d.piece, *d.data, &view), d.x, d.y, d.angle, d.scale,
                      d.transparent, d.turn, d.blend);
     return 0;
   }
 
-  int DrawGraphTriangle(const TriangleDraw& d) override {
+  int PutTriangle(const TriangleDraw& d) override {
     MEMIMG view{};
     const MEMIMG* texture = d.piece ? PieceImage(*d.piece, *d.data, &view) : nullptr;
     DrawTextureTriangleMemImg(SoftwareDrawImage(), texture, d.vertices, d.transparent, d.blend, d.fillColour);
@@ -100,7 +97,7 @@ class SoftwareScreens : public DrawPath {
   int CopyDrawScreenToGraph(const RECT& rect, GraphRecord& graph, const Surface2D& piece,
                             SurfaceData& data) override {
     if (!data.software) return CopyDrawScreenThroughDevice(rect, graph, piece, data);
-    if (GetDrawState().drawScreen == kFrontScreen) FetchFrontScreenFromWindow();
+    if (GetDrawState().drawScreen == kFrontScreen) FetchFrontScreen();
     const MEMIMG* source = GetDrawTarget().targetMemImg;
     if (!source || !source->pixels) return -1;
     BltMemImg(&data.image, source, &rect, piece.storeX, piece.storeY);
@@ -133,7 +130,7 @@ class WindowSoftware final : public SoftwareScreens {
     return 0;
   }
 
-  int PresentFrontScreenRect(const RECT& r) override {
+  int ShowFrontScreenRect(const RECT& r) override {
     OutputSurfaces& out = GetOutputSurfaces();
     if (out.presenter && out.frontImage.pixels) {
       out.presenter->PresentRect(FrameOf(out.frontImage), r.left, r.top, r.right, r.bottom);

@@ -100,7 +100,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
     RECT area{x, y, x + block.cx, y + block.cy};
     ClipRectImpl(&area, &savedArea);
     state.drawArea = area;
-    DrawingPath().DrawPiece(x, y, record->drawScreen, 1);
+    DrawingPath().PutPieceByHandle(x, y, record->drawScreen, 1);
     result = 0;
   }
   state.drawArea = savedArea;

@@ -2,6 +2,7 @@
 
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
+#include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/font/font.h"

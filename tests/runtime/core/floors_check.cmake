@@ -92,6 +92,21 @@ foreach(floor ${FLOORS})
   endforeach()
 endforeach()
 
+# Inside the display the draw path is the floor the draws stand on: the flip and the 3D side
+# call it, so it includes neither; what it needs of them lies below it, or in the device
+# path's overrides, which belong to the 3D side (direct3d_draw_path.cpp).
+foreach(name draw_path.h draw_path.cpp software_draw_path.cpp surface_draw_path.h surface_draw_path.cpp)
+  set(file ${SOURCE_DIR}/runtime/display/${name})
+  if(NOT EXISTS ${file})
+    continue()
+  endif()
+  file(STRINGS ${file} includes REGEX "^#include \"runtime/display/(screen_flip|direct3d)\\.h\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
+    list(APPEND faults "${file}: includes ${include}, which stands on the draw path")
+  endforeach()
+endforeach()
+
 foreach(top runtime game tools)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${top}/*.cpp ${SOURCE_DIR}/${top}/*.h ${SOURCE_DIR}/${top}/*.inc)
   foreach(file ${files})

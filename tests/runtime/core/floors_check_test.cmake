@@ -14,6 +14,9 @@ set(cases
   "game|game/shell/screen.cpp|#include <SDL.h>\n|game/shell/screen.cpp: includes <SDL.h>"
   "tools|tools/archive/walk.cpp|#include <fcntl.h>\n|tools/archive/walk.cpp: includes <fcntl.h>"
   "quoted|runtime/core/extra.cpp|#include \"GL/gl.h\"\n|runtime/core/extra.cpp: includes \"GL/gl.h\", not a header of the project"
+  "path|runtime/display/draw_path.cpp|#include \"runtime/display/draw_path.h\"\n|"
+  "flip|runtime/display/surface_draw_path.cpp|#include \"runtime/display/screen_flip.h\"\n|runtime/display/surface_draw_path.cpp: includes runtime/display/screen_flip.h"
+  "3d|runtime/display/draw_path.h|#include \"runtime/display/direct3d.h\"\n|runtime/display/draw_path.h: includes runtime/display/direct3d.h"
 )
 
 set(failures)

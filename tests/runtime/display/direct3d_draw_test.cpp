@@ -328,7 +328,7 @@ TEST_F(Device3DDrawTest, A2DDrawOnTheTargetComesAfterTheBatchedGraphs) {
   DrawGraph(10, 10, graph_, 1);
   device_.calls.clear();
   // The copy of a 2D surface the string draw makes.
-  rt::DrawingPath().DrawPiece(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
+  rt::DrawingPath().PutPieceByHandle(12, 12, static_cast<int>(rt::GetGraphRecord(flat)->surfaceHandles[0]), 1);
   size_t drawn = device_.calls.size(), touched = device_.calls.size();
   for (size_t i = 0; i < device_.calls.size(); ++i) {
     const std::string& name = device_.calls[i].name;
@@ -410,21 +410,55 @@ TEST_F(Device3DDrawTest, CirclesAreSpansAndPoints) {
 }
 
 // A polygon without a texture (here a thick line, two triangles) is a shape: the device draws
-// it while graphs are made of textures, and the software raster when they are not.
+// it while graphs are made of textures, and the software raster when they are not. A polygon
+// textured with a graph that has no texture (made while graphs were not) is drawn by the
+// software raster with the graph's pixels: the device has nothing to texture it with.
 TEST_F(Device3DDrawTest, APolygonWithoutTextureIsDrawnAsTheShapesAre) {
-  Begin();
-  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
-  End();
-  ASSERT_EQ(device_.draws.size(), 1u);
-  EXPECT_EQ(device_.draws[0].kind, PrimitiveKind::kTriangleList);
-  EXPECT_EQ(device_.draws[0].count, 6);
-
   rt::GetGraphManager().settings.use3D = 0;
-  Begin();
-  ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
-  End();
-  EXPECT_TRUE(device_.draws.empty());
+  const int flat = display_->LoadPicture("flat.png", CoordinatePicture(40, 20));
   rt::GetGraphManager().settings.use3D = 1;
+  ASSERT_NE(flat, -1);
+  ASSERT_EQ(rt::GetGraphRecord(flat)->create.use3D, 0);
+  const struct {
+    const char* what;
+    int use3D;
+    bool textured;
+    size_t deviceDraws;
+  } cases[] = {
+      {"a shape while graphs are textures", 1, false, 1},
+      {"a shape while graphs are not", 0, false, 0},
+      {"textured with a graph that is no texture", 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::GetGraphManager().settings.use3D = c.use3D;
+    Begin();
+    if (c.textured) {
+      const rt::PolygonInputVertex triangle[3] = {{10, 10, 0.0f, 0.0f, 255, 255, 255, 255},
+                                                  {50, 10, 1.0f, 0.0f, 255, 255, 255, 255},
+                                                  {10, 30, 0.0f, 1.0f, 255, 255, 255, 255}};
+      ASSERT_EQ(rt::DrawPolygon2D(triangle, 3, rt::kPolygonTriangleList, flat, 0), 0);
+    } else {
+      ASSERT_EQ(rt::DrawLineImpl(10, 10, 90, 40, GetColor(0, 255, 0), 4), 0);
+    }
+    End();
+    rt::GetGraphManager().settings.use3D = 1;
+    ASSERT_EQ(device_.draws.size(), c.deviceDraws);
+    if (c.deviceDraws != 0) {
+      EXPECT_EQ(device_.draws[0].kind, PrimitiveKind::kTriangleList);
+      EXPECT_EQ(device_.draws[0].count, 6);
+    }
+    if (c.textured) {
+      // Pixel (20, 15) takes texel (10, 5) of the picture: red 10, green 5, blue 7.
+      platform::DeviceSurface* back = rt::GetOutputSurfaces().backSurface;
+      platform::LockedPixels locked;
+      ASSERT_EQ(device_.Lock(back, nullptr, &locked), 0);
+      uint32_t pixel = 0;
+      std::memcpy(&pixel, locked.pixels + 15 * static_cast<size_t>(locked.pitch) + 20 * 4, 4);
+      device_.Unlock(back);
+      EXPECT_EQ(pixel & 0xFFFFFF, 0x0A0507u);
+    }
+  }
 }
 
 }  // namespace

@@ -100,11 +100,14 @@ TEST_F(Device3DTest, TheStageCacheStartsInStepWithTheDevice) {
   }
 }
 
+// A 3D side refused at its start, or let go (as before the display device is rebuilt) and
+// not taken back, leaves the draws to the device's 2D surfaces.
 TEST(Device3DStartTest, RefusalsLeaveTheDeviceUnused) {
   struct Case {
     const char* name;
     int screenBits;
     std::function<void(RecordingDisplayDevice&)> prepare;
+    bool released = false;  // let go and asked back, rather than ended and started again
   };
   const Case cases[] = {
       {"a 24-bit screen has no device", 24, [](RecordingDisplayDevice&) {}},
@@ -114,15 +117,22 @@ TEST(Device3DStartTest, RefusalsLeaveTheDeviceUnused) {
          d.textureFormats = {platform::Xrgb8888Format()};
        }},
       {"the 3D context cannot be made", 32, [](RecordingDisplayDevice& d) { d.failingCalls = {"Create3D"}; }},
+      {"let go, and no front surface to take it back on", 32, [](RecordingDisplayDevice&) {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingDisplayDevice device(true);
     RunningDisplay display(32, &device);
     ASSERT_TRUE(display.started());
-    rt::G_D3D_Terminate();
-    c.prepare(device);
-    EXPECT_EQ(rt::G_D3D_Initialize(&device, rt::GetOutputSurfaces().primarySurface, c.screenBits), -1);
+    if (c.released) {
+      EXPECT_EQ(rt::G_D3D_ReleaseDirect3DObject(), 0);
+      c.prepare(device);
+      EXPECT_EQ(rt::G_D3D_GetDirect3DObject(&device, nullptr, nullptr), -1);
+    } else {
+      rt::G_D3D_Terminate();
+      c.prepare(device);
+      EXPECT_EQ(rt::G_D3D_Initialize(&device, rt::GetOutputSurfaces().primarySurface, c.screenBits), -1);
+    }
     EXPECT_EQ(rt::GetD3DGlobals().direct3D, nullptr);
     EXPECT_FALSE(device.has3D());
     EXPECT_FALSE(rt::GetScreenStateRecord().path.DeviceRendering());

@@ -111,35 +111,45 @@ TEST(DrawPathSelection, ResetGoesBackToNoScreen) {
   ASSERT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
   rt::ResetDisplayState();
   EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kNoScreen);
-  EXPECT_EQ(rt::DrawingPath().DrawPixel(0, 0, 0xFF), -1);
+  EXPECT_EQ(rt::DrawingPath().PutPixel(0, 0, 0xFF), -1);
   rt::GetScreenStateRecord() = saved;
 }
 
 // Switching hardware rendering off while running drops the device (with its 3D side and the
 // graphs' textures, where it has one); the draws and the flip that follow go to the software
-// screens and the window's presenter.
+// screens and the window's presenter. The device is the runtime's own, as the GL device is:
+// nothing may call it once the runtime has let it go, the 3D side's ending included.
 TEST(DrawPathSelection, HardwareRenderingOffMovesTheDrawsToTheSoftwareScreens) {
   for (const bool with3D : {false, true}) {
     SCOPED_TRACE(with3D ? "a device with its 3D side" : "a device without one");
-    platform::RecordingDisplayDevice device(with3D);
-    RunningDisplay display(32, &device);
-    ASSERT_TRUE(display.started());
-    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(),
-              with3D ? rt::DrawPathKind::kDevice : rt::DrawPathKind::kSurfaces);
-    const int textured = rt::MakeGraphDefault(8, 8, 0);
-    ASSERT_NE(textured, -1);
+    platform::RecordingDeviceMaker maker(with3D);
+    {
+      RunningDisplay display(32);
+      ASSERT_TRUE(display.started());
+      ASSERT_EQ(maker.made().size(), 1u);
+      const platform::RecordingDisplayDevice& device = *maker.made()[0];
+      EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(),
+                with3D ? rt::DrawPathKind::kDevice : rt::DrawPathKind::kSurfaces);
+      const int textured = rt::MakeGraphDefault(8, 8, 0);
+      ASSERT_NE(textured, -1);
+      SetDrawScreen(kDrawScreenBack);
+      DrawBox(0, 0, 4, 4, GetColor(0, 0, 255), 1);  // a draw the 3D side still holds in its batch
 
-    rt::SetUseHardwareRender(0);
-    EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
-    EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
-    EXPECT_EQ(rt::GetGraphRecord(textured), nullptr);
-    const int flips = device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip");
-    SetDrawScreen(kDrawScreenBack);
-    DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
-    EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
-    ASSERT_EQ(FlipScreen(), 0);
-    EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
-    EXPECT_EQ(device.CountCalls("Blt") + device.CountCalls("BltFast") + device.CountCalls("Flip"), flips);
+      rt::SetUseHardwareRender(0);
+      EXPECT_TRUE(device.dropped);
+      EXPECT_EQ(rt::GetScreenStateRecord().path.Kind(), rt::DrawPathKind::kWindowSoftware);
+      EXPECT_EQ(rt::GetScreenStateRecord().path.Device(), nullptr);
+      EXPECT_EQ(rt::GetGraphRecord(textured), nullptr);
+      SetDrawScreen(kDrawScreenBack);
+      DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
+      EXPECT_EQ(Rgb(display.BackPixel(5, 5)), 0xFF0000u);
+      ASSERT_EQ(FlipScreen(), 0);
+      EXPECT_EQ(Rgb(display.runtime().presenter().Last().Pixel(5, 5)), 0xFF0000u);
+    }
+    EXPECT_EQ(maker.made().size(), 1u);
+    for (const platform::DeviceCall& call : maker.made()[0]->callsAfterDrop) {
+      ADD_FAILURE() << call.name << " called after the device was dropped";
+    }
   }
 }
 

@@ -57,11 +57,11 @@ struct EntryCall {
   int (*call)();
 };
 const EntryCall kEntries[] = {
-    {"pixel", [] { return rt::DrawingPath().DrawPixel(3, 3, 0xFF); }},
-    {"box", [] { return rt::DrawingPath().DrawFillBox(1, 1, 4, 4, 0xFF); }},
-    {"line", [] { return rt::DrawingPath().DrawLine(0, 5, 6, 5, 0xFF); }},
-    {"circle", [] { return rt::DrawingPath().DrawCircle(8, 8, 3, 0xFF, 1); }},
-    {"box outline", [] { return rt::DrawingPath().DrawLineBox(12, 12, 2, 2, 0xFF); }},
+    {"pixel", [] { return rt::DrawingPath().PutPixel(3, 3, 0xFF); }},
+    {"box", [] { return rt::DrawingPath().PutFillBox(1, 1, 4, 4, 0xFF); }},
+    {"line", [] { return rt::DrawingPath().PutLine(0, 5, 6, 5, 0xFF); }},
+    {"circle", [] { return rt::DrawingPath().PutCircle(8, 8, 3, 0xFF, 1); }},
+    {"box outline", [] { return rt::DrawingPath().PutLineBox(12, 12, 2, 2, 0xFF); }},
 };
 
 TEST_F(PathShapesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
@@ -84,22 +84,22 @@ TEST_F(PathShapesTest, SoftwareScreensAreDrawnDirectly) {
   }
   // Outside the draw area: nothing drawn, still 0.
   std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
-  EXPECT_EQ(rt::DrawingPath().DrawPixel(40, 3, 0xFF), 0);
-  EXPECT_EQ(rt::DrawingPath().DrawLine(4, 4, 4, 4, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().PutPixel(40, 3, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().PutLine(4, 4, 4, 4, 0xFF), 0);
   EXPECT_EQ(CountDrawn(screen.img), 0);
   // A circle of radius 0 draws its centre.
-  EXPECT_EQ(rt::DrawingPath().DrawCircle(2, 2, 0, 0xFF, 0), 0);
+  EXPECT_EQ(rt::DrawingPath().PutCircle(2, 2, 0, 0xFF, 0), 0);
   EXPECT_EQ(ReadPixel(screen.img, 2, 2), 0xFFu);
 }
 
 TEST_F(PathShapesTest, BoxCornersInEitherOrderFillTheSamePixels) {
-  EXPECT_EQ(rt::DrawingPath().DrawFillBox(10, 10, 0, 0, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().PutFillBox(10, 10, 0, 0, 0xFF), 0);
   EXPECT_EQ(CountDrawn(screen.img), 100);
   EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
   EXPECT_EQ(ReadPixel(screen.img, 10, 10), 0u);
   // The outline runs along the inside of the same box.
   std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
-  EXPECT_EQ(rt::DrawingPath().DrawLineBox(10, 10, 0, 0, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().PutLineBox(10, 10, 0, 0, 0xFF), 0);
   EXPECT_EQ(CountDrawn(screen.img), 36);
   EXPECT_EQ(ReadPixel(screen.img, 9, 9), 0xFFu);
   EXPECT_EQ(ReadPixel(screen.img, 5, 5), 0u);
@@ -111,7 +111,7 @@ TEST_F(PathShapesTest, MaskDrawingGoesToTheMaskScreen) {
   ASSERT_EQ(rt::CreateMemImg(mask, 16, 16, 1), 0);
   std::memset(mask->pixels, 0, static_cast<size_t>(mask->pitch) * 16);
   rt::GetDrawState().maskScreenInUse = 1;
-  EXPECT_EQ(rt::DrawingPath().DrawPixel(3, 3, 0xFF), 0);
+  EXPECT_EQ(rt::DrawingPath().PutPixel(3, 3, 0xFF), 0);
   EXPECT_EQ(ReadPixel(*mask, 3, 3), 0xFFu);
   EXPECT_EQ(CountDrawn(screen.img), 0);
   rt::ReleaseMemImg(mask);
@@ -129,8 +129,8 @@ TEST_F(PathShapesTest, OtherScreensTakeThePreparedPath) {
     rt::SetScreenFlag(rt::ScreenFlag::kSoftwareRender, s.softwareRender);
     for (const EntryCall& e : kEntries) EXPECT_EQ(e.call(), -1) << s.what << " " << e.name;
     // The early exits come first.
-    EXPECT_EQ(rt::DrawingPath().DrawLine(4, 4, 4, 4, 0xFF), 0) << s.what;
-    EXPECT_EQ(rt::DrawingPath().DrawCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
+    EXPECT_EQ(rt::DrawingPath().PutLine(4, 4, 4, 4, 0xFF), 0) << s.what;
+    EXPECT_EQ(rt::DrawingPath().PutCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
 }

@@ -386,16 +386,29 @@ TEST_P(StretchReference, EveryLoopMatchesTheReference) {
   MakeScreen(dest, 24, 12, f.kind);
   MakeScreen(before, 24, 12, f.kind);
   testsupport::FillRandom(before.img, rng);
-  // Enlarged and mirrored with a clipped left edge; reduced with a clipped top.
+  // A source wide enough to be narrowed to about nine tenths over three vectors of eight
+  // columns, the middle one reaching across nine source pixels.
+  OwnedMemImg wideSrc, wideGraph;
+  constexpr int kWideW = 26;
+  ASSERT_EQ(rt::InitMemImg(wideSrc.get(), kWideW, kSrcH, -1, 0, f.kind, f.palette, f.alpha, 0), 0);
+  FillSource(wideSrc.img, f, rng);
+  ASSERT_EQ(rt::InitMemImg(wideGraph.get(), kWideW, kSrcH, -1, 0, rt::kMemImgKind8, 0, 0, 0), 0);
+  testsupport::FillRandom(wideGraph.img, rng);
+  // Enlarged and mirrored with a clipped left edge; reduced with a clipped top; the wide
+  // source narrowed to the screen's 24 columns and enlarged to more than twice its height.
   struct Geometry {
     RECT rect;
     RECT area;
+    bool wide;
   };
-  const Geometry geometries[] = {{{19, -2, -3, 11}, {0, 0, 20, 12}}, {{2, -3, 6, 3}, {0, 0, 24, 12}},
-                                 {{1, 1, 15, 11}, {3, 2, 24, 12}}};
+  const Geometry geometries[] = {{{19, -2, -3, 11}, {0, 0, 20, 12}, false},
+                                 {{2, -3, 6, 3}, {0, 0, 24, 12}, false},
+                                 {{1, 1, 15, 11}, {3, 2, 24, 12}, false},
+                                 {{0, 1, 24, 12}, {0, 0, 24, 12}, true}};
   for (const Settings& s : AllSettings()) {
     for (const Geometry& g : geometries) {
-      ExpectStretchMatchesReference(f, s, g.rect, g.area, dest, before, src, graph);
+      ExpectStretchMatchesReference(f, s, g.rect, g.area, dest, before, g.wide ? wideSrc : src,
+                                    g.wide ? wideGraph : graph);
       if (HasFatalFailure()) return;
     }
   }
