@@ -125,7 +125,7 @@ void StageEditor::EnterEditingScreen(const Mouse& m) {
   mode = edit_mode::kMap;
   game.edit.editBlockCode = 25;
   game.edit.editSkin = 0;
-  GetMouseWheel();
+  GetMouseWheel();  // a turn made before the screen opened is dropped, not read as this frame's
   LoadMapChips();
   BuildButtons();
   lastMode = mode;

@@ -392,9 +392,8 @@ void UpdateVerticalScroll(int step) {
   if (FollowNearTop(step)) ClampScrollY();
 }
 
-void UpdatePlayer(int) {
+void UpdatePlayer(int pad) {
   Player& p = player;
-  const int pad = GetPadInput(kPadOneWithKeyboard);
   if (game.mission.paused == 0) {
     if (p.action != act::kNoGravity) {
       p.fallStep += p.fallFrames;

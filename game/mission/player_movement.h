@@ -4,6 +4,8 @@
 
 #include "game/data/player_actions.h"
 
+// pad: the frame's one reading of the pad-and-keyboard mask, the one its action inputs were
+// mapped from; a second reading here could see other keys than the rest of the frame.
 void UpdatePlayer(int pad);
 // The player stands still for a scene that waits for it: free, or in a state that only the
 // player's own keys end and a held player keeps (hanging on a caught wire, waiting inside a

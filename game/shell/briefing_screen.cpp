@@ -250,6 +250,7 @@ void BriefingScreen::Update(int pad) {
       DrawPages();
       Input(pad);
       if (game.shell.gameState != STATE_BRIEFING_MAP) return;
+      // The map's scroll keys lie outside the frame's pad mask: each is read here, once a frame.
       if (CheckKeyDown(kScanPageDown) != 0) {
         if (mapScrollX_ > -550) mapScrollX_ -= kScrollStep;
       } else if (CheckKeyDown(kScanDelete) != 0) {

@@ -90,6 +90,7 @@ int StartGame() {
 
 bool RunFrame() {
   if (ProcessMessage() != 0) return false;
+  // Escape ends the game before any of the frame's work, which acts on the one pad read below.
   if (CheckKeyDown(kEscapeScanCode) != 0) return false;
   if (game.shell.quitRequested != 0) return false;
 

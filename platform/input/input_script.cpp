@@ -126,6 +126,7 @@ bool ScriptedInput::ReadPad(int slot, PadState* state) {
   ++padReads;
   *state = pads_[device].state;
   padChanged_[device] = false;
+  if (afterPadRead) afterPadRead(device);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // or played from a script one frame at a time, and the calls the runtime makes are counted.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,10 @@ class ScriptedInput final : public InputBackend {
   void LoadScript(std::vector<Frame> frames);
   // Applies the next frame of the script; false when the script has ended.
   bool NextFrame();
+
+  // Run after every read of a pad (empty: nothing), with its device: a test changes the pad
+  // there to see whether anything reads it again before the next frame.
+  std::function<void(int device)> afterPadRead;
 
   // Counters of the runtime's calls.
   int keyboardReads = 0;

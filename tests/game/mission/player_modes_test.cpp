@@ -5,6 +5,7 @@
 #include "game/mission/map_objects.h"
 #include "game/mission/player_movement.h"
 #include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
 #include "platform/input/input.h"
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
@@ -206,6 +207,37 @@ TEST_F(ModesTest, HidingPlaceEntersAndLeavesWithDown) {
   h_.Hold(30);
   EXPECT_EQ(player.action, 0);
   EXPECT_EQ(player.inHideSpot, 0);
+}
+
+// Inside a hiding place the player stands drawn before it and only down leaves, and down counts
+// only once the player waits inside: one let go while the player still goes in is lost, and a
+// press of the direction faced does nothing then. Out again, that press walks from the first
+// frame the player is free.
+TEST_F(ModesTest, OnlyDownAtTheWaitLeavesAHidingPlaceAndAPressAfterWalksAtOnce) {
+  Start(DoorRoom());
+  WalkToColumn(10);
+  ASSERT_EQ(player.facing, 0);
+  h_.Hold(1, {key::kUp});
+  ASSERT_EQ(player.action, player_action::kEnteringHideSpot);
+  h_.Hold(kHideSpotWait - 10);
+  h_.Hold(8, {key::kDown});  // let go before the wait
+  h_.Hold(20);
+  EXPECT_EQ(player.actionTimer, kHideSpotWait) << "an early down is lost";
+  const int x = player.x;
+  h_.Hold(45, {key::kRight});
+  EXPECT_EQ(player.x, x) << "a direction does nothing inside";
+  EXPECT_EQ(player.action, player_action::kEnteringHideSpot);
+
+  h_.Hold(1, {key::kDown});
+  int leaving = 0;
+  for (; leaving < 60 && player.action != 0; ++leaving) h_.Hold(1, {key::kRight});
+  EXPECT_EQ(leaving, 24) << "the frames of the way out take no walk";
+  EXPECT_EQ(player.x, x);
+  for (int f = 0; f < 20; ++f) {
+    const int before = player.x;
+    h_.Hold(1, {key::kRight});
+    ASSERT_EQ(player.x - before, movement::kRunSpeed) << "frame " << f << " after the way out";
+  }
 }
 
 // A hiding place may be entered with the wire out: the wire is let go on the way in, and the

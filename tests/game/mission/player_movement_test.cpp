@@ -8,6 +8,7 @@
 
 #include "game/mission/map_objects.h"
 #include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
@@ -98,6 +99,41 @@ TEST_F(MovementTest, JumpPowerGrowsWithTheHold) {
     EXPECT_EQ(player.y, floorY) << "lands again";
     EXPECT_LT(peak, floorY - 20) << hold;
     h_.Hold(5);
+  }
+}
+
+// A press of the direction the player faces walks from its first frame after a landing: a
+// jump's landing holds no state of its own, whatever the keys before it (a walk, the sneak
+// key) and however soon the press follows.
+TEST_F(MovementTest, APressAfterALandingWalksFromItsFirstFrame) {
+  struct Case {
+    const char* name;
+    bool sneak;
+    bool walkingJump;  // right held through the jump, else a standing jump after the walk
+    int rest;          // frames between the landing and the press
+  };
+  const Case cases[] = {{"standing jump", false, false, 0}, {"walking jump", false, true, 0},
+                        {"sneaking", true, false, 0},       {"walking jump, sneaking", true, true, 0},
+                        {"a frame later", false, false, 1}, {"later still", true, true, 5}};
+  for (const Case& c : cases) {
+    Start(RoomStartingAtColumn5());
+    const std::vector<int> gait = c.sneak ? std::vector<int>{key::kA} : std::vector<int>{};
+    std::vector<int> walk = gait;
+    walk.push_back(key::kRight);
+    for (int f = 0; f < 10; ++f) h_.Frame(walk);
+    std::vector<int> jump = c.walkingJump ? walk : gait;
+    jump.push_back(key::kX);
+    for (int f = 0; f < 6; ++f) h_.Frame(jump);
+    for (int f = 0; f < 100 && player.InAir(); ++f) h_.Frame(gait);
+    ASSERT_FALSE(player.InAir()) << c.name;
+    for (int f = 0; f < c.rest; ++f) h_.Frame(gait);
+    ASSERT_EQ(player.facing, 0) << c.name;
+    const int speed = c.sneak ? movement::kSneakSpeed : movement::kRunSpeed;
+    for (int f = 0; f < 45; ++f) {
+      const int x = player.x;
+      h_.Frame(walk);
+      ASSERT_EQ(player.x - x, speed) << c.name << ", frame " << f << " of the press";
+    }
   }
 }
 

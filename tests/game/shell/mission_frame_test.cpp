@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "game/mission/player_movement.h"
 #include "game/data/game_data.h"
+#include "game/data/movement_rules.h"
 #include "game/data/save_layout.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "runtime/input/input_devices.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
 
@@ -119,6 +123,46 @@ TEST_F(MissionFrameTest, LeavingByADoorMarksOnlyARoomOfTheArea) {
     game.briefing.Delete();
     std::memset(game.files.checkpoint, 0, sizeof game.files.checkpoint);
   }
+}
+
+// A frame reads the pad once, and every part of it acts on that reading: here the stick is
+// let go as soon as the pad has been read, so a part that read it again would see it at rest
+// (and count a second read), as a key let go while a frame runs would be seen in a window.
+TEST_F(MissionFrameTest, EveryPartOfAFrameActsOnTheFramesOneReadingOfThePad) {
+  StageRecordBuilder b;
+  b.Row(10, 0, 19, 25).Tile(3, 9, 95);
+  ASSERT_TRUE(h_.LoadStage(b.bytes()));
+  h_.Hold(10);
+  platform::ScriptedInput& input = h_.runtime().input();
+  const int pad = input.AddPad();
+  ASSERT_EQ(rt::SetUpPads(), 0);
+  input.afterPadRead = [&input](int device) { input.SetPadAxes(device, 0, 0); };
+  // One frame with the stick where it is as the frame begins; the pad reads it made.
+  auto frame = [&](int x, int y, std::vector<int> keys = {}) {
+    input.SetPadAxes(pad, x, y);
+    const int reads = input.padReads;
+    h_.Frame(keys);
+    return input.padReads - reads;
+  };
+
+  const int start = h_.Snapshot().worldX();
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(frame(1000, 0), 1) << "walking, frame " << f;
+  EXPECT_EQ(h_.Snapshot().worldX(), start + 4 * movement::kRunSpeed) << "the player walks on the frame's reading";
+
+  EXPECT_EQ(frame(0, 0, {key::kS}), 1);
+  ASSERT_EQ(game.mission.paused, 1);
+  EXPECT_EQ(frame(0, 0), 1);
+  EXPECT_EQ(frame(0, 1000), 1) << "the pause menu";
+  EXPECT_EQ(game.shell.menuCursor, 1) << "the menu moves on the frame's reading";
+  EXPECT_EQ(frame(0, 0), 1);
+  EXPECT_EQ(frame(0, 0, {key::kS}), 1);
+  ASSERT_EQ(game.mission.paused, 0);
+
+  player.action = player_action::kDoorExit;
+  for (int f = 0; f < 300 && game.shell.gameState != STATE_BRIEFING_MAP; ++f) EXPECT_EQ(frame(0, 0), 1);
+  ASSERT_EQ(game.shell.gameState, STATE_BRIEFING_MAP);
+  for (int f = 0; f < 40; ++f) EXPECT_EQ(frame(0, f % 2 == 0 ? 1000 : 0), 1) << "the briefing map, frame " << f;
+  game.briefing.Delete();
 }
 
 TEST_F(MissionFrameTest, TheSceneOnlyStateStartsTheOpeningSceneWhenNoneRuns) {
