@@ -424,3 +424,17 @@ static_assert([] {
   }
   return true;
 }(), "a row's effect of a round is on a kind that round meets");
+
+// A kind the stage editor offers shows a picture of a placed one, cut from its own sheets.
+static_assert([] {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    if (row.editor.name == nullptr) continue;
+    if (row.pictures[0].sheet == 0) return false;
+    for (const EditorPicture& picture : row.pictures) {
+      bool own = picture.sheet == 0;
+      for (const EnemySheetFile& file : row.sheets) own = own || file.sheet == picture.sheet;
+      if (!own) return false;
+    }
+  }
+  return true;
+}(), "an offered kind's picture is cut from its own sheets");
