@@ -98,8 +98,8 @@ enum class SpawnView : uint8_t { kNone, kAlongFacing, kFromParam1, kDroneLook };
 
 // What the darts do to a kind: nothing, both darts put it to sleep, or only the strong dart.
 enum class DartSleep : uint8_t { kNone, kAnyDart, kStrongDartOnly };
-// Which heavy rounds defeat a kind (one with a life): none, the laser's, or the laser's and
-// the armour-piercing ones.
+// Which heavy rounds defeat a kind (one the kinetic rounds meet): none, the laser's, or the
+// laser's and the armour-piercing ones.
 enum class HeavyRounds : uint8_t { kNone, kLaser, kLaserAndPiercing };
 
 // How the data-set builder's sight model reckons with a placed kind: a guard's cone of sight;
@@ -305,6 +305,7 @@ inline constexpr EnemyKindRow kRows[] = {
      .editor = {"ボム兵", "スパーク弾で起動できる歩く爆弾。メタル弾で撃つと爆発させ、周囲の壊せるブロックを破壊する。"},
      .editorSettings = 0, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kBombSoldier, 0, 9, 160, 0, 40, 40, false, false}}},
+    // Its second sheet is the art of a flower a spawner emits (the spawner loads it too).
     {.kind = kFlower, .rounds = Rounds::kKinetic, .routine = Routine::kFlower, .hasBox = true, .box = kSmallBox, .defeatedBy = HeavyRounds::kLaserAndPiercing,
      .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {kFlowerSheet, kEmergingFlowerSheet},
      .editor = {"リュネラ", "機械仕掛けの花。プレイヤーが灯りに入ると、地形貫通の炎の弾を撃ってくる。"},

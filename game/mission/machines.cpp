@@ -327,7 +327,7 @@ bool CameraFlickerFindsPlayer(int index) {
 void UpdateMachine(int index) {
   const Enemy& e = enemies[index];
   const EnemyRoutine routine = RowOf(e).routine;
-  // A wrecked camera or drone stays in place, sparking; the other machines are gone.
+  // A wrecked camera or drone stays in place, sparking; the other machines are no longer drawn.
   if (e.state == kEnemyDefeated) {
     if (routine == EnemyRoutine::kFixedCamera || routine == EnemyRoutine::kSweepingCamera || routine == EnemyRoutine::kDrone) {
       Wreck(index);
