@@ -407,7 +407,9 @@ static_assert([] {
     if (r != EnemyRoutine::kNone && row.sheets[0].sheet == 0) return false;
     const bool twoSheets = r == EnemyRoutine::kFootSoldier || r == EnemyRoutine::kFairy || r == EnemyRoutine::kFlower;
     if (twoSheets && row.sheets[1].sheet == 0) return false;
-    if (r == EnemyRoutine::kSpawner && FamilyOf(row.emits) == EnemyFamily::kNone) return false;
+    // (The row is indexed here, not found: a sanitized build cannot fold a found row's null test.)
+    const bool emitsAKind = row.emits >= 0 && row.emits <= enemy_kind::kLast && kEnemyKinds[row.emits].routine != EnemyRoutine::kNone;
+    if (r == EnemyRoutine::kSpawner && !emitsAKind) return false;
   }
   return true;
 }(), "every routine finds the sheets it draws with in its row");
