@@ -43,9 +43,22 @@ struct SlotRange {
   int first, last;
 };
 
-// The groups a screen's graph set may use, freed whenever a screen loads its set.
-constexpr SlotRange kScreenGroups[] = {{30, 52}, {0, 27}, {60, 85}, {180, 189}};
+// The groups a screen's graph set may use, freed whenever a screen loads its set. The first
+// holds the enemy sheets (and the mission's target at its sheet 0): it runs to the last sheet
+// a kind row lists, so that a new sheet is freed with the others.
+constexpr SlotRange kEnemySheetGroup = {enemy_sheet::Slot(0), enemy_sheet::Slot(LastEnemySheet())};
+constexpr SlotRange kScreenGroups[] = {kEnemySheetGroup, {0, 27}, {60, 85}, {180, 189}};
 constexpr SlotRange kCommonGroup = {100, 129};
+constexpr bool Overlap(SlotRange a, SlotRange b) { return a.first <= b.last && b.first <= a.last; }
+static_assert([] {
+  for (size_t i = 0; i < std::size(kScreenGroups); ++i) {
+    for (size_t j = i + 1; j < std::size(kScreenGroups); ++j) {
+      if (Overlap(kScreenGroups[i], kScreenGroups[j])) return false;
+    }
+    if (Overlap(kScreenGroups[i], kCommonGroup)) return false;
+  }
+  return true;
+}(), "the groups of slots overlap: the enemy sheets run into another group");
 constexpr int kPlayerSheetSlots[] = {100, 101, 102};
 constexpr int kPlayerGogglesSlots[] = {110, 111, 112};
 

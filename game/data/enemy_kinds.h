@@ -1,7 +1,8 @@
 // The enemy kinds: what `Enemy.kind` holds and the first byte of a stage's enemy record, and
 // the one table of what each kind is. The spawner, the enemy update, the rounds, the HUD, the
-// sight tests, the asset lists, the stage editor and the data-set builder's sight model all
-// read a kind's row; a kind's own behaviour is the code its family's update runs for it.
+// sight tests, the asset lists, the stage editor and the data-set builder all read a kind's
+// row; a kind's own behaviour is the routine its row names, which draws with the row's sheets
+// and asks the row's flags, so that a variant of a kind is a row and its art.
 #pragma once
 #include <cstdint>
 
@@ -32,7 +33,8 @@ constexpr int kSpawner = 21;  // emits flowers
 constexpr int kLast = kSpawner;
 }  // namespace enemy_kind
 
-// Sheet numbers n of the enemy sprites: graph slot 30 + n.
+// Sheet numbers n of the enemy sprites: graph slot 30 + n. The group of slots a screen change
+// frees runs to the last sheet a row lists (asset_lists.cpp), and no further.
 namespace enemy_sheet {
 constexpr int kFirstSlot = 30;
 constexpr int kSoldierA = 1, kSoldierB = 2, kReinforcedA = 3, kReinforcedB = 4;
@@ -44,8 +46,50 @@ constexpr int Slot(int sheet) { return kFirstSlot + sheet; }
 }  // namespace enemy_sheet
 
 // Which update runs a kind: the foot soldiers' behaviour modes, the machines' or the
-// creatures' (each family's update picks the kind's own routine); none: never updated or drawn.
+// creatures'; none: never updated or drawn.
 enum class EnemyFamily : uint8_t { kNone, kInfantry, kMachine, kCreature };
+// The routine a kind's update runs; its family follows from it.
+enum class EnemyRoutine : uint8_t {
+  kNone,
+  kFootSoldier,
+  kFixedCamera, kSweepingCamera, kDrone, kTurret, kLaserPointer, kDischargeTube,
+  kBombSoldier, kFlower, kSlime, kFairy, kSpawner
+};
+constexpr EnemyFamily FamilyOfRoutine(EnemyRoutine routine) {
+  switch (routine) {
+    case EnemyRoutine::kNone: return EnemyFamily::kNone;
+    case EnemyRoutine::kFootSoldier: return EnemyFamily::kInfantry;
+    case EnemyRoutine::kFixedCamera:
+    case EnemyRoutine::kSweepingCamera:
+    case EnemyRoutine::kDrone:
+    case EnemyRoutine::kTurret:
+    case EnemyRoutine::kLaserPointer:
+    case EnemyRoutine::kDischargeTube: return EnemyFamily::kMachine;
+    case EnemyRoutine::kBombSoldier:
+    case EnemyRoutine::kFlower:
+    case EnemyRoutine::kSlime:
+    case EnemyRoutine::kFairy:
+    case EnemyRoutine::kSpawner: return EnemyFamily::kCreature;
+  }
+  return EnemyFamily::kNone;
+}
+
+// Which of the player's rounds meet a kind at all: the kinetic ones (darts, bullets, the laser,
+// the ring), the energy ones (spark, plasma, pulse), or both. It is what `Enemy.life` holds:
+// 100 (kinetic), -1 (no life: energy) or 0 (both). Nothing subtracts from that value, so it
+// is no toughness: what a round does to a kind it meets is the row's darts, defeatedBy,
+// jammedBySparks and walkingBomb.
+enum class RoundsMet : uint8_t { kKinetic, kEnergy, kKineticAndEnergy };
+constexpr int kNoLife = -1;
+constexpr int LifeValueOf(RoundsMet rounds) {
+  return rounds == RoundsMet::kKinetic ? 100 : rounds == RoundsMet::kEnergy ? kNoLife : 0;
+}
+constexpr bool KineticRoundsMeet(int life) { return life >= 0; }
+constexpr bool EnergyRoundsMeet(int life) { return life <= 0; }
+static_assert(KineticRoundsMeet(LifeValueOf(RoundsMet::kKinetic)) && !EnergyRoundsMeet(LifeValueOf(RoundsMet::kKinetic)) &&
+              !KineticRoundsMeet(LifeValueOf(RoundsMet::kEnergy)) && EnergyRoundsMeet(LifeValueOf(RoundsMet::kEnergy)) &&
+              KineticRoundsMeet(LifeValueOf(RoundsMet::kKineticAndEnergy)) &&
+              EnergyRoundsMeet(LifeValueOf(RoundsMet::kKineticAndEnergy)));
 
 // How the spawner sets a new enemy's view: not at all; 180 degrees facing left, else 0; the
 // record's first parameter (a camera's or a laser's angle), its cycle started by the facing; or
@@ -54,8 +98,8 @@ enum class SpawnView : uint8_t { kNone, kAlongFacing, kFromParam1, kDroneLook };
 
 // What the darts do to a kind: nothing, both darts put it to sleep, or only the strong dart.
 enum class DartSleep : uint8_t { kNone, kAnyDart, kStrongDartOnly };
-// Which heavy rounds defeat a kind (one with a life): none, the laser's, or the laser's and
-// the armour-piercing ones.
+// Which heavy rounds defeat a kind (one the kinetic rounds meet): none, the laser's, or the
+// laser's and the armour-piercing ones.
 enum class HeavyRounds : uint8_t { kNone, kLaser, kLaserAndPiercing };
 
 // How the data-set builder's sight model reckons with a placed kind: a guard's cone of sight;
@@ -115,8 +159,15 @@ struct EditorPicture {
 
 struct EnemyKindRow {
   int kind = 0;
-  int life = 0;  // at spawn; kNoLife: none, and no round that needs a life touches it
-  EnemyFamily family = EnemyFamily::kNone;
+  RoundsMet rounds = RoundsMet::kEnergy;
+  EnemyRoutine routine = EnemyRoutine::kNone;
+  // What the machines' and the spawner's routines ask: shoots instead of raising the alarm (a
+  // camera, a drone); travels up and down, else across (a drone); discharges downward, else
+  // upward (a tube); the kind it emits (the spawner).
+  bool armed = false;
+  bool travelsUpDown = false;
+  bool dischargesDown = false;
+  int emits = 0;
   SpawnView view = SpawnView::kNone;
   // Takes the record's four behaviours, and is sent searching when an alert starts: the
   // soldiers, and the empty record as the kinds below 3.
@@ -143,13 +194,12 @@ struct EnemyKindRow {
   EditorPicture pictures[2] = {};
 };
 
-constexpr int kNoLife = -1;
-
 namespace enemy_kind_rows {
 using namespace enemy_kind;
 using enum RadarMark;
 using enum SheetLoad;
-using Family = EnemyFamily;
+using Routine = EnemyRoutine;
+using Rounds = RoundsMet;
 using View = SpawnView;
 using Darts = DartSleep;
 using Sight = SightModel;
@@ -163,6 +213,7 @@ constexpr EnemySheetFile kGunCameraSheet{es::kGunCamera, "gsx/camera02.png", kWh
 constexpr EnemySheetFile kDroneSheet{es::kDrone, "gsx/camera03.png", kAgainLast};
 constexpr EnemySheetFile kTubeSheet{es::kDischargeTube, "gsx/ele01.png", kWhenPlaced};
 constexpr EnemySheetFile kFlowerSheet{es::kFlower, "gsx/enemy_mad.png", kWhenPlaced};
+constexpr EnemySheetFile kEmergingFlowerSheet{es::kEmergingFlower, "patch/enemy_mad2.png", kWhenPlaced};
 constexpr uint8_t kCameraSettings = setting::kFacing | setting::kParam1 | setting::kParam2;
 constexpr uint8_t kMoverSettings = setting::kFacing | setting::kParam1;
 constexpr const char* kCameraFacingHelp = "カメラが最初に動く方向";
@@ -177,130 +228,131 @@ constexpr EditorPicture kDronePicture{es::kDrone, -20, -25, 0, 0, 80, 80, true, 
 // One row a kind, indexed by kind.
 inline constexpr EnemyKindRow kRows[] = {
     // The empty record's enemy is never updated; it is spawned and alerted as the soldiers are.
-    {.kind = kEmptyRecord, .life = 100, .view = View::kAlongFacing, .readsBehaviours = true, .alertsOnSight = true},
-    {.kind = kSoldier, .life = 100, .family = Family::kInfantry, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true, .box = kSoldierBox,
+    {.kind = kEmptyRecord, .rounds = Rounds::kKinetic, .view = View::kAlongFacing, .readsBehaviours = true, .alertsOnSight = true},
+    {.kind = kSoldier, .rounds = Rounds::kKinetic, .routine = Routine::kFootSoldier, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true, .box = kSoldierBox,
      .darts = Darts::kAnyDart, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
      .sheets = {{es::kSoldierA, "gsx/enemy_01.png", kEveryStage}, {es::kSoldierB, "gsx/enemy_02.png", kEveryStage}},
      .editor = {"歩兵", "通常歩兵。麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
      .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kSoldierA, -40, -55, 0, 0, 120, 108, true, false}}},
-    {.kind = kReinforcedSoldier, .life = 100, .family = Family::kInfantry, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true,
+    {.kind = kReinforcedSoldier, .rounds = Rounds::kKinetic, .routine = Routine::kFootSoldier, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true,
      .box = kSoldierBox, .darts = Darts::kStrongDartOnly, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
      .sheets = {{es::kReinforcedA, "gsx/enemy_03.png", kEveryStage}, {es::kReinforcedB, "gsx/enemy_04.png", kEveryStage}},
      .editor = {"強化・歩兵", "強化された歩兵。強化麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
      .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kReinforcedA, -40, -55, 0, 0, 120, 108, true, false}}},
-    {.kind = kFixedCamera, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true, .box = kMachineBox,
+    {.kind = kFixedCamera, .rounds = Rounds::kEnergy, .routine = Routine::kFixedCamera, .view = View::kFromParam1, .hasBox = true, .box = kMachineBox,
      .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kFixedBeam,
      .sheets = {kSurveillanceCameraSheet},
      .editor = {"固定監視カメラ", "向きが固定された監視カメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kNone, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが向いている角度を決定します。", "カメラの向いている角度。(常に固定)"}, .param2 = {"監視カメラが動作している時間を決定します。", "カメラの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {kSurveillanceCameraPicture}},
-    {.kind = kSweepingCamera, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true,
+    {.kind = kSweepingCamera, .rounds = Rounds::kEnergy, .routine = Routine::kSweepingCamera, .view = View::kFromParam1, .hasBox = true,
      .box = kMachineBox, .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true,
      .sight = Sight::kSweepingBeam, .sheets = {kSurveillanceCameraSheet},
      .editor = {"旋回監視カメラ", "旋回して監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが最初に向いている角度を決定します。", "カメラが最初に向いている角度。"},
      .pictures = {kSurveillanceCameraPicture}},
-    {.kind = kFixedGunCamera, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true,
+    {.kind = kFixedGunCamera, .rounds = Rounds::kEnergy, .routine = Routine::kFixedCamera, .armed = true, .view = View::kFromParam1, .hasBox = true,
      .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kFixedBeam,
      .sheets = {kGunCameraSheet},
      .editor = {"固定ガンカメラ", "向きが固定されたガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが向いている角度を決定します。", "カメラの向いている角度。(常に固定)"}, .param2 = {"監視カメラが動作している時間を決定します。", "カメラの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {kGunCameraPicture}},
-    {.kind = kSweepingGunCamera, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true,
+    {.kind = kSweepingGunCamera, .rounds = Rounds::kEnergy, .routine = Routine::kSweepingCamera, .armed = true, .view = View::kFromParam1, .hasBox = true,
      .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kSweepingBeam,
      .sheets = {kGunCameraSheet},
      .editor = {"旋回ガンカメラ", "旋回して監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが最初に向いている角度を決定します。", "カメラが最初に向いている角度。"},
      .pictures = {kGunCameraPicture}},
-    {.kind = kDroneAcross, .life = kNoLife, .family = Family::kMachine, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
+    {.kind = kDroneAcross, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
      .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneAcross,
      .sheets = {kDroneSheet},
      .editor = {"横UAD", "空中浮遊し、横移動しながら監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .param1 = kAcrossTravelHelp, .param2 = kAcrossStartHelp,
      .pictures = {kDronePicture}},
-    {.kind = kDroneUpDown, .life = kNoLife, .family = Family::kMachine, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
+    {.kind = kDroneUpDown, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .travelsUpDown = true, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
      .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneUpDown,
      .sheets = {kDroneSheet},
      .editor = {"縦UAD", "空中浮遊し、縦移動しながら監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .param1 = kUpDownTravelHelp, .param2 = kUpDownStartHelp,
      .pictures = {kDronePicture}},
-    {.kind = kGunDroneAcross, .life = kNoLife, .family = Family::kMachine, .view = View::kDroneLook, .hasBox = true,
+    {.kind = kGunDroneAcross, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .armed = true, .view = View::kDroneLook, .hasBox = true,
      .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneAcross,
      .sheets = {kDroneSheet},
      .editor = {"横ガンUAD", "空中浮遊し、横移動しながら監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .param1 = kAcrossTravelHelp, .param2 = kAcrossStartHelp,
      .pictures = {kDronePicture}},
-    {.kind = kGunDroneUpDown, .life = kNoLife, .family = Family::kMachine, .view = View::kDroneLook, .hasBox = true,
+    {.kind = kGunDroneUpDown, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .armed = true, .travelsUpDown = true, .view = View::kDroneLook, .hasBox = true,
      .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneUpDown,
      .sheets = {kDroneSheet},
      .editor = {"縦ガンUAD", "空中浮遊し、縦移動しながら監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .param1 = kUpDownTravelHelp, .param2 = kUpDownStartHelp,
      .pictures = {kDronePicture}},
-    {.kind = kTurret, .life = kNoLife, .family = Family::kMachine, .view = View::kAlongFacing, .hasBox = true, .box = kMachineBox,
+    {.kind = kTurret, .rounds = Rounds::kEnergy, .routine = Routine::kTurret, .view = View::kAlongFacing, .hasBox = true, .box = kMachineBox,
      .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kTurretLine,
      .sheets = {{es::kTurret, "gsx/turret.png", kWhenPlaced}},
      .editor = {"タレット", "左右を交互に向きながら監視する無人機銃。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst,
      .param1 = {"タレットが現在の方向を向いている時間を設定します。", "タレットが向いている方向を維持する時間。(1秒は60)"},
      .pictures = {{es::kTurret, -30, -5, 0, 0, 100, 40, true, false}}},
-    {.kind = kBombSoldier, .life = 0, .family = Family::kCreature, .hasBox = true, .box = {-14, 0, 14, 24}, .walkingBomb = true,
+    {.kind = kBombSoldier, .rounds = Rounds::kKineticAndEnergy, .routine = Routine::kBombSoldier, .hasBox = true, .box = {-14, 0, 14, 24}, .walkingBomb = true,
      .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {{es::kBombSoldier, "gsx/enemy_bomb.png", kWhenPlaced}},
      .editor = {"ボム兵", "スパーク弾で起動できる歩く爆弾。メタル弾で撃つと爆発させ、周囲の壊せるブロックを破壊する。"},
      .editorSettings = 0, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kBombSoldier, 0, 9, 160, 0, 40, 40, false, false}}},
-    {.kind = kFlower, .life = 100, .family = Family::kCreature, .hasBox = true, .box = kSmallBox, .defeatedBy = HeavyRounds::kLaserAndPiercing,
-     .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {kFlowerSheet},
+    // Its second sheet is the art of a flower a spawner emits (the spawner loads it too).
+    {.kind = kFlower, .rounds = Rounds::kKinetic, .routine = Routine::kFlower, .hasBox = true, .box = kSmallBox, .defeatedBy = HeavyRounds::kLaserAndPiercing,
+     .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {kFlowerSheet, kEmergingFlowerSheet},
      .editor = {"リュネラ", "機械仕掛けの花。プレイヤーが灯りに入ると、地形貫通の炎の弾を撃ってくる。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kFlower, 10, -3, 0, 0, 40, 40, true, false}}},
-    {.kind = kLaserPointer, .life = kNoLife, .family = Family::kMachine, .view = View::kFromParam1, .hasBox = true, .box = kSmallBox,
+    {.kind = kLaserPointer, .rounds = Rounds::kEnergy, .routine = Routine::kLaserPointer, .view = View::kFromParam1, .hasBox = true, .box = kSmallBox,
      .alertsOnSight = true, .beamSeenWithGoggles = true, .sight = Sight::kLaserBeam,
      .sheets = {{es::kLaserPointer, "patch/enemy_pointa.png", kWhenPlaced}},
      .editor = {"レーザーポインタ", "肉眼で確認できない光線で監視するカメラ。暗視ゴーグルを装備することで光線を視認できる。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"レーザーポインタが向いている角度を設定します。", "レーザーポインタが向いている角度。(常に固定)"}, .param2 = {"レーザーポインタが動作している時間を設定します。", "レーザーポインタの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {{es::kLaserPointer, 0, -10, 0, 0, 40, 40, true, false}}},
-    {.kind = kDischargeUp, .life = kNoLife, .family = Family::kMachine, .hasBox = true, .box = kSmallBox, .alertsOnSight = true,
+    {.kind = kDischargeUp, .rounds = Rounds::kEnergy, .routine = Routine::kDischargeTube, .hasBox = true, .box = kSmallBox, .alertsOnSight = true,
      .sight = Sight::kDischarge, .sheets = {kTubeSheet},
      .editor = {"放電管-上向き", "上に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 0, 40, 40, false, false}}},
-    {.kind = kDischargeDown, .life = kNoLife, .family = Family::kMachine, .hasBox = true, .box = kSmallBox,
+    {.kind = kDischargeDown, .rounds = Rounds::kEnergy, .routine = Routine::kDischargeTube, .dischargesDown = true, .hasBox = true, .box = kSmallBox,
      .alertsOnSight = true, .sight = Sight::kDischarge, .sheets = {kTubeSheet},
      .editor = {"放電管-下向き", "下に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 120, 40, 40, false, false}}},
-    {.kind = kSlime, .life = 100, .family = Family::kCreature, .hasBox = true, .box = {-15, -2, 15, 19},
+    {.kind = kSlime, .rounds = Rounds::kKinetic, .routine = Routine::kSlime, .hasBox = true, .box = {-15, -2, 15, 19},
      .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kCreature, .sheets = {{es::kSlime, "gsx/enemy_slaim.png", kWhenPlaced}},
      .editor = {"スライム", "ソーマの力によって生み出された、妖怪の出来損ない。プレイヤーが暗闇にいても索敵範囲内なら向かって来る。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kSlime, 0, 8, 0, 0, 40, 40, true, false}}},
-    {.kind = kFairy, .life = 100, .family = Family::kCreature, .hasBox = true, .box = {-15, -40, 15, 20},
+    {.kind = kFairy, .rounds = Rounds::kKinetic, .routine = Routine::kFairy, .hasBox = true, .box = {-15, -40, 15, 20},
      .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kFairy,
      .sheets = {{es::kFairy, "gsx/enemy_yousei_1.png", kWhenPlaced}, {es::kFairyGlow, "gsx/enemy_yousei_2.png", kWhenPlaced}},
      .editor = {"妖精", "ソーマの力によって生み出された妖怪。特殊な弾丸で倒すことが出来る。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kFairyGlow, -30, -50, 0, 0, 120, 108, true, false}, {es::kFairy, -30, -50, 0, 0, 120, 108, true, false}}},
-    {.kind = kIdleFigureA, .life = kNoLife, .hasBox = true, .box = kSoldierBox, .defeatedBy = HeavyRounds::kLaser,
+    {.kind = kIdleFigureA, .rounds = Rounds::kEnergy, .hasBox = true, .box = kSoldierBox, .defeatedBy = HeavyRounds::kLaser,
      .sheets = {{es::kIdleFigureA1, "patch/m_oruha1.png", kWhenPlaced}, {es::kIdleFigureA2, "gsx/m_oruha2.png", kWhenPlaced}},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst},
-    {.kind = kIdleFigureB, .life = kNoLife, .hasBox = true, .box = kSoldierBox, .defeatedBy = HeavyRounds::kLaser,
+    {.kind = kIdleFigureB, .rounds = Rounds::kEnergy, .hasBox = true, .box = kSoldierBox, .defeatedBy = HeavyRounds::kLaser,
      .sheets = {{es::kIdleFigureB1, "patch/o_tevani1.png", kWhenPlaced}, {es::kIdleFigureB2, "gsx/o_tevani2.png", kWhenPlaced}},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst},
     // The spawner has no box: no round nor map object meets it. It needs the flower's sheet for
     // the flowers it emits.
-    {.kind = kSpawner, .life = kNoLife, .family = Family::kCreature, .defeatedBy = HeavyRounds::kLaser,
+    {.kind = kSpawner, .rounds = Rounds::kEnergy, .routine = Routine::kSpawner, .emits = kFlower, .defeatedBy = HeavyRounds::kLaser,
      .sight = Sight::kCreature,
      .sheets = {{es::kSpawner, "patch/pirel.png", kWhenPlaced}, kFlowerSheet,
-                {es::kEmergingFlower, "patch/enemy_mad2.png", kWhenPlaced}},
+                kEmergingFlowerSheet},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst},
 };
 }  // namespace enemy_kind_rows
@@ -313,7 +365,7 @@ constexpr const EnemyKindRow* FindEnemyKind(int kind) {
 }
 constexpr EnemyFamily FamilyOf(int kind) {
   const EnemyKindRow* row = FindEnemyKind(kind);
-  return row != nullptr ? row->family : EnemyFamily::kNone;
+  return row != nullptr ? FamilyOfRoutine(row->routine) : EnemyFamily::kNone;
 }
 constexpr bool IsInfantry(int kind) { return FamilyOf(kind) == EnemyFamily::kInfantry; }
 constexpr SightModel SightOf(int kind) {
@@ -336,3 +388,56 @@ static_assert([] {
   }
   return true;
 }(), "the enemy-kind table holds one row a kind, in kind order");
+
+// The last sheet any row lists: the enemy group of graph slots runs from Slot(0) to its slot.
+constexpr int LastEnemySheet() {
+  int last = 0;
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    for (const EnemySheetFile& file : row.sheets) last = file.sheet > last ? file.sheet : last;
+  }
+  return last;
+}
+
+// The routines draw with sheets[0] (and the foot soldiers' and the fairy's with sheets[1], the
+// flower's emerging one with sheets[1]): a routine's row lists them; the spawner emits a kind
+// that exists.
+static_assert([] {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    const EnemyRoutine r = row.routine;
+    if (r != EnemyRoutine::kNone && row.sheets[0].sheet == 0) return false;
+    const bool twoSheets = r == EnemyRoutine::kFootSoldier || r == EnemyRoutine::kFairy || r == EnemyRoutine::kFlower;
+    if (twoSheets && row.sheets[1].sheet == 0) return false;
+    // (The row is indexed here, not found: a sanitized build cannot fold a found row's null test.)
+    const bool emitsAKind = row.emits >= 0 && row.emits <= enemy_kind::kLast && kEnemyKinds[row.emits].routine != EnemyRoutine::kNone;
+    if (r == EnemyRoutine::kSpawner && !emitsAKind) return false;
+  }
+  return true;
+}(), "every routine finds the sheets it draws with in its row");
+
+// What a round does to a kind happens only to a kind the round meets: a dart or a ring's
+// knock-down needs the kinetic rounds, a jam the energy ones, a walking bomb both. (The laser's
+// defeat of the kinds from 17 on stays in the rows of 19 to 21, which no kinetic round meets.)
+static_assert([] {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    const bool kinetic = KineticRoundsMeet(LifeValueOf(row.rounds)), energy = EnergyRoundsMeet(LifeValueOf(row.rounds));
+    if (!kinetic && row.darts != DartSleep::kNone) return false;
+    if (!energy && row.jammedBySparks) return false;
+    if (row.walkingBomb && !(kinetic && energy)) return false;
+    if (FamilyOfRoutine(row.routine) == EnemyFamily::kInfantry && !kinetic) return false;  // the ring's
+  }
+  return true;
+}(), "a row's effect of a round is on a kind that round meets");
+
+// A kind the stage editor offers shows a picture of a placed one, cut from its own sheets.
+static_assert([] {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    if (row.editor.name == nullptr) continue;
+    if (row.pictures[0].sheet == 0) return false;
+    for (const EditorPicture& picture : row.pictures) {
+      bool own = picture.sheet == 0;
+      for (const EnemySheetFile& file : row.sheets) own = own || file.sheet == picture.sheet;
+      if (!own) return false;
+    }
+  }
+  return true;
+}(), "an offered kind's picture is cut from its own sheets");

@@ -37,7 +37,7 @@ struct MissionPools {
 // One enemy of the stage. Coordinates are world pixels.
 struct Enemy {
   int32_t kind = 0;  // 1..21
-  int32_t life = 0;  // 100, 0 or -1 (no life) by kind
+  int32_t life = 0;  // 100, 0 or -1 (no life): which rounds meet it, by its row's `rounds`
   int32_t x = 0, y = 0;
   int32_t speedX = 0, speedY = 0;  // a climb's target point while climbing
   int32_t homeX = 0, homeY = 0;

@@ -22,8 +22,17 @@ constexpr int kSlotButtonWidth = 400, kSlotButtonHeight = 30;
 // plates do, inside the screen.
 constexpr int kSmallButtonWidth = 200, kSmallButtonHeight = 30;
 constexpr int kSmallButtonX = 580;
-// The 18 enemy types stand in one column above the help bar.
-constexpr int kTypeListTop = 25, kTypeListPitch = 29, kTypeButtonHeight = 28;
+// The enemy types the editor offers stand in one column above the help bar, 29 pixels apart
+// while they fit (18 do), closer when more are offered.
+constexpr int OfferedKindCount() {
+  int n = 0;
+  for (const EnemyKindRow& row : kEnemyKinds) n += row.editor.name != nullptr ? 1 : 0;
+  return n;
+}
+constexpr int kTypeListTop = 25, kTypeListGap = 1;
+constexpr int kTypeListPitch = std::min(29, (kHelpBarTop - kTypeListTop + kTypeListGap) / OfferedKindCount());
+constexpr int kTypeButtonHeight = kTypeListPitch - kTypeListGap;
+static_assert(kTypeButtonHeight >= 20, "more enemy types than the editor's column holds");
 // The step buttons open beside the row they change.
 constexpr int kStepButtonX = 510, kStepButtonGap = 32;
 constexpr int kEnemyListSlots = 15;
@@ -32,11 +41,12 @@ constexpr int kCountMax = 99;
 
 // Ids of the enemy settings.
 constexpr int kPlaceOnMap = 9, kClearSlot = 10;
-constexpr int kTypeIdBase = 20;
+constexpr int kTypeIdBase = 20;  // plus the kind
 constexpr int kFacingRight = 61, kFacingLeft = 62;
 constexpr int kEquipmentIdBase = 51;
 constexpr int kParam1Up = 101, kParam1Down = 102, kParam2Up = 111, kParam2Down = 112;
 constexpr int kInitialIdBase = 71, kNormalIdBase = 81, kAttackIdBase = 91, kAlertIdBase = 95;
+static_assert(kTypeIdBase + enemy_kind::kLast < kEquipmentIdBase, "the enemy types' ids run into the equipment's");
 // Ids of the stage settings.
 constexpr int kIncrease = 101, kDecrease = 102, kToggleDarkness = 109, kToggleStealth = 110;
 constexpr int kWidthRow = 140, kCountRowBase = 150;

@@ -284,7 +284,7 @@ void StageEditor::DrawPreview(const Mouse& m) {
 }
 
 void StageEditor::DrawHelpBar() {
-  DrawRectGraph(25, 560, 4, 79, 743, 35, panelGraph, 1, 0);
+  DrawRectGraph(25, kHelpBarTop, 4, 79, 743, 35, panelGraph, 1, 0);
   const char* line = HelpLine();
   if (line != nullptr && line[0] != '\0') DrawFormatString(35, 572, Colour(9, 176, 254), "%s", line);
 }

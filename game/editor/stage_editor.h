@@ -18,6 +18,8 @@ constexpr int kEquipCounts = 15;
 // counts towards its repeat.
 constexpr int kEditorUnlockByte = 15;
 constexpr int kHeldFramesMax = 25;
+// The top of the help bar along the foot of the editor screen; the lists stand above it.
+constexpr int kHelpBarTop = 560;
 
 // The edited map's cell at a column and row of game.mission.mapGrid.
 inline int GridIndex(int column, int row) { return column * kMapRows + row; }

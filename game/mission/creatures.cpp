@@ -74,7 +74,7 @@ void BombSoldier(int index) {
     if (e.subState == 2) {
       sx = t < 5 ? 0 : t < 10 ? 40 : t < 15 ? 80 : t < 20 ? 120 : t < 25 ? 80 : 40;
     }
-    DrawEnemyCell(e, enemy_sheet::kBombSoldier, -20, -10, sx, sy, 40, 40, e.facing);
+    DrawEnemyCell(e, EnemySheet(e, 0), -20, -10, sx, sy, 40, 40, e.facing);
     if (GamePaused()) return;
     // Gravity with the wall test, then the stage edges, then the landing.
     WallTest(e);
@@ -97,7 +97,7 @@ void BombSoldier(int index) {
     } else if (t < 9) {
       sx = 0, sy = 80;
     }
-    DrawEnemyCell(e, enemy_sheet::kBombSoldier, -20, -10, sx, sy, 40, 40, e.facing);
+    DrawEnemyCell(e, EnemySheet(e, 0), -20, -10, sx, sy, 40, 40, e.facing);
     if (GamePaused()) return;
     ++e.timer;
     if (e.timer == 4) Explode(e, 0, 0);
@@ -110,7 +110,7 @@ void Flower(int index) {
   const int t = e.timer;
   if (e.state == kEnemyDefeated) {
     const int sx = t < 8 ? 80 : t < 16 ? 0 : t < 24 ? 40 : 80;
-    DrawEnemyCell(e, enemy_sheet::kFlower, -20, -20, sx, t < 8 ? 40 : 80, 40, 40, e.facing);
+    DrawEnemyCell(e, EnemySheet(e, 0), -20, -20, sx, t < 8 ? 40 : 80, 40, 40, e.facing);
     if (GamePaused()) return;
     if (e.timer == 0) Explode(e, -20, -20);
     ++e.timer;
@@ -120,9 +120,9 @@ void Flower(int index) {
   if (e.state != kEnemyActive) return;
   if (e.recordByte1 != 1) {
     if (e.subState == 1) {
-      DrawEnemyCell(e, enemy_sheet::kFlower, -20, -20, t < 8 ? 0 : 40, 40, 40, 40, e.facing);
+      DrawEnemyCell(e, EnemySheet(e, 0), -20, -20, t < 8 ? 0 : 40, 40, 40, 40, e.facing);
     } else {
-      DrawEnemyCell(e, enemy_sheet::kFlower, -20, -20, t < 8 ? 0 : t < 16 ? 40 : t < 24 ? 80 : 40, 0, 40, 40, e.facing);
+      DrawEnemyCell(e, EnemySheet(e, 0), -20, -20, t < 8 ? 0 : t < 16 ? 40 : t < 24 ? 80 : 40, 0, 40, 40, e.facing);
     }
     if (GamePaused()) return;
     ++e.timer;
@@ -153,7 +153,7 @@ void Flower(int index) {
     return;
   }
   // Emitted by a spawner: it materialises, then falls and rides conveyors.
-  const int graph = game.shell.graphs[enemy_sheet::Slot(enemy_sheet::kEmergingFlower)];
+  const int graph = game.shell.graphs[enemy_sheet::Slot(EnemySheet(e, 1))];
   const int sx = EnemyScreenX(e), sy = EnemyScreenY(e);
   if (e.timer2 < 40) {
     SetDrawBlendMode(kBlendAlpha, e.timer2 * 6);
@@ -191,7 +191,7 @@ void Slime(int index) {
   if (e.state == kEnemyDefeated) {
     if (e.timer == 0) e.cycleCount = 0;
     SetDrawBlendMode(kBlendAlpha, std::max(0, 255 - e.cycleCount));
-    DrawEnemyCell(e, enemy_sheet::kSlime, -20, -20, e.timer < 10 ? 120 : 160, 80, 40, 40, e.facing);
+    DrawEnemyCell(e, EnemySheet(e, 0), -20, -20, e.timer < 10 ? 120 : 160, 80, 40, 40, e.facing);
     SetDrawBlendMode(kBlendNone, 0);
     if (GamePaused()) return;
     ++e.timer;
@@ -212,7 +212,7 @@ void Slime(int index) {
       sx = 80, sy = 80;
     }
   }
-  DrawEnemyCell(e, enemy_sheet::kSlime, -20, -15, sx, sy, 40, 40, e.facing);
+  DrawEnemyCell(e, EnemySheet(e, 0), -20, -15, sx, sy, 40, 40, e.facing);
   if (GamePaused()) return;
   WallTest(e);
   ApplyEnemyGravity(e, 5, kCreatureFallCap, false);
@@ -237,7 +237,7 @@ void Slime(int index) {
 void Fairy(int index) {
   Enemy& e = enemies[index];
   const int t = e.timer;
-  const int fairy = enemy_sheet::kFairy, glow = enemy_sheet::kFairyGlow;
+  const int fairy = EnemySheet(e, 0), glow = EnemySheet(e, 1);
   if (e.state == kEnemyDefeated) {
     if (e.timer == 0) e.alpha = 255;
     SetDrawBlendMode(kBlendAlpha, std::max(0, e.alpha));
@@ -327,7 +327,7 @@ void Spawner(int index) {
       sx = kCharge[f][0], sy = kCharge[f][1];
     }
   }
-  DrawEnemyCell(e, enemy_sheet::kSpawner, -60, -68, sx, sy, 120, 108, e.facing);
+  DrawEnemyCell(e, EnemySheet(e, 0), -60, -68, sx, sy, 120, 108, e.facing);
   if (GamePaused()) return;
   ++e.timer;
   if (e.timer > 39) {
@@ -345,7 +345,7 @@ void Spawner(int index) {
     constexpr int kCell = stage_record::kCellSize;
     int cellX = e.facing == 1 ? e.x / kCell - 1 : e.x / kCell + 1;
     cellX = std::clamp(cellX, 0, game.mission.stageScreensX * 20 - 1);
-    SpawnEnemy(enemy_kind::kFlower, cellX, e.y / kCell, 1, 0, static_cast<int16_t>(e.facing != 1 ? 1 : 0), 0, 0, 0, 0, 0, 0);
+    SpawnEnemy(FindEnemyKind(e.kind)->emits, cellX, e.y / kCell, 1, 0, static_cast<int16_t>(e.facing != 1 ? 1 : 0), 0, 0, 0, 0, 0, 0);
   }
 }
 
@@ -358,12 +358,19 @@ bool TouchesPlayer(int left, int top, int right, int bottom) {
 }
 
 void UpdateCreature(int index) {
-  switch (enemies[index].kind) {
-    case enemy_kind::kBombSoldier: BombSoldier(index); break;
-    case enemy_kind::kFlower: Flower(index); break;
-    case enemy_kind::kSlime: Slime(index); break;
-    case enemy_kind::kFairy: Fairy(index); break;
-    case enemy_kind::kSpawner: Spawner(index); break;
-    default: break;
+  switch (FindEnemyKind(enemies[index].kind)->routine) {  // an updated enemy has a row
+    case EnemyRoutine::kBombSoldier: BombSoldier(index); break;
+    case EnemyRoutine::kFlower: Flower(index); break;
+    case EnemyRoutine::kSlime: Slime(index); break;
+    case EnemyRoutine::kFairy: Fairy(index); break;
+    case EnemyRoutine::kSpawner: Spawner(index); break;
+    case EnemyRoutine::kNone:
+    case EnemyRoutine::kFootSoldier:
+    case EnemyRoutine::kFixedCamera:
+    case EnemyRoutine::kSweepingCamera:
+    case EnemyRoutine::kDrone:
+    case EnemyRoutine::kTurret:
+    case EnemyRoutine::kLaserPointer:
+    case EnemyRoutine::kDischargeTube: break;  // not a creature's: UpdateEnemies sends it elsewhere
   }
 }

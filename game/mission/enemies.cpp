@@ -31,6 +31,11 @@ void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY
   DrawRectGraph(EnemyScreenX(e) + dx, EnemyScreenY(e) + dy, srcX, srcY, w, h, game.shell.graphs[enemy_sheet::Slot(sheet)], 1, mirror);
 }
 
+int EnemySheet(const Enemy& e, int n) {
+  const EnemyKindRow* row = FindEnemyKind(e.kind);
+  return row != nullptr ? row->sheets[n].sheet : 0;
+}
+
 void DrawJammingSparks(const Enemy& e, int counter) {
   constexpr int kEffectsSheet = 9;
   SetDrawBlendMode(kBlendAdd, 128);
@@ -94,7 +99,7 @@ void SpawnEnemy(int type, int cellX, int cellY, int byte1, int byte2, int16_t fa
   e.param2 = param2;
   e.alpha = 255;
   const EnemyKindRow* row = FindEnemyKind(type);
-  e.life = row != nullptr ? row->life : kNoLife;
+  e.life = row != nullptr ? LifeValueOf(row->rounds) : kNoLife;
   e.pendingFacing = kNoPendingTurn;
   if (row == nullptr) return;
   if (row->readsBehaviours) {
@@ -159,8 +164,7 @@ namespace {
 
 void UpdateInfantry(int index) {
   Enemy& e = enemies[index];
-  const int sheetA = e.kind == enemy_kind::kSoldier ? enemy_sheet::kSoldierA : enemy_sheet::kReinforcedA;
-  const int sheetB = e.kind == enemy_kind::kSoldier ? enemy_sheet::kSoldierB : enemy_sheet::kReinforcedB;
+  const int sheetA = EnemySheet(e, 0), sheetB = EnemySheet(e, 1);
   if (e.state == kEnemyActive) {
     switch (e.mode) {
       case 0:
@@ -226,7 +230,7 @@ void UpdateEnemies() {
   for (int i = 0; i < kEnemyCount; ++i) {
     const Enemy& e = enemies[i];
     if (e.state < 1) continue;
-    switch (FamilyOf(e.kind)) {
+    switch (FamilyOf(e.kind)) {  // each family's update runs the routine the kind's row names
       case EnemyFamily::kInfantry: UpdateInfantry(i); break;
       case EnemyFamily::kMachine: UpdateMachine(i); break;
       case EnemyFamily::kCreature: UpdateCreature(i); break;

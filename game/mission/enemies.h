@@ -37,6 +37,9 @@ void UpdateEnemies();
 // The enemy's point on the screen.
 int EnemyScreenX(const Enemy& e);
 int EnemyScreenY(const Enemy& e);
+// Sheet n of the enemy's kind row (0: none). A family's routine draws with its row's sheets,
+// so that a variant of a kind is a row and its art.
+int EnemySheet(const Enemy& e, int n);
 // Draws a cell of sheet n at the enemy's screen point plus an offset.
 void DrawEnemyCell(const Enemy& e, int sheet, int dx, int dy, int srcX, int srcY, int w, int h, int mirror);
 // The jamming sparks over a machine, by a counter.

@@ -20,12 +20,19 @@ constexpr int kSoundSpotted = 13;
 constexpr int kFlickerFrames = 40;
 bool BeamFlickers(int counter, int param2) { return param2 != 0 && counter >= param2 && counter < param2 + kFlickerFrames; }
 
+const EnemyKindRow& RowOf(const Enemy& e) { return *FindEnemyKind(e.kind); }  // an updated enemy has a row
+EnemyRoutine RoutineOf(int kind) {
+  const EnemyKindRow* row = FindEnemyKind(kind);
+  return row != nullptr ? row->routine : EnemyRoutine::kNone;
+}
+
 // The counter's wrap value and the count above which the beam is on again.
 void CycleLimits(int kind, int param2, int* wrap, int* onAgain) {
-  if (kind == enemy_kind::kLaserPointer) {
+  const EnemyRoutine routine = RoutineOf(kind);
+  if (routine == EnemyRoutine::kLaserPointer) {
     *wrap = param2 + 150;
     *onAgain = param2 + 140;
-  } else if (kind == enemy_kind::kSweepingCamera || kind == enemy_kind::kSweepingGunCamera) {
+  } else if (routine == EnemyRoutine::kSweepingCamera) {
     *wrap = 2 * param2;
     *onAgain = 2 * param2 + 40;
   } else {
@@ -61,11 +68,10 @@ void DrawCamera(const Enemy& e) {
   } else if (a < 135) {
     sx = 0, sy = 160;
   }
-  const int sheet = e.kind <= enemy_kind::kSweepingCamera ? enemy_sheet::kSurveillanceCamera : enemy_sheet::kGunCamera;
-  DrawEnemyCell(e, sheet, -38, -50, sx, sy, 80, 80, 1);
+  DrawEnemyCell(e, EnemySheet(e, 0), -38, -50, sx, sy, 80, 80, 1);
 }
 
-void DrawDrone(const Enemy& e) { DrawEnemyCell(e, enemy_sheet::kDrone, -40, -40, 0, 0, 80, 80, e.facing); }
+void DrawDrone(const Enemy& e) { DrawEnemyCell(e, EnemySheet(e, 0), -40, -40, 0, 0, 80, 80, e.facing); }
 
 // A beam 600 pixels along the view angle; exact keeps the fractions of the offset.
 int LookAlong(int index, float startX, float startY, bool exact, uint8_t quiet) {
@@ -82,7 +88,7 @@ int LookAlong(int index, float startX, float startY, bool exact, uint8_t quiet) 
 // The camera's look this frame: a hit starts the cool-down and the sound or the shot.
 void CameraLook(int index, bool exact) {
   Enemy& e = enemies[index];
-  const bool armed = e.kind == enemy_kind::kFixedGunCamera || e.kind == enemy_kind::kSweepingGunCamera;
+  const bool armed = RowOf(e).armed;
   if (LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y), exact, armed ? 1 : 0) == 1) {
     e.beamCooldown = 100;
     if (armed) {
@@ -142,8 +148,8 @@ void Drone(int index) {
     --e.stunTimer;
     return;
   }
-  const bool vertical = e.kind == enemy_kind::kDroneUpDown || e.kind == enemy_kind::kGunDroneUpDown;
-  const bool armed = e.kind == enemy_kind::kGunDroneAcross || e.kind == enemy_kind::kGunDroneUpDown;
+  const bool vertical = RowOf(e).travelsUpDown;
+  const bool armed = RowOf(e).armed;
   if (e.subState == 0) {
     int32_t& travelled = vertical ? e.speedY : e.speedX;
     if (travelled <= e.param1) {
@@ -213,7 +219,7 @@ void TurretReaim(int index) {
 
 void Turret(int index) {
   Enemy& e = enemies[index];
-  DrawEnemyCell(e, enemy_sheet::kTurret, -50, -20, 0, 0, 100, 40, e.facing);
+  DrawEnemyCell(e, EnemySheet(e, 0), -50, -20, 0, 0, 100, 40, e.facing);
   if (e.stunTimer > 0) DrawJammingSparks(e, e.stunTimer);
   if (GamePaused()) return;
   if (e.stunTimer > 0) {
@@ -265,12 +271,12 @@ void LaserPointer(int index) {
   const int t = e.timer;
   const int sx = t < 40 ? 0 : t < 45 ? 40 : t < 50 ? 0 : 40;
   const int sy = t < 45 ? 0 : 40;
-  DrawEnemyCell(e, enemy_sheet::kLaserPointer, -20, -30, sx, sy, 40, 40, e.facing);
+  DrawEnemyCell(e, EnemySheet(e, 0), -20, -30, sx, sy, 40, 40, e.facing);
 }
 
 void DischargeTube(int index) {
   Enemy& e = enemies[index];
-  DrawEnemyCell(e, enemy_sheet::kDischargeTube, -20, -20, 0, e.kind == enemy_kind::kDischargeUp ? 0 : 120, 40, 40, e.facing);
+  DrawEnemyCell(e, EnemySheet(e, 0), -20, -20, 0, RowOf(e).dischargesDown ? 120 : 0, 40, 40, e.facing);
   if (GamePaused()) return;
   ++e.modeTimer;
   if (e.modeTimer == e.param2) {
@@ -282,7 +288,7 @@ void DischargeTube(int index) {
 
 void Wreck(int index) {
   Enemy& e = enemies[index];
-  if (e.kind <= enemy_kind::kSweepingGunCamera) {
+  if (RowOf(e).routine != EnemyRoutine::kDrone) {
     DrawCamera(e);
   } else {
     DrawDrone(e);
@@ -308,34 +314,40 @@ bool MachineBeamOn(int kind, int counter, int param2) {
 
 bool CameraFlickerFindsPlayer(int index) {
   const Enemy& e = enemies[index];
-  if (e.state != kEnemyActive || e.stunTimer > 0 || e.kind < enemy_kind::kFixedCamera || e.kind > enemy_kind::kSweepingGunCamera) {
+  const EnemyRoutine routine = RoutineOf(e.kind);
+  if (e.state != kEnemyActive || e.stunTimer > 0 ||
+      (routine != EnemyRoutine::kFixedCamera && routine != EnemyRoutine::kSweepingCamera)) {
     return false;
   }
-  const bool sweeps = e.kind == enemy_kind::kSweepingCamera || e.kind == enemy_kind::kSweepingGunCamera;
+  const bool sweeps = routine == EnemyRoutine::kSweepingCamera;
   if (!BeamFlickers(sweeps ? e.timer2 : e.cycleCount, e.param2)) return false;
   return LookAlong(index, static_cast<float>(e.x), static_cast<float>(e.y), !sweeps, 1) == 1;
 }
 
 void UpdateMachine(int index) {
   const Enemy& e = enemies[index];
+  const EnemyRoutine routine = RowOf(e).routine;
+  // A wrecked camera or drone stays in place, sparking; the other machines are no longer drawn.
   if (e.state == kEnemyDefeated) {
-    if (e.kind >= enemy_kind::kFixedCamera && e.kind <= enemy_kind::kGunDroneUpDown) Wreck(index);
+    if (routine == EnemyRoutine::kFixedCamera || routine == EnemyRoutine::kSweepingCamera || routine == EnemyRoutine::kDrone) {
+      Wreck(index);
+    }
     return;
   }
   if (e.state != kEnemyActive) return;
-  switch (e.kind) {
-    case enemy_kind::kFixedCamera:
-    case enemy_kind::kFixedGunCamera: FixedCamera(index); break;
-    case enemy_kind::kSweepingCamera:
-    case enemy_kind::kSweepingGunCamera: RotatingCamera(index); break;
-    case enemy_kind::kDroneAcross:
-    case enemy_kind::kDroneUpDown:
-    case enemy_kind::kGunDroneAcross:
-    case enemy_kind::kGunDroneUpDown: Drone(index); break;
-    case enemy_kind::kTurret: Turret(index); break;
-    case enemy_kind::kLaserPointer: LaserPointer(index); break;
-    case enemy_kind::kDischargeUp:
-    case enemy_kind::kDischargeDown: DischargeTube(index); break;
-    default: break;
+  switch (routine) {
+    case EnemyRoutine::kFixedCamera: FixedCamera(index); break;
+    case EnemyRoutine::kSweepingCamera: RotatingCamera(index); break;
+    case EnemyRoutine::kDrone: Drone(index); break;
+    case EnemyRoutine::kTurret: Turret(index); break;
+    case EnemyRoutine::kLaserPointer: LaserPointer(index); break;
+    case EnemyRoutine::kDischargeTube: DischargeTube(index); break;
+    case EnemyRoutine::kNone:
+    case EnemyRoutine::kFootSoldier:
+    case EnemyRoutine::kBombSoldier:
+    case EnemyRoutine::kFlower:
+    case EnemyRoutine::kSlime:
+    case EnemyRoutine::kFairy:
+    case EnemyRoutine::kSpawner: break;  // not a machine's: UpdateEnemies sends it elsewhere
   }
 }

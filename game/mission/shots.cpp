@@ -171,7 +171,7 @@ bool RoundMeetsEnemy(Shot& s, Enemy& e) {
       SetEnemyState(e, 5);
       return true;
     case shot_kind::kRing:
-      if (row->family != EnemyFamily::kInfantry) return false;
+      if (FamilyOfRoutine(row->routine) != EnemyFamily::kInfantry) return false;
       SetEnemyState(e, 4);
       PlaySoundEffect(kSoundExplosion);
       return true;
@@ -228,7 +228,7 @@ void UpdateRound(Shot& s) {
     return;
   }
   for (Enemy& e : enemies) {
-    if (e.state != 1 || e.life < 0) continue;
+    if (e.state != 1 || !KineticRoundsMeet(e.life)) continue;
     if (!EnemyBoxHit(e, s.x, s.x + 10, s.y, s.y + 6)) continue;
     if (RoundMeetsEnemy(s, e)) {
       s.active = 0;
@@ -295,7 +295,7 @@ void UpdateEnergyRound(Shot& s) {
     return;
   }
   for (Enemy& e : enemies) {
-    if (e.state != 1 || e.life > 0) continue;
+    if (e.state != 1 || !EnergyRoundsMeet(e.life)) continue;
     if (!EnemyBoxHit(e, s.x - 10, s.x + 10, s.y - 10, s.y + 10)) continue;
     EnergyMeetsEnemy(s, e);
     SpawnEffect(effect_kind::kLargeExplosion, 0, s.x, s.y, s.kind, 0);
@@ -530,7 +530,9 @@ void UpdateSpinner(Shot& s) {
 // ---- Discharges of the tubes ----
 
 void UpdateDischarge(Shot& s) {
-  const bool up = s.speedX == enemy_kind::kDischargeUp;  // the tube's kind
+  // The tube passes its kind.
+  const EnemyKindRow* tube = FindEnemyKind(static_cast<int>(s.speedX));
+  const bool up = tube != nullptr && tube->routine == EnemyRoutine::kDischargeTube && !tube->dischargesDown;
   const int x = ScreenX(s.x), y = ScreenY(s.y);
   const int frame = (s.frames / 12) % 4;
   // The tube spawns its discharge at the top-left corner of its own cell.

@@ -147,10 +147,10 @@ class Generator {
   void Terminals();
   bool MachineNear(int column, int row) const;
   void Corridors(const Palette& palette);
-  bool PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool standing = false);
+  bool PlaceEnemy(const std::vector<int>& kinds, int c, int row, bool standing = false);
   bool NearTheShaft(int c) const;
   bool Commit(const uint8_t* e, int c, int row);
-  bool PlaceMachine(const std::vector<Enemy>& kinds, int c, int row);
+  bool PlaceMachine(const std::vector<int>& kinds, int c, int row);
   bool Aim(uint8_t* e, std::vector<int> angles, int c, int row);
   bool FacesAnEntry(int c, int row) const;
   void Lights(const Palette& palette);

@@ -24,7 +24,7 @@ void Generator::Slots(const Palette& palette, int stageNumber) {
       case 'i': Set(s.column, s.row, palette.items[static_cast<size_t>(random_.Below(static_cast<int>(palette.items.size())))]); break;
       case '$': Set(s.column, s.row, Rewards()[static_cast<size_t>(reward++) % Rewards().size()]); break;
       case 'e': PlaceEnemy(palette.floorEnemies, s.column, s.row); break;
-      case 'g': PlaceEnemy({Enemy::kSoldier}, s.column, s.row, true); break;
+      case 'g': PlaceEnemy({enemy_kind::kSoldier}, s.column, s.row, true); break;
       case 'u': PlaceMachine(palette.ceilingMachines, s.column, s.row); break;
       case 'w': PlaceMachine(palette.floorMachines, s.column, s.row); break;
       default: break;
@@ -44,7 +44,7 @@ void Generator::Terminals() {
       for (int d = 1; d <= 8 && !placed && band != bands_.end(); ++d) {
         for (int x : {c + d, c - d}) {
           if (x < 1 || x > width_ - 2 || Cell(x, band->top) != 0 || Cell(x, band->top + 1) != 0) continue;
-          if (PlaceMachine({Enemy::kCamera, Enemy::kSweepingCamera}, x, band->top)) {
+          if (PlaceMachine({enemy_kind::kFixedCamera, enemy_kind::kSweepingCamera}, x, band->top)) {
             placed = true;
             break;
           }
@@ -103,18 +103,18 @@ void Generator::Corridors(const Palette& palette) {
   }
 }
 
-bool Generator::PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool standing) {
+bool Generator::PlaceEnemy(const std::vector<int>& kinds, int c, int row, bool standing) {
   if (records_ >= stage_record::kEnemyRecordCount || kinds.empty() || Cell(c, row) != 0) return false;
-  const Enemy kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
+  const int kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
   // A guard beside a shaft would look down through its openings onto a player jumping across
   // the one below: guards keep away from it.
   if (IsInfantry(kind) && NearTheShaft(c)) return false;
   uint8_t e[10] = {};
   e[3] = static_cast<uint8_t>(random_.Below(2));
   switch (kind) {
-    case Enemy::kSoldier:
-    case Enemy::kReinforcedSoldier: {
-      e[0] = kind == Enemy::kSoldier ? enemy_kind::kSoldier : enemy_kind::kReinforcedSoldier;
+    case enemy_kind::kSoldier:
+    case enemy_kind::kReinforcedSoldier: {
+      e[0] = static_cast<uint8_t>(kind);
       // Initial: stand, look, walk, walk and climb, sleep, smoke, music; after an alert
       // look, walk or walk and climb.
       e[6] = static_cast<uint8_t>(standing ? 0 : 1 + random_.Below(6));
@@ -131,11 +131,11 @@ bool Generator::PlaceEnemy(const std::vector<Enemy>& kinds, int c, int row, bool
       e[9] = static_cast<uint8_t>(random_.Below(4));
       break;
     }
-    case Enemy::kBombSoldier: e[0] = 12; break;
-    case Enemy::kFlower: e[0] = 13; break;
-    case Enemy::kSlime: e[0] = 17; break;
-    case Enemy::kFairy: e[0] = 18; break;
-    default: return PlaceMachine({kind}, c, row);
+    case enemy_kind::kBombSoldier:
+    case enemy_kind::kFlower:
+    case enemy_kind::kSlime:
+    case enemy_kind::kFairy: e[0] = static_cast<uint8_t>(kind); break;
+    default: return FamilyOf(kind) == EnemyFamily::kMachine && PlaceMachine({kind}, c, row);
   }
   return Commit(e, c, row);
 }
@@ -154,27 +154,24 @@ bool Generator::Commit(const uint8_t* e, int c, int row) {
 
 // A machine only where its beam or its shots reach a player standing in the room: the
 // angle is chosen among those that do.
-bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
+bool Generator::PlaceMachine(const std::vector<int>& kinds, int c, int row) {
   if (records_ >= stage_record::kEnemyRecordCount || kinds.empty() || Cell(c, row) != 0) return false;
-  const Enemy kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
-  if (IsInfantry(kind) || kind == Enemy::kBombSoldier || kind == Enemy::kFlower || kind == Enemy::kSlime ||
-      kind == Enemy::kFairy) {
-    return PlaceEnemy({kind}, c, row);
-  }
+  const int kind = kinds[static_cast<size_t>(random_.Below(static_cast<int>(kinds.size())))];
+  if (FamilyOf(kind) != EnemyFamily::kMachine) return PlaceEnemy({kind}, c, row);
   uint8_t e[10] = {};
   const int facing = random_.Below(2);
   e[3] = static_cast<uint8_t>(facing);
   std::vector<int> angles;
   switch (kind) {
-    case Enemy::kCamera:
-    case Enemy::kGunCamera:
-    case Enemy::kLaser: {
-      e[0] = kind == Enemy::kCamera ? enemy_kind::kFixedCamera : kind == Enemy::kGunCamera ? enemy_kind::kFixedGunCamera : enemy_kind::kLaserPointer;
+    case enemy_kind::kFixedCamera:
+    case enemy_kind::kFixedGunCamera:
+    case enemy_kind::kLaserPointer: {
+      e[0] = static_cast<uint8_t>(kind);
       // Some beams never switch off.
       e[5] = static_cast<uint8_t>(random_.Below(4) == 0 ? 0 : 80 + random_.Below(120));
       // A laser is seen only through the goggles: one across a road blinks, so that a player
       // without them sees the alarm it gives come and go and can learn its rhythm.
-      if (kind == Enemy::kLaser && e[5] == 0) e[5] = stage_route::kLaserCycle;
+      if (kind == enemy_kind::kLaserPointer && e[5] == 0) e[5] = stage_route::kLaserCycle;
       const bool onFloor = Cell(c, row + 1) != 0;
       if (onFloor) {
         angles = {0, 180, 3, 177, 6, 174};
@@ -183,31 +180,31 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
       }
       break;
     }
-    case Enemy::kSweepingCamera:
-    case Enemy::kSweepingGunCamera:
-      e[0] = kind == Enemy::kSweepingCamera ? enemy_kind::kSweepingCamera : enemy_kind::kSweepingGunCamera;
+    case enemy_kind::kSweepingCamera:
+    case enemy_kind::kSweepingGunCamera:
+      e[0] = static_cast<uint8_t>(kind);
       e[5] = static_cast<uint8_t>(random_.Below(3) == 0 ? 0 : 150 + random_.Below(100));
       angles = {40 + random_.Below(100)};
       break;
-    case Enemy::kDrone:
-    case Enemy::kGunDrone:
-      e[0] = kind == Enemy::kDrone ? enemy_kind::kDroneAcross : enemy_kind::kGunDroneAcross;
+    case enemy_kind::kDroneAcross:
+    case enemy_kind::kGunDroneAcross:
+      e[0] = static_cast<uint8_t>(kind);
       e[4] = static_cast<uint8_t>(80 + random_.Below(100));
       e[5] = static_cast<uint8_t>(random_.Below(2));
       break;
-    case Enemy::kVerticalDrone:
-    case Enemy::kVerticalGunDrone:
-      e[0] = kind == Enemy::kVerticalDrone ? enemy_kind::kDroneUpDown : enemy_kind::kGunDroneUpDown;
+    case enemy_kind::kDroneUpDown:
+    case enemy_kind::kGunDroneUpDown:
+      e[0] = static_cast<uint8_t>(kind);
       e[4] = 40;
       e[5] = 0;  // down first, away from the ceiling it hangs under
       break;
-    case Enemy::kTurret:
-      e[0] = 11;
+    case enemy_kind::kTurret:
+      e[0] = static_cast<uint8_t>(kind);
       e[4] = static_cast<uint8_t>(90 + random_.Below(90));  // frames it keeps a direction
       break;
-    case Enemy::kDischargeUp:
-    case Enemy::kDischargeDown:
-      e[0] = kind == Enemy::kDischargeUp ? enemy_kind::kDischargeUp : enemy_kind::kDischargeDown;
+    case enemy_kind::kDischargeUp:
+    case enemy_kind::kDischargeDown:
+      e[0] = static_cast<uint8_t>(kind);
       e[4] = static_cast<uint8_t>(random_.Below(2));
       e[5] = static_cast<uint8_t>(60 + random_.Below(60));
       return Commit(e, c, row);
@@ -222,13 +219,13 @@ bool Generator::PlaceMachine(const std::vector<Enemy>& kinds, int c, int row) {
 bool Generator::Aim(uint8_t* e, std::vector<int> angles, int c, int row) {
   // A machine that shoots along a floor keeps off the floors where the player comes in: a
   // player arriving there would be under fire before taking a step.
-  const bool shootsAlongFloor = e[0] == 11 || (e[0] == 5 && Cell(c, row + 1) != 0);
+  const bool shootsAlongFloor = e[0] == enemy_kind::kTurret || (e[0] == enemy_kind::kFixedGunCamera && Cell(c, row + 1) != 0);
   if (shootsAlongFloor && FacesAnEntry(c, row)) return false;
   if (angles.empty()) angles.push_back(0);
   const int first = random_.Below(static_cast<int>(angles.size()));
   for (size_t i = 0; i < angles.size(); ++i) {
     const int angle = angles[(static_cast<size_t>(first) + i) % angles.size()];
-    if (e[0] == 3 || e[0] == 5 || e[0] == 14 || e[0] == 4 || e[0] == 6) e[4] = static_cast<uint8_t>(angle);
+    if (FindEnemyKind(e[0])->view == SpawnView::kFromParam1) e[4] = static_cast<uint8_t>(angle);  // its view angle
     Commit(e, c, row);
     if (MachineReachesStandingPlayer(record_, c, row)) return true;
     --records_;

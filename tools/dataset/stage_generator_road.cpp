@@ -149,7 +149,7 @@ bool Generator::TerminalUnderCamera(const Band& b, int a) {
     for (int x : {a + d, a - d}) {
       if (x < 1 || x > width_ - 2 || x / kScreenColumns != screen) continue;
       if (Cell(x, b.top) != 0 || Cell(x, b.top + 1) != 0) continue;
-      if (PlaceMachine({Enemy::kCamera, Enemy::kSweepingCamera}, x, b.top)) {
+      if (PlaceMachine({enemy_kind::kFixedCamera, enemy_kind::kSweepingCamera}, x, b.top)) {
         Set(a, b.Feet(), 11);
         return true;
       }

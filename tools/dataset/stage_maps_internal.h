@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/data/briefing_tables.h"
+#include "game/data/enemy_kinds.h"
 #include "game/data/stage_format.h"
 #include "tools/dataset/room_designs.h"
 #include "tools/dataset/stage_maps.h"
@@ -67,11 +68,6 @@ int StageNumber(const StageInfo& stage);
 
 // ---- The palettes (stage_palettes.cpp) ----
 
-enum class Enemy { kSoldier, kReinforcedSoldier, kCamera, kSweepingCamera, kGunCamera, kSweepingGunCamera, kDrone,
-                   kVerticalDrone, kGunDrone, kVerticalGunDrone, kTurret, kBombSoldier, kFlower, kLaser,
-                   kDischargeUp, kDischargeDown, kSlime, kFairy };
-
-inline bool IsInfantry(Enemy e) { return e == Enemy::kSoldier || e == Enemy::kReinforcedSoldier; }
 
 // What a stage is built from: the rooms it draws, who guards it and what lies about.
 struct Palette {
@@ -79,9 +75,10 @@ struct Palette {
   bool lightsOn = true;
   int reinforcement = 0;
   unsigned themes = kThemeAll;
-  std::vector<Enemy> floorEnemies;    // on the floors of rooms and corridors
-  std::vector<Enemy> ceilingMachines; // under the ceilings
-  std::vector<Enemy> floorMachines;   // standing on the floors
+  // The enemies drawn from, by kind (enemy_kind):
+  std::vector<int> floorEnemies;    // on the floors of rooms and corridors
+  std::vector<int> ceilingMachines; // under the ceilings
+  std::vector<int> floorMachines;   // standing on the floors
   std::vector<int> items;
   // Enemies per screen, in tenths.
   int density = 20;

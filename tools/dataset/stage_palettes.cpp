@@ -66,7 +66,7 @@ bool PlainRoom(const std::string& name) {
 // The areas of the ship, from the stern to the bow, grow harder: more guards, armed ones,
 // machines that shoot.
 Palette AreaPalette(int area, int stage, int variant) {
-  using E = Enemy;
+  namespace E = enemy_kind;
   Palette p;
   p.atmosphere = area;
   p.density = 12 + area * 3 + stage;
@@ -76,7 +76,7 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.reinforcement = 1;
       p.themes = kThemeDeck | kThemeHold;
       p.floorEnemies = {E::kSoldier, E::kSoldier, E::kSoldier};
-      p.ceilingMachines = {E::kCamera};
+      p.ceilingMachines = {E::kFixedCamera};
       p.floorMachines = {E::kTurret};
       p.items = {141, 141, 155, 161, 175};
       break;
@@ -84,7 +84,7 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.reinforcement = 1;
       p.themes = kThemeBridge | kThemeDeck | kThemeControl;
       p.floorEnemies = {E::kSoldier, E::kSoldier, E::kReinforcedSoldier};
-      p.ceilingMachines = {E::kSweepingCamera, E::kCamera};
+      p.ceilingMachines = {E::kSweepingCamera, E::kFixedCamera};
       p.floorMachines = {E::kTurret};
       p.items = {141, 142, 155, 156, 161, 175};
       break;
@@ -92,15 +92,15 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.reinforcement = 1;
       p.themes = kThemeControl | kThemeBridge;
       p.floorEnemies = {E::kSoldier, E::kReinforcedSoldier};
-      p.ceilingMachines = {E::kCamera, E::kDrone, E::kSweepingCamera};
-      p.floorMachines = {E::kTurret, E::kLaser};
+      p.ceilingMachines = {E::kFixedCamera, E::kDroneAcross, E::kSweepingCamera};
+      p.floorMachines = {E::kTurret, E::kLaserPointer};
       p.items = {141, 143, 156, 157, 163, 175};
       break;
     case 3:  // the great vents, dark: ducts, pitfalls, drones and slimes
       p.lightsOn = stage >= 2;
       p.themes = kThemeVents | kThemeEngine;
       p.floorEnemies = {E::kSlime, E::kSoldier, E::kSlime};
-      p.ceilingMachines = {E::kDrone, E::kVerticalDrone};
+      p.ceilingMachines = {E::kDroneAcross, E::kDroneUpDown};
       p.floorMachines = {E::kDischargeUp};
       p.items = {142, 144, 157, 158, 161, 175};
       break;
@@ -108,7 +108,7 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.reinforcement = 2;
       p.themes = kThemeHold | kThemeDeck;
       p.floorEnemies = {E::kReinforcedSoldier, E::kBombSoldier, E::kSoldier, E::kBombSoldier};
-      p.ceilingMachines = {E::kCamera, E::kSweepingCamera};
+      p.ceilingMachines = {E::kFixedCamera, E::kSweepingCamera};
       p.floorMachines = {E::kTurret};
       p.items = {143, 145, 155, 158, 165, 175};
       break;
@@ -117,15 +117,15 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.lightsOn = stage % 2 == 0;
       p.themes = kThemeLab | kThemeBridge;
       p.floorEnemies = {E::kFlower, E::kReinforcedSoldier, E::kFlower};
-      p.ceilingMachines = {E::kCamera, E::kDischargeDown, E::kSweepingCamera};
-      p.floorMachines = {E::kLaser, E::kDischargeUp};
+      p.ceilingMachines = {E::kFixedCamera, E::kDischargeDown, E::kSweepingCamera};
+      p.floorMachines = {E::kLaserPointer, E::kDischargeUp};
       p.items = {144, 146, 157, 159, 166, 175};
       break;
     case 6:  // the power plant: electric blocks, conveyors, springs and armed machines
       p.reinforcement = 2;
       p.themes = kThemePower | kThemeEngine;
       p.floorEnemies = {E::kReinforcedSoldier, E::kSoldier};
-      p.ceilingMachines = {E::kGunCamera, E::kGunDrone, E::kSweepingGunCamera, E::kVerticalGunDrone};
+      p.ceilingMachines = {E::kFixedGunCamera, E::kGunDroneAcross, E::kSweepingGunCamera, E::kGunDroneUpDown};
       p.floorMachines = {E::kTurret};
       p.items = {145, 147, 158, 160, 161, 175};
       break;
@@ -133,7 +133,7 @@ Palette AreaPalette(int area, int stage, int variant) {
       p.reinforcement = 2;
       p.themes = kThemeEngine | kThemePower | kThemeVents;
       p.floorEnemies = {E::kReinforcedSoldier, E::kFairy, E::kReinforcedSoldier};
-      p.ceilingMachines = {E::kSweepingCamera, E::kGunDrone};
+      p.ceilingMachines = {E::kSweepingCamera, E::kGunDroneAcross};
       p.floorMachines = {E::kTurret};
       p.items = {146, 148, 159, 160, 167, 175};
       break;
@@ -147,7 +147,7 @@ Palette AreaPalette(int area, int stage, int variant) {
 // walls, guards to put to sleep), advanced movement (crumbling floors, springs, conveyors,
 // ducts, pitfalls, under lasers and drones), and bombs (bomb soldiers among burnable crates).
 Palette VrPalette(int category, int mission) {
-  using E = Enemy;
+  namespace E = enemy_kind;
   Palette p;
   p.atmosphere = category;
   p.density = 15 + mission * 2;
@@ -158,8 +158,8 @@ Palette VrPalette(int category, int mission) {
                                        "camera gallery", "locker storeroom"};
       p.themes = kThemeDeck | kThemeHold | kThemeBridge;
       p.floorEnemies = {E::kSoldier, E::kSoldier, E::kReinforcedSoldier};
-      p.ceilingMachines = {E::kCamera, E::kSweepingCamera};
-      p.floorMachines = {E::kTurret, E::kLaser};
+      p.ceilingMachines = {E::kFixedCamera, E::kSweepingCamera};
+      p.floorMachines = {E::kTurret, E::kLaserPointer};
       p.items = {161};
       p.favourites = {kLessons[mission % 10]};
       break;
@@ -170,7 +170,7 @@ Palette VrPalette(int category, int mission) {
                                        "turret post", "raised walkway"};
       p.themes = kThemeDeck | kThemeBridge | kThemeHold;
       p.floorEnemies = {E::kSoldier, E::kReinforcedSoldier};
-      p.ceilingMachines = {E::kCamera};
+      p.ceilingMachines = {E::kFixedCamera};
       p.floorMachines = {E::kTurret};
       p.items = {141, 142, 143, 155};
       p.armed = 5;
@@ -183,8 +183,8 @@ Palette VrPalette(int category, int mission) {
                                        "pitfall corridor"};
       p.themes = kThemeEngine | kThemeVents | kThemeControl | kThemeLab;
       p.floorEnemies = {E::kReinforcedSoldier, E::kSlime};
-      p.ceilingMachines = {E::kGunCamera, E::kDrone, E::kVerticalDrone};
-      p.floorMachines = {E::kLaser};
+      p.ceilingMachines = {E::kFixedGunCamera, E::kDroneAcross, E::kDroneUpDown};
+      p.floorMachines = {E::kLaserPointer};
       p.items = {141, 143, 144, 155, 161, 175};
       p.armed = 4;
       p.favourites = {kLessons[mission % 5]};
@@ -195,7 +195,7 @@ Palette VrPalette(int category, int mission) {
                                        "far containers", "crate stack"};
       p.themes = kThemeHold | kThemeEngine;
       p.floorEnemies = {E::kBombSoldier, E::kBombSoldier, E::kBombSoldier, E::kSoldier};
-      p.ceilingMachines = {E::kCamera};
+      p.ceilingMachines = {E::kFixedCamera};
       p.floorMachines = {E::kTurret};
       p.items = {143, 145, 175};
       p.favourites = {kLessons[mission % 5]};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/enemy_kinds.h"
 #include "game/data/player.h"
 #include "tests/game/editor/editor_fixture.h"
 
@@ -35,11 +36,22 @@ class EditorListsTest : public EditorTest {
     ASSERT_EQ(Editor().mode, edit_mode::kEnemySettings);
     Frame();
   }
+  // The type list's button of an offered kind, found by its name, or null.
+  const EditorButton* TypeButton(int kind) {
+    const NamedEntry* entry = EditorEntryOf(kind);
+    for (const EditorButton& b : Editor().buttons) {
+      if (entry != nullptr && b.label != nullptr && std::string(b.label) == entry->name) return &b;
+    }
+    return nullptr;
+  }
+  static Point Middle(const EditorButton& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
   void ChooseType(int type) {
     Click({180, 65});  // "敵のタイプ"
     ASSERT_EQ(Editor().mode, edit_mode::kEnemyType);
     Frame();
-    Click({630, 39 + 29 * (type - 1)});
+    const EditorButton* button = TypeButton(type);
+    ASSERT_NE(button, nullptr) << type;
+    Click(Middle(*button));
     ASSERT_EQ(Editor().mode, edit_mode::kEnemySettings);
     Frame();
   }
@@ -128,6 +140,31 @@ TEST_F(EditorListsTest, EnemyRowsAreEnabledByType) {
     ChooseType(c.type);
     EXPECT_EQ(game.edit.editEnemies[0].type, static_cast<uint32_t>(c.type));
     EXPECT_EQ(EnabledIds(), c.enabled) << c.type;
+  }
+}
+
+// Every kind of the table the editor offers stands in the type column, on the screen above
+// the help bar and apart from the others, and a click on its button picks it.
+TEST_F(EditorListsTest, EveryOfferedKindFitsTheTypeColumnAndItsButtonPicksIt) {
+  OpenEnemySlot(0);
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    if (row.editor.name == nullptr) continue;
+    SCOPED_TRACE(row.kind);
+    Click({180, 65});  // "敵のタイプ"
+    ASSERT_EQ(Editor().mode, edit_mode::kEnemyType);
+    Frame();
+    const EditorButton* found = TypeButton(row.kind);
+    ASSERT_NE(found, nullptr) << "not listed";
+    const EditorButton button = *found;
+    EXPECT_GE(button.y, 0);
+    EXPECT_LE(button.y + button.height, kHelpBarTop) << "below the column";
+    for (const EditorButton& other : Editor().buttons) {
+      if (&other == found || other.x >= button.x + button.width || button.x >= other.x + other.width) continue;
+      EXPECT_TRUE(other.y >= button.y + button.height || button.y >= other.y + other.height) << "over " << other.label;
+    }
+    Click(Middle(button));
+    EXPECT_EQ(game.edit.editEnemies[0].type, static_cast<uint32_t>(row.kind));
+    Frame();
   }
 }
 

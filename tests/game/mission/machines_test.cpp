@@ -240,24 +240,27 @@ TEST_F(MachineTest, WreckedMachinesStayInTheirSlot) {
 
 // Kinds 0, 19 and 20 take a slot but have no behaviour: the update leaves them as they were,
 // in the air, while a soldier, a camera and a slime put there change in the same frames.
-TEST_F(MachineTest, OnlyKindsWithABehaviourAreUpdated) {
-  const struct {
-    int kind;
-    bool updated;
-  } kCases[] = {{0, false}, {19, false}, {20, false}, {1, true}, {3, true}, {17, true}};
+// Every row of the kind table: a kind with a routine changes in its update, one without is
+// never updated; and a kind the stage editor offers has a routine, so that none placed stands
+// still.
+TEST_F(MachineTest, EveryKindWithARoutineChangesInItsUpdateAndOnlyThose) {
   const auto fields = [](const Enemy& e) {
     return std::vector<double>{double(e.x),     double(e.y),         double(e.timer),    double(e.timer2),
                                double(e.cycleCount), double(e.modeTimer), double(e.fallSpeed), double(e.inAir),
                                double(e.subState),   double(e.facing),    double(e.viewAngle)};
   };
   PlacePlayer(100, kPlayerStandY);
-  for (const auto& c : kCases) {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    const bool routine = row.routine != EnemyRoutine::kNone;
+    if (row.editor.name != nullptr) {
+      EXPECT_TRUE(routine) << "the editor offers kind " << row.kind << ", which never acts";
+    }
     ResetEnemies();
-    Enemy& e = Put(c.kind, 300, 100, 0, 90, 40);
+    Enemy& e = Put(row.kind, 300, 100, 0, 90, 40);
     const std::vector<double> before = fields(e);
     Update(5);
-    EXPECT_EQ(fields(e) != before, c.updated) << "kind " << c.kind;
-    EXPECT_EQ(e.state, kEnemyActive) << "kind " << c.kind;
+    EXPECT_EQ(fields(e) != before, routine) << "kind " << row.kind;
+    EXPECT_EQ(e.state, kEnemyActive) << "kind " << row.kind;
   }
 }
 

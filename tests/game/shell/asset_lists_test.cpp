@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/enemy_kinds.h"
 #include "runtime/api.h"
 #include "runtime/image/graph_table.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -62,14 +63,39 @@ TEST_F(AssetListsTest, EnemySheetsWithAnEmptyTableAndForTheEditor) {
 
   game.shell.gameState = STATE_EDITOR;
   LoadScreenGraphics();
-  std::set<int> every;
-  for (int slot = 31; slot <= 52; ++slot) {
-    if (slot != 39) every.insert(slot);
+  std::set<int> every;  // every sheet of every kind row
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    for (const EnemySheetFile& file : row.sheets) {
+      if (file.sheet != 0) every.insert(enemy_sheet::Slot(file.sheet));
+    }
   }
   every.insert(14);
   every.insert(75);
   std::set<int> tried = TriedSlots(0, 189);
   EXPECT_EQ(tried, every);
+}
+
+// The next screen frees every sheet of every kind row, so none stays loaded past the
+// editor or a mission.
+TEST_F(AssetListsTest, EveryEnemySheetIsFreedByTheNextScreen) {
+  game.shell.gameState = STATE_EDITOR;
+  LoadScreenGraphics();
+  game.shell.gameState = STATE_OPTIONS;
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    for (const EnemySheetFile& file : row.sheets) {
+      if (file.sheet != 0) {
+        EXPECT_NE(game.shell.graphs[enemy_sheet::Slot(file.sheet)], 0) << "sheet " << file.sheet;
+      }
+    }
+  }
+  LoadScreenGraphics();
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    for (const EnemySheetFile& file : row.sheets) {
+      if (file.sheet != 0) {
+        EXPECT_EQ(game.shell.graphs[enemy_sheet::Slot(file.sheet)], 0) << "kind " << row.kind << ", sheet " << file.sheet;
+      }
+    }
+  }
 }
 
 TEST_F(AssetListsTest, EnemySheetsFollowTheKinds) {
