@@ -188,6 +188,7 @@ constexpr const Range* RangeOf(int byte) {
   }
   return nullptr;
 }
+
 static_assert(Inside(save_byte::kEventGate, save_byte::kCollection, save_byte::kMissionPieces) &&
                   Inside(save_byte::kStoryPickupAltCount, save_byte::kCollection, save_byte::kCollectionPieces),
               "a piece of the collection lies outside it");

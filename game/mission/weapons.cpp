@@ -180,6 +180,7 @@ void GiveMissionStartLoadout(uint8_t grant) {
   p.selectedGadget = gadget::kNone;
   p.storedGadget = gadget::kNone;
   ClearRunCounters();
+  // And the stage's own count of targets destroyed, the fourth counter a mission starts from.
   game.mission.stageTargetsDestroyed = 0;
   for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
     if (l.mission != game.shell.missionNumber) continue;
