@@ -28,12 +28,16 @@ void ClearRunProgress() {
   game.shell.subStage = 0;
   game.shell.nextArea = 0;
   game.shell.nextSubStage = 0;
+  ClearRunCounters();
+}
+
+}  // namespace
+
+void ClearRunCounters() {
   game.shell.detections = 0;
   game.shell.incapacitations = 0;
   game.shell.targetsDestroyed = 0;
 }
-
-}  // namespace
 
 void ResetGameData() {
   game.shell.missionRules[0] = kFirstRuleAtStart;

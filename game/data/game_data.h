@@ -195,6 +195,12 @@ inline int Graph(int slot) { return game.shell.graphs[slot]; }
 // Mission play stands still while the pause menu is open.
 inline bool GamePaused() { return game.mission.paused != 0; }
 
+// The run's counters (detections, incapacitations, targets destroyed), cleared together by a
+// new run (ResetGameData, ResetNewGame) and by each start of a mission of the third
+// character's story (GiveMissionStartLoadout), whose result is that mission's alone. A counter
+// added to the run joins them here. An editor test play clears only the detections, the one
+// counter its result panel scores.
+void ClearRunCounters();
 // Start-of-run reset, before the first frame.
 void ResetGameData();
 // The starting life and weapons of the current character.

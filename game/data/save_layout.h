@@ -1,11 +1,13 @@
 // The save record: the 512 bytes of a save slot's file, which are also the layout of the
 // game's two images of it, the save record and the checkpoint. Stored files rely on every
 // place named here. Each range of the record is listed once in kRanges below, in the order of
-// its bytes, and the compiler checks that no two overlap and none passes the end; a byte that
-// no row covers is written by nobody but the event script's "get_item" and "del_item", which
-// reach any byte. Multi-byte numbers are big-endian; a fresh record is all zeros. The fields
-// the game keeps outside the record move in and out of it block by block in user_files.cpp
-// (MoveBlocks), which also names the blocks a save, a load, a cleared stage and a restart move.
+// its bytes with who writes it, and the compiler checks that no two overlap and none passes
+// the end. The event script's "get_item" and "del_item" reach any byte; the bytes the data
+// set's scripts give them have rows too, so a field laid over one fails to build. A byte no row
+// covers is written by nobody. Multi-byte numbers are big-endian; a fresh record is all zeros.
+// The fields the game keeps outside the record move in and out of it block by block in
+// user_files.cpp (MoveBlocks), which also names the blocks a save, a load, a cleared stage and
+// a restart move.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -58,6 +60,9 @@ constexpr int kDifficulty = 12;
 constexpr int kWeapons = 13;  // weapons 0..13
 constexpr int kItems = 27;    // items 0..6
 constexpr int kGadgets = 34;  // gadgets 0..12
+// Raised by the third character's tenth mission call, which sends supplies into the dark
+// duct ("get_item"); nothing in the game reads it.
+constexpr int kDuctSupplies = 60;
 // The collection: piece i counts the pickups of map object 181 + i and opens the shutters
 // 66 + i. A mission starts with its first kMissionPieces cleared; the briefing shows the
 // first eight.
@@ -111,44 +116,54 @@ constexpr int BestTargets(int area, int stage) { return save_byte::kBestTargets 
 // The byte of mission m's result, m from 1.
 constexpr int MissionResult(int mission) { return save_byte::kMissionResults + mission - 1; }
 
-// A range of the record: its first byte and its length.
+// Who writes a range.
+enum class Writer {
+  kSaveAndLoad,  // the shell's fields: MoveBlocks moves them into a save and back at a load
+  kSave,         // every save writes it; a load takes nothing from it
+  kPlay,         // mission play, the story and the screens, in the checkpoint; the saves carry it
+  kScript,       // the event scripts' commands ("get_item", "set_target_st", ...), among others
+};
+
+// A range of the record: its first byte, its length and who writes it.
 struct Range {
   int first;
   int bytes;
+  Writer writer;
   const char* what;
 };
 
 // Every range of the record, in byte order.
 inline constexpr Range kRanges[] = {
-    {save_byte::kInUse, 1, "in use"},
-    {save_byte::kStaffRollSeen, 1, "staff roll seen"},
-    {save_byte::kLife, 1, "life"},
-    {save_byte::kNextArea, 1, "next area"},
-    {save_byte::kNextSubStage, 1, "next sub-stage"},
-    {save_byte::kArea, 1, "area"},
-    {save_byte::kSubStage, 1, "sub-stage"},
-    {save_byte::kCharacter, 1, "character"},
-    {save_byte::kCostume, 1, "costume"},
-    {save_byte::kDifficulty, 1, "difficulty"},
-    {save_byte::kWeapons, kSavedWeapons, "weapon counts"},
-    {save_byte::kItems, kSavedItems, "item counts"},
-    {save_byte::kGadgets, kSavedGadgets, "gadget states"},
-    {save_byte::kCollection, save_byte::kCollectionPieces, "collection"},
-    {save_byte::kStageStates, kStageCount, "stage states"},
-    {save_byte::kEventsSeen, save_byte::kEventsSeenCount, "events seen"},
-    {save_byte::kRoomsFound, kRoomCount, "rooms found"},
-    {save_byte::kBestTargets, kStageCount, "best targets"},
-    {save_byte::kScenesSeen, save_byte::kScenesSeenCount, "scenes seen"},
-    {save_byte::kMissionResults, kMissionCount, "mission results"},
-    {save_byte::kLateSceneSeen, 1, "scene 110 seen"},
-    {save_byte::kDetections, 2, "detections"},
-    {save_byte::kIncapacitations, 2, "incapacitations"},
-    {save_byte::kSelectedWeapon, 1, "selected weapon"},
-    {save_byte::kSelectedGadget, 1, "selected gadget"},
-    {save_byte::kBriefingTargetArea, 1, "briefing target area"},
-    {save_byte::kBriefingTargetStage, 1, "briefing target stage"},
-    {save_byte::kYear, 2, "year"},
-    {save_byte::kMonth, 5, "month, day, hour, minute, second"},
+    {save_byte::kInUse, 1, Writer::kSave, "in use"},
+    {save_byte::kStaffRollSeen, 1, Writer::kPlay, "staff roll seen"},
+    {save_byte::kLife, 1, Writer::kSaveAndLoad, "life"},
+    {save_byte::kNextArea, 1, Writer::kSaveAndLoad, "next area"},
+    {save_byte::kNextSubStage, 1, Writer::kSaveAndLoad, "next sub-stage"},
+    {save_byte::kArea, 1, Writer::kSaveAndLoad, "area"},
+    {save_byte::kSubStage, 1, Writer::kSaveAndLoad, "sub-stage"},
+    {save_byte::kCharacter, 1, Writer::kSaveAndLoad, "character"},
+    {save_byte::kCostume, 1, Writer::kSaveAndLoad, "costume"},
+    {save_byte::kDifficulty, 1, Writer::kSaveAndLoad, "difficulty"},
+    {save_byte::kWeapons, kSavedWeapons, Writer::kSaveAndLoad, "weapon counts"},
+    {save_byte::kItems, kSavedItems, Writer::kSaveAndLoad, "item counts"},
+    {save_byte::kGadgets, kSavedGadgets, Writer::kSaveAndLoad, "gadget states"},
+    {save_byte::kDuctSupplies, 1, Writer::kScript, "duct supplies"},
+    {save_byte::kCollection, save_byte::kCollectionPieces, Writer::kPlay, "collection"},
+    {save_byte::kStageStates, kStageCount, Writer::kPlay, "stage states"},
+    {save_byte::kEventsSeen, save_byte::kEventsSeenCount, Writer::kPlay, "events seen"},
+    {save_byte::kRoomsFound, kRoomCount, Writer::kPlay, "rooms found"},
+    {save_byte::kBestTargets, kStageCount, Writer::kPlay, "best targets"},
+    {save_byte::kScenesSeen, save_byte::kScenesSeenCount, Writer::kPlay, "scenes seen"},
+    {save_byte::kMissionResults, kMissionCount, Writer::kPlay, "mission results"},
+    {save_byte::kLateSceneSeen, 1, Writer::kPlay, "scene 110 seen"},
+    {save_byte::kDetections, 2, Writer::kSaveAndLoad, "detections"},
+    {save_byte::kIncapacitations, 2, Writer::kSaveAndLoad, "incapacitations"},
+    {save_byte::kSelectedWeapon, 1, Writer::kSaveAndLoad, "selected weapon"},
+    {save_byte::kSelectedGadget, 1, Writer::kSaveAndLoad, "selected gadget"},
+    {save_byte::kBriefingTargetArea, 1, Writer::kScript, "briefing target area"},
+    {save_byte::kBriefingTargetStage, 1, Writer::kScript, "briefing target stage"},
+    {save_byte::kYear, 2, Writer::kSave, "year"},
+    {save_byte::kMonth, 5, Writer::kSave, "month, day, hour, minute, second"},
 };
 
 // The index of the first range that is empty, starts before the end of the one listed
@@ -165,6 +180,15 @@ constexpr int FirstMisplacedRange() {
 static_assert(FirstMisplacedRange() == -1, "a range of the save record overlaps the one before it or passes the end");
 
 constexpr bool Inside(int byte, int first, int bytes) { return byte >= first && byte < first + bytes; }
+
+// The range a byte lies in, or nullptr when no row covers it.
+constexpr const Range* RangeOf(int byte) {
+  for (const Range& r : kRanges) {
+    if (Inside(byte, r.first, r.bytes)) return &r;
+  }
+  return nullptr;
+}
+
 static_assert(Inside(save_byte::kEventGate, save_byte::kCollection, save_byte::kMissionPieces) &&
                   Inside(save_byte::kStoryPickupAltCount, save_byte::kCollection, save_byte::kCollectionPieces),
               "a piece of the collection lies outside it");

@@ -145,6 +145,7 @@ void StageEditor::StartTestPlay() {
   game.shell.gameState = STATE_STAGE_LOAD;
   game.shell.gameMode = kModeEditorTestPlay;
   player.life = 100;
+  // Of the run's counters only the detections: the result panel scores no other.
   game.shell.detections = 0;
   player.x = 0;
   player.y = 0;

@@ -179,7 +179,9 @@ void GiveMissionStartLoadout(uint8_t grant) {
   p.gadgets[0] = 1;
   p.selectedGadget = gadget::kNone;
   p.storedGadget = gadget::kNone;
-  game.shell.detections = game.shell.incapacitations = game.shell.targetsDestroyed = 0;
+  ClearRunCounters();
+  // And the stage's own count of targets destroyed, the fourth counter a mission starts from.
+  game.mission.stageTargetsDestroyed = 0;
   for (const loadout::MissionLoadout& l : loadout::kMissionLoadouts) {
     if (l.mission != game.shell.missionNumber) continue;
     for (const auto& w : l.weapons) {

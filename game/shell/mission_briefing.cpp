@@ -50,8 +50,8 @@ void Enter() {
   std::snprintf(path, sizeof path, kSavePathFormat, game.shell.saveSlot);
   WriteSaveRecord(path, 1);
   PlayBgm("bzx/briefing.ogg", kPlayLoop);
-  game.shell.detections = 0;
   if (game.shell.missionNumber < 1 || game.shell.missionNumber > kThirdStoryMissions) game.shell.missionNumber = 1;
+  // After the save has kept the last mission's counters: the loadout clears them.
   GiveMissionStartLoadout(0);
 }
 

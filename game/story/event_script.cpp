@@ -8,6 +8,7 @@
 #include "game/data/gadgets.h"
 #include "game/data/game_log.h"
 #include "game/data/player.h"
+#include "game/data/save_layout.h"
 #include "game/story/story_scene.h"
 
 namespace {
@@ -311,6 +312,12 @@ void EventScript::LoadPortrait(int entry, const char* path) {
     break;
   }
 }
+
+// The bytes set_target_st and set_target_num set have rows of the scripts in the save
+// record's layout, as the bytes the data set's get_item and del_item name do.
+static_assert(save_layout::RangeOf(save_byte::kBriefingTargetArea)->writer == save_layout::Writer::kScript &&
+                  save_layout::RangeOf(save_byte::kBriefingTargetStage)->writer == save_layout::Writer::kScript,
+              "a byte the scripts set has no range of the scripts");
 
 // The words in the order the talk scenes list them; a word matches only as a whole.
 const EventScript::Command EventScript::kCommands[] = {

@@ -278,9 +278,10 @@ Written Write() {
                          {'L', "通常", "弾を少し送った。眠らせてから進め。", nullptr}},
                    {{"get_ammo", "1"}}));
   c.Fact("bin/k_1-10", Named::kDarkness);
+  const std::string ductSupplies = std::to_string(save_byte::kDuctSupplies);
   s.push_back(Call(120, {{'L', "通常", "ダクトの中は真っ暗だ。非常用の道具を送った。", nullptr},
                          {'L', "笑顔", "受け取っておけ。この暗さだ、役に立つ。", nullptr}},
-                   {{"get_item", "60"}}));
+                   {{"get_item", ductSupplies.c_str()}}));
   s.push_back(Talk(130, S, V, {{'R', "怒り", "サウンドルームに鼠が一匹。お前が例の修理屋か。", nullptr},
                                {'L', "通常", "羅針盤を返してもらいに来ただけ。", nullptr}},
                    {}, "bzx/event.ogg"));

@@ -314,6 +314,9 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     player.selectedGadget = 3;
     game.shell.missionNumber = static_cast<uint8_t>(c.mission);
     game.shell.detections = 4;
+    game.shell.incapacitations = 5;
+    game.shell.targetsDestroyed = 6;
+    game.mission.stageTargetsDestroyed = 7;
     game.files.saveRecord[61] = game.files.checkpoint[66] = 9;
     player.life = 3;
     GiveMissionStartLoadout(0);
@@ -327,6 +330,9 @@ TEST_F(WeaponsTest, MissionStartLoadouts) {
     EXPECT_EQ(player.selectedWeapon, c.selected) << c.mission;
     EXPECT_EQ(player.life, 100);
     EXPECT_EQ(game.shell.detections, 0);
+    EXPECT_EQ(game.shell.incapacitations, 0);
+    EXPECT_EQ(game.shell.targetsDestroyed, 0);
+    EXPECT_EQ(game.mission.stageTargetsDestroyed, 0) << "the stage's own count of targets is the fourth";
     EXPECT_EQ(game.files.saveRecord[61], 0);
     EXPECT_EQ(game.files.checkpoint[66], 0);
   }

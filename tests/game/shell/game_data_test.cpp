@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/data/save_layout.h"
+#include "game/data/user_files.h"
 #include "game/mission/mission_pools.h"
 #include "tests/game/shell/shell_fixture.h"
 
@@ -141,6 +143,37 @@ TEST_F(GameDataTest, NewGameClearsTheRecordsThenMarksTheSecondCharacter) {
   for (int i = 0; i < 512; ++i) {
     EXPECT_EQ(game.files.checkpoint[i], 0) << i;
     EXPECT_EQ(game.files.saveRecord[i], i == 67 ? 1 : 0) << i;
+  }
+}
+
+// A new game after a loaded save starts as a new game at start-up does: every field a save
+// carries (the layout's ranges of the save and the load) is reset, but the new-game setup's
+// choices.
+TEST_F(GameDataTest, ANewGameKeepsNothingOfALoadedSave) {
+  const auto newGameRecord = [] {
+    game.shell.character = 1;
+    game.shell.costume = 1;
+    game.shell.difficulty = 1;
+    ResetNewGame();
+    WriteSaveRecord("data/save1.dat", 0);
+    return std::vector<uint8_t>(game.files.saveRecord, game.files.saveRecord + kSaveRecordBytes);
+  };
+  const std::vector<uint8_t> fresh = newGameRecord();
+
+  shell_test::ResetGameGlobals();
+  std::string file(kSaveRecordBytes, '\0');
+  file[save_byte::kInUse] = 1;
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
+  }
+  WriteData("data/save1.dat", file);
+  ASSERT_TRUE(ReadSaveRecord("data/save1.dat"));
+  const std::vector<uint8_t> afterLoad = newGameRecord();
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer != save_layout::Writer::kSaveAndLoad) continue;
+    for (int i = r.first; i < r.first + r.bytes; ++i) {
+      EXPECT_EQ(afterLoad[i], fresh[i]) << "a new game keeps the loaded save's " << r.what << " (byte " << i << ")";
+    }
   }
 }
 

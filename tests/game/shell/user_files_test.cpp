@@ -637,30 +637,53 @@ TEST_F(SaveRecordTest, CheckpointCarriesCountersAndInventoryButNotWeapons) {
 }
 
 // The layout's compile-time check sees only the ranges it lists: a field the shell moves into
-// a byte of no listed range could lie over another owner's bytes unseen.
-TEST_F(SaveRecordTest, TheShellWritesOnlyInsideTheListedRanges) {
-  const auto listed = [](int byte) {
-    for (const save_layout::Range& r : save_layout::kRanges) {
-      if (byte >= r.first && byte < r.first + r.bytes) return true;
-    }
-    return false;
-  };
+// a byte of no listed range, or of a range another writer owns, could lie over another owner's
+// bytes unseen.
+TEST_F(SaveRecordTest, TheShellWritesOnlyTheRangesItOwns) {
+  using save_layout::Writer;
   FillRun();
   struct Case {
     const char* what;
     void (*write)();
     uint8_t* image;
+    bool dated;  // also writes the rows of the save alone (in use, the date)
   };
-  const Case cases[] = {{"a save", [] { WriteSaveRecord("data/save1.dat", 0); }, game.files.saveRecord},
-                        {"a cleared stage", StoreCheckpoint, game.files.checkpoint}};
+  const Case cases[] = {{"a save", [] { WriteSaveRecord("data/save1.dat", 0); }, game.files.saveRecord, true},
+                        {"a cleared stage", StoreCheckpoint, game.files.checkpoint, false}};
   for (const Case& c : cases) {
     // Two fillers, so that a byte written with the value of one shows against the other.
     for (const uint8_t filler : {0x5A, 0xA5}) {
       std::memset(c.image, filler, kSaveRecordBytes);
       c.write();
       for (int i = 0; i < kSaveRecordBytes; ++i) {
-        if (c.image[i] != filler) EXPECT_TRUE(listed(i)) << c.what << " writes byte " << i;
+        if (c.image[i] == filler) continue;
+        const save_layout::Range* r = save_layout::RangeOf(i);
+        ASSERT_NE(r, nullptr) << c.what << " writes byte " << i << ", which no range lists";
+        EXPECT_TRUE(r->writer == Writer::kSaveAndLoad || (c.dated && r->writer == Writer::kSave))
+            << c.what << " writes byte " << i << " of " << r->what << ", a range it does not own";
       }
+    }
+  }
+}
+
+// A range the layout gives to the save and the load comes back from a loaded file: its line in
+// the two-way move is there and moves every byte of it.
+TEST_F(SaveRecordTest, EveryRangeTheSaveAndLoadOwnComesBackFromALoad) {
+  // 1 is a value every such field keeps (a character, a costume, a stage, a count).
+  std::string file(kSaveRecordBytes, '\0');
+  file[save_byte::kInUse] = 1;
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
+  }
+  WriteFileBytes(File("data/save2.dat"), file);
+  ASSERT_TRUE(ReadSaveRecord("data/save2.dat"));
+  std::memset(game.files.saveRecord, 0, kSaveRecordBytes);
+  WriteSaveRecord("data/save2.dat", 0);
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer != save_layout::Writer::kSaveAndLoad) continue;
+    // The weapons a load drops come back as not owned: changed, but not lost.
+    for (int i = r.first; i < r.first + r.bytes; ++i) {
+      EXPECT_NE(game.files.saveRecord[i], 0) << r.what << ": byte " << i << " is not moved both ways";
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/data/game_data.h"
+#include "game/data/save_layout.h"
 #include "game/data/player.h"
 #include "game/shell/startup_tables.h"
 #include "game/story/event_script.h"
@@ -108,6 +109,26 @@ TEST(StoryDataSet, ScriptsKeepToTheirSizesAndNameExistingFiles) {
   // The scripts are Shift-JIS, as this file's literals are.
   const std::string& shrine = dataset::StoryScripts()[1].text;
   EXPECT_NE(shrine.find("まんじゅう"), std::string::npos);
+}
+
+// The record bytes the data set's scripts raise or lower have their rows in the save record's
+// layout, given to the scripts, so that no field of the game can be laid over one unseen.
+TEST(StoryDataSet, EveryRecordByteAScriptChangesHasItsRow) {
+  int changes = 0;
+  for (const StoryScript& s : dataset::StoryScripts()) {
+    for (const std::string& line : Lines(s.text)) {
+      char command[kScriptCommandBytes], argument[kScriptArgumentBytes];
+      SplitScriptLine(line.c_str(), command, argument);
+      if (std::strcmp(command, "get_item") != 0 && std::strcmp(command, "del_item") != 0) continue;
+      ++changes;
+      const int byte = ScriptNumber(argument);
+      const save_layout::Range* r = save_layout::RangeOf(byte);
+      ASSERT_NE(r, nullptr) << "script " << s.number << ": " << line << " changes a byte no range lists";
+      EXPECT_EQ(r->writer, save_layout::Writer::kScript)
+          << "script " << s.number << ": " << line << " changes " << r->what << ", no range of the scripts";
+    }
+  }
+  EXPECT_GT(changes, 0) << "no script changes a record byte: the test sees nothing";
 }
 
 TEST(StoryDataSet, StandStillTalkShowsTheCharacterWhoSeesIt) {
