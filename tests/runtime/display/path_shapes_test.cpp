@@ -1,10 +1,21 @@
-// The shapes (pixel, box, line, circle, box outline) as the draw paths without the device's
-// 3D side draw them: where the pixels go and what each returns.
+// The shapes (pixel, box, line, circle, box outline) as the draw paths draw them: where the
+// pixels go and what each returns, through the path and through the public draw, and which of
+// them the device's 3D side draws.
 #include "runtime/display/draw_path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "platform/display/display_device_recording.h"
+#include "runtime/api.h"
+#include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
+#include "tests/support/display_fixture.h"
 #include "tests/support/memimg_fixture.h"
 
 namespace {
@@ -51,17 +62,25 @@ class PathShapesTest : public ::testing::Test {
   rt::ScreenState savedScreen_;
 };
 
-// Each entry once, with arguments that draw on a software screen.
+// Each shape once, with arguments that draw on a software screen: the path's method (named as
+// draw_path.h declares it), that call on the path, the public draw that reaches it, and
+// whether the device's 3D side draws it (else the device path draws it in software).
 struct EntryCall {
   const char* name;
   int (*call)();
+  int (*publicCall)();
+  bool byDevice;
 };
 const EntryCall kEntries[] = {
-    {"pixel", [] { return rt::DrawingPath().PutPixel(3, 3, 0xFF); }},
-    {"box", [] { return rt::DrawingPath().PutFillBox(1, 1, 4, 4, 0xFF); }},
-    {"line", [] { return rt::DrawingPath().PutLine(0, 5, 6, 5, 0xFF); }},
-    {"circle", [] { return rt::DrawingPath().PutCircle(8, 8, 3, 0xFF, 1); }},
-    {"box outline", [] { return rt::DrawingPath().PutLineBox(12, 12, 2, 2, 0xFF); }},
+    {"PutPixel", [] { return rt::DrawingPath().PutPixel(3, 3, 0xFF); }, [] { return DrawPixel(3, 3, 0xFF); }, true},
+    {"PutFillBox", [] { return rt::DrawingPath().PutFillBox(1, 1, 4, 4, 0xFF); },
+     [] { return DrawBox(1, 1, 4, 4, 0xFF, 1); }, true},
+    {"PutLine", [] { return rt::DrawingPath().PutLine(0, 5, 6, 5, 0xFF); }, [] { return DrawLine(0, 5, 6, 5, 0xFF); },
+     true},
+    {"PutCircle", [] { return rt::DrawingPath().PutCircle(8, 8, 3, 0xFF, 1); },
+     [] { return DrawCircle(8, 8, 3, 0xFF, 1); }, true},
+    {"PutLineBox", [] { return rt::DrawingPath().PutLineBox(12, 12, 2, 2, 0xFF); },
+     [] { return DrawBox(12, 12, 2, 2, 0xFF, 0); }, true},
 };
 
 TEST_F(PathShapesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
@@ -80,7 +99,12 @@ TEST_F(PathShapesTest, SoftwareScreensAreDrawnDirectly) {
   for (const EntryCall& e : kEntries) {
     std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
     EXPECT_EQ(e.call(), 0) << e.name;
-    EXPECT_GT(CountDrawn(screen.img), 0) << e.name;
+    const int drawn = CountDrawn(screen.img);
+    EXPECT_GT(drawn, 0) << e.name;
+    // The public draw reaches the same method with the same pixels.
+    std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
+    EXPECT_EQ(e.publicCall(), 0) << e.name;
+    EXPECT_EQ(CountDrawn(screen.img), drawn) << e.name;
   }
   // Outside the draw area: nothing drawn, still 0.
   std::memset(screen->pixels, 0, static_cast<size_t>(screen->pitch) * 16);
@@ -133,6 +157,39 @@ TEST_F(PathShapesTest, OtherScreensTakeThePreparedPath) {
     EXPECT_EQ(rt::DrawingPath().PutCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
+}
+
+// Every shape the path draws through DrawShape has its row above, so a new shape is drawn by
+// the tests here (and on the device below) as soon as the path has it.
+TEST(PathShapesTable, EveryShapeOfThePathHasARow) {
+  std::ifstream file(RT_SOURCE_DIR "/runtime/display/draw_path.h");
+  ASSERT_TRUE(file) << RT_SOURCE_DIR;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::regex shape(R"(virtual int (Put\w+)\([^)]*\)\s*\{\s*return DrawShape\()");
+  int shapes = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), shape), end; m != end; ++m, ++shapes) {
+    const std::string name = (*m)[1];
+    const bool hasRow =
+        std::any_of(std::begin(kEntries), std::end(kEntries), [&](const EntryCall& e) { return name == e.name; });
+    EXPECT_TRUE(hasRow) << name << " has no row in kEntries";
+  }
+  EXPECT_GE(shapes, 4);  // the pattern still finds the pixel, box, line and circle
+}
+
+// On the device with its 3D side, each shape is drawn by the 3D side where its row says so,
+// and otherwise in software on the device's surfaces.
+TEST(PathShapesOnTheDevice, TheRowsSayWhichTheThreeDSideDraws) {
+  platform::RecordingDisplayDevice device{true};
+  testing_support::RunningDisplay display(32, &device);
+  ASSERT_TRUE(display.started());
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
+  for (const EntryCall& e : kEntries) {
+    rt::G_D3D_EndScene();
+    device.draws.clear();
+    EXPECT_EQ(e.publicCall(), 0) << e.name;
+    rt::G_D3D_EndScene();
+    EXPECT_EQ(!device.draws.empty(), e.byDevice) << e.name;
+  }
 }
 
 }  // namespace
