@@ -166,10 +166,7 @@ int KindError(EndKind kind) { return kind == EndKind::kFolder ? EISDIR : EINVAL;
 ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pending) {
   const ReplaceTarget target = Target(path);
   if (target.error != 0) return Failure(ReplaceStep::kFollow, target.error);
-  if (!target.Replaceable()) return Refused(target, KindError(target.kind));
-  if (target.kind == EndKind::kFile) {
-    if (const int error = MayReplace(target.end); error != 0) return Failure(ReplaceStep::kAccess, error);
-  }
+  if (const ReplaceResult refused = RefusalOf(target); !refused.ok()) return refused;
   const ReplaceResult begun = BeginAt(target.end, target.end, true, pending);
   if (begun.ok()) pending->given = path;
   return begun;
@@ -204,10 +201,12 @@ ReplaceResult FileReplacer::StillTheEnd(const PendingReplace& pending) {
                  pending.given.c_str(), now.end.c_str(), pending.path.c_str());
     return Refused(now, ESTALE);
   }
-  if (!now.Replaceable()) return Refused(now, KindError(now.kind));
-  if (now.kind == EndKind::kFile) {
-    if (const int error = MayReplace(now.end); error != 0) return Failure(ReplaceStep::kAccess, error);
-  }
+  return RefusalOf(now);
+}
+
+ReplaceResult FileReplacer::RefusalOf(const ReplaceTarget& target) {
+  if (!target.Replaceable()) return Refused(target, KindError(target.kind));
+  if (const int error = MayReplace(target.end); error != 0) return Failure(ReplaceStep::kAccess, error);
   return {};
 }
 

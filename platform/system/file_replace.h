@@ -99,7 +99,8 @@ class FileReplacer {
   virtual int FollowLinks(const std::string& path, std::string* target) = 0;
   // Whether the one who writes may replace the regular file at path: EACCES for a file
   // without any write bit (the player's read-only mark, the superuser's writes included) or
-  // one the writer may not write, EROFS on a read-only file system.
+  // one the writer may not write, EROFS on a read-only file system; 0 when no regular file
+  // is there.
   virtual int MayReplace(const std::string& path) = 0;
   // A new, empty file beside path under a name never used before, that no one else has
   // opened: only its maker may open it while there is a regular file at like (whose
@@ -138,6 +139,9 @@ class FileReplacer {
   // The refusal of a replacement whose path's links lead elsewhere now than to the file it
   // began on, or to what is not replaced; none when they still lead there.
   ReplaceResult StillTheEnd(const PendingReplace& pending);
+  // The refusal of an end whose links were followed: what is never replaced (kFollow), or a
+  // file the writer may not write (kAccess); none for a regular file it may write or none.
+  ReplaceResult RefusalOf(const ReplaceTarget& target);
 };
 
 class PosixFileReplacer : public FileReplacer {
