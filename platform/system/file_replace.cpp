@@ -167,7 +167,8 @@ ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pendi
   const ReplaceTarget target = Target(path);
   if (target.error != 0) return Failure(ReplaceStep::kFollow, target.error);
   if (const ReplaceResult refused = RefusalOf(target); !refused.ok()) return refused;
-  const ReplaceResult begun = BeginAt(target.end, target.end, true, pending);
+  // A file made at a missing end while the bytes come is the player's: the rename never goes over it.
+  const ReplaceResult begun = BeginAt(target.end, target.end, target.kind != EndKind::kMissing, pending);
   if (begun.ok()) pending->given = path;
   return begun;
 }

@@ -87,7 +87,7 @@ class FileReplacer {
   // replacement too, so the old file stays in every case but a Finish that succeeded.
   // Finish follows path's links again: where they lead elsewhere now (ESTALE, the new end
   // named in the result and on the standard error), or to what Begin would refuse, nothing
-  // is renamed over.
+  // is renamed over; nor is a file made where Begin found none (kRename, EEXIST).
   ReplaceResult Begin(const std::string& path, PendingReplace* pending);
   ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);
   ReplaceResult Finish(PendingReplace* pending);

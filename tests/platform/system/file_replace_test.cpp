@@ -531,6 +531,7 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
 // Links that lead elsewhere by the rename than when the write began are not renamed over:
 // the end made a link to another file, the link made to lead to another, a plain file made
 // a link; nor is an end made a FIFO meanwhile. Each is refused and named, everything stays.
+// Nor is a file the player made where the end was missing: the rename fails and it stays.
 // Links that still lead to the same file put the bytes there.
 TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
   const std::string real = std::filesystem::canonical(dir_.path()).string();
@@ -545,6 +546,9 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
     int error;  // 0: written
     EndKind kind;
     std::string end;
+    ReplaceStep step = ReplaceStep::kFollow;
+    const char* made = nullptr;  // the player's file made by the change, missing at the start
+    const char* leadsTo = "end.dat";  // link.dat's end at the start
   } kCases[] = {
       {"the end made a link to another file", "link.dat", [&] { relink("other.dat", "end.dat"); }, ESTALE,
        EndKind::kFile, real + "/other.dat"},
@@ -562,13 +566,19 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
        EINVAL, EndKind::kFifo, real + "/end.dat"},
       {"the link made again to the same end", "link.dat", [&] { relink("end.dat", "link.dat"); }, 0, EndKind::kFile,
        ""},
+      {"a file made at the missing end", "made.dat", [&] { WriteFileBytes(dir_.File("made.dat"), "mine"); }, EEXIST,
+       EndKind::kMissing, "", ReplaceStep::kRename, "made.dat"},
+      {"a file made where the link led nowhere", "link.dat", [&] { WriteFileBytes(dir_.File("made.dat"), "mine"); },
+       EEXIST, EndKind::kMissing, "", ReplaceStep::kRename, "made.dat", "made.dat"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const char* name : {"end.dat", "other.dat", "link.dat", "none.dat"}) std::filesystem::remove(dir_.File(name));
+    for (const char* name : {"end.dat", "other.dat", "link.dat", "none.dat", "made.dat"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
     WriteFileBytes(dir_.File("end.dat"), kOld);
     WriteFileBytes(dir_.File("other.dat"), "another");
-    relink("end.dat", "link.dat");
+    relink(c.leadsTo, "link.dat");
     PendingReplace pending;
     ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File(c.given), &pending).ok());
     ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
@@ -589,9 +599,10 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
       EXPECT_EQ(ReadFileBytes(dir_.File("end.dat")), kNew);
       continue;
     }
-    EXPECT_EQ(finished.failedStep, ReplaceStep::kFollow);
+    EXPECT_EQ(finished.failedStep, c.step);
     EXPECT_EQ(finished.error, c.error);
     EXPECT_EQ(finished.end, c.end);
+    if (c.made) { EXPECT_EQ(ReadFileBytes(dir_.File(c.made)), "mine") << "the player's file keeps its bytes"; }
     EXPECT_EQ(finished.endKind, c.kind);
     if (c.error == ESTALE) { EXPECT_NE(said.find(c.end), std::string::npos) << said; }
     if (!endNow.empty()) {
