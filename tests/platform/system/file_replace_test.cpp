@@ -174,6 +174,17 @@ TEST_F(FileReplaceTest, TwoReplacementsOfOneFileEachPutAWholeBody) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("save1.dat.tmp")));
 }
 
+// Moves the file at from to to as between two drives (each folder a file system of its own):
+// 0 or an errno value.
+int MoveBetweenDrives(const std::string& from, const std::string& to) {
+  FailingFileReplacer twoDrives;
+  twoDrives.SplitFolders(true);
+  platform::SetFileReplacer(&twoDrives);
+  const int moved = platform::GetFileReplacer().Move(from, to);
+  platform::SetFileReplacer(nullptr);
+  return moved;
+}
+
 // The new file has the old one's permission bits (a private file stays private), the file a
 // link leads to included; the temporary file is never wider than the old file; a new file
 // takes what the umask leaves.
@@ -203,14 +214,10 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
     ASSERT_TRUE(Replace("new.dat", kNew).ok());
     EXPECT_EQ(PermissionBits(dir_.File("new.dat")), 0666u & ~umaskNow);
     // A move between two drives makes its copy with the moved file's bits.
-    FailingFileReplacer twoDrives;
-    twoDrives.SplitFolders(true);
-    platform::SetFileReplacer(&twoDrives);
     std::filesystem::remove(dir_.File("elsewhere/moved.dat"));
     WriteFileBytes(dir_.File("private.dat"), kOld);
     ASSERT_EQ(chmod(dir_.File("private.dat").c_str(), 0600), 0);
-    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
-    platform::SetFileReplacer(nullptr);
+    ASSERT_EQ(MoveBetweenDrives(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
     EXPECT_EQ(PermissionBits(dir_.File("elsewhere/moved.dat")), 0600u);
     EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/moved.dat")), kOld);
   }
@@ -374,11 +381,7 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
     ASSERT_EQ(setxattr(dir_.File("moved.dat").c_str(), "user.note", "mine", 4, 0), 0);
     if (root) { ASSERT_EQ(chown(dir_.File("moved.dat").c_str(), kSomeone, kSomeGroup), 0); }
     const Kept had = WhatItHas(dir_.File("moved.dat"));
-    FailingFileReplacer twoDrives;
-    twoDrives.SplitFolders(true);
-    platform::SetFileReplacer(&twoDrives);
-    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("moved.dat"), dir_.File("elsewhere/moved.dat")), 0);
-    platform::SetFileReplacer(nullptr);
+    ASSERT_EQ(MoveBetweenDrives(dir_.File("moved.dat"), dir_.File("elsewhere/moved.dat")), 0);
     EXPECT_EQ(WhatItHas(dir_.File("elsewhere/moved.dat")), had);
     EXPECT_FALSE(FileExists(dir_.File("moved.dat")));
   }
@@ -423,11 +426,7 @@ TEST_F(FileReplaceTest, AFileWithoutWritePermissionIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(dir_.File("save1.dat")), kOld);
   EXPECT_FALSE(FileExists(pending.temporary));
 
-  FailingFileReplacer twoDrives;
-  twoDrives.SplitFolders(true);
-  platform::SetFileReplacer(&twoDrives);
-  ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("save1.dat"), dir_.File("elsewhere/save1.dat")), 0);
-  platform::SetFileReplacer(nullptr);
+  ASSERT_EQ(MoveBetweenDrives(dir_.File("save1.dat"), dir_.File("elsewhere/save1.dat")), 0);
   EXPECT_EQ(PermissionBits(dir_.File("elsewhere/save1.dat")), 0444u);
   EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/save1.dat")), kOld);
 }
