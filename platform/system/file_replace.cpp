@@ -176,6 +176,7 @@ ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pendi
 ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& like, bool replace,
                                     PendingReplace* pending) {
   pending->path = path;
+  pending->like = like;
   pending->replace = replace;
   pending->given.clear();
   pending->temporary.clear();
@@ -232,8 +233,14 @@ ReplaceResult FileReplacer::Append(PendingReplace* pending, const void* bytes, s
 ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
   if (pending->handle < 0) return Failure(ReplaceStep::kClose, EBADF);
   ReplaceStep failed = ReplaceStep::kNone;
-  int error = Flush(pending->handle);
-  if (error != 0) failed = ReplaceStep::kFlush;
+  // Kept again at the end: what the old file has may have been narrowed while the bytes came
+  // (a download's end is frames after its start), and the new file is never wider.
+  int error = KeepWhatItHad(pending->handle, pending->like);
+  if (error != 0) {
+    failed = ReplaceStep::kKeep;
+  } else if ((error = Flush(pending->handle)) != 0) {
+    failed = ReplaceStep::kFlush;
+  }
   // Closed whatever happened before, so that no descriptor outlives a failure.
   const int closeError = Close(pending->handle);
   pending->handle = -1;

@@ -54,6 +54,9 @@ struct ReplaceResult {
 struct PendingReplace {
   std::string path;
   std::string temporary;
+  // The file whose mode, owner, group and attributes the new file takes, at Begin and again
+  // at Finish, so that a file narrowed meanwhile stays narrow.
+  std::string like;
   int handle = -1;  // -1 once finished or abandoned
   bool replace = true;  // false: the rename never goes over a file already at path
   // The path Begin was given: its links are followed again before the rename ("" for a move).
@@ -82,9 +85,10 @@ class FileReplacer {
   int Move(const std::string& from, const std::string& to);
 
   // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
-  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes,
-  // closes and renames it into place; Abandon closes and removes it. A failure of Append or Finish abandons the
-  // replacement too, so the old file stays in every case but a Finish that succeeded.
+  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish gives it
+  // what the old file has by then, flushes, closes and renames it into place; Abandon closes
+  // and removes it. A failure of Append or Finish abandons the replacement too, so the old
+  // file stays in every case but a Finish that succeeded.
   // Finish follows path's links again: where they lead elsewhere now (ESTALE, the new end
   // named in the result and on the standard error), or to what Begin would refuse, nothing
   // is renamed over; nor is a file made where Begin found none (kRename, EEXIST).

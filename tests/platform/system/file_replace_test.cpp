@@ -210,6 +210,15 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
         EXPECT_EQ(ReadFileBytes(file), kNew);
       }
     }
+    // Narrowed while the bytes came: the new file has the bits the old one has at the end.
+    WriteFileBytes(dir_.File("narrowed.dat"), kOld);
+    ASSERT_EQ(chmod(dir_.File("narrowed.dat").c_str(), 0644), 0);
+    PendingReplace narrowing;
+    ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("narrowed.dat"), &narrowing).ok());
+    ASSERT_TRUE(platform::GetFileReplacer().Append(&narrowing, kNew.data(), kNew.size()).ok());
+    ASSERT_EQ(chmod(dir_.File("narrowed.dat").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::GetFileReplacer().Finish(&narrowing).ok());
+    EXPECT_EQ(PermissionBits(dir_.File("narrowed.dat")), 0600u) << "narrowed while the bytes came";
     std::filesystem::remove(dir_.File("new.dat"));
     ASSERT_TRUE(Replace("new.dat", kNew).ok());
     EXPECT_EQ(PermissionBits(dir_.File("new.dat")), 0666u & ~umaskNow);
@@ -372,6 +381,18 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
       EXPECT_EQ(WhatItHas(file), had);
       EXPECT_EQ(ReadFileBytes(file), kNew);
     }
+  }
+  // An entry that keeps a user out, added while the bytes came: the new file has it.
+  if (lists) {
+    const std::string file = dir_.File("plain/narrowed.dat");
+    WriteFileBytes(file, kOld);
+    PendingReplace pending;
+    ASSERT_TRUE(platform::GetFileReplacer().Begin(file, &pending).ok());
+    ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+    ASSERT_EQ(setxattr(file.c_str(), kAccessList, denies.data(), denies.size(), 0), 0);
+    const Kept had = WhatItHas(file);
+    ASSERT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+    EXPECT_EQ(WhatItHas(file), had) << "narrowed while the bytes came";
   }
   // A move between two drives makes its copy with what the moved file has.
   if (lists) {
