@@ -82,7 +82,6 @@ class PosixSocketSystem final : public SocketSystem {
         return kNoSocket;
       }
     }
-    failures_.erase(fd);
     return fd;
   }
 
@@ -91,7 +90,6 @@ class PosixSocketSystem final : public SocketSystem {
     socklen_t size = sizeof from;
     const int fd = accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return Fail();
-    failures_.erase(fd);
     std::memcpy(peer->address, &from.sin_addr, 4);
     peer->port = from.sin_port;
     return fd;

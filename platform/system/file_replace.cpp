@@ -166,11 +166,9 @@ int KindError(EndKind kind) { return kind == EndKind::kFolder ? EISDIR : EINVAL;
 ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pending) {
   const ReplaceTarget target = Target(path);
   if (target.error != 0) return Failure(ReplaceStep::kFollow, target.error);
-  if (!target.Replaceable()) return Refused(target, KindError(target.kind));
-  if (target.kind == EndKind::kFile) {
-    if (const int error = MayReplace(target.end); error != 0) return Failure(ReplaceStep::kAccess, error);
-  }
-  const ReplaceResult begun = BeginAt(target.end, target.end, true, pending);
+  if (const ReplaceResult refused = RefusalOf(target); !refused.ok()) return refused;
+  // A file made at a missing end while the bytes come is the player's: the rename never goes over it.
+  const ReplaceResult begun = BeginAt(target.end, target.end, target.kind != EndKind::kMissing, pending);
   if (begun.ok()) pending->given = path;
   return begun;
 }
@@ -178,6 +176,7 @@ ReplaceResult FileReplacer::Begin(const std::string& path, PendingReplace* pendi
 ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& like, bool replace,
                                     PendingReplace* pending) {
   pending->path = path;
+  pending->like = like;
   pending->replace = replace;
   pending->given.clear();
   pending->temporary.clear();
@@ -204,10 +203,12 @@ ReplaceResult FileReplacer::StillTheEnd(const PendingReplace& pending) {
                  pending.given.c_str(), now.end.c_str(), pending.path.c_str());
     return Refused(now, ESTALE);
   }
-  if (!now.Replaceable()) return Refused(now, KindError(now.kind));
-  if (now.kind == EndKind::kFile) {
-    if (const int error = MayReplace(now.end); error != 0) return Failure(ReplaceStep::kAccess, error);
-  }
+  return RefusalOf(now);
+}
+
+ReplaceResult FileReplacer::RefusalOf(const ReplaceTarget& target) {
+  if (!target.Replaceable()) return Refused(target, KindError(target.kind));
+  if (const int error = MayReplace(target.end); error != 0) return Failure(ReplaceStep::kAccess, error);
   return {};
 }
 
@@ -232,8 +233,14 @@ ReplaceResult FileReplacer::Append(PendingReplace* pending, const void* bytes, s
 ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
   if (pending->handle < 0) return Failure(ReplaceStep::kClose, EBADF);
   ReplaceStep failed = ReplaceStep::kNone;
-  int error = Flush(pending->handle);
-  if (error != 0) failed = ReplaceStep::kFlush;
+  // Kept again at the end: what the old file has may have been narrowed while the bytes came
+  // (a download's end is frames after its start), and the new file is never wider.
+  int error = KeepWhatItHad(pending->handle, pending->like);
+  if (error != 0) {
+    failed = ReplaceStep::kKeep;
+  } else if ((error = Flush(pending->handle)) != 0) {
+    failed = ReplaceStep::kFlush;
+  }
   // Closed whatever happened before, so that no descriptor outlives a failure.
   const int closeError = Close(pending->handle);
   pending->handle = -1;

@@ -54,6 +54,9 @@ struct ReplaceResult {
 struct PendingReplace {
   std::string path;
   std::string temporary;
+  // The file whose mode, owner, group and attributes the new file takes, at Begin and again
+  // at Finish, so that a file narrowed meanwhile stays narrow.
+  std::string like;
   int handle = -1;  // -1 once finished or abandoned
   bool replace = true;  // false: the rename never goes over a file already at path
   // The path Begin was given: its links are followed again before the rename ("" for a move).
@@ -82,12 +85,13 @@ class FileReplacer {
   int Move(const std::string& from, const std::string& to);
 
   // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
-  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish flushes,
-  // closes and renames it into place; Abandon closes and removes it. A failure of Append or Finish abandons the
-  // replacement too, so the old file stays in every case but a Finish that succeeded.
+  // path leads to), or refuses as Replace does; Append writes bytes to it; Finish gives it
+  // what the old file has by then, flushes, closes and renames it into place; Abandon closes
+  // and removes it. A failure of Append or Finish abandons the replacement too, so the old
+  // file stays in every case but a Finish that succeeded.
   // Finish follows path's links again: where they lead elsewhere now (ESTALE, the new end
   // named in the result and on the standard error), or to what Begin would refuse, nothing
-  // is renamed over.
+  // is renamed over; nor is a file made where Begin found none (kRename, EEXIST).
   ReplaceResult Begin(const std::string& path, PendingReplace* pending);
   ReplaceResult Append(PendingReplace* pending, const void* bytes, size_t size);
   ReplaceResult Finish(PendingReplace* pending);
@@ -99,7 +103,8 @@ class FileReplacer {
   virtual int FollowLinks(const std::string& path, std::string* target) = 0;
   // Whether the one who writes may replace the regular file at path: EACCES for a file
   // without any write bit (the player's read-only mark, the superuser's writes included) or
-  // one the writer may not write, EROFS on a read-only file system.
+  // one the writer may not write, EROFS on a read-only file system; 0 when no regular file
+  // is there.
   virtual int MayReplace(const std::string& path) = 0;
   // A new, empty file beside path under a name never used before, that no one else has
   // opened: only its maker may open it while there is a regular file at like (whose
@@ -138,6 +143,9 @@ class FileReplacer {
   // The refusal of a replacement whose path's links lead elsewhere now than to the file it
   // began on, or to what is not replaced; none when they still lead there.
   ReplaceResult StillTheEnd(const PendingReplace& pending);
+  // The refusal of an end whose links were followed: what is never replaced (kFollow), or a
+  // file the writer may not write (kAccess); none for a regular file it may write or none.
+  ReplaceResult RefusalOf(const ReplaceTarget& target);
 };
 
 class PosixFileReplacer : public FileReplacer {

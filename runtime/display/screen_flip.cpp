@@ -18,11 +18,6 @@
 #include "runtime/core/startup_hooks.h"
 
 namespace rt {
-namespace {
-
-platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
-
-}  // namespace
 
 // A present that found the device's surfaces lost brings them back through the restore
 // path, which also refills the graphs that lost their pixels.

@@ -42,7 +42,7 @@ int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* sour
   platform::DisplayDevice* device = GetScreenStateRecord().path.Device();
   if (!device || !dest || !source || !rect) return -1;
   if (method == -1) method = GetScreenStateRecord().useBitBltCopy;
-  const platform::Rect r{rect->left, rect->top, rect->right, rect->bottom};
+  const platform::Rect r = ToRect(*rect);
   if (method == 0) return device->BltFast(dest, x, y, source, &r, false) == 0 ? 0 : -1;
   // Through the two surfaces' device contexts: a plain copy of the overlapping part.
   platform::LockedPixels to;

@@ -9,6 +9,9 @@
 
 namespace rt {
 
+// The runtime's rectangle as the display device takes it.
+inline platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
+
 // count vertical blanks waited for (at least one), the window's messages pumped before
 // each; -1 without a device or when the pump says the program ends.
 int WaitVSyncImpl(int count);

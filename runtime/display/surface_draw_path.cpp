@@ -5,11 +5,6 @@
 #include "runtime/display/output_surfaces.h"
 
 namespace rt {
-namespace {
-
-platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
-
-}  // namespace
 
 int SurfacesDrawPath::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT* sourceRect,
                                     const RECT* destRect, int colourOnly, uint32_t* colour1, uint32_t* colour2) {

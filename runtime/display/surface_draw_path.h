@@ -251,7 +251,6 @@ class SurfacesDrawPath : public DrawPath {
   void EndShape() override { EndSoftDraw(); }
 
  private:
-  static platform::Rect ToRect(const RECT& r) { return platform::Rect{r.left, r.top, r.right, r.bottom}; }
   static int ScreenImageKind16Or32() {
     return GetScreenStateRecord().path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB;
   }

@@ -174,6 +174,17 @@ TEST_F(FileReplaceTest, TwoReplacementsOfOneFileEachPutAWholeBody) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("save1.dat.tmp")));
 }
 
+// Moves the file at from to to as between two drives (each folder a file system of its own):
+// 0 or an errno value.
+int MoveBetweenDrives(const std::string& from, const std::string& to) {
+  FailingFileReplacer twoDrives;
+  twoDrives.SplitFolders(true);
+  platform::SetFileReplacer(&twoDrives);
+  const int moved = platform::GetFileReplacer().Move(from, to);
+  platform::SetFileReplacer(nullptr);
+  return moved;
+}
+
 // The new file has the old one's permission bits (a private file stays private), the file a
 // link leads to included; the temporary file is never wider than the old file; a new file
 // takes what the umask leaves.
@@ -199,18 +210,23 @@ TEST_F(FileReplaceTest, TheNewFileKeepsThePermissionBits) {
         EXPECT_EQ(ReadFileBytes(file), kNew);
       }
     }
+    // Narrowed while the bytes came: the new file has the bits the old one has at the end.
+    WriteFileBytes(dir_.File("narrowed.dat"), kOld);
+    ASSERT_EQ(chmod(dir_.File("narrowed.dat").c_str(), 0644), 0);
+    PendingReplace narrowing;
+    ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("narrowed.dat"), &narrowing).ok());
+    ASSERT_TRUE(platform::GetFileReplacer().Append(&narrowing, kNew.data(), kNew.size()).ok());
+    ASSERT_EQ(chmod(dir_.File("narrowed.dat").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::GetFileReplacer().Finish(&narrowing).ok());
+    EXPECT_EQ(PermissionBits(dir_.File("narrowed.dat")), 0600u) << "narrowed while the bytes came";
     std::filesystem::remove(dir_.File("new.dat"));
     ASSERT_TRUE(Replace("new.dat", kNew).ok());
     EXPECT_EQ(PermissionBits(dir_.File("new.dat")), 0666u & ~umaskNow);
     // A move between two drives makes its copy with the moved file's bits.
-    FailingFileReplacer twoDrives;
-    twoDrives.SplitFolders(true);
-    platform::SetFileReplacer(&twoDrives);
     std::filesystem::remove(dir_.File("elsewhere/moved.dat"));
     WriteFileBytes(dir_.File("private.dat"), kOld);
     ASSERT_EQ(chmod(dir_.File("private.dat").c_str(), 0600), 0);
-    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
-    platform::SetFileReplacer(nullptr);
+    ASSERT_EQ(MoveBetweenDrives(dir_.File("private.dat"), dir_.File("elsewhere/moved.dat")), 0);
     EXPECT_EQ(PermissionBits(dir_.File("elsewhere/moved.dat")), 0600u);
     EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/moved.dat")), kOld);
   }
@@ -366,6 +382,18 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
       EXPECT_EQ(ReadFileBytes(file), kNew);
     }
   }
+  // An entry that keeps a user out, added while the bytes came: the new file has it.
+  if (lists) {
+    const std::string file = dir_.File("plain/narrowed.dat");
+    WriteFileBytes(file, kOld);
+    PendingReplace pending;
+    ASSERT_TRUE(platform::GetFileReplacer().Begin(file, &pending).ok());
+    ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
+    ASSERT_EQ(setxattr(file.c_str(), kAccessList, denies.data(), denies.size(), 0), 0);
+    const Kept had = WhatItHas(file);
+    ASSERT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+    EXPECT_EQ(WhatItHas(file), had) << "narrowed while the bytes came";
+  }
   // A move between two drives makes its copy with what the moved file has.
   if (lists) {
     std::filesystem::create_directories(dir_.File("elsewhere"));
@@ -374,11 +402,7 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
     ASSERT_EQ(setxattr(dir_.File("moved.dat").c_str(), "user.note", "mine", 4, 0), 0);
     if (root) { ASSERT_EQ(chown(dir_.File("moved.dat").c_str(), kSomeone, kSomeGroup), 0); }
     const Kept had = WhatItHas(dir_.File("moved.dat"));
-    FailingFileReplacer twoDrives;
-    twoDrives.SplitFolders(true);
-    platform::SetFileReplacer(&twoDrives);
-    ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("moved.dat"), dir_.File("elsewhere/moved.dat")), 0);
-    platform::SetFileReplacer(nullptr);
+    ASSERT_EQ(MoveBetweenDrives(dir_.File("moved.dat"), dir_.File("elsewhere/moved.dat")), 0);
     EXPECT_EQ(WhatItHas(dir_.File("elsewhere/moved.dat")), had);
     EXPECT_FALSE(FileExists(dir_.File("moved.dat")));
   }
@@ -423,11 +447,7 @@ TEST_F(FileReplaceTest, AFileWithoutWritePermissionIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(dir_.File("save1.dat")), kOld);
   EXPECT_FALSE(FileExists(pending.temporary));
 
-  FailingFileReplacer twoDrives;
-  twoDrives.SplitFolders(true);
-  platform::SetFileReplacer(&twoDrives);
-  ASSERT_EQ(platform::GetFileReplacer().Move(dir_.File("save1.dat"), dir_.File("elsewhere/save1.dat")), 0);
-  platform::SetFileReplacer(nullptr);
+  ASSERT_EQ(MoveBetweenDrives(dir_.File("save1.dat"), dir_.File("elsewhere/save1.dat")), 0);
   EXPECT_EQ(PermissionBits(dir_.File("elsewhere/save1.dat")), 0444u);
   EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/save1.dat")), kOld);
 }
@@ -531,6 +551,7 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
 // Links that lead elsewhere by the rename than when the write began are not renamed over:
 // the end made a link to another file, the link made to lead to another, a plain file made
 // a link; nor is an end made a FIFO meanwhile. Each is refused and named, everything stays.
+// Nor is a file the player made where the end was missing: the rename fails and it stays.
 // Links that still lead to the same file put the bytes there.
 TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
   const std::string real = std::filesystem::canonical(dir_.path()).string();
@@ -545,6 +566,9 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
     int error;  // 0: written
     EndKind kind;
     std::string end;
+    ReplaceStep step = ReplaceStep::kFollow;
+    const char* made = nullptr;  // the player's file made by the change, missing at the start
+    const char* leadsTo = "end.dat";  // link.dat's end at the start
   } kCases[] = {
       {"the end made a link to another file", "link.dat", [&] { relink("other.dat", "end.dat"); }, ESTALE,
        EndKind::kFile, real + "/other.dat"},
@@ -562,13 +586,19 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
        EINVAL, EndKind::kFifo, real + "/end.dat"},
       {"the link made again to the same end", "link.dat", [&] { relink("end.dat", "link.dat"); }, 0, EndKind::kFile,
        ""},
+      {"a file made at the missing end", "made.dat", [&] { WriteFileBytes(dir_.File("made.dat"), "mine"); }, EEXIST,
+       EndKind::kMissing, "", ReplaceStep::kRename, "made.dat"},
+      {"a file made where the link led nowhere", "link.dat", [&] { WriteFileBytes(dir_.File("made.dat"), "mine"); },
+       EEXIST, EndKind::kMissing, "", ReplaceStep::kRename, "made.dat", "made.dat"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const char* name : {"end.dat", "other.dat", "link.dat", "none.dat"}) std::filesystem::remove(dir_.File(name));
+    for (const char* name : {"end.dat", "other.dat", "link.dat", "none.dat", "made.dat"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
     WriteFileBytes(dir_.File("end.dat"), kOld);
     WriteFileBytes(dir_.File("other.dat"), "another");
-    relink("end.dat", "link.dat");
+    relink(c.leadsTo, "link.dat");
     PendingReplace pending;
     ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File(c.given), &pending).ok());
     ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kNew.data(), kNew.size()).ok());
@@ -589,9 +619,10 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
       EXPECT_EQ(ReadFileBytes(dir_.File("end.dat")), kNew);
       continue;
     }
-    EXPECT_EQ(finished.failedStep, ReplaceStep::kFollow);
+    EXPECT_EQ(finished.failedStep, c.step);
     EXPECT_EQ(finished.error, c.error);
     EXPECT_EQ(finished.end, c.end);
+    if (c.made) { EXPECT_EQ(ReadFileBytes(dir_.File(c.made)), "mine") << "the player's file keeps its bytes"; }
     EXPECT_EQ(finished.endKind, c.kind);
     if (c.error == ESTALE) { EXPECT_NE(said.find(c.end), std::string::npos) << said; }
     if (!endNow.empty()) {
