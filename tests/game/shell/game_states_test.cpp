@@ -19,7 +19,7 @@ namespace {
 // The game states as game_data.h declares them, name to number: read from the header itself, so
 // that a state added there is walked here without anyone listing it again.
 std::map<std::string, int> DeclaredStates() {
-  const std::string header = testing_support::ReadFileBytes(std::string(TEST_SOURCE_DIR) + "/../../../game/data/game_data.h");
+  const std::string header = testing_support::ReadFileBytes(SOURCE_DIR "/game/data/game_data.h");
   const size_t begin = header.find("enum GameStateId");
   const size_t end = header.find("};", begin);
   std::map<std::string, int> states;
