@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/data/game_data.h"
+#include "game/data/save_layout.h"
 #include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
@@ -48,6 +49,17 @@ class ShellTest : public ::testing::Test {
 
   testing_support::HeadlessRuntime rt_;
 };
+
+// A save file in use with every byte the save and the load both own set to 1, a value every
+// such field keeps (a character, a costume, a stage, a count); all else is zero.
+inline std::string SaveFileWithTheLoadedRangesSet() {
+  std::string file(kSaveRecordBytes, '\0');
+  file[save_byte::kInUse] = 1;
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
+  }
+  return file;
+}
 
 // Keys of the default assignment: Z is button 1, the confirm action.
 namespace key = platform::key;
