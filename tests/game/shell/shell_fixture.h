@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <set>
 #include <string>
 
 #include "game/data/game_data.h"
@@ -15,6 +16,7 @@
 #include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
+#include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"
@@ -48,6 +50,27 @@ class ShellTest : public ::testing::Test {
   }
 
   testing_support::HeadlessRuntime rt_;
+};
+
+// The runtime started as the game starts it, for the tests of the screens' graph lists: a slot
+// that a list tried to fill holds -1 for a missing file and a graph for a present one, a slot it
+// did not touch stays 0.
+class StartedShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ChangeWindowMode(1);
+    InstallGameUpwardCalls();
+    ASSERT_EQ(InitLibrary(), 0);
+  }
+
+  // The tried slots from first to last, both included.
+  static std::set<int> TriedSlots(int first = 0, int last = kGraphSlots - 1) {
+    std::set<int> tried;
+    for (int slot = first; slot <= last; ++slot) {
+      if (game.shell.graphs[slot] != 0) tried.insert(slot);
+    }
+    return tried;
+  }
 };
 
 // A save file in use with every byte the save and the load both own set to 1, a value every
