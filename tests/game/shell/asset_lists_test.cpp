@@ -13,24 +13,9 @@
 
 namespace {
 
-// The lists run on a started runtime; a slot that a list tried to fill holds -1 for a
-// missing file and a graph for a present one, a slot it did not touch stays 0.
-class AssetListsTest : public shell_test::ShellTest {
+// The lists run on a started runtime.
+class AssetListsTest : public shell_test::StartedShellTest {
  protected:
-  void SetUp() override {
-    ChangeWindowMode(1);
-    InstallGameUpwardCalls();
-    ASSERT_EQ(InitLibrary(), 0);
-  }
-
-  std::set<int> TriedSlots(int first, int last) const {
-    std::set<int> tried;
-    for (int slot = first; slot <= last; ++slot) {
-      if (game.shell.graphs[slot] != 0) tried.insert(slot);
-    }
-    return tried;
-  }
-
   static int LiveGraphs() { return rt::GetGraphManager().table.count(); }
 
   void WritePicture(const std::string& path) { WriteData(path, SolidPng(8, 8, {1, 2, 3, 255})); }

@@ -161,12 +161,7 @@ TEST_F(GameDataTest, ANewGameKeepsNothingOfALoadedSave) {
   const std::vector<uint8_t> fresh = newGameRecord();
 
   shell_test::ResetGameGlobals();
-  std::string file(kSaveRecordBytes, '\0');
-  file[save_byte::kInUse] = 1;
-  for (const save_layout::Range& r : save_layout::kRanges) {
-    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
-  }
-  WriteData("data/save1.dat", file);
+  WriteData("data/save1.dat", shell_test::SaveFileWithTheLoadedRangesSet());
   ASSERT_TRUE(ReadSaveRecord("data/save1.dat"));
   const std::vector<uint8_t> afterLoad = newGameRecord();
   for (const save_layout::Range& r : save_layout::kRanges) {

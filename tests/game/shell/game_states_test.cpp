@@ -19,7 +19,7 @@ namespace {
 // The game states as game_data.h declares them, name to number: read from the header itself, so
 // that a state added there is walked here without anyone listing it again.
 std::map<std::string, int> DeclaredStates() {
-  const std::string header = testing_support::ReadFileBytes(std::string(TEST_SOURCE_DIR) + "/../../../game/data/game_data.h");
+  const std::string header = testing_support::ReadFileBytes(SOURCE_DIR "/game/data/game_data.h");
   const size_t begin = header.find("enum GameStateId");
   const size_t end = header.find("};", begin);
   std::map<std::string, int> states;
@@ -50,28 +50,14 @@ const std::set<std::string> kStatesWithoutAScreenSet = {
     "STATE_VERSION_ERROR",
 };
 
-class GameStatesTest : public shell_test::ShellTest {
+class GameStatesTest : public shell_test::StartedShellTest {
  protected:
-  void SetUp() override {
-    ChangeWindowMode(1);
-    InstallGameUpwardCalls();
-    ASSERT_EQ(InitLibrary(), 0);
-  }
-
   // The graph slots LoadScreenGraphics in the state tries to fill (no file is there, so a
   // tried slot holds -1 and no graph is left behind).
   static std::set<int> ScreenSet(int state) {
     game.shell.gameState = state;
     LoadScreenGraphics();
     return TriedSlots();
-  }
-
-  static std::set<int> TriedSlots() {
-    std::set<int> tried;
-    for (int slot = 0; slot < kGraphSlots; ++slot) {
-      if (game.shell.graphs[slot] != 0) tried.insert(slot);
-    }
-    return tried;
   }
 
   // The slots still tried after a screen with no set of its own loads, which frees the

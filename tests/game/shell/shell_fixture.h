@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <set>
 #include <string>
 
 #include "game/data/game_data.h"
+#include "game/data/save_layout.h"
 #include "game/data/user_files.h"
 #include "game/shell/game_main.h"
 #include "platform/input/input.h"
+#include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/image_fixture.h"
@@ -48,6 +51,38 @@ class ShellTest : public ::testing::Test {
 
   testing_support::HeadlessRuntime rt_;
 };
+
+// The runtime started as the game starts it, for the tests of the screens' graph lists: a slot
+// that a list tried to fill holds -1 for a missing file and a graph for a present one, a slot it
+// did not touch stays 0.
+class StartedShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ChangeWindowMode(1);
+    InstallGameUpwardCalls();
+    ASSERT_EQ(InitLibrary(), 0);
+  }
+
+  // The tried slots from first to last, both included.
+  static std::set<int> TriedSlots(int first = 0, int last = kGraphSlots - 1) {
+    std::set<int> tried;
+    for (int slot = first; slot <= last; ++slot) {
+      if (game.shell.graphs[slot] != 0) tried.insert(slot);
+    }
+    return tried;
+  }
+};
+
+// A save file in use with every byte the save and the load both own set to 1, a value every
+// such field keeps (a character, a costume, a stage, a count); all else is zero.
+inline std::string SaveFileWithTheLoadedRangesSet() {
+  std::string file(kSaveRecordBytes, '\0');
+  file[save_byte::kInUse] = 1;
+  for (const save_layout::Range& r : save_layout::kRanges) {
+    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
+  }
+  return file;
+}
 
 // Keys of the default assignment: Z is button 1, the confirm action.
 namespace key = platform::key;

@@ -669,13 +669,7 @@ TEST_F(SaveRecordTest, TheShellWritesOnlyTheRangesItOwns) {
 // A range the layout gives to the save and the load comes back from a loaded file: its line in
 // the two-way move is there and moves every byte of it.
 TEST_F(SaveRecordTest, EveryRangeTheSaveAndLoadOwnComesBackFromALoad) {
-  // 1 is a value every such field keeps (a character, a costume, a stage, a count).
-  std::string file(kSaveRecordBytes, '\0');
-  file[save_byte::kInUse] = 1;
-  for (const save_layout::Range& r : save_layout::kRanges) {
-    if (r.writer == save_layout::Writer::kSaveAndLoad) file.replace(r.first, r.bytes, r.bytes, '\1');
-  }
-  WriteFileBytes(File("data/save2.dat"), file);
+  WriteFileBytes(File("data/save2.dat"), shell_test::SaveFileWithTheLoadedRangesSet());
   ASSERT_TRUE(ReadSaveRecord("data/save2.dat"));
   std::memset(game.files.saveRecord, 0, kSaveRecordBytes);
   WriteSaveRecord("data/save2.dat", 0);

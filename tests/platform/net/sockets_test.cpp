@@ -6,26 +6,16 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
-constexpr char kLoopback[] = "127.0.0.1";
-// Waits are for the loopback's events; this much real time only keeps a broken test from
-// hanging.
-constexpr int kWaitMs = 120000;
-
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
+using testing_support::kLoopback;
+using testing_support::kWaitMs;
+using testing_support::WaitFor;
 
 // How the server's side ends the connection.
 enum class Ending {

@@ -100,7 +100,7 @@ foreach(name draw_path.h draw_path.cpp software_draw_path.cpp surface_draw_path.
   if(NOT EXISTS ${file})
     continue()
   endif()
-  file(STRINGS ${file} includes REGEX "^#include \"runtime/display/(screen_flip|direct3d)\\.h\"")
+  file(STRINGS ${file} includes REGEX "^#include \"runtime/display/(screen_flip|direct3d[a-z_]*)\\.h\"")
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
     list(APPEND faults "${file}: includes ${include}, which stands on the draw path")

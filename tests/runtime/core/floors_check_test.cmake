@@ -17,6 +17,7 @@ set(cases
   "path|runtime/display/draw_path.cpp|#include \"runtime/display/draw_path.h\"\n|"
   "flip|runtime/display/surface_draw_path.cpp|#include \"runtime/display/screen_flip.h\"\n|runtime/display/surface_draw_path.cpp: includes runtime/display/screen_flip.h"
   "3d|runtime/display/draw_path.h|#include \"runtime/display/direct3d.h\"\n|runtime/display/draw_path.h: includes runtime/display/direct3d.h"
+  "3d-inside|runtime/display/draw_path.cpp|#include \"runtime/display/direct3d_internal.h\"\n|runtime/display/draw_path.cpp: includes runtime/display/direct3d_internal.h"
 )
 
 set(failures)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -17,6 +16,7 @@
 #include "runtime/image/display_state.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/memimg_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -162,9 +162,8 @@ TEST_F(PathShapesTest, OtherScreensTakeThePreparedPath) {
 // Every shape the path draws through DrawShape has its row above, so a new shape is drawn by
 // the tests here (and on the device below) as soon as the path has it.
 TEST(PathShapesTable, EveryShapeOfThePathHasARow) {
-  std::ifstream file(RT_SOURCE_DIR "/runtime/display/draw_path.h");
-  ASSERT_TRUE(file) << RT_SOURCE_DIR;
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = testing_support::ReadFileBytes(RT_SOURCE_DIR "/runtime/display/draw_path.h");
+  ASSERT_FALSE(text.empty()) << RT_SOURCE_DIR;
   const std::regex shape(R"(virtual int (Put\w+)\([^)]*\)\s*\{\s*return DrawShape\()");
   int shapes = 0;
   for (std::sregex_iterator m(text.begin(), text.end(), shape), end; m != end; ++m, ++shapes) {

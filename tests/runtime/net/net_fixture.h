@@ -7,31 +7,20 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/net/sockets.h"
 #include "runtime/core/log.h"
 #include "runtime/core/startup/startup.h"
 #include "runtime/net/http_client.h"
 #include "runtime/net/network.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/headless_runtime.h"
 
 namespace net_testing {
 
-constexpr char kLoopback[] = "127.0.0.1";
-// Waits on the loopback are for events; this much real time only keeps a broken test from
-// hanging, far beyond what a loaded machine takes.
-constexpr int kWaitMs = 120000;
-
-// Real time, whatever clock the runtime reads.
-inline bool WaitFor(const std::function<bool()>& done, int ms = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
+using testing_support::kLoopback;
+using testing_support::kWaitMs;
+using testing_support::WaitFor;
 
 // Pumps the layer (with auto-close) until done says so.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = kWaitMs) {
