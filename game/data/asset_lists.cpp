@@ -305,13 +305,15 @@ bool ListsSheet(const EnemyKindRow& row, int sheet) {
   return std::any_of(std::begin(row.sheets), std::end(row.sheets), [sheet](const EnemySheetFile& f) { return f.sheet == sheet; });
 }
 
-// Calls visit(file, kind) for each sheet of the kind rows in kind order, once for a run of
-// neighbouring kinds that list the same sheet (at the first of them).
+// Calls visit(file, kind) for each sheet of the kind rows in kind order, once a sheet, at the
+// first kind that lists it (other kinds may list it too, neighbours or not).
 template <typename Visit>
 void ForEachEnemySheet(Visit visit) {
   for (int kind = 0; kind <= enemy_kind::kLast; ++kind) {
     for (const EnemySheetFile& file : kEnemyKinds[kind].sheets) {
-      if (file.sheet != 0 && (kind == enemy_kind::kEmptyRecord || !ListsSheet(kEnemyKinds[kind - 1], file.sheet))) visit(file, kind);
+      const bool listedBefore = std::any_of(std::begin(kEnemyKinds), std::begin(kEnemyKinds) + kind,
+                                            [&file](const EnemyKindRow& row) { return ListsSheet(row, file.sheet); });
+      if (file.sheet != 0 && !listedBefore) visit(file, kind);
     }
   }
 }
@@ -323,8 +325,8 @@ void LoadEnemySheetsForKinds(std::span<const int> kinds, int all) {
   ForEachEnemySheet([&](const EnemySheetFile& file, int first) {
     if (file.load == SheetLoad::kAgainLast) return;
     bool needed = file.load == SheetLoad::kEveryStage;
-    for (int kind = first; kind <= enemy_kind::kLast && ListsSheet(kEnemyKinds[kind], file.sheet); ++kind) {
-      needed = needed || placed(kind);
+    for (int kind = first; kind <= enemy_kind::kLast; ++kind) {
+      needed = needed || (ListsSheet(kEnemyKinds[kind], file.sheet) && placed(kind));
     }
     const int slot = enemy_sheet::Slot(file.sheet);
     if (all != 0 || (needed && game.shell.graphs[slot] == 0)) LoadGraphIntoSlot(slot, file.path);

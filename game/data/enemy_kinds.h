@@ -110,6 +110,25 @@ enum class SightModel : uint8_t {
   kNone, kGuard, kFixedBeam, kLaserBeam, kSweepingBeam, kDroneAcross, kDroneUpDown, kTurretLine, kDischarge, kFairy,
   kCreature
 };
+// The sight model follows from the routine, and for a drone from its travel.
+constexpr SightModel SightOfRoutine(EnemyRoutine routine, bool travelsUpDown) {
+  switch (routine) {
+    case EnemyRoutine::kNone: return SightModel::kNone;
+    case EnemyRoutine::kFootSoldier: return SightModel::kGuard;
+    case EnemyRoutine::kFixedCamera: return SightModel::kFixedBeam;
+    case EnemyRoutine::kSweepingCamera: return SightModel::kSweepingBeam;
+    case EnemyRoutine::kDrone: return travelsUpDown ? SightModel::kDroneUpDown : SightModel::kDroneAcross;
+    case EnemyRoutine::kTurret: return SightModel::kTurretLine;
+    case EnemyRoutine::kLaserPointer: return SightModel::kLaserBeam;
+    case EnemyRoutine::kDischargeTube: return SightModel::kDischarge;
+    case EnemyRoutine::kFairy: return SightModel::kFairy;
+    case EnemyRoutine::kBombSoldier:
+    case EnemyRoutine::kFlower:
+    case EnemyRoutine::kSlime:
+    case EnemyRoutine::kSpawner: return SightModel::kCreature;
+  }
+  return SightModel::kNone;
+}
 
 // The radar's mark: a dot, or a dot with a tick on the side the enemy faces.
 enum class RadarMark : uint8_t { kDot, kDotAndFacing };
@@ -182,7 +201,6 @@ struct EnemyKindRow {
   bool beamSeenWithGoggles = false;   // its beam shows only through the goggles, in green
   bool wreckedByTerminal = false;     // a control terminal switches it off
   RadarMark radar = RadarMark::kDot;
-  SightModel sight = SightModel::kNone;
   EnemySheetFile sheets[3] = {};
   // The stage editor's entry (no name: the editor does not offer the kind), the settings it
   // offers (edit_setting), their help lines and the picture of a placed one.
@@ -202,7 +220,6 @@ using Routine = EnemyRoutine;
 using Rounds = RoundsMet;
 using View = SpawnView;
 using Darts = DartSleep;
-using Sight = SightModel;
 using Words = FacingWords;
 namespace es = enemy_sheet;
 namespace setting = edit_setting;
@@ -230,19 +247,19 @@ inline constexpr EnemyKindRow kRows[] = {
     // The empty record's enemy is never updated; it is spawned and alerted as the soldiers are.
     {.kind = kEmptyRecord, .rounds = Rounds::kKinetic, .view = View::kAlongFacing, .readsBehaviours = true, .alertsOnSight = true},
     {.kind = kSoldier, .rounds = Rounds::kKinetic, .routine = Routine::kFootSoldier, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true, .box = kSoldierBox,
-     .darts = Darts::kAnyDart, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
+     .darts = Darts::kAnyDart, .alertsOnSight = true, .radar = kDotAndFacing,
      .sheets = {{es::kSoldierA, "gsx/enemy_01.png", kEveryStage}, {es::kSoldierB, "gsx/enemy_02.png", kEveryStage}},
      .editor = {"歩兵", "通常歩兵。麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
      .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kSoldierA, -40, -55, 0, 0, 120, 108, true, false}}},
     {.kind = kReinforcedSoldier, .rounds = Rounds::kKinetic, .routine = Routine::kFootSoldier, .view = View::kAlongFacing, .readsBehaviours = true, .hasBox = true,
-     .box = kSoldierBox, .darts = Darts::kStrongDartOnly, .alertsOnSight = true, .radar = kDotAndFacing, .sight = Sight::kGuard,
+     .box = kSoldierBox, .darts = Darts::kStrongDartOnly, .alertsOnSight = true, .radar = kDotAndFacing,
      .sheets = {{es::kReinforcedA, "gsx/enemy_03.png", kEveryStage}, {es::kReinforcedB, "gsx/enemy_04.png", kEveryStage}},
      .editor = {"強化・歩兵", "強化された歩兵。強化麻酔弾で眠らせることが出来る。様々な行動パターンを持つ。"},
      .editorSettings = setting::kEquipment | setting::kFacing | setting::kBehaviours, .facingWords = Words::kLooks,
      .pictures = {{es::kReinforcedA, -40, -55, 0, 0, 120, 108, true, false}}},
     {.kind = kFixedCamera, .rounds = Rounds::kEnergy, .routine = Routine::kFixedCamera, .view = View::kFromParam1, .hasBox = true, .box = kMachineBox,
-     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kFixedBeam,
+     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kSurveillanceCameraSheet},
      .editor = {"固定監視カメラ", "向きが固定された監視カメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kNone, .facingHelp = kCameraFacingHelp,
@@ -250,93 +267,93 @@ inline constexpr EnemyKindRow kRows[] = {
      .pictures = {kSurveillanceCameraPicture}},
     {.kind = kSweepingCamera, .rounds = Rounds::kEnergy, .routine = Routine::kSweepingCamera, .view = View::kFromParam1, .hasBox = true,
      .box = kMachineBox, .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true,
-     .sight = Sight::kSweepingBeam, .sheets = {kSurveillanceCameraSheet},
+     .sheets = {kSurveillanceCameraSheet},
      .editor = {"旋回監視カメラ", "旋回して監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが最初に向いている角度を決定します。", "カメラが最初に向いている角度。"},
      .pictures = {kSurveillanceCameraPicture}},
     {.kind = kFixedGunCamera, .rounds = Rounds::kEnergy, .routine = Routine::kFixedCamera, .armed = true, .view = View::kFromParam1, .hasBox = true,
-     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kFixedBeam,
+     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kGunCameraSheet},
      .editor = {"固定ガンカメラ", "向きが固定されたガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが向いている角度を決定します。", "カメラの向いている角度。(常に固定)"}, .param2 = {"監視カメラが動作している時間を決定します。", "カメラの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {kGunCameraPicture}},
     {.kind = kSweepingGunCamera, .rounds = Rounds::kEnergy, .routine = Routine::kSweepingCamera, .armed = true, .view = View::kFromParam1, .hasBox = true,
-     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kSweepingBeam,
+     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kGunCameraSheet},
      .editor = {"旋回ガンカメラ", "旋回して監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .facingHelp = kCameraFacingHelp,
      .param1 = {"監視カメラが最初に向いている角度を決定します。", "カメラが最初に向いている角度。"},
      .pictures = {kGunCameraPicture}},
     {.kind = kDroneAcross, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
-     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneAcross,
+     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kDroneSheet},
      .editor = {"横UAD", "空中浮遊し、横移動しながら監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .param1 = kAcrossTravelHelp, .param2 = kAcrossStartHelp,
      .pictures = {kDronePicture}},
     {.kind = kDroneUpDown, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .travelsUpDown = true, .view = View::kDroneLook, .hasBox = true, .box = kMachineBox,
-     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneUpDown,
+     .jammedBySparks = true, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kDroneSheet},
      .editor = {"縦UAD", "空中浮遊し、縦移動しながら監視するカメラ。見つかると警戒モードに入ってしまう。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .param1 = kUpDownTravelHelp, .param2 = kUpDownStartHelp,
      .pictures = {kDronePicture}},
     {.kind = kGunDroneAcross, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .armed = true, .view = View::kDroneLook, .hasBox = true,
-     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneAcross,
+     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kDroneSheet},
      .editor = {"横ガンUAD", "空中浮遊し、横移動しながら監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst, .param1 = kAcrossTravelHelp, .param2 = kAcrossStartHelp,
      .pictures = {kDronePicture}},
     {.kind = kGunDroneUpDown, .rounds = Rounds::kEnergy, .routine = Routine::kDrone, .armed = true, .travelsUpDown = true, .view = View::kDroneLook, .hasBox = true,
-     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kDroneUpDown,
+     .box = kMachineBox, .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {kDroneSheet},
      .editor = {"縦ガンUAD", "空中浮遊し、縦移動しながら監視するガンカメラ。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst, .param1 = kUpDownTravelHelp, .param2 = kUpDownStartHelp,
      .pictures = {kDronePicture}},
     {.kind = kTurret, .rounds = Rounds::kEnergy, .routine = Routine::kTurret, .view = View::kAlongFacing, .hasBox = true, .box = kMachineBox,
-     .alertsOnSight = true, .wreckedByTerminal = true, .sight = Sight::kTurretLine,
+     .alertsOnSight = true, .wreckedByTerminal = true,
      .sheets = {{es::kTurret, "gsx/turret.png", kWhenPlaced}},
      .editor = {"タレット", "左右を交互に向きながら監視する無人機銃。見つかると発砲してくる。警戒モードには入らない。"},
      .editorSettings = kMoverSettings, .facingWords = Words::kMovesFirst,
      .param1 = {"タレットが現在の方向を向いている時間を設定します。", "タレットが向いている方向を維持する時間。(1秒は60)"},
      .pictures = {{es::kTurret, -30, -5, 0, 0, 100, 40, true, false}}},
     {.kind = kBombSoldier, .rounds = Rounds::kKineticAndEnergy, .routine = Routine::kBombSoldier, .hasBox = true, .box = {-14, 0, 14, 24}, .walkingBomb = true,
-     .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {{es::kBombSoldier, "gsx/enemy_bomb.png", kWhenPlaced}},
+     .alertsOnSight = true, .sheets = {{es::kBombSoldier, "gsx/enemy_bomb.png", kWhenPlaced}},
      .editor = {"ボム兵", "スパーク弾で起動できる歩く爆弾。メタル弾で撃つと爆発させ、周囲の壊せるブロックを破壊する。"},
      .editorSettings = 0, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kBombSoldier, 0, 9, 160, 0, 40, 40, false, false}}},
     // Its second sheet is the art of a flower a spawner emits (the spawner loads it too).
     {.kind = kFlower, .rounds = Rounds::kKinetic, .routine = Routine::kFlower, .hasBox = true, .box = kSmallBox, .defeatedBy = HeavyRounds::kLaserAndPiercing,
-     .alertsOnSight = true, .sight = Sight::kCreature, .sheets = {kFlowerSheet, kEmergingFlowerSheet},
+     .alertsOnSight = true, .sheets = {kFlowerSheet, kEmergingFlowerSheet},
      .editor = {"リュネラ", "機械仕掛けの花。プレイヤーが灯りに入ると、地形貫通の炎の弾を撃ってくる。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kFlower, 10, -3, 0, 0, 40, 40, true, false}}},
     {.kind = kLaserPointer, .rounds = Rounds::kEnergy, .routine = Routine::kLaserPointer, .view = View::kFromParam1, .hasBox = true, .box = kSmallBox,
-     .alertsOnSight = true, .beamSeenWithGoggles = true, .sight = Sight::kLaserBeam,
+     .alertsOnSight = true, .beamSeenWithGoggles = true,
      .sheets = {{es::kLaserPointer, "patch/enemy_pointa.png", kWhenPlaced}},
      .editor = {"レーザーポインタ", "肉眼で確認できない光線で監視するカメラ。暗視ゴーグルを装備することで光線を視認できる。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"レーザーポインタが向いている角度を設定します。", "レーザーポインタが向いている角度。(常に固定)"}, .param2 = {"レーザーポインタが動作している時間を設定します。", "レーザーポインタの、動作と故障を繰り返す時間。(1秒は60)"},
      .pictures = {{es::kLaserPointer, 0, -10, 0, 0, 40, 40, true, false}}},
     {.kind = kDischargeUp, .rounds = Rounds::kEnergy, .routine = Routine::kDischargeTube, .hasBox = true, .box = kSmallBox, .alertsOnSight = true,
-     .sight = Sight::kDischarge, .sheets = {kTubeSheet},
+     .sheets = {kTubeSheet},
      .editor = {"放電管-上向き", "上に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 0, 40, 40, false, false}}},
     {.kind = kDischargeDown, .rounds = Rounds::kEnergy, .routine = Routine::kDischargeTube, .dischargesDown = true, .hasBox = true, .box = kSmallBox,
-     .alertsOnSight = true, .sight = Sight::kDischarge, .sheets = {kTubeSheet},
+     .alertsOnSight = true, .sheets = {kTubeSheet},
      .editor = {"放電管-下向き", "下に向かって電撃を放つ管。電撃に触れるとダメージと騒音を発生してしまう。"},
      .editorSettings = setting::kParam1 | setting::kParam2, .facingWords = Words::kMovesFirst,
      .param1 = {"放電の大きさを設定します。", "放電の大きさ。(0:小　1:大)"}, .param2 = {"放電している時間を設定します。", "放電時間。(1秒は60)"},
      .pictures = {{es::kDischargeTube, 0, 0, 0, 120, 40, 40, false, false}}},
     {.kind = kSlime, .rounds = Rounds::kKinetic, .routine = Routine::kSlime, .hasBox = true, .box = {-15, -2, 15, 19},
-     .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kCreature, .sheets = {{es::kSlime, "gsx/enemy_slaim.png", kWhenPlaced}},
+     .defeatedBy = HeavyRounds::kLaserAndPiercing, .sheets = {{es::kSlime, "gsx/enemy_slaim.png", kWhenPlaced}},
      .editor = {"スライム", "ソーマの力によって生み出された、妖怪の出来損ない。プレイヤーが暗闇にいても索敵範囲内なら向かって来る。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
      .pictures = {{es::kSlime, 0, 8, 0, 0, 40, 40, true, false}}},
     {.kind = kFairy, .rounds = Rounds::kKinetic, .routine = Routine::kFairy, .hasBox = true, .box = {-15, -40, 15, 20},
-     .defeatedBy = HeavyRounds::kLaserAndPiercing, .sight = Sight::kFairy,
+     .defeatedBy = HeavyRounds::kLaserAndPiercing,
      .sheets = {{es::kFairy, "gsx/enemy_yousei_1.png", kWhenPlaced}, {es::kFairyGlow, "gsx/enemy_yousei_2.png", kWhenPlaced}},
      .editor = {"妖精", "ソーマの力によって生み出された妖怪。特殊な弾丸で倒すことが出来る。"},
      .editorSettings = setting::kFacing, .facingWords = Words::kMovesFirst,
@@ -350,7 +367,6 @@ inline constexpr EnemyKindRow kRows[] = {
     // The spawner has no box: no round nor map object meets it. It needs the flower's sheet for
     // the flowers it emits.
     {.kind = kSpawner, .rounds = Rounds::kEnergy, .routine = Routine::kSpawner, .emits = kFlower, .defeatedBy = HeavyRounds::kLaser,
-     .sight = Sight::kCreature,
      .sheets = {{es::kSpawner, "patch/pirel.png", kWhenPlaced}, kFlowerSheet,
                 kEmergingFlowerSheet},
      .editorSettings = kCameraSettings, .facingWords = Words::kMovesFirst},
@@ -370,7 +386,7 @@ constexpr EnemyFamily FamilyOf(int kind) {
 constexpr bool IsInfantry(int kind) { return FamilyOf(kind) == EnemyFamily::kInfantry; }
 constexpr SightModel SightOf(int kind) {
   const EnemyKindRow* row = FindEnemyKind(kind);
-  return row != nullptr ? row->sight : SightModel::kNone;
+  return row != nullptr ? SightOfRoutine(row->routine, row->travelsUpDown) : SightModel::kNone;
 }
 constexpr bool WreckedByTerminal(int kind) {
   const EnemyKindRow* row = FindEnemyKind(kind);

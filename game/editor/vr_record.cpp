@@ -25,6 +25,13 @@ int StoredValue(uint8_t byte, int bias) {
   return doubled / 2;
 }
 
+// The time a fresh table holds at a slot: the empty place in a mission, 00:00.00 in a spare
+// slot.
+const int16_t* FreshVrTime(int category, int mission) {
+  static constexpr int16_t kSpareTime[kVrFields] = {0, 0, 0};
+  return mission < kVrMissionCounts[category] ? kVrEmptyTime : kSpareTime;
+}
+
 }  // namespace
 
 #define T(m, s, h) {m, s, h}
@@ -79,10 +86,8 @@ bool IsEmptyVrTime(const int16_t* time) {
 void InitialiseVrRecords(VrTimes& records, VrMarks& marks) {
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
-      const bool exists = m < kVrMissionCounts[c];
-      for (int p = 0; p < kVrPlaces; ++p) {
-        for (int f = 0; f < kVrFields; ++f) records[c][m][p][f] = exists ? kVrEmptyTime[f] : 0;
-      }
+      const int16_t* fresh = FreshVrTime(c, m);
+      for (int p = 0; p < kVrPlaces; ++p) std::copy(fresh, fresh + kVrFields, records[c][m][p]);
       marks[c][m] = kVrMarkNone;
     }
   }
@@ -102,11 +107,6 @@ void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* imag
       image[vr_file::kMarks + c * kVrMissionSlots + m] = marks[c][m];
     }
   }
-}
-
-const int16_t* FreshVrTime(int category, int mission) {
-  static constexpr int16_t kSpareTime[kVrFields] = {0, 0, 0};
-  return mission < kVrMissionCounts[category] ? kVrEmptyTime : kSpareTime;
 }
 
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks) {

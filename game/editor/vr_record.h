@@ -72,10 +72,6 @@ enum class VrDecode {
 // contents do not matter.
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
 
-// The time a fresh table holds at a slot: the empty place in a mission, 00:00.00 in a spare
-// slot.
-const int16_t* FreshVrTime(int category, int mission);
-
 // A mission the minimum rule emptied: the best time it held and the least it may be, in
 // seconds.
 using VrMissionEmptied = void (*)(int category, int mission, const int16_t* best, int minimumSeconds);
