@@ -191,12 +191,13 @@ VrMenu::~VrMenu() {
   DeleteGraph(hostImage, 0);
 }
 
-void VrMenu::WriteImage() {
+bool VrMenu::WriteImage() {
   // A file that could not be read is left alone until a finished mission has a result to
   // keep; the write then asks the player whether to replace it.
-  if (UserFileHeld(kVrRecordPath) && !storingResult_) return;
-  WriteUserFile(kVrRecordPath, fileImage, kVrFileBytes);
+  if (UserFileHeld(kVrRecordPath) && !storingResult_) return false;
+  const bool written = WriteUserFile(kVrRecordPath, fileImage, kVrFileBytes);
   WaitTime(kVrRecordWriteWaitMs);
+  return written;
 }
 
 void VrMenu::ReadRecords() {
@@ -215,21 +216,12 @@ void VrMenu::ReadRecords() {
         return;
       case VrDecode::kFirstCopyDamaged:
       case VrDecode::kSecondCopyDamaged:
-        // The damaged copy's bytes hold no value where the copies differ, and the whole copy
-        // holds only empty places there, so every record stands in both: the next write
-        // stores both copies from the whole one.
-        ReportFileNote(kVrRecordPath, decoded == VrDecode::kFirstCopyDamaged
-                                          ? "its first copy is damaged; the records of the second are kept"
-                                          : "its second copy is damaged; the records of the first are kept");
-        EncodeVrRecords(records, marks, fileImage);
+      case VrDecode::kEachCopyDamaged:
         recordsFromFile_ = true;
+        MendDamagedCopy(decoded);
         return;
       case VrDecode::kCopiesDisagree:
         HoldDamagedUserFile(kVrRecordPath, "its two copies disagree; it is left as it is");
-        break;
-      case VrDecode::kTimeInOneCopy:
-        HoldDamagedUserFile(kVrRecordPath, "a time other than an empty place stands in one copy only, the other "
-                                           "damaged there, and nothing confirms it; it is left as it is");
         break;
       case VrDecode::kNotVrRecords:
         HoldDamagedUserFile(kVrRecordPath, "neither copy holds the records; it is left as it is");
@@ -239,6 +231,24 @@ void VrMenu::ReadRecords() {
   // Played on with a fresh table in memory; the file stays as it is until a finished
   // mission's result is to be kept and the player agrees to replace it.
   InitialiseVrRecords(records, marks);
+}
+
+void VrMenu::MendDamagedCopy(VrDecode decoded) {
+  // Every value stands in one copy at least, and in both it agrees: the table holds all the
+  // player's records. Those the minimum rule takes are emptied first, with their word; both
+  // copies are then written again from the table.
+  ClampRecords();
+  EncodeVrRecords(records, marks, fileImage);
+  const char* damaged = decoded == VrDecode::kFirstCopyDamaged    ? "its first copy was damaged"
+                        : decoded == VrDecode::kSecondCopyDamaged ? "its second copy was damaged"
+                                                                  : "each copy was damaged where the other is whole";
+  const bool mended = WriteImage();
+  char note[200];
+  const char* outcome = !mended ? "but the file could not be mended and stays as it was"
+                        : decoded == VrDecode::kEachCopyDamaged ? "and the damaged copies are mended"
+                                                                : "and the damaged copy is mended";
+  std::snprintf(note, sizeof note, "%s; every record is kept, %s", damaged, outcome);
+  ReportFileNote(kVrRecordPath, note);
 }
 
 void VrMenu::StoreRecords(int mode) {

@@ -53,12 +53,16 @@ class VrMenu {
   void HandleInput(int pad);
   void StartMission();
   void LeaveToTitle();
-  void WriteImage();
+  // Writes fileImage; false when nothing was written (a held file, a failed write).
+  bool WriteImage();
   void SetMarker();
+  // Writes both copies again from the table read off a file one of whose copies was damaged,
+  // and says so.
+  void MendDamagedCopy(VrDecode decoded);
 
   // Set while a finished mission's result is being stored.
   bool storingResult_ = false;
-  // The table holds the records of a file whose copies agreed, or of its whole copy.
+  // The table holds the records of a file whose copies agreed, or were mended from each other.
   bool recordsFromFile_ = false;
 };
 

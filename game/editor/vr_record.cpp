@@ -114,11 +114,9 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
   bool neither = false;
   bool firstBroken = false;
   bool secondBroken = false;
-  bool recordInOneCopy = false;
   for (int c = 0; c < kVrCategories; ++c) {
     for (int m = 0; m < kVrMissionSlots; ++m) {
       for (int p = 0; p < kVrPlaces; ++p) {
-        bool oneCopy = false;
         for (int f = 0; f < kVrFields; ++f) {
           const int i = VrValueIndex(c, m, p, f);
           const int a = StoredValue(image[vr_file::kFirstCopy + i], vr_file::kFirstCopyBias);
@@ -128,24 +126,20 @@ VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks)
           } else if (a >= 0 && b >= 0 && a != b) {
             differ = true;
           } else {
+            // A byte that stores no value is damage, not a second opinion: the other copy's
+            // value stands, a record as much as an empty place.
             firstBroken = firstBroken || a < 0;
             secondBroken = secondBroken || b < 0;
-            oneCopy = oneCopy || a < 0 || b < 0;
             records[c][m][p][f] = static_cast<int16_t>(a >= 0 ? a : b);
           }
-        }
-        // The second copy is what tells a record from an edit: a time that rests on one copy
-        // alone is taken only where it claims nothing, as the fresh table's time.
-        if (oneCopy && !std::equal(records[c][m][p], records[c][m][p] + kVrFields, FreshVrTime(c, m))) {
-          recordInOneCopy = true;
         }
       }
       marks[c][m] = image[vr_file::kMarks + c * kVrMissionSlots + m];
     }
   }
   if (neither) return VrDecode::kNotVrRecords;
-  if (differ || (firstBroken && secondBroken)) return VrDecode::kCopiesDisagree;
-  if (recordInOneCopy) return VrDecode::kTimeInOneCopy;
+  if (differ) return VrDecode::kCopiesDisagree;
+  if (firstBroken && secondBroken) return VrDecode::kEachCopyDamaged;
   if (firstBroken) return VrDecode::kFirstCopyDamaged;
   return secondBroken ? VrDecode::kSecondCopyDamaged : VrDecode::kValid;
 }

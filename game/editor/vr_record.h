@@ -54,22 +54,22 @@ void InitialiseVrRecords(VrTimes& records, VrMarks& marks);
 // Writes both copies and the marks into the image; the other bytes keep what they hold.
 void EncodeVrRecords(const VrTimes& records, const VrMarks& marks, uint8_t* image);
 
-// How the two copies of a file image read.
+// How the two copies of a file image read. A copy is damaged at a value where its byte stores
+// none; the other copy's value stands there alone. Unless the copies disagree or neither holds
+// some value, the table holds every value one of them holds.
 enum class VrDecode {
   kValid,               // every pair agrees on a stored value
-  kFirstCopyDamaged,    // where the copies differ only the second holds a stored value, and
-  kSecondCopyDamaged,   // the other copy is whole: the table holds the whole copy's records
-  kCopiesDisagree,      // the copies hold different values at a place, or each copy is damaged
-                        // somewhere: which is the player's cannot be told (held unless replaced)
-  kTimeInOneCopy,       // one copy is damaged where the whole one holds a time a fresh table does
-                        // not (a record): nothing confirms it, as little as an edited copy's
-                        // (held unless replaced)
+  kFirstCopyDamaged,    // only the first copy is damaged, the second whole
+  kSecondCopyDamaged,   // only the second copy is damaged, the first whole
+  kEachCopyDamaged,     // each copy is damaged somewhere, but only where the other holds the value
+  kCopiesDisagree,      // the copies hold different values at a place: which is the player's
+                        // cannot be told (held unless replaced)
   kNotVrRecords,        // at some place neither copy holds a stored value: no file the game
                         // writes (all 0xFF, zeros), kept unless the player agrees to replace it
 };
 // Reads both copies and the marks from the image. A stored value lies in 0..99 (the bytes
-// 5..203 and 6..204 of the two copies). Unless kValid or one copy is damaged the table's
-// contents do not matter.
+// 5..203 and 6..204 of the two copies). Where the copies disagree or neither holds a value the
+// table's contents do not matter.
 VrDecode DecodeVrRecords(const uint8_t* image, VrTimes& records, VrMarks& marks);
 
 // A mission the minimum rule emptied: the best time it held and the least it may be, in

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/editor/vr_menu.h"
 #include "game/data/game_data.h"
+#include "platform/system/file_replace.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,15 +106,14 @@ TEST(VrRecordTable, MarksAreStoredUnencodedAndNeverChecked) {
   EXPECT_EQ(back.marks[1][0], 0x7F);
 }
 
-// Every way one copy of a stored pair can be wrong while the other holds its value, on a
-// record (weapon 5's best time) and on an empty place (weapon 6's) or a spare slot. A byte
-// that stores no value is damage of its copy: the whole copy is read where it holds what a
-// fresh table holds, but a record that only one copy holds has nothing to confirm it, as
-// little as two values that differ.
+// Every way a copy of a stored pair can be wrong, on a record (weapon 5's best time) and on an
+// empty place (weapon 6's) or a spare slot. A byte that stores no value is damage of its copy:
+// the other copy's value stands there, a record as much as an empty place, and so it does
+// where each copy is damaged only where the other holds the value. Two values that differ
+// cannot be told apart, nor can a place where neither copy holds one.
 struct DamageCase {
   const char* name;
-  int offset;  // byte changed
-  int value;   // its new value
+  std::vector<std::pair<int, int>> bytes;  // offset, new value
   VrDecode read;
 };
 
@@ -122,11 +124,11 @@ TEST_P(VrRecordDamage, IsRecognised) {
   SetTime(t.records, 1, 4, 0, 1, 2, 3);
   uint8_t image[kVrFileBytes] = {};
   EncodeVrRecords(t.records, t.marks, image);
-  image[GetParam().offset] = static_cast<uint8_t>(GetParam().value);
+  for (const auto& [offset, value] : GetParam().bytes) image[offset] = static_cast<uint8_t>(value);
   Table back;
   ASSERT_EQ(DecodeVrRecords(image, back.records, back.marks), GetParam().read);
-  if (GetParam().read != VrDecode::kCopiesDisagree) {
-    EXPECT_EQ(std::memcmp(back.records, t.records, sizeof t.records), 0) << "the whole copy's records";
+  if (GetParam().read != VrDecode::kCopiesDisagree && GetParam().read != VrDecode::kNotVrRecords) {
+    EXPECT_EQ(std::memcmp(back.records, t.records, sizeof t.records), 0) << "every record of the copies";
   }
 }
 
@@ -139,32 +141,30 @@ constexpr int kHundredthOfB6 = VrValueIndex(1, 5, 0, 2);
 INSTANTIATE_TEST_SUITE_P(
     Bytes, VrRecordDamage,
     ::testing::Values(
-        DamageCase{"FirstCopyChanged", kMinuteOfB5, 2 * 4 + 5, VrDecode::kCopiesDisagree},
-        DamageCase{"SecondCopyChanged", 1024 + kMinuteOfB5, 2 * 4 + 6, VrDecode::kCopiesDisagree},
-        DamageCase{"FirstCopyOdd", kSecondOfB5, 2 * 2 + 6, VrDecode::kTimeInOneCopy},
-        DamageCase{"SecondCopyOdd", 1024 + kSecondOfB5, 2 * 2 + 5, VrDecode::kTimeInOneCopy},
+        DamageCase{"FirstCopyChanged", {{kMinuteOfB5, 2 * 4 + 5}}, VrDecode::kCopiesDisagree},
+        DamageCase{"SecondCopyChanged", {{1024 + kMinuteOfB5, 2 * 4 + 6}}, VrDecode::kCopiesDisagree},
+        DamageCase{"FirstCopyOdd", {{kSecondOfB5, 2 * 2 + 6}}, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyOdd", {{1024 + kSecondOfB5, 2 * 2 + 5}}, VrDecode::kSecondCopyDamaged},
         // A byte below the bias used to decode to a negative time and pass when the other
         // copy was changed to match.
-        DamageCase{"FirstCopyBelowItsBias", kHundredthOfB5, 3, VrDecode::kTimeInOneCopy},
-        DamageCase{"SecondCopyAbove99", 1024 + kHundredthOfB5, 2 * 100 + 6, VrDecode::kTimeInOneCopy},
-        DamageCase{"FirstCopyOddAtAnEmptyPlace", kSecondOfB6, 2 * 59 + 6, VrDecode::kFirstCopyDamaged},
-        DamageCase{"SecondCopyOddAtAnEmptyPlace", 1024 + kSecondOfB6, 2 * 59 + 5, VrDecode::kSecondCopyDamaged},
-        DamageCase{"FirstCopyBelowItsBiasAtAnEmptyPlace", kHundredthOfB6, 3, VrDecode::kFirstCopyDamaged},
-        DamageCase{"SecondCopyAbove99AtAnEmptyPlace", 1024 + kHundredthOfB6, 2 * 100 + 6,
+        DamageCase{"FirstCopyBelowItsBias", {{kHundredthOfB5, 3}}, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyAbove99", {{1024 + kHundredthOfB5, 2 * 100 + 6}}, VrDecode::kSecondCopyDamaged},
+        DamageCase{"FirstCopyOddAtAnEmptyPlace", {{kSecondOfB6, 2 * 59 + 6}}, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyOddAtAnEmptyPlace", {{1024 + kSecondOfB6, 2 * 59 + 5}}, VrDecode::kSecondCopyDamaged},
+        DamageCase{"FirstCopyBelowItsBiasAtAnEmptyPlace", {{kHundredthOfB6, 3}}, VrDecode::kFirstCopyDamaged},
+        DamageCase{"SecondCopyAbove99AtAnEmptyPlace", {{1024 + kHundredthOfB6, 2 * 100 + 6}},
                    VrDecode::kSecondCopyDamaged},
-        DamageCase{"ZeroByteInASpareSlot", 1024 + 539, 0, VrDecode::kSecondCopyDamaged}),
+        DamageCase{"ZeroByteInASpareSlot", {{1024 + 539, 0}}, VrDecode::kSecondCopyDamaged},
+        DamageCase{"EachCopyAtItsOwnPlace", {{kMinuteOfB5, 0xFF}, {1024 + kSecondOfB6, 0}},
+                   VrDecode::kEachCopyDamaged},
+        DamageCase{"EachCopyInAnotherFieldOfTheRecord", {{kMinuteOfB5, 0xFF}, {1024 + kSecondOfB5, 0xFF}},
+                   VrDecode::kEachCopyDamaged},
+        DamageCase{"BothCopiesAtTheRecord", {{kSecondOfB5, 0xFF}, {1024 + kSecondOfB5, 0xFF}},
+                   VrDecode::kNotVrRecords},
+        DamageCase{"BothCopiesAtAnEmptyPlace", {{kSecondOfB6, 0}, {1024 + kSecondOfB6, 0}}, VrDecode::kNotVrRecords},
+        DamageCase{"ChangedInOneCopyDamagedInTheOtherElsewhere", {{kMinuteOfB5, 2 * 4 + 5}, {1024 + kSecondOfB6, 0}},
+                   VrDecode::kCopiesDisagree}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Damage in both copies, each at its own place: neither copy is whole.
-TEST(VrRecordTable, DamageInEachCopyIsADisagreement) {
-  Table t = Fresh();
-  uint8_t image[kVrFileBytes] = {};
-  EncodeVrRecords(t.records, t.marks, image);
-  image[VrValueIndex(0, 0, 0, 0)] = 2 * 59 + 6;
-  image[1024 + VrValueIndex(2, 3, 1, 2)] = 2 * 99 + 5;
-  Table back;
-  EXPECT_EQ(DecodeVrRecords(image, back.records, back.marks), VrDecode::kCopiesDisagree);
-}
 
 // Bytes below the bias in both copies store no value at all (they would read as -1): no
 // file the game writes.
@@ -440,66 +440,62 @@ TEST_F(VrRecordFile, ABestTimeBelowItsMinimumIsEmptiedWithAWord) {
   }
 }
 
-// No record of a file the game cannot fully take is dropped unasked. Where one copy is
-// whole and the other only damaged at places that hold no record, or the copies agree but
-// the marker is missing, the records are kept and the file written from them. Any other file
-// (copies that disagree, a record that only one copy holds, another length, bytes neither
-// copy holds a value in) is kept, told as damaged, and survives the menu's entry; the next
-// result to keep asks, and only the player's yes replaces it.
+// A file of the game's with the marker "abc".
+std::string FileOf(const Table& t) {
+  uint8_t image[kVrFileBytes] = {};
+  EncodeVrRecords(t.records, t.marks, image);
+  std::memcpy(image + 1018, "abc", 3);
+  return std::string(reinterpret_cast<char*>(image), sizeof image);
+}
+
+std::string With(std::string bytes, std::initializer_list<std::pair<int, int>> changes) {
+  for (const auto& [offset, value] : changes) bytes[static_cast<size_t>(offset)] = static_cast<char>(value);
+  return bytes;
+}
+
+// Hands the menu a finished bomb mission 1 of 0:09.00, as the result panel does.
+void FinishBombOne() {
+  game.shell.vrCategory = 4;
+  game.shell.vrMission = 0;
+  game.shell.vrResultPending = 1;
+  const uint16_t places[3][3] = {{0, 9, 0}, {59, 59, 99}, {59, 59, 99}};
+  std::memcpy(game.shell.vrResultTimes, places, sizeof places);
+  game.shell.vrResultMark = kVrMarkNone;
+}
+
+// The records a file holds, decoded; false unless both copies agree.
+bool ReadBack(const std::string& bytes, Table* back) {
+  return bytes.size() == kVrFileBytes &&
+         DecodeVrRecords(reinterpret_cast<const uint8_t*>(bytes.data()), back->records, back->marks) ==
+             VrDecode::kValid;
+}
+
+// No record of a file the game cannot fully take is dropped unasked. Where the copies agree
+// but the marker is missing, the records are kept and the file written from them (a damaged
+// copy: the table below). Any other file (copies that disagree, another length, bytes
+// neither copy holds a value in) is kept, told as damaged, and survives the menu's entry; the
+// next result to keep asks, and only the player's yes replaces it.
 TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   Table t = Fresh();
   SetTime(t.records, 3, 2, 0, 1, 5, 50);
   SetTime(t.records, 0, 0, 0, 0, 9, 50);
   t.marks[3][2] = kVrMarkClean;
-  uint8_t image[kVrFileBytes] = {};
-  EncodeVrRecords(t.records, t.marks, image);
-  std::memcpy(image + 1018, "abc", 3);
-  const std::string whole(reinterpret_cast<char*>(image), sizeof image);
-  const auto with = [&whole](std::initializer_list<std::pair<int, int>> bytes) {
-    std::string changed = whole;
-    for (const auto& [offset, value] : bytes) changed[static_cast<size_t>(offset)] = static_cast<char>(value);
-    return changed;
-  };
+  const std::string whole = FileOf(t);
+  const auto with = [&whole](std::initializer_list<std::pair<int, int>> bytes) { return With(whole, bytes); };
   const int seconds = VrValueIndex(3, 2, 0, 1);
   const int minutes = VrValueIndex(0, 0, 0, 0);
-  const int emptyTime[3] = {VrValueIndex(1, 2, 0, 0), VrValueIndex(1, 2, 0, 1), VrValueIndex(1, 2, 0, 2)};
-  const int emptySeconds = emptyTime[1];  // weapon 3, never played
-  const int spareMinutes = VrValueIndex(2, 7, 1, 0);  // advanced has no eighth mission
-  const int sneakingTwo[3] = {VrValueIndex(0, 1, 0, 0), VrValueIndex(0, 1, 0, 1), VrValueIndex(0, 1, 0, 2)};
-  std::string secondCopyZeroed = whole;
-  secondCopyZeroed.replace(1024, 1024, 1024, '\0');
-  const char* const firstKept = "its first copy is damaged; the records of the second are kept";
-  const char* const secondKept = "its second copy is damaged; the records of the first are kept";
   struct Case {
     const char* name;
     std::string bytes;
-    const char* told;  // the note of the copy kept; nullptr: the file is held
-    const char* alsoTold = nullptr;
+    const char* told;  // the note of the records kept; nullptr: the file is held
   };
   const Case cases[] = {
-      {"an odd byte in the first copy at an empty place", with({{emptySeconds, 2 * 59 + 6}}), firstKept},
-      {"a byte past 99 in the second copy in a spare slot", with({{1024 + spareMinutes, 2 * 100 + 6}}), secondKept},
-      {"the second copy's time of an empty place zeroed",
-       with({{1024 + emptyTime[0], 0}, {1024 + emptyTime[1], 0}, {1024 + emptyTime[2], 0}}), secondKept},
-      {"a damaged copy and the marker changed",
-       with({{emptySeconds, 2 * 59 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), firstKept,
-       "its marker bytes were missing"},
       {"the marker changed", with({{1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), "its marker bytes were missing"},
       {"the marker zeroed", with({{1018, 0}, {1019, 0}, {1020, 0}}), "its marker bytes were missing"},
       {"no marker letter in its place", with({{1018, 'c'}, {1019, 'a'}, {1020, 'b'}}), "its marker bytes were missing"},
       {"a value changed in the first copy", with({{seconds, 2 * 6 + 5}}), nullptr},
       {"a value changed in the second copy", with({{1024 + seconds, 2 * 6 + 6}}), nullptr},
       {"seventy minutes in one copy", with({{minutes, 2 * 70 + 5}}), nullptr},
-      {"each copy damaged at its own place", with({{seconds, 2 * 5 + 6}, {1024 + minutes, 0}}), nullptr},
-      // The copy that holds no value there confirms nothing: a record in the other may be an
-      // edit as well as the player's.
-      {"an odd byte in the first copy's record", with({{seconds, 2 * 5 + 6}}), nullptr},
-      {"a byte past 99 in the second copy's record", with({{1024 + minutes, 2 * 100 + 6}}), nullptr},
-      {"the second copy zeroed under records", secondCopyZeroed, nullptr},
-      {"0:00.01 in one copy, the other's bytes broken",
-       with({{sneakingTwo[0], 5}, {sneakingTwo[1], 5}, {sneakingTwo[2], 2 * 1 + 5}, {1024 + sneakingTwo[0], 1},
-             {1024 + sneakingTwo[1], 1}, {1024 + sneakingTwo[2], 1}}),
-       nullptr},
       {"a value changed and the marker too", with({{1024 + seconds, 2 * 6 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}),
        nullptr},
       {"empty", "", nullptr},
@@ -526,9 +522,6 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
 
     if (c.told != nullptr) {
       EXPECT_NE(told.find(std::string("time.dat: ") + c.told), std::string::npos) << told;
-      if (c.alsoTold != nullptr) {
-        EXPECT_NE(told.find(std::string("time.dat: ") + c.alsoTold), std::string::npos) << told;
-      }
       EXPECT_FALSE(UserFileHeld(kVrRecordPath));
       EXPECT_FALSE(UserFileQuestionOpen());
       EXPECT_EQ(std::memcmp(game.vrMenu->records, t.records, sizeof t.records), 0);
@@ -576,6 +569,197 @@ TEST_F(VrRecordFile, AFileItCannotTakeKeepsItsRecordsOrAsks) {
   for (const Case& c : cases) {
     run(c, false);
     if (c.told == nullptr) run(c, true);  // a kept copy asks nothing
+  }
+}
+
+// A damaged copy costs no record the other copy holds: wherever one copy's bytes store no
+// value (out of range, 0xFF, zeroed; one field, a whole time, a whole copy; at a record or an
+// empty place), the other's value stands, and so it does where each copy is damaged only where
+// the other is whole. The menu plays on every record, writes both copies again and says so on
+// the standard error, and nothing shows on the screen; a best time below its mission's least
+// is emptied with its word, as from a whole file. The next finished mission is stored among
+// the kept records without a question. Only copies that both hold a value and disagree, or a
+// value neither holds, hold the file: left as it is, shown, and the result asks first.
+TEST_F(VrRecordFile, ADamagedCopyIsMendedFromTheOther) {
+  Table t = Fresh();
+  SetTime(t.records, 0, 0, 0, 0, 9, 50);  // sneaking 1, two places
+  SetTime(t.records, 0, 0, 1, 0, 12, 0);
+  SetTime(t.records, 3, 2, 0, 1, 5, 50);  // bomb 3, clean
+  t.marks[3][2] = kVrMarkClean;
+  SetTime(t.records, 1, 4, 0, 0, 5, 0);  // weapon 5 at its least
+  const std::string whole = FileOf(t);
+  // A sneaking 2 of 0:00.01 (no least there) and a weapon 3 of 0:03.00 (below its 0:15).
+  Table fastSneaking = t;
+  SetTime(fastSneaking.records, 0, 1, 0, 0, 0, 1);
+  Table fastWeapon = t;
+  SetTime(fastWeapon.records, 1, 2, 0, 0, 3, 0);
+  const int bombMinutes = VrValueIndex(3, 2, 0, 0), bombSeconds = VrValueIndex(3, 2, 0, 1),
+            bombHundredths = VrValueIndex(3, 2, 0, 2);
+  const int sneakingMinutes = VrValueIndex(0, 0, 0, 0);
+  const int emptySeconds = VrValueIndex(1, 2, 1, 1);  // weapon 3's second place
+  const int spareMinutes = VrValueIndex(2, 7, 1, 0);  // advanced has no eighth mission
+  const int weaponThreeSeconds = VrValueIndex(1, 2, 0, 1);
+  const int sneakingTwo[3] = {VrValueIndex(0, 1, 0, 0), VrValueIndex(0, 1, 0, 1), VrValueIndex(0, 1, 0, 2)};
+  std::string firstCopyFF = whole;
+  firstCopyFF.replace(0, 540, 540, '\xFF');
+  std::string secondCopyZeroed = whole;
+  secondCopyZeroed.replace(1024, 540, 540, '\0');
+
+  const char* const first = "its first copy was damaged; every record is kept, and the damaged copy is mended";
+  const char* const second = "its second copy was damaged; every record is kept, and the damaged copy is mended";
+  const char* const each =
+      "each copy was damaged where the other is whole; every record is kept, and the damaged copies are mended";
+  const char* const disagree = "its two copies disagree; it is left as it is";
+  const char* const neither = "neither copy holds the records; it is left as it is";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const Table* kept;  // nullptr: the file is held
+    std::vector<const char*> told;
+  };
+  const Case cases[] = {
+      {"an odd byte in the first copy's record", With(whole, {{bombSeconds, 2 * 5 + 6}}), &t, {first}},
+      {"a byte past 99 in the second copy's record", With(whole, {{1024 + sneakingMinutes, 2 * 100 + 6}}), &t,
+       {second}},
+      {"a byte below the bias in the first copy's record", With(whole, {{bombHundredths, 3}}), &t, {first}},
+      {"a record's three bytes 0xFF in the second copy",
+       With(whole, {{1024 + bombMinutes, 0xFF}, {1024 + bombSeconds, 0xFF}, {1024 + bombHundredths, 0xFF}}), &t,
+       {second}},
+      {"the first copy all 0xFF", firstCopyFF, &t, {first}},
+      {"the second copy zeroed", secondCopyZeroed, &t, {second}},
+      {"an odd byte in the first copy at an empty place", With(whole, {{emptySeconds, 2 * 59 + 6}}), &t, {first}},
+      {"a byte past 99 in the second copy in a spare slot", With(whole, {{1024 + spareMinutes, 2 * 100 + 6}}), &t,
+       {second}},
+      {"each copy damaged at its own record", With(whole, {{bombSeconds, 2 * 5 + 6}, {1024 + sneakingMinutes, 0}}),
+       &t, {each}},
+      {"each copy damaged in another field of one record",
+       With(whole, {{bombMinutes, 0xFF}, {1024 + bombSeconds, 0xFF}}), &t, {each}},
+      {"0:00.01 in one copy, the other's bytes broken",
+       With(FileOf(fastSneaking), {{1024 + sneakingTwo[0], 1}, {1024 + sneakingTwo[1], 1}, {1024 + sneakingTwo[2], 1}}),
+       &fastSneaking, {second}},
+      {"a time below its least in the one whole copy", With(FileOf(fastWeapon), {{1024 + weaponThreeSeconds, 0}}), &t,
+       {"Weapon mission 3's best time 0:03.00 lies below its least of 0:15; its three places are emptied", second}},
+      {"a damaged copy and the marker changed",
+       With(whole, {{bombSeconds, 2 * 5 + 6}, {1018, 'x'}, {1019, 'y'}, {1020, 'z'}}), &t,
+       {first, "its marker bytes were missing"}},
+      {"both copies damaged at one record's seconds", With(whole, {{bombSeconds, 0xFF}, {1024 + bombSeconds, 0xFF}}),
+       nullptr, {neither}},
+      {"both copies damaged at an empty place", With(whole, {{emptySeconds, 0}, {1024 + emptySeconds, 0}}), nullptr,
+       {neither}},
+      {"a value changed in one copy, the other damaged elsewhere",
+       With(whole, {{bombSeconds, 2 * 6 + 5}, {1024 + sneakingMinutes, 0xFF}}), nullptr, {disagree}},
+  };
+  // One case; a failed assertion ends only its run.
+  const auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.name);
+    ResetUserFiles();
+    ClearUserFileNotice();
+    WriteFileBytes(Path(), c.bytes);
+    game.shell.gameState = STATE_VR_MENU;
+    game.shell.screenEntered = 0;
+    game.shell.vrCategory = 0;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    if (c.kept != nullptr) {
+      Table read;
+      EXPECT_TRUE(ReadBack(ReadFileBytes(Path()), &read) &&
+                  std::memcmp(read.records, c.kept->records, sizeof read.records) == 0)
+          << "mended as it is read, before the menu's first frame";
+    }
+    game.vrMenu->Update(0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    for (const char* words : c.told) EXPECT_NE(told.find(std::string("time.dat: ") + words), std::string::npos) << told;
+    EXPECT_EQ(game.shell.gameState, STATE_VR_MENU);
+
+    const std::string after = ReadFileBytes(Path());
+    Table expected;
+    if (c.kept != nullptr) {
+      expected = *c.kept;
+      EXPECT_FALSE(UserFileHeld(kVrRecordPath));
+      EXPECT_EQ(UserFileNotice(), nullptr) << "nothing on the screen";
+      EXPECT_EQ(std::memcmp(game.vrMenu->records, expected.records, sizeof expected.records), 0) << "played on";
+      Table back;
+      ASSERT_TRUE(ReadBack(after, &back)) << "both copies written whole";
+      EXPECT_EQ(after.substr(1018, 3), "abc");
+      EXPECT_EQ(std::memcmp(back.records, expected.records, sizeof expected.records), 0);
+      EXPECT_EQ(std::memcmp(back.marks, expected.marks, sizeof expected.marks), 0);
+    } else {
+      EXPECT_TRUE(UserFileHeld(kVrRecordPath));
+      EXPECT_STREQ(UserFileNotice(), "記録が壊れているため、読み込めませんでした。");
+      EXPECT_EQ(after, c.bytes) << "left as it is";
+    }
+
+    FinishBombOne();
+    game.vrMenu->Update(0);
+    if (c.kept != nullptr) {
+      EXPECT_FALSE(UserFileQuestionOpen());
+      SetTime(expected.records, 3, 0, 0, 0, 9, 0);
+      Table back;
+      ASSERT_TRUE(ReadBack(ReadFileBytes(Path()), &back));
+      EXPECT_EQ(std::memcmp(back.records, expected.records, sizeof expected.records), 0)
+          << "the result among every kept record";
+      EXPECT_EQ(std::memcmp(back.marks, expected.marks, sizeof expected.marks), 0);
+    } else {
+      EXPECT_TRUE(UserFileQuestionOpen()) << "a held file asks first";
+      EXPECT_EQ(ReadFileBytes(Path()), c.bytes);
+    }
+  };
+  for (const Case& c : cases) {
+    run(c);
+    game.vrMenu.Delete();
+  }
+}
+
+// A mend that cannot be written is shown as every failed write is, and the file stays as it
+// was, byte for byte; the menu plays on the kept records, and the next write that goes
+// through stores them with the new result.
+TEST_F(VrRecordFile, AMendThatCannotBeWrittenIsShownAndTheFileKept) {
+  struct Case {
+    platform::ReplaceStep step;
+    int error;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {platform::ReplaceStep::kWrite, ENOSPC, "記録を保存できませんでした（空き容量が足りません）。"},
+      {platform::ReplaceStep::kRename, EIO, "記録を保存できませんでした（書き込みに失敗しました）。"},
+  };
+  Table t = Fresh();
+  SetTime(t.records, 3, 2, 0, 1, 5, 50);
+  const std::string bytes = With(FileOf(t), {{VrValueIndex(3, 2, 0, 1), 0xFF}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ReplaceStepName(c.step));
+    ResetUserFiles();
+    ClearUserFileNotice();
+    WriteFileBytes(Path(), bytes);
+    platform::FailingFileReplacer failing;
+    failing.FailAt(c.step, c.error, 0);
+    platform::SetFileReplacer(&failing);
+    game.shell.gameState = STATE_VR_MENU;
+    game.shell.screenEntered = 0;
+    game.shell.vrCategory = 0;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    game.vrMenu->Update(0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(UserFileNotice(), c.notice);
+    EXPECT_NE(told.find("time.dat: its first copy was damaged; every record is kept, but the file could not be "
+                        "mended and stays as it was"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(ReadFileBytes(Path()), bytes);
+    EXPECT_FALSE(FileExists(failing.lastTemporary()));
+    EXPECT_EQ(std::memcmp(game.vrMenu->records, t.records, sizeof t.records), 0);
+
+    failing.Heal();
+    FinishBombOne();
+    game.vrMenu->Update(0);
+    platform::SetFileReplacer(nullptr);
+    Table expected = t;
+    SetTime(expected.records, 3, 0, 0, 0, 9, 0);
+    Table back;
+    ASSERT_TRUE(ReadBack(ReadFileBytes(Path()), &back));
+    EXPECT_EQ(std::memcmp(back.records, expected.records, sizeof expected.records), 0);
+    game.vrMenu.Delete();
   }
 }
 

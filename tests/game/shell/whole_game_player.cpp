@@ -168,12 +168,13 @@ void UnreadableFiles() {
 
 // The trial edition's clear file in the folder the game starts in, both clear flags set (the
 // trial edition writes it; this game only reads it). The VR records' two copies disagree:
-// every byte 7 makes the first copy's bias 5 and the second's 6, so the copies decode apart.
+// bytes 7 in the first half and 10 in the second store 1 in the first copy and 2 in the second.
 void TrialClearedAndVrRecordsDisagree() {
   std::string trial(kTrialClearBytes, '\0');
   trial[kTrialClearFlagA] = trial[kTrialClearFlagB] = 1;
   testing_support::WriteFileBytes((fs::current_path() / kTrialClearPath).string(), trial);
-  testing_support::WriteFileBytes((fs::path(UserDataFolder()) / kVrRecordPath).string(), std::string(kVrFileBytes, '\7'));
+  const std::string records = std::string(kVrFileBytes / 2, '\7') + std::string(kVrFileBytes / 2, '\x0A');
+  testing_support::WriteFileBytes((fs::path(UserDataFolder()) / kVrRecordPath).string(), records);
 }
 
 const std::vector<Start> kStarts = {
