@@ -351,6 +351,14 @@ int FailingFileReplacer::RenameNoReplace(const std::string& from, const std::str
   return error != 0 ? error : PosixFileReplacer::RenameNoReplace(from, to);
 }
 
+int FailingFileReplacer::RenameExclusive(const std::string& from, const std::string& to) {
+  return renameError_ != 0 ? renameError_ : PosixFileReplacer::RenameExclusive(from, to);
+}
+
+int FailingFileReplacer::HardLink(const std::string& from, const std::string& to) {
+  return linkError_ != 0 ? linkError_ : PosixFileReplacer::HardLink(from, to);
+}
+
 FileReplacer& GetFileReplacer() { return *g_replacer.load(); }
 void SetFileReplacer(FileReplacer* replacer) { g_replacer.store(replacer ? replacer : &g_posixReplacer); }
 

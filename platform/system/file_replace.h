@@ -125,7 +125,9 @@ class FileReplacer {
   // Puts from in the place of to in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Gives from the name to in one step when nothing is at to (EEXIST otherwise); EXDEV when
-  // the two lie on different file systems.
+  // the two lie on different file systems. Where the file system has neither a rename that
+  // never replaces nor hard links, to is looked at once more and from renamed there while
+  // nothing is: only what is made in between those two steps could be renamed over.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Makes a symbolic link at to holding target, when nothing is at to.
   virtual int MakeLink(const std::string& target, const std::string& to) = 0;
@@ -166,6 +168,10 @@ class PosixFileReplacer : public FileReplacer {
   // The system's call that puts an open file's or folder's content on the disk, under Flush
   // and FlushDirectoryOf alike.
   virtual int SyncToDisk(int handle);
+  // The system's calls under RenameNoReplace: the rename that never replaces, and a second
+  // name for a file. 0 or an errno value.
+  virtual int RenameExclusive(const std::string& from, const std::string& to);
+  virtual int HardLink(const std::string& from, const std::string& to);
 };
 
 // The test double: the POSIX replacer with one step made to fail with a chosen error. A
@@ -179,6 +185,12 @@ class FailingFileReplacer final : public PosixFileReplacer {
   // Every folder stands on a file system of its own: a rename from one folder into another
   // fails with EXDEV, as between two drives.
   void SplitFolders(bool split) { splitFolders_ = split; }
+  // The rename that never replaces answers renameError and a hard link linkError, as on a
+  // file system without them (0: the system's own answer).
+  void RenamesAndLinksAnswer(int renameError, int linkError) {
+    renameError_ = renameError;
+    linkError_ = linkError;
+  }
   // Every step succeeds again.
   void Heal() {
     step_ = ReplaceStep::kNone;
@@ -200,6 +212,8 @@ class FailingFileReplacer final : public PosixFileReplacer {
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncToDisk(int handle) override;
+  int RenameExclusive(const std::string& from, const std::string& to) override;
+  int HardLink(const std::string& from, const std::string& to) override;
 
  private:
   // The error of a step made to fail (0: it runs); a step made to die does not return.
@@ -208,6 +222,8 @@ class FailingFileReplacer final : public PosixFileReplacer {
   ReplaceStep step_ = ReplaceStep::kNone;
   bool die_ = false;
   bool splitFolders_ = false;
+  int renameError_ = 0;
+  int linkError_ = 0;
   int error_ = 0;
   size_t bytesBeforeFailure_ = 0;
   size_t writtenSoFar_ = 0;

@@ -302,13 +302,29 @@ int PosixFileReplacer::Rename(const std::string& from, const std::string& to) {
 }
 
 int PosixFileReplacer::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  int error = RenameExclusive(from, to);
+  if (error != EINVAL && error != ENOSYS) return error;
   // A file system without the flag: a second name made only where none is, then the first
   // one dropped.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+  if ((error = HardLink(from, to)) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+  // Nor with links (some network shares and user-space file systems): the end looked at
+  // once more, and renamed over only while nothing is there.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return Rename(from, to);
+}
+
+int PosixFileReplacer::RenameExclusive(const std::string& from, const std::string& to) {
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int PosixFileReplacer::HardLink(const std::string& from, const std::string& to) {
+  return link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixFileReplacer::MakeLink(const std::string& target, const std::string& to) {

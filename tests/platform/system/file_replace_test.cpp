@@ -638,6 +638,60 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
   }
 }
 
+// On a file system without the rename that never replaces and without hard links (some
+// network shares and user-space file systems), a first save is made all the same: the end is
+// looked at once more and renamed to only while nothing is there, so a file the player made
+// there while the bytes came is still not renamed over; a file there is replaced, a move is
+// made and never goes over a file. Where links work, they stand in for the rename.
+TEST_F(FileReplaceTest, AFirstSaveIsMadeWithoutTheNoReplaceRenameAndLinks) {
+  const struct {
+    const char* name;
+    int renameError;
+    int linkError;  // 0: links work
+  } kFileSystems[] = {
+      {"links refused", EINVAL, EPERM},
+      {"links not supported", ENOSYS, EOPNOTSUPP},
+      {"no link call", EINVAL, ENOSYS},
+      {"links only", EINVAL, 0},
+  };
+  for (const auto& fs : kFileSystems) {
+    SCOPED_TRACE(fs.name);
+    for (const char* name : {"first.dat", "made.dat", "from.dat", "to.dat", "taken.dat"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    FailingFileReplacer share;
+    share.RenamesAndLinksAnswer(fs.renameError, fs.linkError);
+    platform::SetFileReplacer(&share);
+    platform::FileReplacer& replacer = platform::GetFileReplacer();
+    const ReplaceResult first = Replace("first.dat", kOld);
+    EXPECT_TRUE(first.ok()) << platform::ReplaceStepName(first.failedStep) << ": " << std::strerror(first.error);
+    EXPECT_EQ(ReadFileBytes(dir_.File("first.dat")), kOld);
+    EXPECT_TRUE(Replace("first.dat", kNew).ok());
+    EXPECT_EQ(ReadFileBytes(dir_.File("first.dat")), kNew);
+
+    PendingReplace pending;
+    ASSERT_TRUE(replacer.Begin(dir_.File("made.dat"), &pending).ok());
+    ASSERT_TRUE(replacer.Append(&pending, kNew.data(), kNew.size()).ok());
+    WriteFileBytes(dir_.File("made.dat"), "mine");
+    const ReplaceResult made = replacer.Finish(&pending);
+    EXPECT_EQ(made.failedStep, ReplaceStep::kRename);
+    EXPECT_EQ(made.error, EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir_.File("made.dat")), "mine");
+
+    WriteFileBytes(dir_.File("from.dat"), kOld);
+    EXPECT_EQ(replacer.Move(dir_.File("from.dat"), dir_.File("to.dat")), 0);
+    EXPECT_EQ(ReadFileBytes(dir_.File("to.dat")), kOld);
+    EXPECT_FALSE(FileExists(dir_.File("from.dat")));
+    WriteFileBytes(dir_.File("from.dat"), kNew);
+    WriteFileBytes(dir_.File("taken.dat"), "mine");
+    EXPECT_EQ(replacer.Move(dir_.File("from.dat"), dir_.File("taken.dat")), EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir_.File("from.dat")), kNew);
+    EXPECT_EQ(ReadFileBytes(dir_.File("taken.dat")), "mine");
+    platform::SetFileReplacer(nullptr);
+    EXPECT_EQ(OtherFiles(dir_.path(), ""), 5) << "no temporary file";
+  }
+}
+
 // A write replaces a regular file or makes a missing one; a path or a chain of links that
 // ends in anything else is refused before anything is made, the end and its kind named.
 TEST_F(FileReplaceTest, OnlyARegularFileOrNothingIsReplaced) {
