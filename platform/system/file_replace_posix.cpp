@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/file_replace.h"
@@ -113,46 +115,6 @@ void ClearLeftTemporaries(const std::string& path) {
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinkHops = 40;
 
-// The names of the extended attributes of the file at path, or of the open file at handle
-// when handle is not negative: none where the file system keeps none. 0 or an errno value.
-int AttributeNames(const std::string& path, int handle, std::vector<std::string>* names) {
-  names->clear();
-  std::vector<char> list;
-  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
-    ssize_t size = handle >= 0 ? flistxattr(handle, nullptr, 0) : llistxattr(path.c_str(), nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? 0 : errno;
-    list.resize(static_cast<size_t>(size) + 1);
-    size = handle >= 0 ? flistxattr(handle, list.data(), list.size()) : llistxattr(path.c_str(), list.data(), list.size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) return errno;
-    for (ssize_t at = 0; at < size;) {
-      const std::string name(list.data() + at);
-      at += static_cast<ssize_t>(name.size()) + 1;
-      if (!name.empty()) names->push_back(name);
-    }
-    return 0;
-  }
-  return ERANGE;
-}
-
-// The value of the attribute name of the file at path, or of the open file at handle. 0 or
-// an errno value (ENODATA: it has none).
-int AttributeValue(const std::string& path, int handle, const std::string& name, std::vector<char>* value) {
-  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
-    ssize_t size = handle >= 0 ? fgetxattr(handle, name.c_str(), nullptr, 0)
-                               : lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return errno;
-    value->resize(static_cast<size_t>(size) + 1);
-    size = handle >= 0 ? fgetxattr(handle, name.c_str(), value->data(), value->size())
-                       : lgetxattr(path.c_str(), name.c_str(), value->data(), value->size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) return errno;
-    value->resize(static_cast<size_t>(size));
-    return 0;
-  }
-  return ERANGE;
-}
-
 // The attribute name of the file at like not carried to the new file: said, and the write refused.
 int NotCarried(const std::string& like, const std::string& name, int error) {
   std::fprintf(stderr,
@@ -164,26 +126,25 @@ int NotCarried(const std::string& like, const std::string& name, int error) {
 
 // Makes the new file at handle the old one's owner's and group's where the process may;
 // else the new file stays its maker's, and the errno of the refusal comes back.
-int KeepOwner(int handle, const struct stat& old) {
+int KeepOwner(int handle, const FileSettings& old) {
   struct stat made {};
   if (fstat(handle, &made) != 0) return errno;
-  if ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || fchown(handle, old.st_uid, old.st_gid) == 0) return 0;
+  if ((made.st_uid == old.uid && made.st_gid == old.gid) || fchown(handle, old.uid, old.gid) == 0) return 0;
   const int error = errno;
   // The group alone may still be kept: one of the writer's own.
-  if (made.st_gid != old.st_gid) fchown(handle, static_cast<uid_t>(-1), old.st_gid);
+  if (made.st_gid != old.gid) fchown(handle, static_cast<uid_t>(-1), old.gid);
   return error;
 }
 
 // Says on the standard error what of its owner and group the new file at handle lacks.
-void SayOwnerLost(int handle, const std::string& like, const struct stat& old, int error) {
+void SayOwnerLost(int handle, const std::string& like, const FileSettings& old, int error) {
   struct stat made {};
   if (fstat(handle, &made) != 0) return;
-  const bool owner = made.st_uid != old.st_uid, group = made.st_gid != old.st_gid;
+  const bool owner = made.st_uid != old.uid, group = made.st_gid != old.gid;
   if (!owner && !group) return;
   std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(),
-               owner && group ? "owner and group" : owner ? "owner" : "group", static_cast<unsigned>(old.st_uid),
-               static_cast<unsigned>(old.st_gid), std::strerror(error), static_cast<unsigned>(made.st_uid),
-               static_cast<unsigned>(made.st_gid));
+               owner && group ? "owner and group" : owner ? "owner" : "group", old.uid, old.gid,
+               std::strerror(error), static_cast<unsigned>(made.st_uid), static_cast<unsigned>(made.st_gid));
 }
 
 }  // namespace
@@ -238,30 +199,98 @@ int PosixFileReplacer::CreateTemporary(const std::string& path, const std::strin
   return 0;
 }
 
-int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
-  struct stat old {};
-  if (lstat(like.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+int PosixFileReplacer::AttributeNames(const std::string& path, int handle, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<char> list;
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = ListAttributes(path, handle, nullptr, 0);
+    // A file system that keeps none.
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    list.resize(static_cast<size_t>(size) + 1);
+    size = ListAttributes(path, handle, list.data(), list.size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    for (ssize_t at = 0; at < size;) {
+      const std::string name(list.data() + at);
+      at += static_cast<ssize_t>(name.size()) + 1;
+      if (!name.empty()) names->push_back(name);
+    }
+    return 0;
+  }
+  return ERANGE;
+}
+
+int PosixFileReplacer::AttributeValue(const std::string& path, int handle, const std::string& name,
+                                      std::string* value) {
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = GetAttribute(path, handle, name, nullptr, 0);
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size) + 1);
+    size = GetAttribute(path, handle, name, value->data(), value->size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size));
+    return 0;
+  }
+  return ERANGE;
+}
+
+ssize_t PosixFileReplacer::ListAttributes(const std::string& path, int handle, char* list, size_t size) {
+  return handle >= 0 ? flistxattr(handle, list, size) : llistxattr(path.c_str(), list, size);
+}
+
+ssize_t PosixFileReplacer::GetAttribute(const std::string& path, int handle, const std::string& name, char* value,
+                                        size_t size) {
+  return handle >= 0 ? fgetxattr(handle, name.c_str(), value, size)
+                     : lgetxattr(path.c_str(), name.c_str(), value, size);
+}
+
+int PosixFileReplacer::SettingsOf(const std::string& path, FileSettings* settings) {
+  *settings = FileSettings{};
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  settings->regular = true;
+  settings->uid = st.st_uid;
+  settings->gid = st.st_gid;
+  settings->bits = st.st_mode & kPermissionBits;
+  std::vector<std::string> names;
+  if (const int error = AttributeNames(path, -1, &names); error != 0) return NotCarried(path, "list", error);
+  std::sort(names.begin(), names.end());
+  std::string value;
+  for (const std::string& name : names) {
+    if (const int error = AttributeValue(path, -1, name, &value); error != 0) {
+      if (error == ENODATA) continue;  // gone meanwhile
+      return NotCarried(path, name, error);
+    }
+    settings->attributes.emplace_back(name, value);
+  }
+  return 0;
+}
+
+int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) {
+  FileSettings old;
+  if (const int error = SettingsOf(like, &old); error != 0) return error;
+  *taken = old;
+  if (!old.regular) return 0;
   // The owner first: a change of owner may drop attributes the system ties to it.
   const int ownerError = KeepOwner(handle, old);
-  std::vector<std::string> had, has;
-  if (const int error = AttributeNames(like, -1, &had); error != 0) return NotCarried(like, "list", error);
+  std::vector<std::string> has;
   if (const int error = AttributeNames("", handle, &has); error != 0) return NotCarried(like, "list", error);
   // None the old file lacks: an access list the folder gives its new files would open the
   // file to those the old one kept out.
+  const auto had = [&old](const std::string& name) {
+    return std::any_of(old.attributes.begin(), old.attributes.end(),
+                       [&name](const auto& attribute) { return attribute.first == name; });
+  };
   for (const std::string& name : has) {
-    if (std::find(had.begin(), had.end(), name) == had.end() && fremovexattr(handle, name.c_str()) != 0 &&
-        errno != ENODATA) {
-      return NotCarried(like, name, errno);
-    }
+    if (!had(name) && fremovexattr(handle, name.c_str()) != 0 && errno != ENODATA) return NotCarried(like, name, errno);
   }
   // The access list last: it may take from the writer the right to set the others.
-  std::stable_partition(had.begin(), had.end(), [](const std::string& name) { return name != kAccessList; });
-  std::vector<char> value, made;
-  for (const std::string& name : had) {
-    if (const int error = AttributeValue(like, -1, name, &value); error != 0) {
-      if (error == ENODATA) continue;  // gone meanwhile
-      return NotCarried(like, name, error);
-    }
+  std::vector<std::pair<std::string, std::string>> attributes = old.attributes;
+  std::stable_partition(attributes.begin(), attributes.end(),
+                        [](const auto& attribute) { return attribute.first != kAccessList; });
+  std::string made;
+  for (const auto& [name, value] : attributes) {
     if (fsetxattr(handle, name.c_str(), value.data(), value.size(), 0) != 0) {
       const int error = errno;
       // One the system gave the new file already (a security label) needs no setting.
@@ -269,7 +298,7 @@ int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
     }
   }
   // A file system without permission bits keeps its own.
-  fchmod(handle, old.st_mode & kPermissionBits);
+  fchmod(handle, old.bits);
   if (ownerError != 0) SayOwnerLost(handle, like, old, ownerError);
   return 0;
 }

@@ -408,6 +408,77 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
   }
 }
 
+// What the old file is given while the new one's bytes go to the disk (a large file's flush
+// takes long) is what the new file has at the rename: bits narrowed, an entry added that
+// keeps a user out, another owner. Where it changes at every flush, the write is refused,
+// named, and the old file stays.
+TEST_F(FileReplaceTest, WhatTheFileIsGivenDuringTheFlushIsKept) {
+  const bool root = geteuid() == 0;
+  const std::string file = dir_.File("pre.dat");
+  WriteFileBytes(dir_.File("probe"), "");
+  const std::string probeList =
+      AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const bool lists = setxattr(dir_.File("probe").c_str(), kAccessList, probeList.data(), probeList.size(), 0) == 0;
+  const std::string keepsOut = AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 0, kSomeone}, {kGroupEntry, 4, kNoId},
+                                           {kMaskEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const struct {
+    const char* name;
+    bool needsLists;
+    bool needsRoot;
+    std::function<void()> change;
+  } kRows[] = {
+      {"bits narrowed", false, false, [&] { ASSERT_EQ(chmod(file.c_str(), 0600), 0); }},
+      {"an entry added that keeps a user out", true, false,
+       [&] { ASSERT_EQ(setxattr(file.c_str(), kAccessList, keepsOut.data(), keepsOut.size(), 0), 0); }},
+      {"another owner", false, true, [&] { ASSERT_EQ(chown(file.c_str(), kSomeone, kSomeGroup), 0); }},
+  };
+  for (const auto& row : kRows) {
+    if ((row.needsLists && !lists) || (row.needsRoot && !root)) {
+      std::printf("the row \"%s\" is skipped: %s\n", row.name,
+                  row.needsRoot ? "not the superuser" : "the test folder's file system keeps no access lists");
+      continue;
+    }
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(file);
+    WriteFileBytes(file, kOld);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    FailingFileReplacer flushing;
+    bool changed = false;
+    Kept atTheFlush;
+    flushing.WatchSyncs([&](int) {
+      if (changed) return;
+      changed = true;
+      row.change();
+      atTheFlush = WhatItHas(file);
+    });
+    platform::SetFileReplacer(&flushing);
+    const ReplaceResult replaced = Replace("pre.dat", kNew);
+    platform::SetFileReplacer(nullptr);
+    ASSERT_TRUE(replaced.ok()) << platform::ReplaceStepName(replaced.failedStep) << ": "
+                               << std::strerror(replaced.error);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(WhatItHas(file), atTheFlush);
+    EXPECT_EQ(ReadFileBytes(file), kNew);
+    EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "the probe only";
+  }
+  // Changed again at every flush.
+  WriteFileBytes(file, kOld);
+  FailingFileReplacer restless;
+  int flushes = 0;
+  restless.WatchSyncs([&](int) { chmod(file.c_str(), ++flushes % 2 == 1 ? 0600 : 0640); });
+  platform::SetFileReplacer(&restless);
+  testing::internal::CaptureStderr();
+  const ReplaceResult refused = Replace("pre.dat", kNew);
+  const std::string said = testing::internal::GetCapturedStderr();
+  platform::SetFileReplacer(nullptr);
+  EXPECT_EQ(refused.failedStep, ReplaceStep::kKeep);
+  EXPECT_EQ(refused.error, EAGAIN);
+  EXPECT_NE(said.find("file replace: " + file + " is not written"), std::string::npos) << said;
+  EXPECT_NE(said.find("kept changing"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileBytes(file), kOld);
+  EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "the probe only";
+}
+
 // A file the writer may not write is not replaced: one without any write bit (the player's
 // read-only mark, which holds against the superuser too), the file a link leads to included,
 // and one made so while the bytes came. The old bytes and bits stay and no temporary file is
@@ -690,6 +761,29 @@ TEST_F(FileReplaceTest, AFirstSaveIsMadeWithoutTheNoReplaceRenameAndLinks) {
     platform::SetFileReplacer(nullptr);
     EXPECT_EQ(OtherFiles(dir_.path(), ""), 5) << "no temporary file";
   }
+}
+
+// A file system that keeps no extended attributes answers "not supported" to their listing
+// (ENOTSUP, which is EOPNOTSUPP here): there is nothing to carry, and a write there is made
+// with the old file's bits, as a new file and a write in pieces are.
+TEST_F(FileReplaceTest, AFileSystemWithoutAttributesIsWritten) {
+  FailingFileReplacer plain;
+  plain.AttributeListsAnswer(ENOTSUP);
+  platform::SetFileReplacer(&plain);
+  WriteFileBytes(dir_.File("pre.dat"), kOld);
+  ASSERT_EQ(chmod(dir_.File("pre.dat").c_str(), 0640), 0);
+  const ReplaceResult replaced = Replace("pre.dat", kNew);
+  EXPECT_TRUE(replaced.ok()) << platform::ReplaceStepName(replaced.failedStep) << ": " << std::strerror(replaced.error);
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kNew);
+  EXPECT_EQ(PermissionBits(dir_.File("pre.dat")), 0640u);
+  EXPECT_TRUE(Replace("new.dat", kOld).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("new.dat")), kOld);
+  PendingReplace pending;
+  ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("pre.dat"), &pending).ok());
+  ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kOld.data(), kOld.size()).ok());
+  EXPECT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kOld);
+  EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "new.dat only";
 }
 
 // A write replaces a regular file or makes a missing one; a path or a chain of links that
