@@ -5,12 +5,15 @@
 // a folder, device, FIFO or socket at the end of the path's links is refused, and so is a
 // file the writer may not write (one without any write bit is the player's read-only mark,
 // kept against the superuser too). The new file keeps what the old one had: its owner and
-// group where the process may, every extended attribute (its access list among them) or no
-// write at all, and its permission bits. Each temporary file has a name no one else's file
-// has (".<name>.<16 hex digits>.replacing"), made exclusively and never used twice; only
-// such a name that no replacement still holds is cleared as what a killed copy left, so no
-// file the program did not make is ever removed. The program replaces through the POSIX
-// replacer; tests install the failing double to make any one step fail as the system would.
+// group, every extended attribute (its access list among them) or no write at all, and its
+// permission bits. Where the process may not give it the owner or group, it is written only
+// if that lets no one read, write or run it who could not before, nor takes any of that from
+// the old owner; else it is refused, named on the standard error. Each temporary file has a
+// name no one else's file has (".<name>.<16 hex digits>.replacing"), made exclusively and
+// never used twice; only such a name that no replacement still holds is cleared as what a
+// killed copy left, so no file the program did not make is ever removed. The program
+// replaces through the POSIX replacer; tests install the failing double to make any one
+// step fail as the system would.
 #pragma once
 #include <sys/types.h>
 
@@ -131,9 +134,11 @@ class FileReplacer {
   // Gives the new file at handle what the regular file at like has beside its bytes (nothing
   // when there is none), and puts in taken what like had: every extended attribute and none
   // other (the access list too, so it is never more open than the old one), its owner and
-  // group where the process may (said on the standard error where it may not), and its
-  // permission bits. An attribute that cannot be carried is named on the standard error, and
-  // its errno returned.
+  // group, and its permission bits. Where the process may not give the owner or group, the
+  // new file stays its writer's only if no one gains by it any right to read, write or run
+  // the file and the old owner loses none, whatever groups each one is in (said on the
+  // standard error); else the fchown's errno comes back, the reason named there. An
+  // attribute that cannot be carried is named on the standard error, and its errno returned.
   virtual int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) = 0;
   // What the file at path has beside its bytes (links not followed), as KeepWhatItHad takes it.
   virtual int SettingsOf(const std::string& path, FileSettings* settings) = 0;

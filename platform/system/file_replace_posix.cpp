@@ -136,15 +136,149 @@ int KeepOwner(int handle, const FileSettings& old) {
   return error;
 }
 
-// Says on the standard error what of its owner and group the new file at handle lacks.
-void SayOwnerLost(int handle, const std::string& like, const FileSettings& old, int error) {
-  struct stat made {};
-  if (fstat(handle, &made) != 0) return;
+// Who may do what with a file: its access list, or its permission bits where it has none.
+// Rights are 4 read, 2 write, 1 run.
+struct Rights {
+  unsigned owner = 0;
+  unsigned group = 0;  // the owning group's, the mask taken off
+  unsigned others = 0;
+  std::vector<std::pair<uint32_t, unsigned>> users;   // named users' entries, the mask taken off
+  std::vector<std::pair<uint32_t, unsigned>> groups;  // named groups' entries, the mask taken off
+};
+
+// The access list's entries, as the system keeps them: a version, then entries of a tag, the
+// rights and an id, little-endian.
+constexpr uint32_t kAccessListVersion = 2;
+constexpr unsigned kOwnerTag = 0x01, kUserTag = 0x02, kGroupTag = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
+                   kOthersTag = 0x20;
+constexpr size_t kAccessEntryBytes = 8;
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+// The rights the file's settings give; false where its access list cannot be read.
+bool RightsOf(const FileSettings& file, Rights* rights) {
+  *rights = Rights{};
+  rights->owner = (file.bits >> 6) & 7;
+  rights->group = (file.bits >> 3) & 7;
+  rights->others = file.bits & 7;
+  const auto list = std::find_if(file.attributes.begin(), file.attributes.end(),
+                                 [](const auto& attribute) { return attribute.first == kAccessList; });
+  if (list == file.attributes.end()) return true;
+  const std::string& bytes = list->second;
+  if (bytes.size() < 4 || (bytes.size() - 4) % kAccessEntryBytes != 0 ||
+      LittleEndian(bytes, 0, 4) != kAccessListVersion) {
+    return false;
+  }
+  unsigned mask = 7;
+  for (size_t at = 4; at < bytes.size(); at += kAccessEntryBytes) {
+    const unsigned tag = LittleEndian(bytes, at, 2), bits = LittleEndian(bytes, at + 2, 2) & 7;
+    const uint32_t id = LittleEndian(bytes, at + 4, 4);
+    switch (tag) {
+      case kOwnerTag: rights->owner = bits; break;
+      case kUserTag: rights->users.emplace_back(id, bits); break;
+      case kGroupTag: rights->group = bits; break;
+      case kNamedGroupTag: rights->groups.emplace_back(id, bits); break;
+      case kMaskTag: mask = bits; break;
+      case kOthersTag: rights->others = bits; break;
+      default: return false;
+    }
+  }
+  rights->group &= mask;
+  for (auto& user : rights->users) user.second &= mask;
+  for (auto& group : rights->groups) group.second &= mask;
+  return true;
+}
+
+std::string RightsWords(unsigned bits) {
+  static constexpr std::pair<unsigned, const char*> kWords[] = {{4, "read"}, {2, "write"}, {1, "run"}};
+  std::string words;
+  for (const auto& [bit, word] : kWords) {
+    if ((bits & bit) == 0) continue;
+    if (!words.empty()) words += (bits & (bit - 1)) != 0 ? ", " : " and ";
+    words += word;
+  }
+  return words;
+}
+
+// Who would gain a right to the file old, or which of the old owner's it would lose, were it
+// the new owner's and group's with the same bits and access list: "" no one. Each one's
+// groups are unknown here, so each one is taken to be in whichever groups do it harm.
+std::string WhoseRightsChange(const FileSettings& old, uint32_t uid, uint32_t gid) {
+  Rights rights;
+  if (!RightsOf(old, &rights)) return "its access list cannot be read, so no one can tell who would gain";
+  char said[160];
+  // The rights one not the owner, with no entry of its own, may end with: the others', or
+  // those of any one group it may be in.
+  std::vector<unsigned> notOwner = {rights.others, rights.group};
+  for (const auto& group : rights.groups) notOwner.push_back(group.second);
+  const auto asNotOwner = [&](uint32_t user) {
+    for (const auto& entry : rights.users) {
+      if (entry.first == user) return std::vector<unsigned>{entry.second};
+    }
+    return notOwner;
+  };
+  if (uid != old.uid) {
+    // The old owner falls to its entry, a group's or the others' rights; the new one rises from them.
+    for (const unsigned after : asNotOwner(old.uid)) {
+      if (const unsigned lost = rights.owner & ~after; lost != 0) {
+        std::snprintf(said, sizeof said, "its owner %u would lose the right to %s it", old.uid,
+                      RightsWords(lost).c_str());
+        return said;
+      }
+    }
+    for (const unsigned before : asNotOwner(uid)) {
+      if (const unsigned gained = rights.owner & ~before; gained != 0) {
+        std::snprintf(said, sizeof said, "user %u would gain the right to %s it", uid, RightsWords(gained).c_str());
+        return said;
+      }
+    }
+  }
+  if (gid != old.gid) {
+    // The new group's members rise from the others' rights or a named group's to the group's;
+    // the old group's fall to the others'.
+    if (const unsigned gained = rights.group & ~rights.others; gained != 0) {
+      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", gid,
+                    RightsWords(gained).c_str());
+      return said;
+    }
+    for (const auto& [named, bits] : rights.groups) {
+      if (const unsigned gained = rights.group & ~bits; gained != 0) {
+        std::snprintf(said, sizeof said, "members of groups %u and %u would gain the right to %s it", gid, named,
+                      RightsWords(gained).c_str());
+        return said;
+      }
+    }
+    if (const unsigned gained = rights.others & ~rights.group; gained != 0) {
+      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", old.gid,
+                    RightsWords(gained).c_str());
+      return said;
+    }
+  }
+  return "";
+}
+
+// Says on the standard error what of its owner and group the new file lacks, and where that
+// would hand anyone a right to the file, refuses it: the fchown's error, or 0 to write.
+int OwnerLost(const std::string& like, const FileSettings& old, const struct stat& made, int error) {
   const bool owner = made.st_uid != old.uid, group = made.st_gid != old.gid;
-  if (!owner && !group) return;
-  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(),
-               owner && group ? "owner and group" : owner ? "owner" : "group", old.uid, old.gid,
-               std::strerror(error), static_cast<unsigned>(made.st_uid), static_cast<unsigned>(made.st_gid));
+  if (!owner && !group) return 0;
+  const char* what = owner && group ? "owner and group" : owner ? "owner" : "group";
+  if (const std::string why = WhoseRightsChange(old, made.st_uid, made.st_gid); !why.empty()) {
+    std::fprintf(stderr,
+                 "file replace: %s is not written: its %s (%u:%u) cannot be kept (%s), and as the writer's %u:%u %s; "
+                 "the file is left as it is\n",
+                 like.c_str(), what, old.uid, old.gid, std::strerror(error), static_cast<unsigned>(made.st_uid),
+                 static_cast<unsigned>(made.st_gid), why.c_str());
+    return error;
+  }
+  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(), what,
+               old.uid, old.gid, std::strerror(error), static_cast<unsigned>(made.st_uid),
+               static_cast<unsigned>(made.st_gid));
+  return 0;
 }
 
 }  // namespace
@@ -299,8 +433,10 @@ int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSe
   }
   // A file system without permission bits keeps its own.
   fchmod(handle, old.bits);
-  if (ownerError != 0) SayOwnerLost(handle, like, old, ownerError);
-  return 0;
+  if (ownerError == 0) return 0;
+  struct stat now {};
+  if (fstat(handle, &now) != 0) return errno;
+  return OwnerLost(like, old, now, ownerError);
 }
 
 int PosixFileReplacer::Write(int handle, const uint8_t* bytes, size_t size, size_t* written) {
