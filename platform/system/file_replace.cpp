@@ -69,6 +69,9 @@ const char* ReplaceStepName(ReplaceStep step) {
 
 namespace {
 
+// Times the new file takes the old one's settings again where they changed during its flush.
+constexpr int kSettingsRetakes = 3;
+
 ReplaceResult Failure(ReplaceStep step, int error) {
   ReplaceResult result;
   result.failedStep = step;
@@ -186,7 +189,8 @@ ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& 
     return Failure(ReplaceStep::kCreate, error);
   }
   pending->handle = handle;
-  if (const int error = KeepWhatItHad(handle, like); error != 0) {
+  FileSettings taken;
+  if (const int error = KeepWhatItHad(handle, like, &taken); error != 0) {
     Abandon(pending);
     return Failure(ReplaceStep::kKeep, error);
   }
@@ -235,11 +239,32 @@ ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
   ReplaceStep failed = ReplaceStep::kNone;
   // Kept again at the end: what the old file has may have been narrowed while the bytes came
   // (a download's end is frames after its start), and the new file is never wider.
-  int error = KeepWhatItHad(pending->handle, pending->like);
+  FileSettings taken;
+  int error = KeepWhatItHad(pending->handle, pending->like, &taken);
   if (error != 0) {
     failed = ReplaceStep::kKeep;
   } else if ((error = Flush(pending->handle)) != 0) {
     failed = ReplaceStep::kFlush;
+  }
+  // And once more where they changed during the flush, which takes long for a large file.
+  for (int round = 0; failed == ReplaceStep::kNone; ++round) {
+    FileSettings now;
+    if ((error = SettingsOf(pending->like, &now)) != 0) {
+      failed = ReplaceStep::kKeep;
+    } else if (now == taken) {
+      break;
+    } else if (round == kSettingsRetakes) {
+      std::fprintf(stderr,
+                   "file replace: %s is not written: its owner, group, permissions or attributes kept changing "
+                   "while the new file was flushed; the file is left as it is\n",
+                   pending->like.c_str());
+      error = EAGAIN;
+      failed = ReplaceStep::kKeep;
+    } else if ((error = KeepWhatItHad(pending->handle, pending->like, &taken)) != 0) {
+      failed = ReplaceStep::kKeep;
+    } else if ((error = Flush(pending->handle)) != 0) {
+      failed = ReplaceStep::kFlush;
+    }
   }
   // Closed whatever happened before, so that no descriptor outlives a failure.
   const int closeError = Close(pending->handle);
@@ -300,9 +325,9 @@ int FailingFileReplacer::MayReplace(const std::string& path) {
   return error != 0 ? error : PosixFileReplacer::MayReplace(path);
 }
 
-int FailingFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
+int FailingFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) {
   const int error = Failure(ReplaceStep::kKeep);
-  return error != 0 ? error : PosixFileReplacer::KeepWhatItHad(handle, like);
+  return error != 0 ? error : PosixFileReplacer::KeepWhatItHad(handle, like, taken);
 }
 
 int FailingFileReplacer::CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
@@ -349,6 +374,20 @@ int FailingFileReplacer::RenameNoReplace(const std::string& from, const std::str
   if (splitFolders_ && FolderOf(from) != FolderOf(to)) return EXDEV;
   const int error = Failure(ReplaceStep::kRename);
   return error != 0 ? error : PosixFileReplacer::RenameNoReplace(from, to);
+}
+
+int FailingFileReplacer::RenameExclusive(const std::string& from, const std::string& to) {
+  return renameError_ != 0 ? renameError_ : PosixFileReplacer::RenameExclusive(from, to);
+}
+
+int FailingFileReplacer::HardLink(const std::string& from, const std::string& to) {
+  return linkError_ != 0 ? linkError_ : PosixFileReplacer::HardLink(from, to);
+}
+
+ssize_t FailingFileReplacer::ListAttributes(const std::string& path, int handle, char* list, size_t size) {
+  if (listError_ == 0) return PosixFileReplacer::ListAttributes(path, handle, list, size);
+  errno = listError_;
+  return -1;
 }
 
 FileReplacer& GetFileReplacer() { return *g_replacer.load(); }

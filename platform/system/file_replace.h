@@ -5,17 +5,24 @@
 // a folder, device, FIFO or socket at the end of the path's links is refused, and so is a
 // file the writer may not write (one without any write bit is the player's read-only mark,
 // kept against the superuser too). The new file keeps what the old one had: its owner and
-// group where the process may, every extended attribute (its access list among them) or no
-// write at all, and its permission bits. Each temporary file has a name no one else's file
-// has (".<name>.<16 hex digits>.replacing"), made exclusively and never used twice; only
-// such a name that no replacement still holds is cleared as what a killed copy left, so no
-// file the program did not make is ever removed. The program replaces through the POSIX
-// replacer; tests install the failing double to make any one step fail as the system would.
+// group, every extended attribute (its access list among them) or no write at all, and its
+// permission bits. Where the process may not give it the owner or group, it is written only
+// if that lets no one read, write or run it who could not before, nor takes any of that from
+// the old owner; else it is refused, named on the standard error. Each temporary file has a
+// name no one else's file has (".<name>.<16 hex digits>.replacing"), made exclusively and
+// never used twice; only such a name that no replacement still holds is cleared as what a
+// killed copy left, so no file the program did not make is ever removed. The program
+// replaces through the POSIX replacer; tests install the failing double to make any one
+// step fail as the system would.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -49,13 +56,24 @@ struct ReplaceResult {
   bool ok() const { return failedStep == ReplaceStep::kNone; }
 };
 
+// What a file has beside its bytes, as a replacement gives it to the new file.
+struct FileSettings {
+  bool regular = false;  // false: no regular file is there (the rest is empty)
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  uint32_t bits = 0;  // the permission bits
+  std::vector<std::pair<std::string, std::string>> attributes;  // every extended attribute, by name in order
+  bool operator==(const FileSettings&) const = default;
+};
+
 // A replacement whose bytes come over time (a download): the temporary file it writes and
 // the file it will take the place of.
 struct PendingReplace {
   std::string path;
   std::string temporary;
   // The file whose mode, owner, group and attributes the new file takes, at Begin and again
-  // at Finish, so that a file narrowed meanwhile stays narrow.
+  // at Finish (after the flush too where they changed during it), so that a file narrowed
+  // meanwhile stays narrow.
   std::string like;
   int handle = -1;  // -1 once finished or abandoned
   bool replace = true;  // false: the rename never goes over a file already at path
@@ -86,9 +104,11 @@ class FileReplacer {
 
   // The same as Replace in pieces. Begin makes the temporary file (beside the file a link at
   // path leads to), or refuses as Replace does; Append writes bytes to it; Finish gives it
-  // what the old file has by then, flushes, closes and renames it into place; Abandon closes
-  // and removes it. A failure of Append or Finish abandons the replacement too, so the old
-  // file stays in every case but a Finish that succeeded.
+  // what the old file has by then, flushes, gives it again what the old file has if that
+  // changed during the flush (and flushes again; kKeep, EAGAIN, where it keeps changing),
+  // closes and renames it into place; Abandon closes and removes it. A failure of Append or
+  // Finish abandons the replacement too, so the old file stays in every case but a Finish
+  // that succeeded.
   // Finish follows path's links again: where they lead elsewhere now (ESTALE, the new end
   // named in the result and on the standard error), or to what Begin would refuse, nothing
   // is renamed over; nor is a file made where Begin found none (kRename, EEXIST).
@@ -112,11 +132,16 @@ class FileReplacer {
   virtual int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                               int* handle) = 0;
   // Gives the new file at handle what the regular file at like has beside its bytes (nothing
-  // when there is none): every extended attribute and none other (the access list too, so it
-  // is never more open than the old one), its owner and group where the process may (said on
-  // the standard error where it may not), and its permission bits. An attribute that cannot
-  // be carried is named on the standard error, and its errno returned.
-  virtual int KeepWhatItHad(int handle, const std::string& like) = 0;
+  // when there is none), and puts in taken what like had: every extended attribute and none
+  // other (the access list too, so it is never more open than the old one), its owner and
+  // group, and its permission bits. Where the process may not give the owner or group, the
+  // new file stays its writer's only if no one gains by it any right to read, write or run
+  // the file and the old owner loses none, whatever groups each one is in (said on the
+  // standard error); else the fchown's errno comes back, the reason named there. An
+  // attribute that cannot be carried is named on the standard error, and its errno returned.
+  virtual int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) = 0;
+  // What the file at path has beside its bytes (links not followed), as KeepWhatItHad takes it.
+  virtual int SettingsOf(const std::string& path, FileSettings* settings) = 0;
   // Writes some of the bytes (at least one unless it fails).
   virtual int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) = 0;
   // Returns once the file's content is on the disk.
@@ -125,7 +150,9 @@ class FileReplacer {
   // Puts from in the place of to in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Gives from the name to in one step when nothing is at to (EEXIST otherwise); EXDEV when
-  // the two lie on different file systems.
+  // the two lie on different file systems. Where the file system has neither a rename that
+  // never replaces nor hard links, to is looked at once more and from renamed there while
+  // nothing is: only what is made in between those two steps could be renamed over.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Makes a symbolic link at to holding target, when nothing is at to.
   virtual int MakeLink(const std::string& target, const std::string& to) = 0;
@@ -154,7 +181,8 @@ class PosixFileReplacer : public FileReplacer {
   int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
-  int KeepWhatItHad(int handle, const std::string& like) override;
+  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) override;
+  int SettingsOf(const std::string& path, FileSettings* settings) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
@@ -166,6 +194,24 @@ class PosixFileReplacer : public FileReplacer {
   // The system's call that puts an open file's or folder's content on the disk, under Flush
   // and FlushDirectoryOf alike.
   virtual int SyncToDisk(int handle);
+  // The system's calls under RenameNoReplace: the rename that never replaces, and a second
+  // name for a file. 0 or an errno value.
+  virtual int RenameExclusive(const std::string& from, const std::string& to);
+  virtual int HardLink(const std::string& from, const std::string& to);
+  // The system's calls that read extended attributes, of the file at path (links not
+  // followed) or of the open file at handle when it is not negative: as listxattr and
+  // getxattr, the size or -1 with errno set.
+  virtual ssize_t ListAttributes(const std::string& path, int handle, char* list, size_t size);
+  virtual ssize_t GetAttribute(const std::string& path, int handle, const std::string& name, char* value,
+                               size_t size);
+
+ private:
+  // The names of the extended attributes of the file at path, or of the open file at handle
+  // when handle is not negative: none where the file system keeps none. 0 or an errno value.
+  int AttributeNames(const std::string& path, int handle, std::vector<std::string>* names);
+  // The value of the attribute name of the file at path, or of the open file at handle. 0 or
+  // an errno value (ENODATA: it has none).
+  int AttributeValue(const std::string& path, int handle, const std::string& name, std::string* value);
 };
 
 // The test double: the POSIX replacer with one step made to fail with a chosen error. A
@@ -179,6 +225,14 @@ class FailingFileReplacer final : public PosixFileReplacer {
   // Every folder stands on a file system of its own: a rename from one folder into another
   // fails with EXDEV, as between two drives.
   void SplitFolders(bool split) { splitFolders_ = split; }
+  // The rename that never replaces answers renameError and a hard link linkError, as on a
+  // file system without them (0: the system's own answer).
+  void RenamesAndLinksAnswer(int renameError, int linkError) {
+    renameError_ = renameError;
+    linkError_ = linkError;
+  }
+  // Every listing of extended attributes answers error (0: the system's own answer).
+  void AttributeListsAnswer(int error) { listError_ = error; }
   // Every step succeeds again.
   void Heal() {
     step_ = ReplaceStep::kNone;
@@ -193,13 +247,16 @@ class FailingFileReplacer final : public PosixFileReplacer {
   int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
-  int KeepWhatItHad(int handle, const std::string& like) override;
+  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncToDisk(int handle) override;
+  int RenameExclusive(const std::string& from, const std::string& to) override;
+  int HardLink(const std::string& from, const std::string& to) override;
+  ssize_t ListAttributes(const std::string& path, int handle, char* list, size_t size) override;
 
  private:
   // The error of a step made to fail (0: it runs); a step made to die does not return.
@@ -208,6 +265,9 @@ class FailingFileReplacer final : public PosixFileReplacer {
   ReplaceStep step_ = ReplaceStep::kNone;
   bool die_ = false;
   bool splitFolders_ = false;
+  int renameError_ = 0;
+  int linkError_ = 0;
+  int listError_ = 0;
   int error_ = 0;
   size_t bytesBeforeFailure_ = 0;
   size_t writtenSoFar_ = 0;

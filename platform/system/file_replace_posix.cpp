@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/file_replace.h"
@@ -113,46 +115,6 @@ void ClearLeftTemporaries(const std::string& path) {
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinkHops = 40;
 
-// The names of the extended attributes of the file at path, or of the open file at handle
-// when handle is not negative: none where the file system keeps none. 0 or an errno value.
-int AttributeNames(const std::string& path, int handle, std::vector<std::string>* names) {
-  names->clear();
-  std::vector<char> list;
-  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
-    ssize_t size = handle >= 0 ? flistxattr(handle, nullptr, 0) : llistxattr(path.c_str(), nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? 0 : errno;
-    list.resize(static_cast<size_t>(size) + 1);
-    size = handle >= 0 ? flistxattr(handle, list.data(), list.size()) : llistxattr(path.c_str(), list.data(), list.size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) return errno;
-    for (ssize_t at = 0; at < size;) {
-      const std::string name(list.data() + at);
-      at += static_cast<ssize_t>(name.size()) + 1;
-      if (!name.empty()) names->push_back(name);
-    }
-    return 0;
-  }
-  return ERANGE;
-}
-
-// The value of the attribute name of the file at path, or of the open file at handle. 0 or
-// an errno value (ENODATA: it has none).
-int AttributeValue(const std::string& path, int handle, const std::string& name, std::vector<char>* value) {
-  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
-    ssize_t size = handle >= 0 ? fgetxattr(handle, name.c_str(), nullptr, 0)
-                               : lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return errno;
-    value->resize(static_cast<size_t>(size) + 1);
-    size = handle >= 0 ? fgetxattr(handle, name.c_str(), value->data(), value->size())
-                       : lgetxattr(path.c_str(), name.c_str(), value->data(), value->size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) return errno;
-    value->resize(static_cast<size_t>(size));
-    return 0;
-  }
-  return ERANGE;
-}
-
 // The attribute name of the file at like not carried to the new file: said, and the write refused.
 int NotCarried(const std::string& like, const std::string& name, int error) {
   std::fprintf(stderr,
@@ -164,26 +126,159 @@ int NotCarried(const std::string& like, const std::string& name, int error) {
 
 // Makes the new file at handle the old one's owner's and group's where the process may;
 // else the new file stays its maker's, and the errno of the refusal comes back.
-int KeepOwner(int handle, const struct stat& old) {
+int KeepOwner(int handle, const FileSettings& old) {
   struct stat made {};
   if (fstat(handle, &made) != 0) return errno;
-  if ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || fchown(handle, old.st_uid, old.st_gid) == 0) return 0;
+  if ((made.st_uid == old.uid && made.st_gid == old.gid) || fchown(handle, old.uid, old.gid) == 0) return 0;
   const int error = errno;
   // The group alone may still be kept: one of the writer's own.
-  if (made.st_gid != old.st_gid) fchown(handle, static_cast<uid_t>(-1), old.st_gid);
+  if (made.st_gid != old.gid) fchown(handle, static_cast<uid_t>(-1), old.gid);
   return error;
 }
 
-// Says on the standard error what of its owner and group the new file at handle lacks.
-void SayOwnerLost(int handle, const std::string& like, const struct stat& old, int error) {
-  struct stat made {};
-  if (fstat(handle, &made) != 0) return;
-  const bool owner = made.st_uid != old.st_uid, group = made.st_gid != old.st_gid;
-  if (!owner && !group) return;
-  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(),
-               owner && group ? "owner and group" : owner ? "owner" : "group", static_cast<unsigned>(old.st_uid),
-               static_cast<unsigned>(old.st_gid), std::strerror(error), static_cast<unsigned>(made.st_uid),
+// Who may do what with a file: its access list, or its permission bits where it has none.
+// Rights are 4 read, 2 write, 1 run.
+struct Rights {
+  unsigned owner = 0;
+  unsigned group = 0;  // the owning group's, the mask taken off
+  unsigned others = 0;
+  std::vector<std::pair<uint32_t, unsigned>> users;   // named users' entries, the mask taken off
+  std::vector<std::pair<uint32_t, unsigned>> groups;  // named groups' entries, the mask taken off
+};
+
+// The access list's entries, as the system keeps them: a version, then entries of a tag, the
+// rights and an id, little-endian.
+constexpr uint32_t kAccessListVersion = 2;
+constexpr unsigned kOwnerTag = 0x01, kUserTag = 0x02, kGroupTag = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
+                   kOthersTag = 0x20;
+constexpr size_t kAccessEntryBytes = 8;
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+// The rights the file's settings give; false where its access list cannot be read.
+bool RightsOf(const FileSettings& file, Rights* rights) {
+  *rights = Rights{};
+  rights->owner = (file.bits >> 6) & 7;
+  rights->group = (file.bits >> 3) & 7;
+  rights->others = file.bits & 7;
+  const auto list = std::find_if(file.attributes.begin(), file.attributes.end(),
+                                 [](const auto& attribute) { return attribute.first == kAccessList; });
+  if (list == file.attributes.end()) return true;
+  const std::string& bytes = list->second;
+  if (bytes.size() < 4 || (bytes.size() - 4) % kAccessEntryBytes != 0 ||
+      LittleEndian(bytes, 0, 4) != kAccessListVersion) {
+    return false;
+  }
+  unsigned mask = 7;
+  for (size_t at = 4; at < bytes.size(); at += kAccessEntryBytes) {
+    const unsigned tag = LittleEndian(bytes, at, 2), bits = LittleEndian(bytes, at + 2, 2) & 7;
+    const uint32_t id = LittleEndian(bytes, at + 4, 4);
+    switch (tag) {
+      case kOwnerTag: rights->owner = bits; break;
+      case kUserTag: rights->users.emplace_back(id, bits); break;
+      case kGroupTag: rights->group = bits; break;
+      case kNamedGroupTag: rights->groups.emplace_back(id, bits); break;
+      case kMaskTag: mask = bits; break;
+      case kOthersTag: rights->others = bits; break;
+      default: return false;
+    }
+  }
+  rights->group &= mask;
+  for (auto& user : rights->users) user.second &= mask;
+  for (auto& group : rights->groups) group.second &= mask;
+  return true;
+}
+
+std::string RightsWords(unsigned bits) {
+  static constexpr std::pair<unsigned, const char*> kWords[] = {{4, "read"}, {2, "write"}, {1, "run"}};
+  std::string words;
+  for (const auto& [bit, word] : kWords) {
+    if ((bits & bit) == 0) continue;
+    if (!words.empty()) words += (bits & (bit - 1)) != 0 ? ", " : " and ";
+    words += word;
+  }
+  return words;
+}
+
+// Who would gain a right to the file old, or which of the old owner's it would lose, were it
+// the new owner's and group's with the same bits and access list: "" no one. Each one's
+// groups are unknown here, so each one is taken to be in whichever groups do it harm.
+std::string WhoseRightsChange(const FileSettings& old, uint32_t uid, uint32_t gid) {
+  Rights rights;
+  if (!RightsOf(old, &rights)) return "its access list cannot be read, so no one can tell who would gain";
+  char said[160];
+  // The rights one not the owner, with no entry of its own, may end with: the others', or
+  // those of any one group it may be in.
+  std::vector<unsigned> notOwner = {rights.others, rights.group};
+  for (const auto& group : rights.groups) notOwner.push_back(group.second);
+  const auto asNotOwner = [&](uint32_t user) {
+    for (const auto& entry : rights.users) {
+      if (entry.first == user) return std::vector<unsigned>{entry.second};
+    }
+    return notOwner;
+  };
+  if (uid != old.uid) {
+    // The old owner falls to its entry, a group's or the others' rights; the new one rises from them.
+    for (const unsigned after : asNotOwner(old.uid)) {
+      if (const unsigned lost = rights.owner & ~after; lost != 0) {
+        std::snprintf(said, sizeof said, "its owner %u would lose the right to %s it", old.uid,
+                      RightsWords(lost).c_str());
+        return said;
+      }
+    }
+    for (const unsigned before : asNotOwner(uid)) {
+      if (const unsigned gained = rights.owner & ~before; gained != 0) {
+        std::snprintf(said, sizeof said, "user %u would gain the right to %s it", uid, RightsWords(gained).c_str());
+        return said;
+      }
+    }
+  }
+  if (gid != old.gid) {
+    // The new group's members rise from the others' rights or a named group's to the group's;
+    // the old group's fall to the others'.
+    if (const unsigned gained = rights.group & ~rights.others; gained != 0) {
+      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", gid,
+                    RightsWords(gained).c_str());
+      return said;
+    }
+    for (const auto& [named, bits] : rights.groups) {
+      if (const unsigned gained = rights.group & ~bits; gained != 0) {
+        std::snprintf(said, sizeof said, "members of groups %u and %u would gain the right to %s it", gid, named,
+                      RightsWords(gained).c_str());
+        return said;
+      }
+    }
+    if (const unsigned gained = rights.others & ~rights.group; gained != 0) {
+      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", old.gid,
+                    RightsWords(gained).c_str());
+      return said;
+    }
+  }
+  return "";
+}
+
+// Says on the standard error what of its owner and group the new file lacks, and where that
+// would hand anyone a right to the file, refuses it: the fchown's error, or 0 to write.
+int OwnerLost(const std::string& like, const FileSettings& old, const struct stat& made, int error) {
+  const bool owner = made.st_uid != old.uid, group = made.st_gid != old.gid;
+  if (!owner && !group) return 0;
+  const char* what = owner && group ? "owner and group" : owner ? "owner" : "group";
+  if (const std::string why = WhoseRightsChange(old, made.st_uid, made.st_gid); !why.empty()) {
+    std::fprintf(stderr,
+                 "file replace: %s is not written: its %s (%u:%u) cannot be kept (%s), and as the writer's %u:%u %s; "
+                 "the file is left as it is\n",
+                 like.c_str(), what, old.uid, old.gid, std::strerror(error), static_cast<unsigned>(made.st_uid),
+                 static_cast<unsigned>(made.st_gid), why.c_str());
+    return error;
+  }
+  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(), what,
+               old.uid, old.gid, std::strerror(error), static_cast<unsigned>(made.st_uid),
                static_cast<unsigned>(made.st_gid));
+  return 0;
 }
 
 }  // namespace
@@ -238,30 +333,98 @@ int PosixFileReplacer::CreateTemporary(const std::string& path, const std::strin
   return 0;
 }
 
-int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
-  struct stat old {};
-  if (lstat(like.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+int PosixFileReplacer::AttributeNames(const std::string& path, int handle, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<char> list;
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = ListAttributes(path, handle, nullptr, 0);
+    // A file system that keeps none.
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    list.resize(static_cast<size_t>(size) + 1);
+    size = ListAttributes(path, handle, list.data(), list.size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    for (ssize_t at = 0; at < size;) {
+      const std::string name(list.data() + at);
+      at += static_cast<ssize_t>(name.size()) + 1;
+      if (!name.empty()) names->push_back(name);
+    }
+    return 0;
+  }
+  return ERANGE;
+}
+
+int PosixFileReplacer::AttributeValue(const std::string& path, int handle, const std::string& name,
+                                      std::string* value) {
+  for (int attempt = 0; attempt < kAttributeAttempts; ++attempt) {
+    ssize_t size = GetAttribute(path, handle, name, nullptr, 0);
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size) + 1);
+    size = GetAttribute(path, handle, name, value->data(), value->size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return errno;
+    value->resize(static_cast<size_t>(size));
+    return 0;
+  }
+  return ERANGE;
+}
+
+ssize_t PosixFileReplacer::ListAttributes(const std::string& path, int handle, char* list, size_t size) {
+  return handle >= 0 ? flistxattr(handle, list, size) : llistxattr(path.c_str(), list, size);
+}
+
+ssize_t PosixFileReplacer::GetAttribute(const std::string& path, int handle, const std::string& name, char* value,
+                                        size_t size) {
+  return handle >= 0 ? fgetxattr(handle, name.c_str(), value, size)
+                     : lgetxattr(path.c_str(), name.c_str(), value, size);
+}
+
+int PosixFileReplacer::SettingsOf(const std::string& path, FileSettings* settings) {
+  *settings = FileSettings{};
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  settings->regular = true;
+  settings->uid = st.st_uid;
+  settings->gid = st.st_gid;
+  settings->bits = st.st_mode & kPermissionBits;
+  std::vector<std::string> names;
+  if (const int error = AttributeNames(path, -1, &names); error != 0) return NotCarried(path, "list", error);
+  std::sort(names.begin(), names.end());
+  std::string value;
+  for (const std::string& name : names) {
+    if (const int error = AttributeValue(path, -1, name, &value); error != 0) {
+      if (error == ENODATA) continue;  // gone meanwhile
+      return NotCarried(path, name, error);
+    }
+    settings->attributes.emplace_back(name, value);
+  }
+  return 0;
+}
+
+int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) {
+  FileSettings old;
+  if (const int error = SettingsOf(like, &old); error != 0) return error;
+  *taken = old;
+  if (!old.regular) return 0;
   // The owner first: a change of owner may drop attributes the system ties to it.
   const int ownerError = KeepOwner(handle, old);
-  std::vector<std::string> had, has;
-  if (const int error = AttributeNames(like, -1, &had); error != 0) return NotCarried(like, "list", error);
+  std::vector<std::string> has;
   if (const int error = AttributeNames("", handle, &has); error != 0) return NotCarried(like, "list", error);
   // None the old file lacks: an access list the folder gives its new files would open the
   // file to those the old one kept out.
+  const auto had = [&old](const std::string& name) {
+    return std::any_of(old.attributes.begin(), old.attributes.end(),
+                       [&name](const auto& attribute) { return attribute.first == name; });
+  };
   for (const std::string& name : has) {
-    if (std::find(had.begin(), had.end(), name) == had.end() && fremovexattr(handle, name.c_str()) != 0 &&
-        errno != ENODATA) {
-      return NotCarried(like, name, errno);
-    }
+    if (!had(name) && fremovexattr(handle, name.c_str()) != 0 && errno != ENODATA) return NotCarried(like, name, errno);
   }
   // The access list last: it may take from the writer the right to set the others.
-  std::stable_partition(had.begin(), had.end(), [](const std::string& name) { return name != kAccessList; });
-  std::vector<char> value, made;
-  for (const std::string& name : had) {
-    if (const int error = AttributeValue(like, -1, name, &value); error != 0) {
-      if (error == ENODATA) continue;  // gone meanwhile
-      return NotCarried(like, name, error);
-    }
+  std::vector<std::pair<std::string, std::string>> attributes = old.attributes;
+  std::stable_partition(attributes.begin(), attributes.end(),
+                        [](const auto& attribute) { return attribute.first != kAccessList; });
+  std::string made;
+  for (const auto& [name, value] : attributes) {
     if (fsetxattr(handle, name.c_str(), value.data(), value.size(), 0) != 0) {
       const int error = errno;
       // One the system gave the new file already (a security label) needs no setting.
@@ -269,9 +432,11 @@ int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like) {
     }
   }
   // A file system without permission bits keeps its own.
-  fchmod(handle, old.st_mode & kPermissionBits);
-  if (ownerError != 0) SayOwnerLost(handle, like, old, ownerError);
-  return 0;
+  fchmod(handle, old.bits);
+  if (ownerError == 0) return 0;
+  struct stat now {};
+  if (fstat(handle, &now) != 0) return errno;
+  return OwnerLost(like, old, now, ownerError);
 }
 
 int PosixFileReplacer::Write(int handle, const uint8_t* bytes, size_t size, size_t* written) {
@@ -302,13 +467,29 @@ int PosixFileReplacer::Rename(const std::string& from, const std::string& to) {
 }
 
 int PosixFileReplacer::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  int error = RenameExclusive(from, to);
+  if (error != EINVAL && error != ENOSYS) return error;
   // A file system without the flag: a second name made only where none is, then the first
   // one dropped.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+  if ((error = HardLink(from, to)) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+  // Nor with links (some network shares and user-space file systems): the end looked at
+  // once more, and renamed over only while nothing is there.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return Rename(from, to);
+}
+
+int PosixFileReplacer::RenameExclusive(const std::string& from, const std::string& to) {
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int PosixFileReplacer::HardLink(const std::string& from, const std::string& to) {
+  return link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixFileReplacer::MakeLink(const std::string& target, const std::string& to) {

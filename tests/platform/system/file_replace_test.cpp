@@ -270,7 +270,8 @@ Kept WhatItHas(const std::string& path) {
 
 // An access list as the system keeps it in "system.posix_acl_access": a version, then entries
 // of a tag, the rights (4 read, 2 write, 1 run) and a user or group id, little-endian.
-constexpr uint16_t kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04, kMaskEntry = 0x10, kOthersEntry = 0x20;
+constexpr uint16_t kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04, kNamedGroupEntry = 0x08,
+                   kMaskEntry = 0x10, kOthersEntry = 0x20;
 struct AclEntry {
   uint16_t tag;
   uint16_t rights;
@@ -408,6 +409,77 @@ TEST_F(FileReplaceTest, TheNewFileKeepsWhatTheOldOneHad) {
   }
 }
 
+// What the old file is given while the new one's bytes go to the disk (a large file's flush
+// takes long) is what the new file has at the rename: bits narrowed, an entry added that
+// keeps a user out, another owner. Where it changes at every flush, the write is refused,
+// named, and the old file stays.
+TEST_F(FileReplaceTest, WhatTheFileIsGivenDuringTheFlushIsKept) {
+  const bool root = geteuid() == 0;
+  const std::string file = dir_.File("pre.dat");
+  WriteFileBytes(dir_.File("probe"), "");
+  const std::string probeList =
+      AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const bool lists = setxattr(dir_.File("probe").c_str(), kAccessList, probeList.data(), probeList.size(), 0) == 0;
+  const std::string keepsOut = AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 0, kSomeone}, {kGroupEntry, 4, kNoId},
+                                           {kMaskEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const struct {
+    const char* name;
+    bool needsLists;
+    bool needsRoot;
+    std::function<void()> change;
+  } kRows[] = {
+      {"bits narrowed", false, false, [&] { ASSERT_EQ(chmod(file.c_str(), 0600), 0); }},
+      {"an entry added that keeps a user out", true, false,
+       [&] { ASSERT_EQ(setxattr(file.c_str(), kAccessList, keepsOut.data(), keepsOut.size(), 0), 0); }},
+      {"another owner", false, true, [&] { ASSERT_EQ(chown(file.c_str(), kSomeone, kSomeGroup), 0); }},
+  };
+  for (const auto& row : kRows) {
+    if ((row.needsLists && !lists) || (row.needsRoot && !root)) {
+      std::printf("the row \"%s\" is skipped: %s\n", row.name,
+                  row.needsRoot ? "not the superuser" : "the test folder's file system keeps no access lists");
+      continue;
+    }
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(file);
+    WriteFileBytes(file, kOld);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    FailingFileReplacer flushing;
+    bool changed = false;
+    Kept atTheFlush;
+    flushing.WatchSyncs([&](int) {
+      if (changed) return;
+      changed = true;
+      row.change();
+      atTheFlush = WhatItHas(file);
+    });
+    platform::SetFileReplacer(&flushing);
+    const ReplaceResult replaced = Replace("pre.dat", kNew);
+    platform::SetFileReplacer(nullptr);
+    ASSERT_TRUE(replaced.ok()) << platform::ReplaceStepName(replaced.failedStep) << ": "
+                               << std::strerror(replaced.error);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(WhatItHas(file), atTheFlush);
+    EXPECT_EQ(ReadFileBytes(file), kNew);
+    EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "the probe only";
+  }
+  // Changed again at every flush.
+  WriteFileBytes(file, kOld);
+  FailingFileReplacer restless;
+  int flushes = 0;
+  restless.WatchSyncs([&](int) { chmod(file.c_str(), ++flushes % 2 == 1 ? 0600 : 0640); });
+  platform::SetFileReplacer(&restless);
+  testing::internal::CaptureStderr();
+  const ReplaceResult refused = Replace("pre.dat", kNew);
+  const std::string said = testing::internal::GetCapturedStderr();
+  platform::SetFileReplacer(nullptr);
+  EXPECT_EQ(refused.failedStep, ReplaceStep::kKeep);
+  EXPECT_EQ(refused.error, EAGAIN);
+  EXPECT_NE(said.find("file replace: " + file + " is not written"), std::string::npos) << said;
+  EXPECT_NE(said.find("kept changing"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileBytes(file), kOld);
+  EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "the probe only";
+}
+
 // A file the writer may not write is not replaced: one without any write bit (the player's
 // read-only mark, which holds against the superuser too), the file a link leads to included,
 // and one made so while the bytes came. The old bytes and bits stay and no temporary file is
@@ -452,22 +524,23 @@ TEST_F(FileReplaceTest, AFileWithoutWritePermissionIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(dir_.File("elsewhere/save1.dat")), kOld);
 }
 
-// A replacement made by the unprivileged user nobody in a child process: its failed step,
-// error and what it said on the standard error.
+// A replacement made by the unprivileged user nobody (in its own group and the groups given)
+// in a child process: its failed step, error and what it said on the standard error.
 struct NobodysWrite {
   ReplaceStep step = ReplaceStep::kNone;
   int error = 0;
   std::string said;
 };
 constexpr uid_t kNobodysId = 65534;
-NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFile, mode_t mask) {
+NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFile, mode_t mask,
+                             const std::vector<gid_t>& groups = {}) {
   int result[2];
   EXPECT_EQ(pipe(result), 0);
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    if (freopen(saidFile.c_str(), "w", stderr) == nullptr || setgroups(0, nullptr) != 0 || setgid(kNobodysId) != 0 ||
-        setuid(kNobodysId) != 0) {
+    if (freopen(saidFile.c_str(), "w", stderr) == nullptr || setgroups(groups.size(), groups.data()) != 0 ||
+        setgid(kNobodysId) != 0 || setuid(kNobodysId) != 0) {
       _exit(10);
     }
     umask(mask);
@@ -486,45 +559,90 @@ NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFil
   return {static_cast<ReplaceStep>(got[0]), got[1], ReadFileBytes(saidFile)};
 }
 
-// A writer that is not the superuser, as the system lets it: where it may not make the new
-// file the owner's it writes all the same and says so; a file it may not write, or an attribute
-// it may not read (and so cannot carry), refuses the write, named, and the old file stays. Its
-// own file keeps its attribute under a umask that would take the writer's write bit away.
+// A writer that is not the superuser, as the system lets it. Where it may not make the new
+// file the old one's owner's or group's, it writes all the same and says so only where that
+// gives no one a right to the file (read, write, run) and takes none from the old owner,
+// whatever groups each one is in: the permission bits, the mask, the named users' and
+// groups' entries and the others' rights all weigh. Else, as for a file it may not write or
+// an attribute it may not read (and so cannot carry), the write is refused and named, and
+// the old file stays. Its own file of its own group, or of a group it is in, is written
+// without a word, under a umask that would take the writer's write bit away too.
 TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write as another user";
   WriteFileBytes(dir_.File("probe"), "");
   if (setxattr(dir_.File("probe").c_str(), "user.probe", "1", 1, 0) != 0) {
     GTEST_SKIP() << "the test folder's file system keeps no user attributes: " << std::strerror(errno);
   }
+  const std::string probeList =
+      AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}});
+  const bool lists = setxattr(dir_.File("probe").c_str(), kAccessList, probeList.data(), probeList.size(), 0) == 0;
+  if (!lists) std::printf("the test folder's file system keeps no access lists: those rows are skipped\n");
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   std::filesystem::create_directories(dir_.File("open"));
   ASSERT_EQ(chmod(dir_.File("open").c_str(), 0777), 0);
+  constexpr gid_t kThirdGroup = 777;
+  const uid_t n = kNobodysId;
   const struct {
     const char* name;
+    uid_t uid;
+    gid_t gid;
     mode_t mode;
-    bool note;
-    bool nobodys;  // the writer's own file
+    std::string accessList;  // "" none
+    bool note;               // a user attribute
+    std::vector<gid_t> groups;  // the writer's besides its own
     mode_t mask;
     ReplaceStep step;
     int error;
     const char* said;
   } kCases[] = {
-      {"a file all may write", 0666, false, false, 022, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
-      {"a file only its owner may write", 0644, false, false, 022, ReplaceStep::kAccess, EACCES, ""},
-      {"an attribute the writer may not read", 0622, true, false, 022, ReplaceStep::kKeep, EACCES,
+      {"a file all may write", 0, 0, 0666, "", false, {}, 022, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
+      {"a file only its owner may write", 0, 0, 0644, "", false, {}, 022, ReplaceStep::kAccess, EACCES, ""},
+      {"an attribute the writer may not read", 0, 0, 0622, "", true, {}, 022, ReplaceStep::kKeep, EACCES,
        "its attribute user.note cannot be carried"},
-      {"its own file under the umask 0277", 0644, true, true, 0277, ReplaceStep::kNone, 0, ""},
+      {"its own file under the umask 0277", n, n, 0644, "", true, {}, 0277, ReplaceStep::kNone, 0, ""},
+      {"its own file of a group it is in", n, kSomeGroup, 0640, "", false, {kSomeGroup}, 022, ReplaceStep::kNone, 0,
+       ""},
+      {"its own private file of a group it is not in", n, kSomeGroup, 0600, "", false, {}, 022, ReplaceStep::kNone, 0,
+       "loses its group (65534:4321"},
+      {"its own file the group may read, of a group it is not in", n, kSomeGroup, 0640, "", false, {}, 022,
+       ReplaceStep::kKeep, EPERM, "members of group 65534 would gain the right to read it"},
+      {"its own file all may read but its group, of a group it is not in", n, kSomeGroup, 0604, "", false, {}, 022,
+       ReplaceStep::kKeep, EPERM, "members of group 4321 would gain the right to read it"},
+      {"its own file whose mask takes the group's rights", n, kSomeGroup, 0600,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kMaskEntry, 0, kNoId}, {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kNone, 0, "loses its group (65534:4321"},
+      {"its own file all may read but a named group", n, kSomeGroup, 0644,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kNamedGroupEntry, 0, kThirdGroup},
+                   {kMaskEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM, "members of groups 65534 and 777 would gain the right to read it"},
+      {"another's file with an entry letting the writer in", kSomeone, kSomeone, 0660,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 6, kNoId}, {kMaskEntry, 6, kNoId},
+                   {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to read and write it"},
+      {"another's file whose entry lets the writer write but not read", kSomeone, kSomeone, 0660,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, kSomeone}, {kUserEntry, 2, n}, {kGroupEntry, 0, kNoId},
+                   {kMaskEntry, 6, kNoId}, {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM, "user 65534 would gain the right to read it"},
+      {"another's file all may write but a named group only read", kSomeone, kSomeone, 0666,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kNamedGroupEntry, 4, kThirdGroup},
+                   {kMaskEntry, 6, kNoId}, {kOthersEntry, 6, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to write it"},
   };
   for (const auto& c : kCases) {
+    if (!c.accessList.empty() && !lists) continue;
     SCOPED_TRACE(c.name);
     const std::string file = dir_.File("open/pre.dat");
     std::filesystem::remove(file);
     WriteFileBytes(file, kOld);
+    ASSERT_EQ(chown(file.c_str(), c.uid, c.gid), 0);
     ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (!c.accessList.empty()) {
+      ASSERT_EQ(setxattr(file.c_str(), kAccessList, c.accessList.data(), c.accessList.size(), 0), 0);
+    }
     if (c.note) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "mine", 4, 0), 0); }
-    if (c.nobodys) { ASSERT_EQ(chown(file.c_str(), kNobodysId, kNobodysId), 0); }
     const Kept had = WhatItHas(file);
-    const NobodysWrite written = ReplaceAsNobody(file, dir_.File("said"), c.mask);
+    ASSERT_EQ(had.bits, c.mode) << "the access list agrees with the bits";
+    const NobodysWrite written = ReplaceAsNobody(file, dir_.File("said"), c.mask, c.groups);
     EXPECT_EQ(written.step, c.step);
     EXPECT_EQ(written.error, c.error);
     if (*c.said == '\0') {
@@ -533,13 +651,15 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
       EXPECT_NE(written.said.find(std::string("file replace: ") + file), std::string::npos) << written.said;
       EXPECT_NE(written.said.find(c.said), std::string::npos) << written.said;
     }
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
     if (c.step == ReplaceStep::kNone) {
       EXPECT_EQ(ReadFileBytes(file), kNew);
-      EXPECT_EQ(st.st_uid, kNobodysId) << "the writer's own";
-      EXPECT_EQ(st.st_mode & 07777, c.mode);
-      if (c.nobodys) { EXPECT_EQ(WhatItHas(file), had); }
+      // The writer's own, of the old group where it is in it; all else as it was.
+      Kept expected = had;
+      expected.uid = kNobodysId;
+      if (c.gid != kNobodysId && std::find(c.groups.begin(), c.groups.end(), c.gid) == c.groups.end()) {
+        expected.gid = kNobodysId;
+      }
+      EXPECT_EQ(WhatItHas(file), expected);
     } else {
       EXPECT_EQ(ReadFileBytes(file), kOld);
       EXPECT_EQ(WhatItHas(file), had);
@@ -636,6 +756,83 @@ TEST_F(FileReplaceTest, LinksThatLeadElsewhereByTheRenameAreNotRenamedOver) {
       EXPECT_EQ(ReadFileBytes(dir_.File("end.dat")), kOld);
     }
   }
+}
+
+// On a file system without the rename that never replaces and without hard links (some
+// network shares and user-space file systems), a first save is made all the same: the end is
+// looked at once more and renamed to only while nothing is there, so a file the player made
+// there while the bytes came is still not renamed over; a file there is replaced, a move is
+// made and never goes over a file. Where links work, they stand in for the rename.
+TEST_F(FileReplaceTest, AFirstSaveIsMadeWithoutTheNoReplaceRenameAndLinks) {
+  const struct {
+    const char* name;
+    int renameError;
+    int linkError;  // 0: links work
+  } kFileSystems[] = {
+      {"links refused", EINVAL, EPERM},
+      {"links not supported", ENOSYS, EOPNOTSUPP},
+      {"no link call", EINVAL, ENOSYS},
+      {"links only", EINVAL, 0},
+  };
+  for (const auto& fs : kFileSystems) {
+    SCOPED_TRACE(fs.name);
+    for (const char* name : {"first.dat", "made.dat", "from.dat", "to.dat", "taken.dat"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    FailingFileReplacer share;
+    share.RenamesAndLinksAnswer(fs.renameError, fs.linkError);
+    platform::SetFileReplacer(&share);
+    platform::FileReplacer& replacer = platform::GetFileReplacer();
+    const ReplaceResult first = Replace("first.dat", kOld);
+    EXPECT_TRUE(first.ok()) << platform::ReplaceStepName(first.failedStep) << ": " << std::strerror(first.error);
+    EXPECT_EQ(ReadFileBytes(dir_.File("first.dat")), kOld);
+    EXPECT_TRUE(Replace("first.dat", kNew).ok());
+    EXPECT_EQ(ReadFileBytes(dir_.File("first.dat")), kNew);
+
+    PendingReplace pending;
+    ASSERT_TRUE(replacer.Begin(dir_.File("made.dat"), &pending).ok());
+    ASSERT_TRUE(replacer.Append(&pending, kNew.data(), kNew.size()).ok());
+    WriteFileBytes(dir_.File("made.dat"), "mine");
+    const ReplaceResult made = replacer.Finish(&pending);
+    EXPECT_EQ(made.failedStep, ReplaceStep::kRename);
+    EXPECT_EQ(made.error, EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir_.File("made.dat")), "mine");
+
+    WriteFileBytes(dir_.File("from.dat"), kOld);
+    EXPECT_EQ(replacer.Move(dir_.File("from.dat"), dir_.File("to.dat")), 0);
+    EXPECT_EQ(ReadFileBytes(dir_.File("to.dat")), kOld);
+    EXPECT_FALSE(FileExists(dir_.File("from.dat")));
+    WriteFileBytes(dir_.File("from.dat"), kNew);
+    WriteFileBytes(dir_.File("taken.dat"), "mine");
+    EXPECT_EQ(replacer.Move(dir_.File("from.dat"), dir_.File("taken.dat")), EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir_.File("from.dat")), kNew);
+    EXPECT_EQ(ReadFileBytes(dir_.File("taken.dat")), "mine");
+    platform::SetFileReplacer(nullptr);
+    EXPECT_EQ(OtherFiles(dir_.path(), ""), 5) << "no temporary file";
+  }
+}
+
+// A file system that keeps no extended attributes answers "not supported" to their listing
+// (ENOTSUP, which is EOPNOTSUPP here): there is nothing to carry, and a write there is made
+// with the old file's bits, as a new file and a write in pieces are.
+TEST_F(FileReplaceTest, AFileSystemWithoutAttributesIsWritten) {
+  FailingFileReplacer plain;
+  plain.AttributeListsAnswer(ENOTSUP);
+  platform::SetFileReplacer(&plain);
+  WriteFileBytes(dir_.File("pre.dat"), kOld);
+  ASSERT_EQ(chmod(dir_.File("pre.dat").c_str(), 0640), 0);
+  const ReplaceResult replaced = Replace("pre.dat", kNew);
+  EXPECT_TRUE(replaced.ok()) << platform::ReplaceStepName(replaced.failedStep) << ": " << std::strerror(replaced.error);
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kNew);
+  EXPECT_EQ(PermissionBits(dir_.File("pre.dat")), 0640u);
+  EXPECT_TRUE(Replace("new.dat", kOld).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("new.dat")), kOld);
+  PendingReplace pending;
+  ASSERT_TRUE(platform::GetFileReplacer().Begin(dir_.File("pre.dat"), &pending).ok());
+  ASSERT_TRUE(platform::GetFileReplacer().Append(&pending, kOld.data(), kOld.size()).ok());
+  EXPECT_TRUE(platform::GetFileReplacer().Finish(&pending).ok());
+  EXPECT_EQ(ReadFileBytes(dir_.File("pre.dat")), kOld);
+  EXPECT_EQ(OtherFiles(dir_.path(), "pre.dat"), 1) << "new.dat only";
 }
 
 // A write replaces a regular file or makes a missing one; a path or a chain of links that
