@@ -11,15 +11,19 @@ set(cases
   "leans|:first.cpp leans.cpp|leans.cpp"
   "own_flags|-DLIMIT=3:limited.cpp/:first.cpp|"
   "two_batches|:first.cpp leans.cpp/:second.cpp leans_too.cpp|leans.cpp,leans_too.cpp"
+  # One file in two batches: alone it compiles with the first batch's flags and not with the
+  # second's, so the check must try each flag set the file is batched under.
+  "two_flag_sets|:gated.cpp/-DGATED:first.cpp gated.cpp|gated.cpp"
   "no_batch||no batched source found"
 )
 # The files, by name: `text_<file>` is the file's text.
-set(sources first.cpp second.cpp leans.cpp leans_too.cpp limited.cpp)
+set(sources first.cpp second.cpp leans.cpp leans_too.cpp limited.cpp gated.cpp)
 set(text_first.cpp "#include <vector>\nstd::vector<int> first;\n")
 set(text_second.cpp "#include <vector>\nstd::vector<int> second;\n")
 set(text_leans.cpp "std::vector<int> leans;\n")
 set(text_leans_too.cpp "std::vector<int> leans_too;\n")
 set(text_limited.cpp "int limited[LIMIT];\n")
+set(text_gated.cpp "#ifdef GATED\nstd::vector<int> gated;\n#endif\nint open_to_all;\n")
 
 set(failures)
 foreach(case ${cases})

@@ -4,10 +4,25 @@
 #include <cerrno>
 
 namespace platform {
+namespace {
+
+// The first number a socket of the double takes.
+constexpr int kFirstSocket = 100;
+
+}  // namespace
 
 FakeSocketSystem::End* FakeSocketSystem::Find(int socket) {
   auto it = ends_.find(socket);
   return it != ends_.end() && it->second.open ? &it->second : nullptr;
+}
+
+int FakeSocketSystem::OpenEnd() {
+  int socket = kFirstSocket;
+  while (Find(socket)) ++socket;
+  // Nothing of the socket that had the number before stays with it.
+  ends_[socket] = End{};
+  ends_[socket].open = true;
+  return socket;
 }
 
 int FakeSocketSystem::Waiting(int socket) const {
@@ -20,9 +35,8 @@ int FakeSocketSystem::OpenCount() const {
 }
 
 int FakeSocketSystem::OpenListener(const std::string& address, int port) {
-  const int socket = next_++;
+  const int socket = OpenEnd();
   End& end = ends_[socket];
-  end.open = true;
   end.listening = true;
   end.port = port ? port : nextPort_++;
   return socket;
@@ -31,15 +45,13 @@ int FakeSocketSystem::OpenListener(const std::string& address, int port) {
 int FakeSocketSystem::OpenConnection(const std::string& host, int port, uint32_t timeoutMs) {
   for (auto& [id, listener] : ends_) {
     if (!listener.open || !listener.listening || listener.port != port) continue;
-    const int client = next_++;
-    const int server = next_++;
-    ends_[client].open = true;
+    const int client = OpenEnd();
+    const int server = OpenEnd();
     ends_[client].peer = server;
     ends_[client].port = nextPort_++;
-    ends_[server].open = true;
     ends_[server].peer = client;
     ends_[server].port = port;
-    ends_[id].pending.push_back(server);
+    listener.pending.push_back(server);
     return client;
   }
   SetLastError(ECONNREFUSED);
@@ -58,7 +70,8 @@ int FakeSocketSystem::TakeConnection(int listening, SocketPeer* peer) {
   peer->address[0] = 127;
   peer->address[1] = peer->address[2] = 0;
   peer->address[3] = 1;
-  const uint16_t port = static_cast<uint16_t>(ends_[ends_[socket].peer].port);
+  const End* client = Find(ends_[socket].peer);
+  const uint16_t port = static_cast<uint16_t>(client ? client->port : 0);
   peer->port = static_cast<uint16_t>((port >> 8) | (port << 8));
   return socket;
 }
@@ -103,8 +116,9 @@ int FakeSocketSystem::Transmit(int socket, const void* buffer, int length, bool*
   }
   if (end->room >= 0) end->room -= n;
   const auto* in = static_cast<const unsigned char*>(buffer);
-  End& peer = ends_[end->peer];
-  peer.incoming.insert(peer.incoming.end(), in, in + n);
+  // A peer whose connection failed takes nothing more.
+  End* peer = Find(end->peer);
+  if (peer && !peer->peerClosed) peer->incoming.insert(peer->incoming.end(), in, in + n);
   return static_cast<int>(n);
 }
 
@@ -114,14 +128,23 @@ void FakeSocketSystem::Release(int socket) {
   end->open = false;
   end->incoming.clear();
   for (int pending : end->pending) Release(pending);
-  if (End* peer = Find(end->peer)) peer->peerClosed = true;
+  // The number may come back for another socket, which is no peer of this one's.
+  if (End* peer = Find(end->peer)) {
+    peer->peerClosed = true;
+    peer->peer = kNoSocket;
+  }
 }
 
 void FakeSocketSystem::Reset(int socket) {
-  End* end = Find(socket);
-  End* peer = end ? Find(end->peer) : nullptr;
-  if (peer && !peer->peerClosed) peer->closeError = ECONNRESET;
+  if (End* end = Find(socket)) Fail(end->peer, ECONNRESET);
   Close(socket);
+}
+
+void FakeSocketSystem::Fail(int socket, int error) {
+  End* end = Find(socket);
+  if (!end || end->listening || end->peerClosed) return;
+  end->peerClosed = true;
+  end->closeError = error;
 }
 
 int FakeSocketSystem::PortOf(int socket) {

@@ -1,7 +1,8 @@
 // The test double of the socket system: connections held in memory, no system sockets.
 // A test can cut every send or receive of a socket short, leave a socket no room to send at
-// all, or end a connection with a reset, to drive the partial transfers and failures that a
-// real loopback rarely shows.
+// all, or end a connection with a reset or another failure, to drive the partial transfers
+// and failures that a real loopback rarely shows. As the system does, a new socket takes the
+// lowest number no open socket has: a closed socket's number comes back.
 #pragma once
 #include <deque>
 #include <map>
@@ -22,6 +23,11 @@ class FakeSocketSystem final : public SocketSystem {
   // what was sent to it before, then one receive fails with ECONNRESET and the close event
   // carries it.
   void Reset(int socket);
+  // Ends the socket's connection with a failure the system finds on the socket itself (a
+  // time-out, an unreachable host or network, an abort): the socket
+  // still receives what came before, then one receive fails with the error and the close
+  // event carries it. The peer is not told; what it sends after goes nowhere.
+  void Fail(int socket, int error);
   // Bytes sent to the socket that it has not received yet.
   int Waiting(int socket) const;
   int OpenCount() const;
@@ -41,9 +47,9 @@ class FakeSocketSystem final : public SocketSystem {
     bool open = false;
     bool listening = false;
     int port = 0;
-    int peer = kNoSocket;
-    bool peerClosed = false;
-    int closeError = 0;             // with peerClosed: ECONNRESET for a reset
+    int peer = kNoSocket;  // kNoSocket once the peer is closed
+    bool peerClosed = false;        // the connection ended: the peer closed, or it failed
+    int closeError = 0;             // with peerClosed: the failure's error, 0 for the peer's close
     bool closeErrorTaken = false;   // a receive has failed with it
     std::deque<unsigned char> incoming;
     std::deque<int> pending;  // a listening socket's connections
@@ -52,9 +58,10 @@ class FakeSocketSystem final : public SocketSystem {
     long room = -1;
   };
   End* Find(int socket);
+  // A new open socket, under the lowest number no open socket has.
+  int OpenEnd();
 
   std::map<int, End> ends_;
-  int next_ = 100;
   int nextPort_ = 40000;
 };
 

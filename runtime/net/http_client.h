@@ -35,10 +35,11 @@ enum HttpError : int32_t {
   kHttpErrorStatus = 0,
   kHttpErrorNotFound = 1,  // status 404
   kHttpErrorNoMemory = 2,  // no room for the body (memory, the file, or the count)
-  // The connection closed before the response was complete, was reset (which ends no body),
-  // went quiet, or the transfer ran out of time; and a response that could only end so: a
-  // line longer than the reader looks, or header lines past the limit (waiting on would hold
-  // the transfer until the server closes, and it would end with this error then).
+  // The connection closed before the response was complete, was reset or failed otherwise
+  // (which ends no body), went quiet, or the transfer ran out of time; and a response that
+  // could only end so: a line longer than the reader looks, or header lines past the limit
+  // (waiting on would hold the transfer until the server closes, and it would end with this
+  // error then).
   kHttpErrorClosed = 3,
 };
 enum HttpDestination : int32_t { kHttpToFile = 0, kHttpToMemory = 1 };

@@ -104,6 +104,13 @@ std::string Body(size_t size) {
   return body;
 }
 
+// The number of the socket a running transfer reads from.
+int TransferSocket(int slot) {
+  const rt::HttpRecord* rec = rt::GetHttpState().records[slot];
+  const rt::NetSocketRecord* net = rec ? rt::FindNetWorkRecord(rec->netHandle) : nullptr;
+  return net ? net->socket : platform::kNoSocket;
+}
+
 // Transfers against a server played by the test on the in-memory sockets: every piece of
 // the response, the close and the client's steps come in the order the test gives, so no
 // outcome depends on how fast anything runs.
@@ -432,6 +439,38 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
   }
 }
 
+// On the system's sockets, as on the double: a transfer that met a reset gives its socket's
+// number back, and the next transfer under it ends its body without a length whole at the
+// orderly close.
+TEST_F(HttpLoopbackTest, ASocketNumberGivenAgainCarriesNoResetOfTheLastTransfer) {
+  const std::string path = rt_.dir().File("download.bin");
+  const std::string body = Body(9000);
+  const std::vector<std::string> response = {"HTTP/1.0 200 OK\r\n\r\n" + body};
+  testing_support::WriteFileBytes(path, "an earlier download");
+  int socket = platform::kNoSocket;
+  // Runs a transfer against the server to its end; its result.
+  auto fetch = [&](bool reset) {
+    TestHttpServer server(response, reset);
+    const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
+    EXPECT_NE(slot, -1);
+    socket = TransferSocket(slot);
+    int result = rt::kHttpRunning;
+    EXPECT_TRUE(WaitFor([&] {
+      rt::ProcessNetWorkMessage(1);
+      rt::ProcessAllHttpHandles();
+      rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
+      return result != rt::kHttpRunning;
+    }));
+    rt::DeleteHttpHandle(slot);
+    return result;
+  };
+  ASSERT_EQ(fetch(true), rt::kHttpFailed);
+  const int reset = socket;
+  EXPECT_EQ(fetch(false), rt::kHttpDone);
+  EXPECT_EQ(socket, reset) << "the system gives the number again";
+  EXPECT_EQ(testing_support::ReadFileBytes(path), body);
+}
+
 // Bodies saved to a file count past 2^31 bytes, with or without a length. The transfer is
 // set forward as if two gigabytes less a few bytes had come already.
 TEST_F(HttpClientTest, AFileBodyCountsPastThirtyOneBits) {
@@ -616,6 +655,81 @@ TEST_F(HttpClientTest, OnlyAWholeBodyReplacesTheFile) {
   EXPECT_EQ(rt::StartHttpGet(kLoopback, port, "/", path.c_str(), nullptr), -1);
   EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
   EXPECT_EQ(litter(), std::vector<std::string>{});
+}
+
+// Only the server's orderly close ends a body without a length: a connection that fails in
+// any other way cuts it, whether the client read the bytes before the failure or meets it
+// with them still waiting. The transfer fails, and the earlier file stays.
+TEST_F(HttpClientTest, EveryFailureOfTheConnectionCutsABodyWithoutLength) {
+  const std::string path = rt_.dir().File("download.bin");
+  const std::string earlier = "an earlier download";
+  const std::string part = Body(5000);
+  const std::string response = "HTTP/1.0 200 OK\r\n\r\n" + part;
+  const struct {
+    const char* name;
+    int error;  // what the client's socket meets; ECONNRESET: the server resets the connection
+  } failures[] = {
+      {"reset", ECONNRESET},
+      {"aborted", ECONNABORTED},
+      {"timed out", ETIMEDOUT},
+      {"host unreachable", EHOSTUNREACH},
+      {"network unreachable", ENETUNREACH},
+  };
+  for (const auto& f : failures) {
+    for (const bool readBefore : {true, false}) {
+      for (const bool toFile : {true, false}) {
+        SCOPED_TRACE(std::string(f.name) + (readBefore ? ", after the part was read" : ", the part waiting") +
+                     (toFile ? ", to a file" : ", to memory"));
+        testing_support::WriteFileBytes(path, earlier);
+        void* block = nullptr;
+        const int slot = rt::StartHttpGet(kLoopback, port_, "/", toFile ? path.c_str() : nullptr, &block);
+        ASSERT_NE(slot, -1);
+        const int client = TransferSocket(slot);
+        const int peer = Accept();
+        Step(1);
+        fake_.Send(peer, response.data(), static_cast<int>(response.size()));
+        if (readBefore) {
+          Step(4);
+          ASSERT_EQ(Received(slot), static_cast<int64_t>(part.size()));
+        }
+        if (f.error == ECONNRESET) {
+          fake_.Reset(peer);
+        } else {
+          fake_.Fail(client, f.error);
+        }
+        for (int i = 0; i < kStepsAfterClose && Result(slot) == rt::kHttpRunning; ++i) Step(1);
+        EXPECT_EQ(Result(slot), rt::kHttpFailed);
+        EXPECT_EQ(Error(slot), rt::kHttpErrorClosed);
+        EXPECT_EQ(testing_support::ReadFileBytes(path), earlier);
+        EXPECT_EQ(block, nullptr);
+        rt::DeleteHttpHandle(slot);
+        if (f.error != ECONNRESET) fake_.Close(peer);
+      }
+    }
+  }
+}
+
+// The system gives a closed socket's number to the next socket: the reset that ended the
+// last transfer under the number is no part of the next one, whose body without a length
+// ends whole at its server's orderly close.
+TEST_F(HttpClientTest, ASocketNumberGivenAgainCarriesNoResetOfTheLastTransfer) {
+  const std::string path = rt_.dir().File("download.bin");
+  const std::string body = Body(5000);
+  const std::vector<Piece> response = {{"HTTP/1.0 200 OK\r\n\r\n" + body, 4}};
+  testing_support::WriteFileBytes(path, "an earlier download");
+  int slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+  ASSERT_NE(slot, -1);
+  const int reset = TransferSocket(slot);
+  ASSERT_EQ(Serve(slot, response, nullptr, true), rt::kHttpFailed);
+  rt::DeleteHttpHandle(slot);
+
+  slot = rt::StartHttpGet(kLoopback, port_, "/", path.c_str(), nullptr);
+  ASSERT_NE(slot, -1);
+  ASSERT_EQ(TransferSocket(slot), reset) << "the number comes back";
+  EXPECT_EQ(Serve(slot, response), rt::kHttpDone);
+  EXPECT_EQ(Error(slot), rt::kHttpErrorNone);
+  EXPECT_EQ(testing_support::ReadFileBytes(path), body);
+  rt::DeleteHttpHandle(slot);
 }
 
 // A file takes one body at a time: while a transfer writes it, a second one to it does not
