@@ -18,6 +18,7 @@
 #include "runtime/display/graph_manager.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_present.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"
@@ -351,6 +352,76 @@ TEST(DisplayDeviceFlipTest, FrontScreenDrawsShowAtOnce) {
       EXPECT_EQ(Rgb(device.ShownPixel(15, 15)), 0xFFFF00u);
     }
     EXPECT_EQ(display.runtime().Log().find("ビューポートのセットに失敗しました"), std::string::npos);
+  }
+}
+
+// A copy between two device surfaces writes only into its destination, whichever of the two
+// ways start-up chose (the device's 1:1 copy, or through the surfaces' device contexts): a
+// rectangle reaching past any edge of the destination leaves the pixels beyond as they were,
+// and the rows before and after, where a row run past its end would land.
+TEST(DisplayDeviceCopyTest, ACopyReachingPastAnEdgeWritesOnlyIntoTheDestination) {
+  RecordingDisplayDevice device;
+  RunningDisplay display(32, &device);
+  ASSERT_TRUE(display.started());
+  auto make = [&](int width, int height) {
+    platform::SurfaceDesc desc;
+    desc.kind = platform::SurfaceKind::kOffscreenPlain;
+    desc.width = width;
+    desc.height = height;
+    desc.format = platform::Xrgb8888Format();
+    return device.CreateSurface(desc);
+  };
+  constexpr int kSourceW = 14, kSourceH = 12, kDestW = 10, kDestH = 8;
+  constexpr uint32_t kUntouched = 0xABCDEF;
+  platform::DeviceSurface* source = make(kSourceW, kSourceH);
+  platform::DeviceSurface* dest = make(kDestW, kDestH);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(dest, nullptr);
+  auto sourcePixel = [](int x, int y) { return static_cast<uint32_t>(0x100000 * (x + 1) + 0x100 * (y + 1) + 1); };
+  platform::LockedPixels locked;
+  ASSERT_EQ(device.Lock(source, nullptr, &locked), 0);
+  for (int y = 0; y < kSourceH; ++y) {
+    for (int x = 0; x < kSourceW; ++x) {
+      const uint32_t v = sourcePixel(x, y);
+      std::memcpy(locked.pixels + y * locked.pitch + x * 4, &v, 4);
+    }
+  }
+  device.Unlock(source);
+
+  const struct {
+    const char* what;
+    int x, y;
+    RECT rect;
+  } copies[] = {
+      {"past the left edge", -3, 2, {0, 0, 6, 4}},
+      {"past the top edge", 2, -3, {0, 0, 6, 4}},
+      {"past the right edge", 7, 2, {0, 0, 6, 4}},
+      {"past the bottom edge", 2, 6, {0, 0, 6, 4}},
+      {"past the right and bottom edges from inside the source", 6, 5, {5, 4, 13, 10}},
+      {"past every edge", -2, -3, {0, 0, kSourceW, kSourceH}},
+  };
+  for (const int method : {0, 1}) {
+    for (const auto& c : copies) {
+      SCOPED_TRACE(std::string(method == 0 ? "the device's copy, " : "through device contexts, ") + c.what);
+      ASSERT_EQ(device.ColorFill(dest, nullptr, kUntouched), 0);
+      EXPECT_EQ(rt::CopySurfaceRect(dest, source, c.x, c.y, &c.rect, method), 0);
+      ASSERT_EQ(device.Lock(dest, nullptr, &locked), 0);
+      int wrong = 0;
+      for (int y = 0; y < kDestH; ++y) {
+        for (int x = 0; x < kDestW; ++x) {
+          const int sx = c.rect.left + x - c.x, sy = c.rect.top + y - c.y;
+          const bool copied = sx >= c.rect.left && sx < c.rect.right && sy >= c.rect.top && sy < c.rect.bottom;
+          uint32_t v = 0;
+          std::memcpy(&v, locked.pixels + y * locked.pitch + x * 4, 4);
+          const uint32_t expected = copied ? sourcePixel(sx, sy) : kUntouched;
+          if ((v & 0xFFFFFF) != expected && ++wrong <= 3) {
+            ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << v << ", expected " << expected;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      device.Unlock(dest);
+    }
   }
 }
 
