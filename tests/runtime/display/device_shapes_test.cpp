@@ -16,6 +16,7 @@
 #include "runtime/core/startup/main_window.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
 #include "runtime/core/window.h"

@@ -15,6 +15,7 @@
 #include "platform/display/display_device.h"
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/display/graph_manager.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
