@@ -178,7 +178,10 @@ class DisplayDevice {
   bool has3D() const { return open3D_; }
   int SetRenderTarget(DeviceSurface* target);
   DeviceSurface* renderTarget() const { return state3D_.target; }
-  // -1 for an empty viewport or one outside the target.
+  // -1 for an empty viewport or one outside the target. On a windowed primary the viewport
+  // and the vertices drawn are in desktop coordinates, as the 2D calls take them: the
+  // viewport may lie anywhere on the desktop, the state keeps its part over the client area
+  // in the surface's own pixels, and a draw with none of it draws nothing.
   int SetViewport(const Viewport3D& viewport);
   int SetRenderState(RenderState state, uint32_t value);
   int SetTextureStageState(int stage, StageState state, uint32_t value);
@@ -214,7 +217,8 @@ class DisplayDevice {
   virtual bool ReadFrame(const LockedPixels& primary, std::vector<uint32_t>* xrgb, int* width, int* height);
   virtual bool AllowSurface(const SurfaceDesc& desc) { return true; }
   // The platform's 3D part: draws the vertices (already checked) under the state into the
-  // target; false when it cannot. The double only records.
+  // target, both in the target's own pixels (a windowed primary's moved off the desktop);
+  // false when it cannot. The double only records.
   virtual bool Render3D(const Device3DState& /*state*/, PrimitiveKind /*kind*/, uint32_t /*layout*/,
                         const void* /*vertices*/, int /*count*/) {
     return true;

@@ -141,13 +141,20 @@ int DisplayDevice::SetRenderTarget(DeviceSurface* target) {
   return kDeviceOk;
 }
 
+// A windowed primary is addressed in desktop coordinates, as by the 2D calls: the part of the
+// viewport over the client area is kept, in the surface's own pixels (none: nothing is drawn).
 int DisplayDevice::SetViewport(const Viewport3D& v) {
   if (!Check("SetViewport", {v.x, v.y, v.width, v.height}) || !open3D_ || !state3D_.target) return kDeviceFailed;
-  if (v.width <= 0 || v.height <= 0 || v.x < 0 || v.y < 0 || v.x + v.width > state3D_.target->width ||
-      v.y + v.height > state3D_.target->height) {
+  DeviceSurface* t = state3D_.target;
+  if (v.width <= 0 || v.height <= 0) return kDeviceFailed;
+  Rect r{v.x, v.y, v.x + v.width, v.y + v.height};
+  if (t->windowed) {
+    SyncPrimarySize(t);
+    r = Intersection(ToSurface(t, r), Rect{0, 0, t->width, t->height});
+  } else if (!Contains(Rect{0, 0, t->width, t->height}, r)) {
     return kDeviceFailed;
   }
-  state3D_.viewport = v;
+  state3D_.viewport = Viewport3D{r.left, r.top, r.Width(), r.Height(), v.minZ, v.maxZ};
   return kDeviceOk;
 }
 
@@ -229,7 +236,26 @@ int DisplayDevice::DrawPrimitive(PrimitiveKind kind, uint32_t layout, const void
   for (DeviceSurface* tex : state3D_.texture) {
     if (tex && (tex->lost || tex->locked)) return kDeviceFailed;
   }
-  return Render3D(state3D_, kind, layout, vertices, count) ? kDeviceOk : kDeviceFailed;
+  const Viewport3D& v = state3D_.viewport;
+  if (v.width <= 0 || v.height <= 0) return kDeviceOk;  // a viewport beside the window's client area
+  // The vertices of a draw on a windowed primary are in desktop coordinates: the platform
+  // draws them in the surface's own pixels.
+  const Rect origin = ToSurface(t, Rect{0, 0, 0, 0});
+  if (origin.left == 0 && origin.top == 0) {
+    return Render3D(state3D_, kind, layout, vertices, count) ? kDeviceOk : kDeviceFailed;
+  }
+  const int size = VertexSize(layout);
+  const auto* from = static_cast<const uint8_t*>(vertices);
+  std::vector<uint8_t> moved(from, from + static_cast<size_t>(count) * size);
+  for (int i = 0; i < count; ++i) {
+    float xy[2];
+    uint8_t* at = moved.data() + static_cast<size_t>(i) * size;
+    std::memcpy(xy, at, sizeof xy);
+    xy[0] += static_cast<float>(origin.left);
+    xy[1] += static_cast<float>(origin.top);
+    std::memcpy(at, xy, sizeof xy);
+  }
+  return Render3D(state3D_, kind, layout, moved.data(), count) ? kDeviceOk : kDeviceFailed;
 }
 
 int DisplayDevice::DrawIndexedPrimitive(PrimitiveKind kind, uint32_t layout, const void* vertices, int vertexCount,

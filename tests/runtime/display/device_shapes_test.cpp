@@ -3,6 +3,7 @@
 // in a real window (run under a virtual X server by its ctest entry).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,8 +16,12 @@
 #include "runtime/core/startup/main_window.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/core/window.h"
+#include "runtime/image/graph_load.h"
+#include "runtime/image/graph_table.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/golden_image.h"
 
@@ -98,6 +103,57 @@ TEST(GlDevice3DTest, ShapesThroughTheGlDeviceMatchTheSoftwareDisplay) {
   ASSERT_EQ(height, 600);
   EXPECT_TRUE(
       testing_support::MatchesGolden(RT_GOLDEN_DIR, "shapes", testing_support::XrgbToRgb(shown), 800, 600, kShapeGlTolerance, "shapes.gl"));
+}
+
+// In a window the runtime draws on the front screen in desktop coordinates (the primary is
+// the whole desktop to it): the GL device's 3D side puts the shapes and graphs into the client
+// area where they were drawn, cut to the draw area, where a capture of the front screen finds
+// them; and it takes the viewport of the front screen from start-up on.
+TEST(GlDevice3DTest, FrontScreenDrawsInAWindowLandWhereTheyAreDrawn) {
+  if (!testing_support::HasDisplay()) GTEST_SKIP() << "no X display";
+  ScopedTempDir dir;
+  platform::DisplayDevice* device = testing_support::StartGlWindow();
+  ASSERT_NE(device, nullptr) << "no OpenGL device in the window: " << ReadFileBytes(dir.File("Log.txt"));
+  rt::SetWaitVSyncFlag(0);
+  ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
+  const platform::Rect client = rt::GetWindowState().session.clientRect;
+  const int graph = rt::MakeGraph(16, 16, 1, 0, 0);
+  ASSERT_NE(graph, -1);
+  ASSERT_EQ(rt::FillGraph(graph, 0, 255, 0, 255), 0);
+  ASSERT_EQ(SetDrawScreen(kDrawScreenFront), 0);
+  ClearDrawScreen();
+  EXPECT_EQ(DrawBox(0, 0, 20, 20, GetColor(255, 0, 0), 1), 0);
+  EXPECT_EQ(DrawGraph(40, 40, graph, 0), 0);
+  // Cut to the draw area (the 3D side's viewport), and read back from the front screen.
+  rt::SetDrawArea(300, 300, 310, 310);
+  EXPECT_EQ(DrawBox(290, 290, 320, 320, GetColor(0, 0, 255), 1), 0);
+  rt::SetDrawArea(0, 0, 800, 600);
+  const int captured = rt::MakeGraph(20, 20, 1, 0, 0);
+  ASSERT_NE(captured, -1);
+  ASSERT_EQ(rt::GetDrawScreenGraph(0, 0, 20, 20, captured, 1), 0);
+  EXPECT_EQ(DrawGraph(100, 100, captured, 0), 0);
+  const testing_support::ShownFrame frame = testing_support::EndGlWindow(device);
+  ASSERT_TRUE(frame.read);
+  ASSERT_EQ(frame.width, 800);
+  ASSERT_TRUE(client.left != 0 || client.top != 0) << "the window lies where desktop and client coordinates agree";
+  auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(0, 0), 0xFF0000u);
+  EXPECT_EQ(at(19, 19), 0xFF0000u);
+  EXPECT_EQ(at(20, 20), 0u);
+  EXPECT_EQ(at(40, 40), 0x00FF00u);
+  EXPECT_EQ(at(55, 55), 0x00FF00u);
+  EXPECT_EQ(at(56, 56), 0u);
+  EXPECT_EQ(at(300, 300), 0x0000FFu);
+  EXPECT_EQ(at(309, 309), 0x0000FFu);
+  EXPECT_EQ(at(299, 299), 0u);
+  EXPECT_EQ(at(310, 310), 0u);
+  EXPECT_EQ(at(100, 100), 0xFF0000u);
+  EXPECT_EQ(at(119, 119), 0xFF0000u);
+  EXPECT_EQ(at(120, 120), 0u);
+  // Nothing where the client origin would have moved them.
+  EXPECT_EQ(at(std::min(client.left + 5, 799), std::min(client.top + 5, 599)), 0u);
+  EXPECT_EQ(at(std::min(client.left + 45, 799), std::min(client.top + 45, 599)), 0u);
+  EXPECT_EQ(ReadFileBytes(dir.File("Log.txt")).find("ビューポートのセットに失敗しました"), std::string::npos);
 }
 
 }  // namespace

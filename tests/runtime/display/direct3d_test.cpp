@@ -205,6 +205,9 @@ TEST_F(Device3DTest, TextureFilterAndViewportRules) {
   EXPECT_EQ(rt::G_D3D_SetTextureFilter(2), -1);
   EXPECT_EQ(rt::GetD3DGlobals().devices[0].filterMode, 1);
 
+  // An area of the back screen, sent while the device draws there (the window's primary,
+  // where the device starts, is addressed in desktop coordinates).
+  ASSERT_EQ(rt::G_D3D_SetDeviceRenderTarget(0, rt::GetOutputSurfaces().backSurface), 0);
   const RECT area{10, 20, 110, 70};
   EXPECT_EQ(rt::G_D3D_SetViewport(area), 0);
   device_.calls.clear();

@@ -3,14 +3,23 @@
 // surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/display/display_device.h"
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
+#include "runtime/display/draw_state.h"
 #include "runtime/display/graph_manager.h"
 #include "runtime/display/screen_flip.h"
 #include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_present.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"
@@ -245,14 +254,176 @@ TEST(DisplayDeviceFlipTest, VerticalBlankWaitFollowsTheFlag) {
   EXPECT_EQ(device.vblankWaits, waits + 1);
 }
 
+// The part of the window's client area that the draws since `shownBefore` and `drawsBefore`
+// reached: the shown pixels that changed, and where the device's 3D side drew (the double
+// records those draws without drawing them): the pixels whose centres lie inside the
+// vertices' bounds, cut to the viewport. Empty: {0, 0, 0, 0}.
+using Area = std::array<int, 4>;
+Area Reached(const RecordingDisplayDevice& device, const std::vector<uint8_t>& shownBefore, size_t drawsBefore) {
+  Area a{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  auto add = [&](int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    a = Area{std::min(a[0], left), std::min(a[1], top), std::max(a[2], right), std::max(a[3], bottom)};
+  };
+  const int bytes = device.shownBits / 8;
+  if (bytes > 0 && shownBefore.size() == device.shownPixels.size()) {
+    for (int y = 0; y < device.shownHeight; ++y) {
+      for (int x = 0; x < device.shownWidth; ++x) {
+        const size_t at = (static_cast<size_t>(y) * device.shownWidth + x) * bytes;
+        if (std::memcmp(&shownBefore[at], &device.shownPixels[at], static_cast<size_t>(bytes)) != 0) {
+          add(x, y, x + 1, y + 1);
+        }
+      }
+    }
+  }
+  for (size_t i = drawsBefore; i < device.draws.size(); ++i) {
+    const RecordingDisplayDevice::RecordedDraw& d = device.draws[i];
+    EXPECT_EQ(d.state.target, rt::GetOutputSurfaces().primarySurface);
+    const int size = platform::VertexSize(d.layout);
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (int v = 0; v < d.count; ++v) {
+      float xy[2];
+      std::memcpy(xy, d.vertices.data() + static_cast<size_t>(v) * size, sizeof xy);
+      left = std::min(left, xy[0]);
+      top = std::min(top, xy[1]);
+      right = std::max(right, xy[0]);
+      bottom = std::max(bottom, xy[1]);
+    }
+    const platform::Viewport3D& vp = d.state.viewport;
+    add(std::max(static_cast<int>(std::ceil(left)), vp.x), std::max(static_cast<int>(std::ceil(top)), vp.y),
+        std::min(static_cast<int>(std::ceil(right)), vp.x + vp.width),
+        std::min(static_cast<int>(std::ceil(bottom)), vp.y + vp.height));
+  }
+  return a[0] == INT_MAX ? Area{0, 0, 0, 0} : a;
+}
+
+// In a window the runtime draws on the front screen in desktop coordinates (the primary is
+// the whole desktop to it): the device's surfaces and its 3D side alike put each draw into
+// the client area where it was drawn, cut to the draw area, and the 3D side takes the
+// viewport that goes with it. In full screen the two coordinates are one.
 TEST(DisplayDeviceFlipTest, FrontScreenDrawsShowAtOnce) {
+  const struct {
+    const char* what;
+    bool with3D, fullScreen;
+  } devices[] = {
+      {"a device without a 3D side, in a window", false, false},
+      {"a device with its 3D side, in a window", true, false},
+      {"a device with its 3D side, in full screen", true, true},
+  };
+  for (const auto& device3D : devices) {
+    SCOPED_TRACE(device3D.what);
+    RecordingDisplayDevice device(device3D.with3D);
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started());
+    if (device3D.fullScreen) {
+      ASSERT_EQ(ChangeWindowMode(0), 0);
+      ASSERT_EQ(Client(display).left, 0);
+    } else {
+      const platform::Rect client = Client(display);
+      ASSERT_TRUE(client.left != 0 && client.top != 0) << "the window lies where desktop and client coordinates differ";
+    }
+    ASSERT_EQ(rt::GetScreenStateRecord().path.DeviceRendering(), device3D.with3D);
+    const int graph = display.LoadPicture("q.png", Quarters());
+    ASSERT_NE(graph, -1);
+    SetDrawScreen(kDrawScreenFront);
+    const struct {
+      const char* what;
+      std::function<int()> draw;
+      Area reached;
+    } draws[] = {
+        {"a box", [] { return DrawBox(10, 10, 20, 20, GetColor(255, 255, 0), 1); }, {10, 10, 20, 20}},
+        {"a graph", [&] { return DrawGraph(40, 40, graph, 0); }, {40, 40, 56, 56}},
+        {"a box cut by the draw area",
+         [] {
+           rt::SetDrawArea(105, 0, 800, 108);
+           const int result = DrawBox(100, 100, 120, 120, GetColor(0, 255, 255), 1);
+           rt::SetDrawArea(0, 0, 800, 600);
+           return result;
+         },
+         {105, 100, 120, 108}},
+    };
+    for (const auto& d : draws) {
+      const std::vector<uint8_t> shown = device.shownPixels;
+      const size_t drawn = device.draws.size();
+      EXPECT_EQ(d.draw(), 0) << d.what;
+      EXPECT_EQ(Reached(device, shown, drawn), d.reached) << d.what;
+      EXPECT_EQ(device.draws.size() > drawn, device3D.with3D) << d.what << ": drawn by the 3D side";
+    }
+    if (!device3D.with3D) {
+      EXPECT_EQ(Rgb(device.ShownPixel(15, 15)), 0xFFFF00u);
+    }
+    EXPECT_EQ(display.runtime().Log().find("ビューポートのセットに失敗しました"), std::string::npos);
+  }
+}
+
+// A copy between two device surfaces writes only into its destination, whichever of the two
+// ways start-up chose (the device's 1:1 copy, or through the surfaces' device contexts): a
+// rectangle reaching past any edge of the destination leaves the pixels beyond as they were,
+// and the rows before and after, where a row run past its end would land.
+TEST(DisplayDeviceCopyTest, ACopyReachingPastAnEdgeWritesOnlyIntoTheDestination) {
   RecordingDisplayDevice device;
   RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
-  SetDrawScreen(kDrawScreenFront);
-  DrawBox(10, 10, 20, 20, GetColor(255, 255, 0), 1);
-  EXPECT_EQ(Rgb(device.ShownPixel(15, 15)), 0xFFFF00u);
-  EXPECT_EQ(Rgb(device.ShownPixel(25, 25)), 0u);
+  auto make = [&](int width, int height) {
+    platform::SurfaceDesc desc;
+    desc.kind = platform::SurfaceKind::kOffscreenPlain;
+    desc.width = width;
+    desc.height = height;
+    desc.format = platform::Xrgb8888Format();
+    return device.CreateSurface(desc);
+  };
+  constexpr int kSourceW = 14, kSourceH = 12, kDestW = 10, kDestH = 8;
+  constexpr uint32_t kUntouched = 0xABCDEF;
+  platform::DeviceSurface* source = make(kSourceW, kSourceH);
+  platform::DeviceSurface* dest = make(kDestW, kDestH);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(dest, nullptr);
+  auto sourcePixel = [](int x, int y) { return static_cast<uint32_t>(0x100000 * (x + 1) + 0x100 * (y + 1) + 1); };
+  platform::LockedPixels locked;
+  ASSERT_EQ(device.Lock(source, nullptr, &locked), 0);
+  for (int y = 0; y < kSourceH; ++y) {
+    for (int x = 0; x < kSourceW; ++x) {
+      const uint32_t v = sourcePixel(x, y);
+      std::memcpy(locked.pixels + y * locked.pitch + x * 4, &v, 4);
+    }
+  }
+  device.Unlock(source);
+
+  const struct {
+    const char* what;
+    int x, y;
+    RECT rect;
+  } copies[] = {
+      {"past the left edge", -3, 2, {0, 0, 6, 4}},
+      {"past the top edge", 2, -3, {0, 0, 6, 4}},
+      {"past the right edge", 7, 2, {0, 0, 6, 4}},
+      {"past the bottom edge", 2, 6, {0, 0, 6, 4}},
+      {"past the right and bottom edges from inside the source", 6, 5, {5, 4, 13, 10}},
+      {"past every edge", -2, -3, {0, 0, kSourceW, kSourceH}},
+  };
+  for (const int method : {0, 1}) {
+    for (const auto& c : copies) {
+      SCOPED_TRACE(std::string(method == 0 ? "the device's copy, " : "through device contexts, ") + c.what);
+      ASSERT_EQ(device.ColorFill(dest, nullptr, kUntouched), 0);
+      EXPECT_EQ(rt::CopySurfaceRect(dest, source, c.x, c.y, &c.rect, method), 0);
+      ASSERT_EQ(device.Lock(dest, nullptr, &locked), 0);
+      int wrong = 0;
+      for (int y = 0; y < kDestH; ++y) {
+        for (int x = 0; x < kDestW; ++x) {
+          const int sx = c.rect.left + x - c.x, sy = c.rect.top + y - c.y;
+          const bool copied = sx >= c.rect.left && sx < c.rect.right && sy >= c.rect.top && sy < c.rect.bottom;
+          uint32_t v = 0;
+          std::memcpy(&v, locked.pixels + y * locked.pitch + x * 4, 4);
+          const uint32_t expected = copied ? sourcePixel(sx, sy) : kUntouched;
+          if ((v & 0xFFFFFF) != expected && ++wrong <= 3) {
+            ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << v << ", expected " << expected;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      device.Unlock(dest);
+    }
+  }
 }
 
 // Graphs on video-memory surfaces lose their pixels with the device's surfaces; the flip

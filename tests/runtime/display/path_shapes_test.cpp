@@ -13,6 +13,11 @@
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/graph_manager.h"
+#include "runtime/image/graph_load.h"
+#include "runtime/image/graph_table.h"
+#include "runtime/image/surface_2d.h"
+#include "runtime/image/surface_data.h"
 #include "runtime/image/display_state.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/memimg_fixture.h"
@@ -176,18 +181,52 @@ TEST(PathShapesTable, EveryShapeOfThePathHasARow) {
 }
 
 // On the device with its 3D side, each shape is drawn by the 3D side where its row says so,
-// and otherwise in software on the device's surfaces.
+// and otherwise in software on the device's surfaces; on a draw screen kept in memory (a graph
+// of a software image) the 3D side draws none of them: they go into the graph.
 TEST(PathShapesOnTheDevice, TheRowsSayWhichTheThreeDSideDraws) {
   platform::RecordingDisplayDevice device{true};
   testing_support::RunningDisplay display(32, &device);
   ASSERT_TRUE(display.started());
   ASSERT_TRUE(rt::GetScreenStateRecord().path.DeviceRendering());
-  for (const EntryCall& e : kEntries) {
-    rt::G_D3D_EndScene();
-    device.draws.clear();
-    EXPECT_EQ(e.publicCall(), 0) << e.name;
-    rt::G_D3D_EndScene();
-    EXPECT_EQ(!device.draws.empty(), e.byDevice) << e.name;
+  rt::GraphSettings& settings = rt::GetGraphManager().settings;
+  const int keptMemory = settings.systemMemoryImage;
+  settings.systemMemoryImage = 1;
+  const int memoryGraph = rt::MakeGraph(16, 16, 0, 0, 0);
+  settings.systemMemoryImage = keptMemory;
+  ASSERT_NE(memoryGraph, -1);
+  const rt::GraphRecord* record = rt::GetGraphRecord(memoryGraph);
+  const rt::Surface2D* piece = rt::GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
+  ASSERT_NE(piece, nullptr);
+  rt::SurfaceData* data = rt::GetSurfaceData(piece->surfaceData);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->software, 1);
+  rt::MEMIMG& image = data->image;
+  auto drawnInGraph = [&] {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) n += (ReadPixel(image, x, y) & 0xFFFFFF) != 0;
+    }
+    return n;
+  };
+  const struct {
+    const char* what;
+    int screen;
+    bool inMemory;
+  } targets[] = {
+      {"the back screen", kDrawScreenBack, false},
+      {"a graph kept in memory", memoryGraph, true},
+  };
+  for (const auto& t : targets) {
+    ASSERT_EQ(SetDrawScreen(t.screen), 0) << t.what;
+    for (const EntryCall& e : kEntries) {
+      rt::FillGraph(memoryGraph, 0, 0, 0, 0);
+      rt::G_D3D_EndScene();
+      device.draws.clear();
+      EXPECT_EQ(e.publicCall(), 0) << t.what << ": " << e.name;
+      rt::G_D3D_EndScene();
+      EXPECT_EQ(!device.draws.empty(), e.byDevice && !t.inMemory) << t.what << ": " << e.name;
+      EXPECT_EQ(drawnInGraph() > 0, t.inMemory) << t.what << ": " << e.name;
+    }
   }
 }
 

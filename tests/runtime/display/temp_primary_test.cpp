@@ -76,4 +76,28 @@ TEST_F(TempPrimaryTest, TheTimerShowsFrontScreenDrawsAndLeavingTheFrontScreenSho
   EXPECT_EQ(screen.tempPrimaryTimerArmed, 0);
 }
 
+// Aiming at the front screen fills the temporary primary from what the window shows, every
+// time: what is drawn on the front screen then comes over the last frame, not over what the
+// temporary primary held before.
+TEST_F(TempPrimaryTest, AimingAtTheFrontScreenFillsItFromTheWindow) {
+  const struct {
+    const char* what;
+    uint32_t frame;
+  } frames[] = {{"a green frame", 0x00FF00}, {"then a blue one", 0x0000FF}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.what);
+    SetDrawScreen(kDrawScreenBack);
+    DrawBox(0, 0, 800, 600, GetColor((f.frame >> 16) & 255, (f.frame >> 8) & 255, f.frame & 255), 1);
+    ASSERT_EQ(FlipScreen(), 0);
+    ASSERT_EQ(Shown(400, 300), f.frame);
+    SetDrawScreen(kDrawScreenFront);
+    DrawBox(10, 10, 50, 50, GetColor(255, 0, 0), 1);
+    runtime_.clock().Sleep(rt::kTempPrimaryTimerMs + 1);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(Shown(20, 20), 0xFF0000u);
+    EXPECT_EQ(Shown(400, 300), f.frame);
+    EXPECT_EQ(Shown(799, 599), f.frame);
+  }
+}
+
 }  // namespace
