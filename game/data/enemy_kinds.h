@@ -430,6 +430,27 @@ static_assert([] {
   return true;
 }(), "every routine finds the sheets it draws with in its row");
 
+// A sheet number is one file: a slot holds one picture, so rows listing the same sheet list
+// the same path (a variant that took another kind's number would be drawn with that kind's art).
+constexpr bool SamePath(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (; *a != 0 && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+static_assert([] {
+  for (const EnemyKindRow& a : kEnemyKinds) {
+    for (const EnemySheetFile& fa : a.sheets) {
+      for (const EnemyKindRow& b : kEnemyKinds) {
+        for (const EnemySheetFile& fb : b.sheets) {
+          if (fa.sheet != 0 && fa.sheet == fb.sheet && !SamePath(fa.path, fb.path)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}(), "a sheet number names one file in every row that lists it");
+
 // What a round does to a kind happens only to a kind the round meets: a dart or a ring's
 // knock-down needs the kinetic rounds, a jam the energy ones, a walking bomb both. (The laser's
 // defeat of the kinds from 17 on stays in the rows of 19 to 21, which no kinetic round meets.)
