@@ -430,6 +430,27 @@ static_assert([] {
   return true;
 }(), "every routine finds the sheets it draws with in its row");
 
+// A sheet number is one file: a slot holds one picture, so rows listing the same sheet list
+// the same path (a variant that took another kind's number would be drawn with that kind's art).
+constexpr bool SamePath(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (; *a != 0 && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+static_assert([] {
+  for (const EnemyKindRow& a : kEnemyKinds) {
+    for (const EnemySheetFile& fa : a.sheets) {
+      for (const EnemyKindRow& b : kEnemyKinds) {
+        for (const EnemySheetFile& fb : b.sheets) {
+          if (fa.sheet != 0 && fa.sheet == fb.sheet && !SamePath(fa.path, fb.path)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}(), "a sheet number names one file in every row that lists it");
+
 // What a round does to a kind happens only to a kind the round meets: a dart or a ring's
 // knock-down needs the kinetic rounds, a jam the energy ones, a walking bomb both. (The laser's
 // defeat of the kinds from 17 on stays in the rows of 19 to 21, which no kinetic round meets.)
@@ -443,6 +464,47 @@ static_assert([] {
   }
   return true;
 }(), "a row's effect of a round is on a kind that round meets");
+
+// The effects of a round a row may ask for that only a routine can carry out: a jam (the
+// row's jammedBySparks: the routine stands still while the stun timer runs down), a dart's
+// sleep (darts: the routine draws the sleeper and wakes it) and the walking bomb (walkingBomb:
+// sparks set it going, metal rounds blow it up). The rounds set the record's fields for any
+// kind; a routine that does not read them ignores the effect, so a row asks only for the
+// effects its routine honours.
+namespace row_effect {
+constexpr uint8_t kJam = 1, kSleep = 2, kWalkingBomb = 4;
+}
+constexpr uint8_t EffectsHonouredBy(EnemyRoutine routine) {
+  switch (routine) {
+    case EnemyRoutine::kFixedCamera:
+    case EnemyRoutine::kSweepingCamera:
+    case EnemyRoutine::kDrone:
+    case EnemyRoutine::kTurret: return row_effect::kJam;
+    case EnemyRoutine::kFootSoldier: return row_effect::kSleep;
+    case EnemyRoutine::kBombSoldier: return row_effect::kWalkingBomb;
+    case EnemyRoutine::kNone:
+    case EnemyRoutine::kLaserPointer:
+    case EnemyRoutine::kDischargeTube:
+    case EnemyRoutine::kFlower:
+    case EnemyRoutine::kSlime:
+    case EnemyRoutine::kFairy:
+    case EnemyRoutine::kSpawner: return 0;
+  }
+  return 0;
+}
+constexpr uint8_t EffectsOfRow(const EnemyKindRow& row) {
+  return static_cast<uint8_t>((row.jammedBySparks ? row_effect::kJam : 0) | (row.darts != DartSleep::kNone ? row_effect::kSleep : 0) |
+                              (row.walkingBomb ? row_effect::kWalkingBomb : 0));
+}
+constexpr bool RoutineHonoursRow(const EnemyKindRow& row) {
+  return (EffectsOfRow(row) & ~EffectsHonouredBy(row.routine)) == 0;
+}
+static_assert([] {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    if (!RoutineHonoursRow(row)) return false;
+  }
+  return true;
+}(), "a row's effect of a round is one its routine honours (EffectsHonouredBy)");
 
 // A kind the stage editor offers shows a picture of a placed one, cut from its own sheets.
 static_assert([] {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/enemy_kinds.h"
 #include "tests/tools/dataset/canvas_cells.h"
 
 namespace {
@@ -170,6 +171,26 @@ TEST(EnemyArt, PlayingMusicDoesNotLookLikeAiming) {
     ASSERT_GE(played.right, 0) << col;
     EXPECT_GT(played.bottom - played.top, (played.right - played.left) * 3 / 5) << "column " << col << " slants";
     EXPECT_GT(played.bottom, aimed.bottom + 15) << "column " << col << " is held at the hip";
+  }
+}
+
+// Every sheet a kind's row names is painted, and the picture the stage editor shows of an
+// offered kind holds a figure: a sheet listed without its painter would be a blank picture,
+// which the archives carry as readily as any other. (A kind without a routine is never
+// drawn, and its sheets are in no archive.)
+TEST(EnemyArt, EverySheetAKindNamesIsPaintedWhereItsEditorPictureIsCut) {
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    if (row.routine == EnemyRoutine::kNone) continue;
+    for (const EnemySheetFile& file : row.sheets) {
+      if (file.sheet == 0) continue;
+      const Canvas c = Paint(file.path);
+      EXPECT_GT(Painted(c, {0, 0, c.width(), c.height()}), 0) << "kind " << row.kind << ": " << file.path;
+      for (const EditorPicture& picture : row.pictures) {
+        if (picture.sheet != file.sheet) continue;
+        EXPECT_GT(Painted(c, {picture.sx, picture.sy, picture.w, picture.h}), 40)
+            << "kind " << row.kind << ": the editor's picture in " << file.path;
+      }
+    }
   }
 }
 
