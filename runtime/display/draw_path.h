@@ -8,7 +8,10 @@
 // The back end's public routines (G_DD_), the clear, the target change and the presentation
 // keep their names and call through the chosen one; the path calls none of them back (it
 // stands below the flip and the 3D side, which it reaches only through the device path's
-// overrides of SendDeviceBatch and EndScene3D). The path's inputs are set only through
+// overrides of SendDeviceBatch and EndScene3D, and below the rest of the display, which lends
+// it the device path and the restore after a lost present: DrawPathHooks; what it needs of the
+// device and the screen mode lies in screen_present.h and screen_format.h, on its floor).
+// The path's inputs are set only through
 // SetScreenFlag and SetDisplayDevice; everything else asks the chosen path
 // (ScreenState::path) its questions.
 #pragma once
@@ -183,13 +186,24 @@ DrawPath& CurrentDrawPath();
 // changed, the one without screens, whose draws refuse.
 DrawPath& DrawingPath();
 
-// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp, and the
-// device path with the 3D side's overrides, direct3d_draw_path.cpp).
+// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp; the
+// device path, the surfaces path with the 3D side's overrides, is the 3D side's and lent).
 DrawPath& NoScreenDrawPath();
 DrawPath& WindowSoftwareDrawPath();
 DrawPath& DeviceSoftwareDrawPath();
 DrawPath& SurfaceDrawPath();
-DrawPath& DeviceDrawPath();
+
+// The calls the path makes up into the display above it, which lends them as start-up begins
+// (display/lent_calls.cpp, LendDisplayCalls): the device path (direct3d_draw_path.cpp) and the
+// restore of every graph's surfaces after a present found them lost. Without them a device
+// with its 3D side is drawn through the surfaces path, and a lost present stays lost.
+struct DrawPathHooks {
+  DrawPath& (*devicePath)() = nullptr;
+  int (*restoreAllGraphSurfaces)() = nullptr;
+};
+DrawPathHooks& GetDrawPathHooks();
+// Restores the surfaces when a present's result says they were lost.
+void RestoreIfLost(int result);
 
 // Shared by the implementations.
 MEMIMG* SoftwareDrawImage();  // the target image, or the mask's while mask drawing is on
@@ -207,16 +221,5 @@ const MEMIMG* GetBlendGraphMemImg();
 // over a copied area of a device surface, as texture alpha expects of a screen capture.
 void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area);
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
-// Locked device memory described as an image in the screen's colour format.
-GraphImage ScreenFormatImage(const platform::LockedPixels& locked);
-int PresentFrontScreenRectOnDevice(const RECT& clipped);
-int FetchFrontScreenFromDevice();
-// The flip's parts on the device: where the back screen goes (false without the device's
-// screens), the software back screen copied there, the on-screen log drawn over the back
-// screen, and the restore after a present found the surfaces lost.
-bool BackScreenPlacement(RECT* source, RECT* dest);
-int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest);
-void DrawScreenLogIfShown();
-void RestoreIfLost(int result);
 
 }  // namespace rt

@@ -1,5 +1,6 @@
-# The floors check on small trees made here: each case adds one file to a tree whose one floor
-# is clean, and the check must pass or fail naming the file and what it includes.
+# The floors check on small trees made here: each case adds one file to a tree whose floors
+# (core, the draw path and the rest of the display) are clean, and the check must pass or fail
+# naming the file and what it includes.
 #   cmake -D CHECK=<floors_check.cmake> -D WORK_DIR=<scratch folder> -P floors_check_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,6 +16,8 @@ set(cases
   "tools|tools/archive/walk.cpp|#include <fcntl.h>\n|tools/archive/walk.cpp: includes <fcntl.h>"
   "quoted|runtime/core/extra.cpp|#include \"GL/gl.h\"\n|runtime/core/extra.cpp: includes \"GL/gl.h\", not a header of the project"
   "path|runtime/display/draw_path.cpp|#include \"runtime/display/draw_path.h\"\n|"
+  "on-path|runtime/display/screen_mode.cpp|#include \"runtime/display/surface_draw_path.h\"\n|"
+  "under-path|runtime/core/extra.cpp|#include \"runtime/display/draw_path.h\"\n|runtime/core/extra.cpp: includes runtime/display/draw_path.h, a floor above core"
   "flip|runtime/display/surface_draw_path.cpp|#include \"runtime/display/screen_flip.h\"\n|runtime/display/surface_draw_path.cpp: includes runtime/display/screen_flip.h"
   "3d|runtime/display/draw_path.h|#include \"runtime/display/direct3d.h\"\n|runtime/display/draw_path.h: includes runtime/display/direct3d.h"
   "3d-inside|runtime/display/draw_path.cpp|#include \"runtime/display/direct3d_internal.h\"\n|runtime/display/draw_path.cpp: includes runtime/display/direct3d_internal.h"
@@ -36,8 +39,11 @@ foreach(case ${cases})
   set(tree ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${tree})
   file(WRITE ${tree}/runtime/core/core.cpp "#include \"runtime/core/core.h\"\n#include <cstring>\n")
+  file(WRITE ${tree}/runtime/display/surface_draw_path.h "#include \"runtime/display/draw_path.h\"\n")
+  file(WRITE ${tree}/runtime/display/screen_flip.cpp "#include \"runtime/display/surface_draw_path.h\"\n")
   file(WRITE ${tree}/${path} "${text}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} -D FLOORS=core -P ${CHECK}
+  execute_process(COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} -D "FLOORS=core;drawpath;display"
+                          -D "DRAW_PATH=draw_path;surface_draw_path" -P ${CHECK}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(expected STREQUAL "")
     if(NOT result EQUAL 0)
