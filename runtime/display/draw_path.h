@@ -71,6 +71,12 @@ struct TriangleDraw {
   uint32_t fillColour = 0;
 };
 
+// The shapes the paths draw (the Put methods below, and the public draws that reach them),
+// one each. A shape drawn through DrawShape names its own here (DrawShape's template argument),
+// so a new shape cannot be drawn that way without its name; path_shapes_test.cpp holds a row
+// for each name and does not compile without it.
+enum class PathShape { kPixel, kFillBox, kLine, kCircle, kLineBox, kCount };
+
 class DrawPath {
  public:
   virtual ~DrawPath() = default;
@@ -85,25 +91,29 @@ class DrawPath {
                           int transparent, int mode2D, int useZ, const RECT& changed) = 0;
   virtual int PutLineList(const LineRecord* lines, int count) = 0;
 
-  // The shapes: each is its software raster routine run by DrawShape over the pixels it may
-  // touch; a path that draws a shape otherwise overrides it.
+  // The shapes (PathShape): each is its software raster routine run by DrawShape over the
+  // pixels it may touch; a path that draws a shape otherwise overrides it.
   virtual int PutPixel(int x, int y, uint32_t color) {
-    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
-                     [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
+    return DrawShape<PathShape::kPixel>(RECT{x, y, x + 1, y + 1}, color,
+                                        [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
   }
   virtual int PutFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
-    return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
-                     [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
+    return DrawShape<PathShape::kFillBox>(
+        RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
+        [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
   }
   virtual int PutLine(int x1, int y1, int x2, int y2, uint32_t color) {
-    return DrawShape(LineBox(x1, y1, x2, y2), color,
-                     [&](MEMIMG* image, uint32_t c) { DrawLineMemImg(image, x1, y1, x2, y2, c); });
+    return DrawShape<PathShape::kLine>(LineBox(x1, y1, x2, y2), color, [&](MEMIMG* image, uint32_t c) {
+      DrawLineMemImg(image, x1, y1, x2, y2, c);
+    });
   }
   virtual int PutCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
-    return DrawShape(CircleBox(x, y, radius), color,
-                     [&](MEMIMG* image, uint32_t c) { DrawCircleMemImg(image, x, y, radius, c, fillFlag); });
+    return DrawShape<PathShape::kCircle>(CircleBox(x, y, radius), color, [&](MEMIMG* image, uint32_t c) {
+      DrawCircleMemImg(image, x, y, radius, c, fillFlag);
+    });
   }
-  // The outline of the box with the corners in either order, one pixel wide, inside it.
+  // The outline of the box with the corners in either order, one pixel wide, inside it
+  // (PathShape::kLineBox, drawn as four lines).
   virtual int PutLineBox(int x1, int y1, int x2, int y2, uint32_t color);
   virtual int PutStretched(const StretchedDraw& draw) = 0;
   virtual int PutRotated(const RotatedDraw& draw) = 0;
@@ -143,9 +153,10 @@ class DrawPath {
   virtual bool HasScreens() const { return true; }
 
   // Runs a shape's raster routine on the image it is drawn into, with the colour in that
-  // image's format; box holds every pixel the routine may touch.
-  template <class Raster>
+  // image's format; box holds every pixel the routine may touch. The shape is the one drawn.
+  template <PathShape kShape, class Raster>
   int DrawShape(const RECT& box, uint32_t color, Raster raster) {
+    static_assert(kShape < PathShape::kCount, "a shape of PathShape");
     MEMIMG* image = BeginShape(box, &color);
     if (!image) return -1;
     raster(image, color);
