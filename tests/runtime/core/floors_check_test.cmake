@@ -61,6 +61,48 @@ foreach(case ${cases})
   endif()
 endforeach()
 
+# The draw path's headers against what the floors above define, read through a stand-in for nm
+# that prints each library's listing (written here, in nm's demangled form): a header that
+# declares a function the display defines fails, however the path uses it; one that declares
+# its own does not.
+set(fake_nm ${WORK_DIR}/fake_nm.sh)
+file(WRITE ${fake_nm} "#!/bin/sh\nfor last in \"$@\"; do :; done\ncat \"$last\"\n")
+file(CHMOD ${fake_nm} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+function(check_declared name declaration defining_floor definition expected)
+  set(tree ${WORK_DIR}/declared-${name})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/runtime/core/core.cpp "#include <cstring>\n")
+  file(WRITE ${tree}/runtime/display/draw_path.h "namespace rt {\n\n${declaration};\n\n}  // namespace rt\n")
+  file(WRITE ${tree}/runtime/display/screen_flip.cpp "#include \"runtime/display/draw_path.h\"\n")
+  foreach(floor core drawpath display)
+    file(WRITE ${tree}/libs/${floor}.txt "")
+  endforeach()
+  file(WRITE ${tree}/libs/${defining_floor}.txt "${definition}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} -D "FLOORS=core;drawpath;display"
+                          -D "DRAW_PATH=draw_path" -D NM=${fake_nm}
+                          "-DLIBS=${tree}/libs/core.txt;${tree}/libs/drawpath.txt;${tree}/libs/display.txt"
+                          -D WORK_DIR=${tree}/work -P ${CHECK}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REPLACE "\n" " " flat "${output}")
+  string(REGEX REPLACE " +" " " flat "${flat}")
+  set(fault "")
+  if(expected STREQUAL "" AND NOT result EQUAL 0)
+    set(fault "declared-${name}: the check failed on a clean tree:\n${output}")
+  elseif(NOT expected STREQUAL "")
+    string(FIND "${flat}" "${tree}/${expected}" at)
+    if(result EQUAL 0 OR at LESS 0)
+      set(fault "declared-${name}: the check did not name \"${expected}\":\n${output}")
+    endif()
+  endif()
+  set(declared_fault "${fault}" PARENT_SCOPE)
+endfunction()
+check_declared(own "int PutThing()" drawpath "0000000000000000 T rt::PutThing()" "")
+list(APPEND failures ${declared_fault})
+check_declared(above "void RestoreIfLost(int result)" display "0000000000000000 T rt::RestoreIfLost(int)"
+               "runtime/display/draw_path.h: declares RestoreIfLost, which runtime_display")
+list(APPEND failures ${declared_fault})
+list(APPEND cases declared-own declared-above)
+
 if(failures)
   list(JOIN failures "\n" text)
   message(FATAL_ERROR "${text}")
