@@ -25,7 +25,6 @@ uint32_t WaitVSyncSpaced();
 int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* source, int x, int y, const RECT* rect,
                     int method);
 
-
 // Locked device memory described as an image in the screen's colour format.
 GraphImage ScreenFormatImage(const platform::LockedPixels& locked);
 // The flip's parts on the device: where the back screen goes (false without the device's
