@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kStateCount = 100;
-
 // States run by a screen object do nothing while its slot is empty.
 void RunNewGameSetup(int pad) { game.newGameSetup.Update(pad); }
 void RunSaveSelect(int pad) { game.saveSelect.Update(pad); }
@@ -50,48 +48,86 @@ void RunEventOnly(int) {
   game.storyScene.Create(kOpeningScenes[game.shell.character < 3 ? game.shell.character : 0]);
 }
 
-constexpr std::array<StateHandler, kStateCount> MakeTable() {
-  std::array<StateHandler, kStateCount> table{};
-  table[STATE_BOOT] = UpdateBootLoading;
-  table[STATE_LOGO] = UpdateLogo;
-  table[STATE_TITLE] = UpdateTitle;
-  table[STATE_NEW_GAME_SETUP] = RunNewGameSetup;
-  table[STATE_STAGE_LOAD] = UpdateStageLoad;
-  table[STATE_SAVE_SELECT] = RunSaveSelect;
-  table[STATE_STAGE_PLAY] = UpdateStagePlay;
-  table[STATE_STAGE_PLAY_MODE] = UpdateStagePlay;
-  table[STATE_EVENT_ONLY] = RunEventOnly;
-  table[STATE_GAME_OVER_MENU] = UpdateGameOverMenu;
-  table[STATE_BRIEFING_MAP] = RunBriefingMap;
-  table[STATE_MISSION_BRIEFING] = UpdateMissionBriefing;
-  table[STATE_STILL_PICTURE] = UpdateStillPicture;
-  table[STATE_TRIAL_BONUS] = UpdateTrialBonusNotice;
-  table[STATE_OPTIONS] = UpdateOptions;
-  table[STATE_KEY_CONFIG] = UpdateKeyConfig;
-  table[STATE_ENDING_PICTURE] = UpdateEndingPicture;
-  table[STATE_ENDING_START] = UpdateEndingStart;
-  table[STATE_UNLOCK_NOTICE] = UpdateUnlockNotice;
-  table[STATE_VR_MENU] = RunVrMenu;
-  table[STATE_EDIT_SLOT_SELECT] = RunEditSlotSelect;
-  table[STATE_EDITOR] = RunEditor;
-  table[STATE_EDIT_RETEST] = RunEditRetest;
-  table[STATE_EDIT_LOAD_SLOT] = RunEditLoadSlot;
-  table[STATE_EDIT_RETURN] = RunEditReturn;
-  table[STATE_FILE_ERROR] = UpdateFileError;
-  table[STATE_VERSION_ERROR] = UpdateVersionError;
+// Every state's row. The switch over GameStateId has no default and a missing case is an
+// error here: a state declared without its row does not compile, nor does one that shares
+// another's number (a second case of one value) or lies outside the table.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+#define STATE_ROW(id, handler)                                                       \
+  case id:                                                                           \
+    static_assert((id) >= 0 && (id) < kStateCount, #id " lies outside the table"); \
+    return StateRow{id, handler, #id}
+constexpr StateRow RowOf(GameStateId state) {
+  switch (state) {
+    STATE_ROW(STATE_BOOT, UpdateBootLoading);
+    STATE_ROW(STATE_LOGO, UpdateLogo);
+    STATE_ROW(STATE_TITLE, UpdateTitle);
+    STATE_ROW(STATE_NEW_GAME_SETUP, RunNewGameSetup);
+    STATE_ROW(STATE_STAGE_LOAD, UpdateStageLoad);
+    STATE_ROW(STATE_SAVE_SELECT, RunSaveSelect);
+    STATE_ROW(STATE_STAGE_PLAY, UpdateStagePlay);
+    STATE_ROW(STATE_STAGE_PLAY_MODE, UpdateStagePlay);
+    STATE_ROW(STATE_EVENT_ONLY, RunEventOnly);
+    STATE_ROW(STATE_GAME_OVER_MENU, UpdateGameOverMenu);
+    STATE_ROW(STATE_BRIEFING_MAP, RunBriefingMap);
+    STATE_ROW(STATE_MISSION_BRIEFING, UpdateMissionBriefing);
+    STATE_ROW(STATE_STILL_PICTURE, UpdateStillPicture);
+    STATE_ROW(STATE_TRIAL_BONUS, UpdateTrialBonusNotice);
+    STATE_ROW(STATE_OPTIONS, UpdateOptions);
+    STATE_ROW(STATE_KEY_CONFIG, UpdateKeyConfig);
+    STATE_ROW(STATE_ENDING_PICTURE, UpdateEndingPicture);
+    STATE_ROW(STATE_ENDING_START, UpdateEndingStart);
+    STATE_ROW(STATE_UNLOCK_NOTICE, UpdateUnlockNotice);
+    STATE_ROW(STATE_VR_MENU, RunVrMenu);
+    STATE_ROW(STATE_EDIT_SLOT_SELECT, RunEditSlotSelect);
+    STATE_ROW(STATE_EDITOR, RunEditor);
+    STATE_ROW(STATE_EDIT_RETEST, RunEditRetest);
+    STATE_ROW(STATE_EDIT_LOAD_SLOT, RunEditLoadSlot);
+    STATE_ROW(STATE_EDIT_RETURN, RunEditReturn);
+    STATE_ROW(STATE_FILE_ERROR, UpdateFileError);
+    STATE_ROW(STATE_VERSION_ERROR, UpdateVersionError);
+  }
+  return StateRow{};
+}
+#undef STATE_ROW
+#pragma GCC diagnostic pop
+
+constexpr std::array<StateRow, kStateCount> MakeTable() {
+  std::array<StateRow, kStateCount> table{};
+  for (int n = 0; n < kStateCount; ++n) table[static_cast<std::size_t>(n)] = RowOf(static_cast<GameStateId>(n));
   return table;
 }
 
-constexpr std::array<StateHandler, kStateCount> kStateTable = MakeTable();
+constexpr std::array<StateRow, kStateCount> kStateTable = MakeTable();
+
+constexpr std::size_t CountStates() {
+  std::size_t count = 0;
+  for (const StateRow& row : kStateTable) count += row.name != nullptr;
+  return count;
+}
+
+// The states' rows alone, in number order.
+constexpr std::array<StateRow, CountStates()> MakeRows() {
+  std::array<StateRow, CountStates()> rows{};
+  std::size_t i = 0;
+  for (const StateRow& row : kStateTable) {
+    if (row.name != nullptr) rows[i++] = row;
+  }
+  return rows;
+}
+
+constexpr std::array<StateRow, CountStates()> kStateRows = MakeRows();
 
 }  // namespace
 
 StateHandler GetStateHandler(int state) {
   if (state < 0 || state >= kStateCount) return nullptr;
-  return kStateTable[static_cast<std::size_t>(state)];
+  return kStateTable[static_cast<std::size_t>(state)].handler;
 }
 
 void RunGameState(int state, int pad) {
   const StateHandler handler = GetStateHandler(state);
   if (handler != nullptr) handler(pad);
 }
+
+std::span<const StateRow> StateRows() { return kStateRows; }

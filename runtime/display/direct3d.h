@@ -15,6 +15,7 @@
 
 namespace rt {
 
+class DrawPath;
 struct GraphRecord;
 struct VertexTriple;
 
@@ -45,6 +46,10 @@ struct VertexBlend {  // kind 2
 struct StageSetup {
   int32_t alphaArg1, alphaArg2, alphaOp, colorArg1, colorArg2, colorOp;
 };
+
+// The draw path of a device with its 3D side: the surfaces path with the 3D side's overrides
+// (direct3d_draw_path.cpp), lent to the path (DrawPathHooks).
+DrawPath& DeviceDrawPath();
 
 // ---- The device (direct3d_device.cpp) ----
 // Starts the 3D side on the display device with the surface as the front (0 / -1).

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/core/window.h"
+#include "runtime/display/screen_present.h"
 
 namespace rt {
 namespace {
@@ -107,11 +108,33 @@ void SetDisplayDevice(platform::DisplayDevice* device) {
   s.path = s.path.WithDevice(device);
 }
 
+DrawPathHooks& GetDrawPathHooks() {
+  static DrawPathHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+// The device path as the display lends it, or the surfaces path it extends.
+DrawPath& LentDeviceDrawPath() {
+  return GetDrawPathHooks().devicePath ? GetDrawPathHooks().devicePath() : SurfaceDrawPath();
+}
+
+}  // namespace
+
+// A present that found the device's surfaces lost brings them back through the restore
+// path, which also refills the graphs that lost their pixels.
+void RestoreIfLost(int result) {
+  if (result == platform::kSurfaceLost && GetDrawPathHooks().restoreAllGraphSurfaces) {
+    GetDrawPathHooks().restoreAllGraphSurfaces();
+  }
+}
+
 DrawPath& CurrentDrawPath() {
   using Accessor = DrawPath& (*)();
   // In the order of DrawPathKind.
   static constexpr Accessor kPaths[] = {NoScreenDrawPath, WindowSoftwareDrawPath, DeviceSoftwareDrawPath,
-                                        SurfaceDrawPath, DeviceDrawPath};
+                                        SurfaceDrawPath, LentDeviceDrawPath};
   return kPaths[static_cast<int>(GetScreenStateRecord().path.Kind())]();
 }
 

@@ -8,7 +8,10 @@
 // The back end's public routines (G_DD_), the clear, the target change and the presentation
 // keep their names and call through the chosen one; the path calls none of them back (it
 // stands below the flip and the 3D side, which it reaches only through the device path's
-// overrides of SendDeviceBatch and EndScene3D). The path's inputs are set only through
+// overrides of SendDeviceBatch and EndScene3D, and below the rest of the display, which lends
+// it the device path and the restore after a lost present: DrawPathHooks; what it needs of the
+// device and the screen mode lies in screen_present.h and screen_format.h, on its floor).
+// The path's inputs are set only through
 // SetScreenFlag and SetDisplayDevice; everything else asks the chosen path
 // (ScreenState::path) its questions.
 #pragma once
@@ -68,6 +71,12 @@ struct TriangleDraw {
   uint32_t fillColour = 0;
 };
 
+// The shapes the paths draw (the Put methods below, and the public draws that reach them),
+// one each. A shape drawn through DrawShape names its own here (DrawShape's template argument),
+// so a new shape cannot be drawn that way without its name; path_shapes_test.cpp holds a row
+// for each name and does not compile without it.
+enum class PathShape { kPixel, kFillBox, kLine, kCircle, kLineBox, kCount };
+
 class DrawPath {
  public:
   virtual ~DrawPath() = default;
@@ -82,25 +91,29 @@ class DrawPath {
                           int transparent, int mode2D, int useZ, const RECT& changed) = 0;
   virtual int PutLineList(const LineRecord* lines, int count) = 0;
 
-  // The shapes: each is its software raster routine run by DrawShape over the pixels it may
-  // touch; a path that draws a shape otherwise overrides it.
+  // The shapes (PathShape): each is its software raster routine run by DrawShape over the
+  // pixels it may touch; a path that draws a shape otherwise overrides it.
   virtual int PutPixel(int x, int y, uint32_t color) {
-    return DrawShape(RECT{x, y, x + 1, y + 1}, color,
-                     [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
+    return DrawShape<PathShape::kPixel>(RECT{x, y, x + 1, y + 1}, color,
+                                        [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
   }
   virtual int PutFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
-    return DrawShape(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
-                     [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
+    return DrawShape<PathShape::kFillBox>(
+        RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, color,
+        [&](MEMIMG* image, uint32_t c) { FillBoxMemImgXY(image, x1, y1, x2, y2, c); });
   }
   virtual int PutLine(int x1, int y1, int x2, int y2, uint32_t color) {
-    return DrawShape(LineBox(x1, y1, x2, y2), color,
-                     [&](MEMIMG* image, uint32_t c) { DrawLineMemImg(image, x1, y1, x2, y2, c); });
+    return DrawShape<PathShape::kLine>(LineBox(x1, y1, x2, y2), color, [&](MEMIMG* image, uint32_t c) {
+      DrawLineMemImg(image, x1, y1, x2, y2, c);
+    });
   }
   virtual int PutCircle(int x, int y, int radius, uint32_t color, int fillFlag) {
-    return DrawShape(CircleBox(x, y, radius), color,
-                     [&](MEMIMG* image, uint32_t c) { DrawCircleMemImg(image, x, y, radius, c, fillFlag); });
+    return DrawShape<PathShape::kCircle>(CircleBox(x, y, radius), color, [&](MEMIMG* image, uint32_t c) {
+      DrawCircleMemImg(image, x, y, radius, c, fillFlag);
+    });
   }
-  // The outline of the box with the corners in either order, one pixel wide, inside it.
+  // The outline of the box with the corners in either order, one pixel wide, inside it
+  // (PathShape::kLineBox, drawn as four lines).
   virtual int PutLineBox(int x1, int y1, int x2, int y2, uint32_t color);
   virtual int PutStretched(const StretchedDraw& draw) = 0;
   virtual int PutRotated(const RotatedDraw& draw) = 0;
@@ -140,9 +153,10 @@ class DrawPath {
   virtual bool HasScreens() const { return true; }
 
   // Runs a shape's raster routine on the image it is drawn into, with the colour in that
-  // image's format; box holds every pixel the routine may touch.
-  template <class Raster>
+  // image's format; box holds every pixel the routine may touch. The shape is the one drawn.
+  template <PathShape kShape, class Raster>
   int DrawShape(const RECT& box, uint32_t color, Raster raster) {
+    static_assert(kShape < PathShape::kCount, "a shape of PathShape");
     MEMIMG* image = BeginShape(box, &color);
     if (!image) return -1;
     raster(image, color);
@@ -183,13 +197,24 @@ DrawPath& CurrentDrawPath();
 // changed, the one without screens, whose draws refuse.
 DrawPath& DrawingPath();
 
-// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp, and the
-// device path with the 3D side's overrides, direct3d_draw_path.cpp).
+// The implementations (draw_path.cpp, software_draw_path.cpp, surface_draw_path.cpp; the
+// device path, the surfaces path with the 3D side's overrides, is the 3D side's and lent).
 DrawPath& NoScreenDrawPath();
 DrawPath& WindowSoftwareDrawPath();
 DrawPath& DeviceSoftwareDrawPath();
 DrawPath& SurfaceDrawPath();
-DrawPath& DeviceDrawPath();
+
+// The calls the path makes up into the display above it, which lends them as start-up begins
+// (display/lent_calls.cpp, LendDisplayCalls): the device path (direct3d_draw_path.cpp) and the
+// restore of every graph's surfaces after a present found them lost. Without them a device
+// with its 3D side is drawn through the surfaces path, and a lost present stays lost.
+struct DrawPathHooks {
+  DrawPath& (*devicePath)() = nullptr;
+  int (*restoreAllGraphSurfaces)() = nullptr;
+};
+DrawPathHooks& GetDrawPathHooks();
+// Restores the surfaces when a present's result says they were lost.
+void RestoreIfLost(int result);
 
 // Shared by the implementations.
 MEMIMG* SoftwareDrawImage();  // the target image, or the mask's while mask drawing is on
@@ -207,16 +232,5 @@ const MEMIMG* GetBlendGraphMemImg();
 // over a copied area of a device surface, as texture alpha expects of a screen capture.
 void FillSpareBits(platform::DeviceSurface* surface, const platform::Rect& area);
 int CopyDrawScreenThroughDevice(const RECT& rect, GraphRecord& graph, const Surface2D& piece, SurfaceData& data);
-// Locked device memory described as an image in the screen's colour format.
-GraphImage ScreenFormatImage(const platform::LockedPixels& locked);
-int PresentFrontScreenRectOnDevice(const RECT& clipped);
-int FetchFrontScreenFromDevice();
-// The flip's parts on the device: where the back screen goes (false without the device's
-// screens), the software back screen copied there, the on-screen log drawn over the back
-// screen, and the restore after a present found the surfaces lost.
-bool BackScreenPlacement(RECT* source, RECT* dest);
-int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest);
-void DrawScreenLogIfShown();
-void RestoreIfLost(int result);
 
 }  // namespace rt

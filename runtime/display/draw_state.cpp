@@ -11,7 +11,7 @@
 #include "runtime/display/draw_path.h"
 #include "runtime/display/matrices.h"
 #include "runtime/display/screen_flip.h"
-#include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_format.h"
 #include "runtime/image/blend_graph.h"
 #include "runtime/image/graph_table.h"
 #include "runtime/image/surface_2d.h"

@@ -9,7 +9,6 @@
 #include "runtime/display/font_hooks.h"
 #include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
-#include "runtime/display/screen_mode.h"
 #include "runtime/file/stream.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_load.h"

@@ -3,7 +3,9 @@
 #include "runtime/core/startup_hooks.h"
 #include "runtime/display/direct3d.h"
 #include "runtime/display/draw_backend.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/draw_state.h"
+#include "runtime/display/graph_manager.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/display/screen_capture.h"
 #include "runtime/display/screen_mode.h"
@@ -51,6 +53,8 @@ void LendDisplayCalls() {
   h.setDrawTarget = G_DD_SetDrawScreen;
   h.restorePrimarySurfaces = RestorePrimarySurfaces;
   h.screenColor = GetColorImpl;
+  GetDrawPathHooks().devicePath = DeviceDrawPath;
+  GetDrawPathHooks().restoreAllGraphSurfaces = RestoreAllGraphSurfaces;
 }
 
 }  // namespace rt

@@ -11,7 +11,6 @@
 #include "runtime/display/direct3d.h"
 #include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
-#include "runtime/display/output_surfaces.h"
 
 namespace rt {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/display/direct3d.h"
-#include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_format.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/memimg.h"
 

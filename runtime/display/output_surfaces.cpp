@@ -8,7 +8,7 @@
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
 #include "runtime/display/draw_state.h"
-#include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_format.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/surface_2d.h"
 #include "runtime/image/surface_data.h"
@@ -24,9 +24,6 @@ constexpr uint32_t k565RedMask = 0xF800;
 constexpr uint32_t k565GreenMask = 0x07E0;
 constexpr uint32_t k565BlueMask = 0x001F;
 
-// The software screens are 32-bit unless a 16-bit screen was asked for.
-int ScreenImageKind() { return GetScreenColorBitDepth() == 16 ? kMemImgKind565 : kMemImgKindXRGB; }
-
 void FillWithBackground(MEMIMG* image) {
   FillMemImg(image, nullptr, GetColorFormatPixel(image->format, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, 255));
 }
@@ -37,11 +34,6 @@ uint32_t Pack(const ColorFormat* format, int r, int g, int b) {
   };
   return channel(r, format->redWidth, format->redShift) + channel(g, format->greenWidth, format->greenShift) +
          channel(b, format->blueWidth, format->blueShift) + format->noneMask;
-}
-
-int Unpack(uint32_t color, uint32_t mask, int shift, int width) {
-  if (width == 0) return 0;
-  return static_cast<int>(((color & mask) >> shift) * 255 / ((1u << width) - 1));
 }
 
 }  // namespace
@@ -321,17 +313,6 @@ uint32_t GetColorImpl(int r, int g, int b) {
   const ScreenState& s = GetScreenStateRecord();
   if (s.path.SoftwareRendering()) return Pack(GetStandardColorFormat(ScreenImageKind(), 0, 0), r, g, b);
   return Pack(&GetOutputSurfaces().screenColorFormat, r, g, b);
-}
-
-int GetColorComponents(uint32_t color, int* r, int* g, int* b) {
-  const ScreenState& s = GetScreenStateRecord();
-  const ColorFormat* format = s.path.SoftwareRendering() && GetScreenColorBitDepth() != s.path.ScreenBits()
-                                  ? GetStandardColorFormat(ScreenImageKind(), 0, 0)
-                                  : &GetOutputSurfaces().screenColorFormat;
-  if (r) *r = Unpack(color, format->redMask, format->redShift, format->redWidth);
-  if (g) *g = Unpack(color, format->greenMask, format->greenShift, format->greenWidth);
-  if (b) *b = Unpack(color, format->blueMask, format->blueShift, format->blueWidth);
-  return 0;
 }
 
 const ColorFormat* GetScreenColorFormat() { return &GetOutputSurfaces().screenColorFormat; }

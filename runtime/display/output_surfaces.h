@@ -1,8 +1,9 @@
 // The output screens (the front, back and Z images of the software display), the screen's
-// colour format, and colours in that format.
+// colour format, and colours in that format (a colour's components: screen_format.h).
 #pragma once
 #include <cstdint>
 
+#include "runtime/display/screen_format.h"
 #include "runtime/image/color_format.h"
 
 namespace rt {
@@ -17,8 +18,6 @@ int CreateScreenPalette();
 int RestoreScreenPalette();
 // r, g, b 0..255 (clamped) as a colour value of the screen.
 uint32_t GetColorImpl(int r, int g, int b);
-// The red, green and blue (0..255) of a colour value of the screen; each pointer may be null.
-int GetColorComponents(uint32_t color, int* r, int* g, int* b);
 const ColorFormat* GetScreenColorFormat();
 const DDPixelFormat* GetScreenPixelFormatImpl();
 

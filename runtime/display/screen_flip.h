@@ -12,7 +12,6 @@ namespace rt {
 
 int FlipScreenImpl();
 int G_DD_FlipScreen();
-int GetFrontScreenRect(RECT* out);
 uint64_t GetScreenFlipCount();
 int PresentFrontScreenRect(const RECT* rect);
 int FetchFrontScreenFromWindow();

@@ -15,6 +15,7 @@
 #include "runtime/display/draw_state.h"
 #include "runtime/display/font_hooks.h"
 #include "runtime/display/screen_flip.h"
+#include "runtime/display/screen_format.h"
 #include "runtime/display/output_surfaces.h"
 #include "runtime/image/graph_load.h"
 #include "runtime/display/graph_manager.h"
@@ -32,18 +33,9 @@ constexpr uint32_t kModeChangePauseMs = 60;
 // The software display has no vertical blank to measure; it counts as this refresh rate.
 constexpr int kSoftwareRefreshRate = 60;
 
-// Bounds of a scaled client side, so that no scale can ask for an empty or absurd window.
-constexpr double kMinClientSide = 1.0;
-constexpr double kMaxClientSide = 16384.0;
-
 struct Mode {
   int width, height, bits, refresh;
 };
-
-int ScaledClientSide(int screenSide) {
-  const double side = screenSide * GetWindowScale();
-  return static_cast<int>(std::clamp(side, kMinClientSide, kMaxClientSide));
-}
 
 void DesktopSize(int* width, int* height) {
   *width = 0;
@@ -582,33 +574,6 @@ int SetGDIDisplayFlag(int flag) {
 }
 
 int GetGDIDisplayFlag() { return GetScreenStateRecord().gdiDisplay; }
-
-int GetScreenSize(int* width, int* height) {
-  const ScreenState& s = GetScreenStateRecord();
-  if (width) *width = s.screenWidth != 0 ? s.screenWidth : kDefaultScreenWidth;
-  if (height) *height = s.screenHeight != 0 ? s.screenHeight : kDefaultScreenHeight;
-  return 0;
-}
-
-int ScreenWidth() {
-  int width = 0;
-  GetScreenSize(&width, nullptr);
-  return width;
-}
-
-int ScreenHeight() {
-  int height = 0;
-  GetScreenSize(nullptr, &height);
-  return height;
-}
-
-int ScaledClientWidth() { return ScaledClientSide(ScreenWidth()); }
-int ScaledClientHeight() { return ScaledClientSide(ScreenHeight()); }
-
-int GetScreenColorBitDepth() {
-  const int bits = GetScreenStateRecord().requestedBits;
-  return bits != 0 ? bits : kDefaultScreenBits;
-}
 
 void* GetDirectDrawObject() { return GetScreenStateRecord().path.Device(); }
 int IsDirectDrawUsed() { return GetScreenStateRecord().path.PureSoftware() ? 0 : 1; }

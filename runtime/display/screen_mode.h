@@ -1,17 +1,15 @@
 // The display device and the screen mode: display start-up and end, screen-mode changes on
 // the device (the DirectDraw object), and the software display, which draws into software
 // images and presents them in the window. Without a device the software display takes over.
+// The screen's size and depth, which the floors under the mode change read, are
+// screen_format.h's.
 #pragma once
 #include <cstdint>
 
+#include "runtime/display/screen_format.h"
 #include "runtime/image/color_format.h"
 
 namespace rt {
-
-// The screen size and depth while none is set.
-constexpr int kDefaultScreenWidth = 640;
-constexpr int kDefaultScreenHeight = 480;
-constexpr int kDefaultScreenBits = 16;
 
 int InitDirectDraw();
 int EndDirectDraw();
@@ -42,14 +40,6 @@ int GetSoftwareRenderRequest();
 int SetUseTempPrimaryFlag(int flag);
 int SetGDIDisplayFlag(int flag);
 int GetGDIDisplayFlag();
-int GetScreenSize(int* width, int* height);
-// The screen size the window is made for (window mode: times the scale).
-int ScreenWidth();
-int ScreenHeight();
-// The client size of window mode: the screen size times the window's scale, truncated.
-int ScaledClientWidth();
-int ScaledClientHeight();
-int GetScreenColorBitDepth();
 void* GetDirectDrawObject();
 int IsDirectDrawUsed();
 int IsDisplayModeChanged();

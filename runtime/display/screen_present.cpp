@@ -4,8 +4,14 @@
 #include <cstring>
 
 #include "platform/system/clock.h"
+#include "runtime/core/log.h"
+#include "runtime/core/runtime_state.h"
 #include "runtime/core/startup_hooks.h"
+#include "runtime/core/window.h"
+#include "runtime/display/screen_format.h"
+#include "runtime/image/convert_blt.h"
 #include "runtime/image/display_state.h"
+#include "runtime/image/memimg.h"
 
 namespace rt {
 
@@ -70,6 +76,135 @@ int CopySurfaceRect(platform::DeviceSurface* dest, platform::DeviceSurface* sour
   device->ReleaseDC(source);
   device->ReleaseDC(dest);
   return result;
+}
+
+void DrawScreenLogIfShown() {
+  if (!GetScreenLogFlag()) return;
+  DrawState& state = GetDrawState();
+  const RECT area = state.drawArea;
+  const int mode = state.blendMode;
+  const int param = state.blendParam;
+  const uint32_t bright = state.brightColor;
+  int width = 0;
+  int height = 0;
+  GetScreenSize(&width, &height);
+  state.drawArea = RECT{0, 0, width, height};
+  state.blendMode = 0;
+  state.blendParam = 0;
+  state.brightColor = 0xFFFFFF;
+  DrawScreenLog();
+  state.drawArea = area;
+  state.blendMode = mode;
+  state.blendParam = param;
+  state.brightColor = bright;
+}
+
+GraphImage ScreenFormatImage(const platform::LockedPixels& locked) {
+  GraphImage image{};
+  image.format = GetOutputSurfaces().screenColorFormat;
+  image.width = locked.width;
+  image.height = locked.height;
+  image.pitch = locked.pitch;
+  image.pixels = locked.pixels;
+  return image;
+}
+
+bool BackScreenPlacement(RECT* source, RECT* dest) {
+  const ScreenState& s = GetScreenStateRecord();
+  const OutputSurfaces& out = GetOutputSurfaces();
+  if (!s.path.Device() || !out.primarySurface || !out.backSurface) return false;
+  int width = 0;
+  int height = 0;
+  GetScreenSize(&width, &height);
+  *source = RECT{0, 0, width, height};
+  *dest = *source;
+  if (GetWindowModeFlag()) {
+    const platform::Rect& client = GetWindowState().session.clientRect;
+    *dest = RECT{client.left, client.top, client.left + ScaledClientWidth(), client.top + ScaledClientHeight()};
+  }
+  return true;
+}
+
+// The back image over the locked back surface is copied out with the surface unlocked, and
+// laid over it again afterwards.
+int PresentSoftwareBackOnDevice(const RECT& source, const RECT& dest) {
+  ScreenState& s = GetScreenStateRecord();
+  OutputSurfaces& out = GetOutputSurfaces();
+  platform::DisplayDevice* device = s.path.Device();
+  if (out.backImageInSurface) {
+    device->Unlock(out.backSurface);
+    if (s.waitVSync) WaitVSyncSpaced();
+    const platform::Rect d = ToRect(dest);
+    const platform::Rect r = ToRect(source);
+    const int result = device->Blt(out.primarySurface, &d, out.backSurface, &r);
+    platform::LockedPixels locked;
+    if (device->Lock(out.backSurface, nullptr, &locked) != 0) FatalExit("バックサーフェスのロックに失敗しました");
+    out.backImage = MEMIMG{};
+    out.backImage.pixels = locked.pixels;
+    InitMemImg(&out.backImage, locked.width, locked.height, locked.pitch, 0,
+               s.path.ScreenBits() == 16 ? kMemImgKind565 : kMemImgKindXRGB, 0, 0, 0);
+    return result;
+  }
+  platform::LockedPixels locked;
+  if (device->Lock(out.backSurface, nullptr, &locked) != 0) FatalExit("バックサーフェスのロックに失敗しました");
+  GraphImage target = ScreenFormatImage(locked);
+  BltMemImgToGraphImage(&target, &out.backImage, 0, 0, out.backImage.width, out.backImage.height, 0, 0, 0, 0);
+  device->Unlock(out.backSurface);
+  if (s.waitVSync) WaitVSyncSpaced();
+  const platform::Rect d = ToRect(dest);
+  const platform::Rect r = ToRect(source);
+  return device->Blt(out.primarySurface, &d, out.backSurface, &r);
+}
+
+int GetFrontScreenRect(RECT* out) {
+  int width = 0;
+  int height = 0;
+  GetScreenSize(&width, &height);
+  RECT r{0, 0, width, height};
+  const ScreenState& s = GetScreenStateRecord();
+  if (s.path.Device() && !s.path.WindowShowsScreens() && !s.useTempPrimary && GetWindowModeFlag()) {
+    const platform::Rect& client = GetWindowState().session.clientRect;
+    r = RECT{client.left, client.top, client.left + width, client.top + height};
+  }
+  if (out) *out = r;
+  return 0;
+}
+
+int PresentFrontScreenRectOnDevice(const RECT& r) {
+  const ScreenState& s = GetScreenStateRecord();
+  OutputSurfaces& out = GetOutputSurfaces();
+  platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
+  if (!s.path.Device() || !surface || !out.frontImage.pixels) return -1;
+  RECT at = r;
+  if (GetWindowModeFlag() && !out.tempPrimarySurface) {
+    const platform::Rect& client = GetWindowState().session.clientRect;
+    at = RECT{r.left + client.left, r.top + client.top, r.right + client.left, r.bottom + client.top};
+  }
+  const platform::Rect area = ToRect(at);
+  platform::LockedPixels locked;
+  if (s.path.Device()->Lock(surface, &area, &locked) != 0) return -1;
+  GraphImage target = ScreenFormatImage(locked);
+  BltMemImgToGraphImage(&target, &out.frontImage, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0, 0);
+  s.path.Device()->Unlock(surface);
+  return 0;
+}
+
+int FetchFrontScreenFromDevice() {
+  ScreenState& s = GetScreenStateRecord();
+  OutputSurfaces& out = GetOutputSurfaces();
+  platform::DeviceSurface* surface = out.tempPrimarySurface ? out.tempPrimarySurface : out.primarySurface;
+  if (!s.path.Device() || !surface || !out.frontImage.pixels) return -1;
+  RECT rect{0, 0, 0, 0};
+  GetFrontScreenRect(&rect);
+  const platform::Rect area = ToRect(rect);
+  platform::LockedPixels locked;
+  if (s.path.Device()->Lock(surface, &area, &locked) != 0) return -1;
+  const RECT whole{0, 0, locked.width, locked.height};
+  ConvertColorFormatBlt(out.frontImage.pixels, out.frontImage.pitch, out.frontImage.format, locked.pixels,
+                        locked.pitch, &out.screenColorFormat, nullptr, 0, nullptr, 0, 0, &whole, ConvertBltOptions{});
+  s.path.Device()->Unlock(surface);
+  s.frontScreenStale = 0;
+  return 0;
 }
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 
 #include "runtime/core/window.h"
 #include "runtime/display/draw_path.h"
+#include "runtime/display/screen_present.h"
 #include "runtime/softrender/blit_memimg.h"
 #include "runtime/softrender/blit_rotate.h"
 #include "runtime/softrender/blit_stretch.h"

@@ -2,7 +2,7 @@
 // too long to be read inline, and the copy of a device screen into a graph.
 #include "runtime/display/surface_draw_path.h"
 
-#include "runtime/display/output_surfaces.h"
+#include "runtime/display/screen_format.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #include "runtime/display/draw_path.h"
 #include "runtime/display/mask_screen.h"
 #include "runtime/display/output_surfaces.h"
-#include "runtime/display/screen_mode.h"
+#include "runtime/display/screen_format.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_texture.h"
 #include "runtime/font/glyph_blit.h"

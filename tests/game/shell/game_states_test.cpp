@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -12,25 +10,8 @@
 #include "runtime/api.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/game/shell/whole_game_player.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
-
-// The game states as game_data.h declares them, name to number: read from the header itself, so
-// that a state added there is walked here without anyone listing it again.
-std::map<std::string, int> DeclaredStates() {
-  const std::string header = testing_support::ReadFileBytes(SOURCE_DIR "/game/data/game_data.h");
-  const size_t begin = header.find("enum GameStateId");
-  const size_t end = header.find("};", begin);
-  std::map<std::string, int> states;
-  if (begin == std::string::npos || end == std::string::npos) return states;
-  const std::string body = header.substr(begin, end - begin);
-  const std::regex row(R"((STATE_\w+)\s*=\s*(\d+))");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it) {
-    states[(*it)[1].str()] = std::stoi((*it)[2].str());
-  }
-  return states;
-}
 
 // The states whose screen set is empty on purpose: each keeps the pictures of the screen it
 // stands over, loads its own, or passes on within its first frame. A state not listed here
@@ -71,25 +52,27 @@ class GameStatesTest : public shell_test::StartedShellTest {
   }
 };
 
-// Everything a state needs besides its own screen: its own number, a row in the state table, a
-// screen set (or its place among those that have none) that the next screen frees, and a name
-// in the whole-game player's reports.
+// Everything a state needs besides its own screen and its row in the state table (which the
+// build holds: game_states.cpp does not compile without a row for every state of
+// GameStateId): a handler, a screen set (or its place among those that have none) that the
+// next screen frees, and a name in the whole-game player's reports. The walk is over the
+// table the game runs, so a new state is walked without a list to update.
 TEST_F(GameStatesTest, EveryDeclaredStateHasARowASetAndAName) {
-  const std::map<std::string, int> states = DeclaredStates();
-  ASSERT_GT(states.size(), 20u) << "the states were not read from game_data.h";
-  std::map<int, std::string> byNumber;
-  for (const auto& [name, number] : states) {
+  std::set<std::string> names;
+  for (const StateRow& row : StateRows()) {
+    const std::string name = row.name;
     SCOPED_TRACE(name);
-    const auto [other, fresh] = byNumber.emplace(number, name);
-    EXPECT_TRUE(fresh) << "shares its number with " << other->second;
-    EXPECT_NE(GetStateHandler(number), nullptr) << "no row in the state table (game_states.cpp)";
-    EXPECT_EQ(ScreenSet(number).empty(), kStatesWithoutAScreenSet.contains(name))
+    names.insert(name);
+    EXPECT_EQ(GetStateHandler(row.state), row.handler);
+    EXPECT_NE(row.handler, nullptr) << "runs nothing (its row in game_states.cpp has no handler)";
+    EXPECT_EQ(ScreenSet(row.state).empty(), kStatesWithoutAScreenSet.contains(name))
         << "loads a screen set in LoadScreenGraphics (asset_lists.cpp), or is listed here as having none";
     EXPECT_EQ(SlotsLeftByTheNextScreen(), std::set<int>{}) << "slots of its set outside those a screen change frees (kScreenGroups)";
-    EXPECT_NE(whole_game::StateName(number), "state " + std::to_string(number))
+    EXPECT_NE(whole_game::StateName(row.state), "state " + std::to_string(row.state))
         << "no name in the whole-game player's table (whole_game_player.cpp)";
   }
-  for (const std::string& name : kStatesWithoutAScreenSet) EXPECT_TRUE(states.contains(name)) << name << " is no state";
+  EXPECT_GT(names.size(), 20u);
+  for (const std::string& name : kStatesWithoutAScreenSet) EXPECT_TRUE(names.contains(name)) << name << " is no state";
 }
 
 }  // namespace

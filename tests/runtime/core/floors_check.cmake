@@ -1,9 +1,10 @@
 # The runtime's floors, checked by includes and by links: no file of a subsystem includes a
 # header of a floor above its own, and no symbol a floor's library leaves undefined is defined
-# by the library of a floor above it. core is the folder's own files; startup is core/startup/.
+# by the library of a floor above it. core is the folder's own files; startup is core/startup/;
+# drawpath is the files of display/ that DRAW_PATH names (by stem), and display the rest.
 # And the platform is the floor under them all: no file of the runtime, the game or the tools
 # includes a system header; only platform/ does.
-#   cmake -D SOURCE_DIR=<project> -D "FLOORS=core;file;...;startup" [-D NM=<nm>
+#   cmake -D SOURCE_DIR=<project> -D "FLOORS=core;file;...;startup" [-D "DRAW_PATH=<stems>"] [-D NM=<nm>
 #         -D "LIBS=<core library>;...;<startup library>" -D WORK_DIR=<scratch folder>]
 #         -P floors_check.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -57,6 +58,10 @@ function(floor_of_include include out)
     set(${out} startup PARENT_SCOPE)
   elseif(include MATCHES "^runtime/([a-z_]+)/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    get_filename_component(stem ${include} NAME_WE)
+    if(CMAKE_MATCH_1 STREQUAL "display" AND stem IN_LIST DRAW_PATH)
+      set(${out} drawpath PARENT_SCOPE)
+    endif()
   else()
     set(${out} "" PARENT_SCOPE)  # runtime/api.h: the facade, which every floor may implement
   endif()
@@ -66,11 +71,27 @@ set(faults)
 foreach(floor ${FLOORS})
   if(floor STREQUAL "startup")
     set(dir ${SOURCE_DIR}/runtime/core/startup)
+  elseif(floor STREQUAL "drawpath")
+    set(dir ${SOURCE_DIR}/runtime/display)
   else()
     set(dir ${SOURCE_DIR}/runtime/${floor})
   endif()
   list(FIND FLOORS ${floor} level)
   file(GLOB files ${dir}/*.cpp ${dir}/*.h ${dir}/*.inc)
+  if(floor STREQUAL "drawpath" OR floor STREQUAL "display")
+    set(path_files)
+    foreach(file ${files})
+      get_filename_component(stem ${file} NAME_WE)
+      if(stem IN_LIST DRAW_PATH)
+        list(APPEND path_files ${file})
+      endif()
+    endforeach()
+    if(floor STREQUAL "drawpath")
+      set(files ${path_files})
+    elseif(path_files)
+      list(REMOVE_ITEM files ${path_files})
+    endif()
+  endif()
   if(NOT files)
     list(APPEND faults "runtime floor ${floor}: no sources in ${dir}")
   endif()
@@ -89,21 +110,6 @@ foreach(floor ${FLOORS})
         list(APPEND faults "${file}: includes ${include}, a floor above ${floor}")
       endif()
     endforeach()
-  endforeach()
-endforeach()
-
-# Inside the display the draw path is the floor the draws stand on: the flip and the 3D side
-# call it, so it includes neither; what it needs of them lies below it, or in the device
-# path's overrides, which belong to the 3D side (direct3d_draw_path.cpp).
-foreach(name draw_path.h draw_path.cpp software_draw_path.cpp surface_draw_path.h surface_draw_path.cpp)
-  set(file ${SOURCE_DIR}/runtime/display/${name})
-  if(NOT EXISTS ${file})
-    continue()
-  endif()
-  file(STRINGS ${file} includes REGEX "^#include \"runtime/display/(screen_flip|direct3d[a-z_]*)\\.h\"")
-  foreach(line ${includes})
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
-    list(APPEND faults "${file}: includes ${include}, which stands on the draw path")
   endforeach()
 endforeach()
 
@@ -188,6 +194,46 @@ if(NM)
       list(APPEND faults "runtime_${floor} uses ${count} symbols of runtime_${above_floor}, a floor above it: ${shown}")
     endforeach()
   endif()
+endif()
+
+# The draw path's headers declare nothing a floor above the path defines: such a declaration is
+# a call up waiting to be made, and an unused one links nothing the check above would see. A
+# declaration here is a line at the start of a header (not a member) naming a function; the
+# floors above are read by their libraries' strong definitions in namespace rt.
+if(NM AND "drawpath" IN_LIST FLOORS)
+  list(FIND FLOORS drawpath path_level)
+  set(declared)
+  foreach(stem ${DRAW_PATH})
+    set(header ${SOURCE_DIR}/runtime/display/${stem}.h)
+    if(NOT EXISTS ${header})
+      continue()
+    endif()
+    file(STRINGS ${header} lines REGEX "^[A-Za-z_][^(;=]*[ *&][A-Za-z_][A-Za-z0-9_]*\\(")
+    foreach(line ${lines})
+      string(REGEX MATCH "[ *&]([A-Za-z_][A-Za-z0-9_]*)\\(" name "${line}")
+      list(APPEND declared "${CMAKE_MATCH_1}|${header}")
+    endforeach()
+  endforeach()
+  foreach(floor lib IN ZIP_LISTS FLOORS LIBS)
+    list(FIND FLOORS ${floor} level)
+    if(NOT level GREATER path_level)
+      continue()
+    endif()
+    execute_process(COMMAND ${NM} -C --defined-only ${lib} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${NM} failed on ${lib}")
+    endif()
+    string(REGEX MATCHALL " [TDRB] rt::[A-Za-z_][A-Za-z0-9_]*\\(" defined "${listing}")
+    list(TRANSFORM defined REPLACE "^ [TDRB] rt::([A-Za-z0-9_]+)\\($" "\\1")
+    foreach(entry ${declared})
+      string(REPLACE "|" ";" parts "${entry}")
+      list(GET parts 0 name)
+      list(GET parts 1 header)
+      if(name IN_LIST defined)
+        list(APPEND faults "${header}: declares ${name}, which runtime_${floor}, a floor above the draw path, defines")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 if(faults)

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
-#include <regex>
-#include <string>
 
 #include "platform/display/display_device_recording.h"
 #include "runtime/api.h"
@@ -21,7 +20,6 @@
 #include "runtime/image/display_state.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/memimg_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -67,26 +65,41 @@ class PathShapesTest : public ::testing::Test {
   rt::ScreenState savedScreen_;
 };
 
-// Each shape once, with arguments that draw on a software screen: the path's method (named as
-// draw_path.h declares it), that call on the path, the public draw that reaches it, and
-// whether the device's 3D side draws it (else the device path draws it in software).
+// Each shape of PathShape (draw_path.h) once, in its order, with arguments that draw on a
+// software screen: the shape, the path's method, that call on the path, the public draw that
+// reaches it, and whether the device's 3D side draws it (else the device path draws it in
+// software).
 struct EntryCall {
+  rt::PathShape shape;
   const char* name;
   int (*call)();
   int (*publicCall)();
   bool byDevice;
 };
-const EntryCall kEntries[] = {
-    {"PutPixel", [] { return rt::DrawingPath().PutPixel(3, 3, 0xFF); }, [] { return DrawPixel(3, 3, 0xFF); }, true},
-    {"PutFillBox", [] { return rt::DrawingPath().PutFillBox(1, 1, 4, 4, 0xFF); },
+constexpr EntryCall kEntries[] = {
+    {rt::PathShape::kPixel, "PutPixel", [] { return rt::DrawingPath().PutPixel(3, 3, 0xFF); },
+     [] { return DrawPixel(3, 3, 0xFF); }, true},
+    {rt::PathShape::kFillBox, "PutFillBox", [] { return rt::DrawingPath().PutFillBox(1, 1, 4, 4, 0xFF); },
      [] { return DrawBox(1, 1, 4, 4, 0xFF, 1); }, true},
-    {"PutLine", [] { return rt::DrawingPath().PutLine(0, 5, 6, 5, 0xFF); }, [] { return DrawLine(0, 5, 6, 5, 0xFF); },
-     true},
-    {"PutCircle", [] { return rt::DrawingPath().PutCircle(8, 8, 3, 0xFF, 1); },
+    {rt::PathShape::kLine, "PutLine", [] { return rt::DrawingPath().PutLine(0, 5, 6, 5, 0xFF); },
+     [] { return DrawLine(0, 5, 6, 5, 0xFF); }, true},
+    {rt::PathShape::kCircle, "PutCircle", [] { return rt::DrawingPath().PutCircle(8, 8, 3, 0xFF, 1); },
      [] { return DrawCircle(8, 8, 3, 0xFF, 1); }, true},
-    {"PutLineBox", [] { return rt::DrawingPath().PutLineBox(12, 12, 2, 2, 0xFF); },
+    {rt::PathShape::kLineBox, "PutLineBox", [] { return rt::DrawingPath().PutLineBox(12, 12, 2, 2, 0xFF); },
      [] { return DrawBox(12, 12, 2, 2, 0xFF, 0); }, true},
 };
+
+// Every shape the path draws has its row, so a new shape is drawn by the tests here (and on
+// the device below) as soon as the path has it: a shape added to PathShape without its row
+// stops this file from compiling.
+constexpr bool EachShapeHasItsRowInOrder() {
+  if (std::size(kEntries) != static_cast<size_t>(rt::PathShape::kCount)) return false;
+  for (size_t i = 0; i < std::size(kEntries); ++i) {
+    if (static_cast<size_t>(kEntries[i].shape) != i) return false;
+  }
+  return true;
+}
+static_assert(EachShapeHasItsRowInOrder(), "each shape of rt::PathShape (draw_path.h) takes its row in kEntries, in order");
 
 TEST_F(PathShapesTest, RefusedWhileTheTargetChangesOrNoScreenExists) {
   for (const EntryCall& e : kEntries) {
@@ -162,22 +175,6 @@ TEST_F(PathShapesTest, OtherScreensTakeThePreparedPath) {
     EXPECT_EQ(rt::DrawingPath().PutCircle(4, 4, 0, 0xFF, 1), 0) << s.what;
   }
   EXPECT_EQ(CountDrawn(screen.img), 0);
-}
-
-// Every shape the path draws through DrawShape has its row above, so a new shape is drawn by
-// the tests here (and on the device below) as soon as the path has it.
-TEST(PathShapesTable, EveryShapeOfThePathHasARow) {
-  const std::string text = testing_support::ReadFileBytes(RT_SOURCE_DIR "/runtime/display/draw_path.h");
-  ASSERT_FALSE(text.empty()) << RT_SOURCE_DIR;
-  const std::regex shape(R"(virtual int (Put\w+)\([^)]*\)\s*\{\s*return DrawShape\()");
-  int shapes = 0;
-  for (std::sregex_iterator m(text.begin(), text.end(), shape), end; m != end; ++m, ++shapes) {
-    const std::string name = (*m)[1];
-    const bool hasRow =
-        std::any_of(std::begin(kEntries), std::end(kEntries), [&](const EntryCall& e) { return name == e.name; });
-    EXPECT_TRUE(hasRow) << name << " has no row in kEntries";
-  }
-  EXPECT_GE(shapes, 4);  // the pattern still finds the pixel, box, line and circle
 }
 
 // On the device with its 3D side, each shape is drawn by the 3D side where its row says so,
