@@ -111,6 +111,18 @@ int TransferSocket(int slot) {
   return net ? net->socket : platform::kNoSocket;
 }
 
+// Runs a transfer on the system's sockets until it ends, bounded by the wait; its result.
+int RunToEnd(int slot) {
+  int result = rt::kHttpRunning;
+  EXPECT_TRUE(WaitFor([&] {
+    rt::ProcessNetWorkMessage(1);
+    rt::ProcessAllHttpHandles();
+    rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
+    return result != rt::kHttpRunning;
+  }));
+  return result;
+}
+
 // Transfers against a server played by the test on the in-memory sockets: every piece of
 // the response, the close and the client's steps come in the order the test gives, so no
 // outcome depends on how fast anything runs.
@@ -426,13 +438,7 @@ TEST_F(HttpLoopbackTest, GetWritesTheBodyToAFileWithOrWithoutLength) {
     TestHttpServer server(c.response, c.reset);
     const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
     ASSERT_NE(slot, -1);
-    int result = rt::kHttpRunning;
-    EXPECT_TRUE(WaitFor([&] {
-      rt::ProcessNetWorkMessage(1);
-      rt::ProcessAllHttpHandles();
-      rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
-      return result != rt::kHttpRunning;
-    }));
+    const int result = RunToEnd(slot);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(testing_support::ReadFileBytes(path), c.result == rt::kHttpDone ? body : earlier);
     rt::DeleteHttpHandle(slot);
@@ -454,13 +460,7 @@ TEST_F(HttpLoopbackTest, ASocketNumberGivenAgainCarriesNoResetOfTheLastTransfer)
     const int slot = rt::StartHttpGet(kLoopback, server.port(), "/file", path.c_str(), nullptr);
     EXPECT_NE(slot, -1);
     socket = TransferSocket(slot);
-    int result = rt::kHttpRunning;
-    EXPECT_TRUE(WaitFor([&] {
-      rt::ProcessNetWorkMessage(1);
-      rt::ProcessAllHttpHandles();
-      rt::GetHttpTransferState(slot, &result, nullptr, nullptr, nullptr);
-      return result != rt::kHttpRunning;
-    }));
+    const int result = RunToEnd(slot);
     rt::DeleteHttpHandle(slot);
     return result;
   };
