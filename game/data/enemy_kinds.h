@@ -465,46 +465,63 @@ static_assert([] {
   return true;
 }(), "a row's effect of a round is on a kind that round meets");
 
-// The effects of a round a row may ask for that only a routine can carry out: a jam (the
-// row's jammedBySparks: the routine stands still while the stun timer runs down), a dart's
-// sleep (darts: the routine draws the sleeper and wakes it) and the walking bomb (walkingBomb:
-// sparks set it going, metal rounds blow it up). The rounds set the record's fields for any
-// kind; a routine that does not read them ignores the effect, so a row asks only for the
-// effects its routine honours.
+// The effects a row may ask for that only a routine can carry out: a jam (the row's
+// jammedBySparks: the routine stands still while the stun timer runs down), a dart's sleep
+// (darts: the routine draws the sleeper and wakes it), the walking bomb (walkingBomb: sparks
+// set it going, metal rounds blow it up), a defeat by the heavy rounds (defeatedBy) and a
+// wreck by the terminal (wreckedByTerminal). The rounds and the terminal set the record's
+// fields for any kind; a routine that does not read them ignores the effect, so a row asks
+// only for the effects its routine honours.
+// A defeat and a wreck both leave the enemy in the defeated state, which the routines read
+// two ways: a creature plays its end and its slot is freed; a machine is wrecked, or switched
+// off, where it stands, for good. Both families honour a defeat; a wreck by the terminal only
+// the machines do (a creature would not stay switched off but die of it). The foot soldier's
+// routine has no defeated state: his update draws nothing in it but keeps him falling, and
+// never frees his slot.
 namespace row_effect {
-constexpr uint8_t kJam = 1, kSleep = 2, kWalkingBomb = 4;
+constexpr uint8_t kJam = 1, kSleep = 2, kWalkingBomb = 4, kDefeat = 8, kTerminalWreck = 16;
 }
 constexpr uint8_t EffectsHonouredBy(EnemyRoutine routine) {
   switch (routine) {
     case EnemyRoutine::kFixedCamera:
     case EnemyRoutine::kSweepingCamera:
     case EnemyRoutine::kDrone:
-    case EnemyRoutine::kTurret: return row_effect::kJam;
-    case EnemyRoutine::kFootSoldier: return row_effect::kSleep;
-    case EnemyRoutine::kBombSoldier: return row_effect::kWalkingBomb;
-    case EnemyRoutine::kNone:
+    case EnemyRoutine::kTurret: return row_effect::kJam | row_effect::kDefeat | row_effect::kTerminalWreck;
     case EnemyRoutine::kLaserPointer:
-    case EnemyRoutine::kDischargeTube:
+    case EnemyRoutine::kDischargeTube: return row_effect::kDefeat | row_effect::kTerminalWreck;
+    case EnemyRoutine::kFootSoldier: return row_effect::kSleep;
+    case EnemyRoutine::kBombSoldier: return row_effect::kWalkingBomb | row_effect::kDefeat;
     case EnemyRoutine::kFlower:
     case EnemyRoutine::kSlime:
     case EnemyRoutine::kFairy:
-    case EnemyRoutine::kSpawner: return 0;
+    case EnemyRoutine::kSpawner: return row_effect::kDefeat;
+    case EnemyRoutine::kNone: return 0;
   }
   return 0;
 }
 constexpr uint8_t EffectsOfRow(const EnemyKindRow& row) {
   return static_cast<uint8_t>((row.jammedBySparks ? row_effect::kJam : 0) | (row.darts != DartSleep::kNone ? row_effect::kSleep : 0) |
-                              (row.walkingBomb ? row_effect::kWalkingBomb : 0));
+                              (row.walkingBomb ? row_effect::kWalkingBomb : 0) |
+                              (row.defeatedBy != HeavyRounds::kNone ? row_effect::kDefeat : 0) |
+                              (row.wreckedByTerminal ? row_effect::kTerminalWreck : 0));
 }
+// A kind without a routine is held only to the effects a routine would carry out for it (the
+// jam, the sleep, the walking bomb: refused). A defeat or a wreck would ask it to stop acting,
+// and it never acts: it is never updated nor drawn, so in the defeated state it stays as it
+// was. Nor does either reach one in play: the rows without a routine (the idle figures) are
+// met by the energy rounds only (their life is kNoLife, which no kinetic round meets, so no
+// heavy round defeats them) and name no wreck by the terminal.
+constexpr uint8_t kEffectsExemptWithoutRoutine = row_effect::kDefeat | row_effect::kTerminalWreck;
 constexpr bool RoutineHonoursRow(const EnemyKindRow& row) {
-  return (EffectsOfRow(row) & ~EffectsHonouredBy(row.routine)) == 0;
+  const uint8_t exempt = row.routine == EnemyRoutine::kNone ? kEffectsExemptWithoutRoutine : 0;
+  return (EffectsOfRow(row) & ~(EffectsHonouredBy(row.routine) | exempt)) == 0;
 }
 static_assert([] {
   for (const EnemyKindRow& row : kEnemyKinds) {
     if (!RoutineHonoursRow(row)) return false;
   }
   return true;
-}(), "a row's effect of a round is one its routine honours (EffectsHonouredBy)");
+}(), "a row's effect of a round or the terminal is one its routine honours (EffectsHonouredBy)");
 
 // A kind the stage editor offers shows a picture of a placed one, cut from its own sheets.
 static_assert([] {

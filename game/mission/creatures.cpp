@@ -312,6 +312,16 @@ void Fairy(int index) {
 void Spawner(int index) {
   Enemy& e = enemies[index];
   const int t = e.timer;
+  // Defeated, it emits no more: it goes off, drawn flinching while the blast passes, and
+  // its slot is freed.
+  if (e.state == kEnemyDefeated) {
+    DrawEnemyCell(e, EnemySheet(e, 0), -60, -68, 0, 324, 120, 108, e.facing);
+    if (GamePaused()) return;
+    if (e.timer == 0) Explode(e, 0, 0);
+    ++e.timer;
+    if (e.timer > 32) e.state = kEnemyFree;
+    return;
+  }
   int sx = 0, sy = 324;
   if (e.stunTimer == 0) {
     const int step = t < 10 ? 0 : t < 20 ? 1 : t < 30 ? 2 : 3;

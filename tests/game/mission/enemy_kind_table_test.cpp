@@ -111,6 +111,7 @@ const DrawnState kDrawnStates[] = {
     {R::kFairy, "defeated, glowing", Defeated, {0, 1}},
     {R::kSpawner, "waiting", Placed, {0}},
     {R::kSpawner, "charging", [](Enemy& e) { e.cycleCount = 150; }, {0}},
+    {R::kSpawner, "defeated", Defeated, {0}},
 };
 
 // A hash of a frame's pixels, eight bytes at a time.
@@ -304,6 +305,45 @@ TEST_F(EnemyKindTableTest, ARoutineHonoursAJamAndASleepExactlyWhenItsTableSaysSo
   }
 }
 
+// What the table says of a defeat and a wreck by the terminal is what the routine does, for
+// every kind. Both leave the enemy in the defeated state with its timer at 0, as the rounds
+// and the terminal do; it is put there in mid-air, as a defeat may find an enemy falling. A
+// routine that honours the state ends the enemy (its slot freed) or keeps it a wreck where it
+// stands for good, and either way nothing else happens to it: it neither moves, nor comes back,
+// nor emits another enemy. A defeat is honoured by either, a terminal's wreck only by the
+// wreck. A kind without a routine is never updated, so it stays as it was, whatever its table.
+TEST_F(EnemyKindTableTest, ARoutineHonoursADefeatAndATerminalWreckExactlyWhenItsTableSaysSo) {
+  constexpr int kInTheAir = 200, kFrames = 600;
+  for (const EnemyKindRow& row : kEnemyKinds) {
+    SCOPED_TRACE("kind " + std::to_string(row.kind));
+    const uint8_t honoured = EffectsHonouredBy(row.routine);
+    ResetEnemies();
+    for (Shot& s : shots) s = Shot{};
+    Enemy& e = Put(row.kind, 400, kInTheAir, 0, 90, 40);
+    e.state = kEnemyDefeated;
+    e.timer = 0;
+    bool freed = false, moved = false, cameBack = false, emitted = false;
+    for (int f = 0; f < kFrames && !freed; ++f) {
+      Update(1);
+      freed = e.state == kEnemyFree;
+      if (freed) break;
+      moved = moved || e.x != 400 || e.y != kInTheAir;
+      cameBack = cameBack || e.state != kEnemyDefeated;
+      for (const Enemy& other : enemies) emitted = emitted || (&other != &e && other.state != kEnemyFree);
+    }
+    const bool quiet = !moved && !cameBack && !emitted;
+    const bool ends = freed && quiet, staysAWreck = !freed && quiet;
+    const std::string seen = std::string("freed ") + (freed ? "1" : "0") + ", moved " + (moved ? "1" : "0") +
+                             ", left the defeated state " + (cameBack ? "1" : "0") + ", emitted " + (emitted ? "1" : "0");
+    if (row.routine == R::kNone) {
+      EXPECT_TRUE(staysAWreck) << seen;
+      continue;
+    }
+    EXPECT_EQ(ends || staysAWreck, (honoured & row_effect::kDefeat) != 0) << "a defeat: " << seen;
+    EXPECT_EQ(staysAWreck, (honoured & row_effect::kTerminalWreck) != 0) << "a terminal's wreck: " << seen;
+  }
+}
+
 // The refusal itself, on rows a new kind might have: a slime that sparks jam, that a dart puts
 // to sleep or that is a walking bomb does not build; the same effects on routines that honour
 // them do.
@@ -315,5 +355,21 @@ constexpr EnemyKindRow kSoldierSleepingOnDarts{.rounds = RoundsMet::kKinetic, .r
 static_assert(!RoutineHonoursRow(kSlimeJammedBySparks) && !RoutineHonoursRow(kSlimeSleepingOnDarts) &&
               !RoutineHonoursRow(kSlimeWalkingBomb));
 static_assert(RoutineHonoursRow(kDroneJammedBySparks) && RoutineHonoursRow(kSoldierSleepingOnDarts));
+// A foot soldier defeated by the laser or wrecked by a terminal, a slime a terminal wrecks or
+// a figure without a routine that a dart puts to sleep does not build; a defeat of a creature
+// or a machine, a wreck of a machine and a defeat of a kind without a routine (never updated)
+// do.
+constexpr EnemyKindRow kSoldierDefeatedByTheLaser{.rounds = RoundsMet::kKinetic, .routine = R::kFootSoldier, .defeatedBy = HeavyRounds::kLaser};
+constexpr EnemyKindRow kSoldierWreckedByTerminal{.rounds = RoundsMet::kKinetic, .routine = R::kFootSoldier, .wreckedByTerminal = true};
+constexpr EnemyKindRow kSlimeWreckedByTerminal{.rounds = RoundsMet::kKinetic, .routine = R::kSlime, .wreckedByTerminal = true};
+constexpr EnemyKindRow kFigureSleepingOnDarts{.rounds = RoundsMet::kKinetic, .darts = DartSleep::kAnyDart};
+constexpr EnemyKindRow kSpawnerDefeatedByTheLaser{.routine = R::kSpawner, .defeatedBy = HeavyRounds::kLaser};
+constexpr EnemyKindRow kTurretDefeatedAndWrecked{.rounds = RoundsMet::kKineticAndEnergy, .routine = R::kTurret,
+                                                 .defeatedBy = HeavyRounds::kLaserAndPiercing, .wreckedByTerminal = true};
+constexpr EnemyKindRow kFigureDefeatedAndWrecked{.defeatedBy = HeavyRounds::kLaser, .wreckedByTerminal = true};
+static_assert(!RoutineHonoursRow(kSoldierDefeatedByTheLaser) && !RoutineHonoursRow(kSoldierWreckedByTerminal) &&
+              !RoutineHonoursRow(kSlimeWreckedByTerminal) && !RoutineHonoursRow(kFigureSleepingOnDarts));
+static_assert(RoutineHonoursRow(kSpawnerDefeatedByTheLaser) && RoutineHonoursRow(kTurretDefeatedAndWrecked) &&
+              RoutineHonoursRow(kFigureDefeatedAndWrecked));
 
 }  // namespace
