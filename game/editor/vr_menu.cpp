@@ -243,6 +243,8 @@ void VrMenu::MendDamagedCopy(VrDecode decoded) {
                         : decoded == VrDecode::kSecondCopyDamaged ? "its second copy was damaged"
                                                                   : "each copy was damaged where the other is whole";
   const bool mended = WriteImage();
+  // The file written holds the table as the rule left it: the entry has nothing more to store.
+  if (mended) recordsReset = 0;
   char note[200];
   const char* outcome = !mended ? "but the file could not be mended and stays as it was"
                         : decoded == VrDecode::kEachCopyDamaged ? "and the damaged copies are mended"

@@ -2,6 +2,11 @@
 // the frame its routine draws, every drone's travel, and the effects of a round its row asks
 // for. Each expectation is read from the kind's row, so that a routine reading the wrong part
 // of its row fails here, whatever the row says.
+//
+// These are tests of one kind's routine alone, not of play: each row empties the enemy slots
+// and puts a single enemy of the kind in a bare room, in the state under test set directly,
+// so that what is drawn or done is that kind's alone. The stages and their enemies are played
+// as a player meets them by the campaign and plan tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
