@@ -137,19 +137,24 @@ TEST(GlDevice3DTest, FrontScreenDrawsInAWindowLandWhereTheyAreDrawn) {
   ASSERT_EQ(frame.width, 800);
   ASSERT_TRUE(client.left != 0 || client.top != 0) << "the window lies where desktop and client coordinates agree";
   auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF; };
-  EXPECT_EQ(at(0, 0), 0xFF0000u);
-  EXPECT_EQ(at(19, 19), 0xFF0000u);
-  EXPECT_EQ(at(20, 20), 0u);
-  EXPECT_EQ(at(40, 40), 0x00FF00u);
-  EXPECT_EQ(at(55, 55), 0x00FF00u);
-  EXPECT_EQ(at(56, 56), 0u);
-  EXPECT_EQ(at(300, 300), 0x0000FFu);
-  EXPECT_EQ(at(309, 309), 0x0000FFu);
+  // Each draw's first and last pixel on its diagonal, and the first past it.
+  const struct {
+    const char* draw;
+    int first, last, past;
+    uint32_t colour;
+  } kDraws[] = {
+      {"the box", 0, 19, 20, 0xFF0000u},
+      {"the graph", 40, 55, 56, 0x00FF00u},
+      {"the box cut by the draw area", 300, 309, 310, 0x0000FFu},
+      {"the front screen read back", 100, 119, 120, 0xFF0000u},
+  };
+  for (const auto& d : kDraws) {
+    SCOPED_TRACE(d.draw);
+    EXPECT_EQ(at(d.first, d.first), d.colour);
+    EXPECT_EQ(at(d.last, d.last), d.colour);
+    EXPECT_EQ(at(d.past, d.past), 0u);
+  }
   EXPECT_EQ(at(299, 299), 0u);
-  EXPECT_EQ(at(310, 310), 0u);
-  EXPECT_EQ(at(100, 100), 0xFF0000u);
-  EXPECT_EQ(at(119, 119), 0xFF0000u);
-  EXPECT_EQ(at(120, 120), 0u);
   // Nothing where the client origin would have moved them.
   EXPECT_EQ(at(std::min(client.left + 5, 799), std::min(client.top + 5, 599)), 0u);
   EXPECT_EQ(at(std::min(client.left + 45, 799), std::min(client.top + 45, 599)), 0u);
