@@ -93,6 +93,48 @@ TEST_F(WeaponsTest, AimKeysTurnADegreeAFrameAndSnapOnASecondPressSoonAfter) {
   }
 }
 
+// The aim is not levelled after a shot: the next plain press of the fire key fires at the
+// tilt the last shot left, until a second tap levels it or a new stage starts level.
+TEST_F(WeaponsTest, TheAimKeepsItsTiltForTheNextShotUntilLevelledOrANewStage) {
+  Start(Flat());
+  Arm(0, 9);
+  h_.Hold(2, {key::kZ});
+  h_.Hold(20, {key::kZ, key::kDown});
+  h_.Hold(1);
+  const int tilt = player.aimAngle;
+  ASSERT_LT(tilt, -15);
+  const auto nextPlainShot = [&] {
+    h_.Hold(30);
+    ResetShots();
+    AimAndRelease();
+    const Shot* round = FindShot(0);
+    return round == nullptr ? -1000 : round->speedY;
+  };
+  EXPECT_GT(nextPlainShot(), 0) << "the next shot goes down too";
+  EXPECT_EQ(player.aimAngle, tilt);
+  EXPECT_GT(nextPlainShot(), 0) << "and the one after";
+
+  // Up tapped twice while aiming levels it.
+  h_.Hold(30);
+  h_.Hold(2, {key::kZ});
+  h_.Hold(1, {key::kZ, key::kUp});
+  h_.Hold(2, {key::kZ});
+  h_.Hold(1, {key::kZ, key::kUp});
+  h_.Hold(1);
+  EXPECT_EQ(player.aimAngle, 0);
+  EXPECT_EQ(nextPlainShot(), 0) << "levelled";
+
+  // A new stage starts level.
+  h_.Hold(30);
+  h_.Hold(2, {key::kZ});
+  h_.Hold(20, {key::kZ, key::kUp});
+  h_.Hold(1);
+  ASSERT_GT(player.aimAngle, 15);
+  Start(Flat());
+  EXPECT_EQ(player.aimAngle, 0);
+  EXPECT_EQ(nextPlainShot(), 0) << "the new stage's first shot";
+}
+
 struct WeaponCase {
   int weapon;
   int sound;
