@@ -204,37 +204,49 @@ std::string RightsWords(unsigned bits) {
   return words;
 }
 
-// Who would gain a right to the file old, or which of the old owner's it would lose, were it
-// the new owner's and group's with the same bits and access list: "" no one. Each one's
-// groups are unknown here, so each one is taken to be in whichever groups do it harm.
+// Who would gain a right to the file old or lose one, were it the new owner's and group's with
+// the same bits and access list: "" no one. Each one's groups are unknown here, so each one is
+// taken to be in whichever groups do it harm.
 std::string WhoseRightsChange(const FileSettings& old, uint32_t uid, uint32_t gid) {
   Rights rights;
   if (!RightsOf(old, &rights)) return "its access list cannot be read, so no one can tell who would gain";
   char said[160];
-  // The rights one not the owner, with no entry of its own, may end with: the others', or
-  // those of any one group it may be in.
-  std::vector<unsigned> notOwner = {rights.others, rights.group};
-  for (const auto& group : rights.groups) notOwner.push_back(group.second);
+  // The fewest and the most rights one not the owner may hold: its own entry's, else the
+  // others' (in none of the groups) or those of any of the groups it may be in.
+  struct Span {
+    unsigned least, most;
+  };
+  Span notOwner = {rights.others & rights.group, rights.others | rights.group};
+  for (const auto& group : rights.groups) {
+    notOwner.least &= group.second;
+    notOwner.most |= group.second;
+  }
   const auto asNotOwner = [&](uint32_t user) {
     for (const auto& entry : rights.users) {
-      if (entry.first == user) return std::vector<unsigned>{entry.second};
+      if (entry.first == user) return Span{entry.second, entry.second};
     }
     return notOwner;
   };
   if (uid != old.uid) {
-    // The old owner falls to its entry, a group's or the others' rights; the new one rises from them.
-    for (const unsigned after : asNotOwner(old.uid)) {
-      if (const unsigned lost = rights.owner & ~after; lost != 0) {
-        std::snprintf(said, sizeof said, "its owner %u would lose the right to %s it", old.uid,
-                      RightsWords(lost).c_str());
-        return said;
-      }
-    }
-    for (const unsigned before : asNotOwner(uid)) {
-      if (const unsigned gained = rights.owner & ~before; gained != 0) {
-        std::snprintf(said, sizeof said, "user %u would gain the right to %s it", uid, RightsWords(gained).c_str());
-        return said;
-      }
+    // The old owner falls to what one not the owner holds, and may find more there than it
+    // had; the new one rises from it, and may leave more behind than the owner's rights.
+    const Span oldOwner = asNotOwner(old.uid), newOwner = asNotOwner(uid);
+    const struct {
+      unsigned rights;
+      const char* who;
+      uint32_t user;
+      const char* change;
+    } kChanges[] = {
+        {rights.owner & ~oldOwner.least, "its owner", old.uid, "lose"},
+        {oldOwner.most & ~rights.owner, "its owner", old.uid, "gain"},
+        {rights.owner & ~newOwner.least, "user", uid, "gain"},
+        {newOwner.most & ~rights.owner, "user", uid, "lose"},
+    };
+    for (const auto& change : kChanges) {
+      if (change.rights == 0) continue;
+      std::snprintf(said, sizeof said, "%s %u would %s the right to %s it", change.who, change.user, change.change,
+                    RightsWords(change.rights).c_str());
+      return said;
     }
   }
   if (gid != old.gid) {
@@ -262,7 +274,8 @@ std::string WhoseRightsChange(const FileSettings& old, uint32_t uid, uint32_t gi
 }
 
 // Says on the standard error what of its owner and group the new file lacks, and where that
-// would hand anyone a right to the file, refuses it: the fchown's error, or 0 to write.
+// would hand anyone a right to the file or take one, refuses it: the fchown's error, or 0 to
+// write.
 int OwnerLost(const std::string& like, const FileSettings& old, const struct stat& made, int error) {
   const bool owner = made.st_uid != old.uid, group = made.st_gid != old.gid;
   if (!owner && !group) return 0;

@@ -561,12 +561,13 @@ NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFil
 
 // A writer that is not the superuser, as the system lets it. Where it may not make the new
 // file the old one's owner's or group's, it writes all the same and says so only where that
-// gives no one a right to the file (read, write, run) and takes none from the old owner,
-// whatever groups each one is in: the permission bits, the mask, the named users' and
-// groups' entries and the others' rights all weigh. Else, as for a file it may not write or
-// an attribute it may not read (and so cannot carry), the write is refused and named, and
-// the old file stays. Its own file of its own group, or of a group it is in, is written
-// without a word, under a umask that would take the writer's write bit away too.
+// gives no one a right to the file (read, write, run), the old owner fallen to the group's or
+// the others' rights included, and takes none from anyone, the writer included, whatever
+// groups each one is in: the permission bits, the mask, the named users' and groups' entries
+// and the others' rights all weigh. Else, as for a file it may not write or an attribute it
+// may not read (and so cannot carry), the write is refused and named, and the old file
+// stays. Its own file of its own group, or of a group it is in, is written without a word,
+// under a umask that would take the writer's write bit away too.
 TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write as another user";
   WriteFileBytes(dir_.File("probe"), "");
@@ -627,6 +628,21 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
        AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kNamedGroupEntry, 4, kThirdGroup},
                    {kMaskEntry, 6, kNoId}, {kOthersEntry, 6, kNoId}}),
        false, {}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to write it"},
+      {"another's file its owner may only read and all others may write", kSomeone, kSomeone, 0466, "", false, {},
+       022, ReplaceStep::kKeep, EPERM, "its owner 1234 would gain the right to write it"},
+      {"another's file of a group the writer is in, which the group may only read and its entry write", kSomeone,
+       kSomeGroup, 0666,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 4, kNoId}, {kMaskEntry, 6, kNoId},
+                   {kOthersEntry, 6, kNoId}}),
+       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to write it"},
+      {"another's file all may write, of a group the writer is in", kSomeone, kSomeGroup, 0666, "", false,
+       {kSomeGroup}, 022, ReplaceStep::kNone, 0, "loses its owner (1234:4321"},
+      {"another's file of a group the writer is in, which the group may also run", kSomeone, kSomeGroup, 0676, "",
+       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would gain the right to run it"},
+      {"another's file whose entry lets the writer write and its owner only read", kSomeone, kSomeone, 0464,
+       AccessList({{kOwnerEntry, 4, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 4, kNoId}, {kMaskEntry, 6, kNoId},
+                   {kOthersEntry, 4, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM, "user 65534 would lose the right to write it"},
   };
   for (const auto& c : kCases) {
     if (!c.accessList.empty() && !lists) continue;
