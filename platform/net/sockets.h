@@ -7,7 +7,10 @@
 // it is not reported again until the call that consumes it is made (any receive for read,
 // an accept for accept, a send that could not go out for write); close is reported once.
 // A close tells how the connection ended: the peer's orderly close carries no error; a
-// reset, or any failure of the connection, carries the system's error number.
+// reset, or any failure of the connection, carries the system's error number. The system
+// tells such a failure to one call only, the first that meets it: a receive once the bytes
+// before it are taken, a send, or a look at the selected sockets for their events. The calls
+// after it find the stream ended (a receive 0, a send EPIPE); the close event tells it still.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -60,10 +63,11 @@ class SocketSystem {
   // A pending connection of a listening socket; kNoSocket when none waits or on failure.
   int Accept(int listening, SocketPeer* peer);
   // Bytes received (or only looked at, with peek); 0 once the peer closed and nothing is
-  // left; -1 when nothing waits yet or on failure (LastError tells which failure). A reset
-  // fails one receive, once the bytes before it are taken; the close event tells it still.
+  // left; -1 when nothing waits yet or on failure (LastError tells which failure).
   int Recv(int socket, void* buffer, int length, bool peek);
-  // Bytes taken for sending (maybe fewer than asked); -1 when none could be taken.
+  // Bytes taken for sending (maybe fewer than asked); -1 when none could be taken. After
+  // the peer's orderly close a send still goes (a peer that only shut its sending down takes
+  // it); a closed peer's system answers it with a reset, and the sends after fail with EPIPE.
   int Send(int socket, const void* buffer, int length);
   void Close(int socket);
   int LocalPort(int socket);

@@ -83,11 +83,7 @@ int FakeSocketSystem::Receive(int socket, void* buffer, int length, bool peek, b
     return -1;
   }
   if (end->incoming.empty()) {
-    if (end->peerClosed && end->closeError != 0 && !end->closeErrorTaken) {
-      end->closeErrorTaken = true;
-      SetLastError(end->closeError);
-      return -1;
-    }
+    if (TellFailure(end)) return -1;
     if (end->peerClosed) return 0;
     *wouldBlock = true;
     return -1;
@@ -103,8 +99,13 @@ int FakeSocketSystem::Receive(int socket, void* buffer, int length, bool peek, b
 
 int FakeSocketSystem::Transmit(int socket, const void* buffer, int length, bool* wouldBlock) {
   End* end = Find(socket);
-  if (!end || end->listening || end->peerClosed) {
-    SetLastError(end ? EPIPE : EBADF);
+  if (!end || end->listening) {
+    SetLastError(EBADF);
+    return -1;
+  }
+  if (TellFailure(end)) return -1;
+  if (end->closeError != 0 || end->gone || end->sendShut) {
+    SetLastError(EPIPE);
     return -1;
   }
   long n = length;
@@ -116,18 +117,29 @@ int FakeSocketSystem::Transmit(int socket, const void* buffer, int length, bool*
   }
   if (end->room >= 0) end->room -= n;
   const auto* in = static_cast<const unsigned char*>(buffer);
-  // A peer whose connection failed takes nothing more.
   End* peer = Find(end->peer);
-  if (peer && !peer->peerClosed) peer->incoming.insert(peer->incoming.end(), in, in + n);
+  if (!peer) {
+    // The closed peer's system answers the bytes with a reset.
+    ReceiveReset(socket);
+  } else if (peer->closeError == 0) {
+    // A peer whose connection failed takes nothing more.
+    peer->incoming.insert(peer->incoming.end(), in, in + n);
+  }
   return static_cast<int>(n);
 }
 
 void FakeSocketSystem::Release(int socket) {
   End* end = Find(socket);
   if (!end) return;
+  // Closing a socket that left bytes unreceived resets its connection, as closing a listener
+  // resets the connections it leaves waiting.
+  if (!end->incoming.empty() && end->closeError == 0 && !end->gone) ReceiveReset(end->peer);
   end->open = false;
   end->incoming.clear();
-  for (int pending : end->pending) Release(pending);
+  for (int pending : end->pending) {
+    if (End* waiting = Find(pending)) ReceiveReset(waiting->peer);
+    Release(pending);
+  }
   // The number may come back for another socket, which is no peer of this one's.
   if (End* peer = Find(end->peer)) {
     peer->peerClosed = true;
@@ -136,8 +148,32 @@ void FakeSocketSystem::Release(int socket) {
 }
 
 void FakeSocketSystem::Reset(int socket) {
-  if (End* end = Find(socket)) Fail(end->peer, ECONNRESET);
+  if (End* end = Find(socket)) ReceiveReset(end->peer);
   Close(socket);
+}
+
+void FakeSocketSystem::ReceiveReset(int socket) {
+  End* end = Find(socket);
+  if (!end || end->listening) return;
+  if (end->peerClosed && end->closeError == 0) {
+    end->gone = true;
+  } else {
+    Fail(socket, ECONNRESET);
+  }
+}
+
+bool FakeSocketSystem::TellFailure(End* end) {
+  if (end->closeError == 0 || end->failureTold) return false;
+  end->failureTold = true;
+  SetLastError(end->closeError);
+  return true;
+}
+
+void FakeSocketSystem::Shutdown(int socket) {
+  End* end = Find(socket);
+  if (!end || end->listening) return;
+  end->sendShut = true;
+  if (End* peer = Find(end->peer)) peer->peerClosed = true;
 }
 
 void FakeSocketSystem::Fail(int socket, int error) {
@@ -163,7 +199,10 @@ SocketReadiness FakeSocketSystem::Query(int socket, bool listening) {
   r.data = !end->incoming.empty();
   r.peerClosed = end->peerClosed;
   r.closeError = end->closeError;
-  r.writable = !end->peerClosed && end->room != 0;
+  // The look meets a failure as a receive or a send would: the calls after it find the
+  // stream ended. After the peer's orderly end the socket can still send.
+  if (end->closeError != 0) end->failureTold = true;
+  r.writable = end->closeError == 0 && !end->gone && end->room != 0;
   return r;
 }
 

@@ -45,6 +45,11 @@ void FuzzHttp(platform::FakeSocketSystem& sockets, int mode, const uint8_t* data
     sockets.Send(peer, data + at, static_cast<int>(size - at < piece ? size - at : piece));
     rt::ProcessHttpHandle(slot);
   }
+  // The request is received before the close, as a server does: a close leaving it
+  // unreceived would reset the connection.
+  char request[256];
+  while (sockets.Recv(peer, request, sizeof request, false) > 0) {
+  }
   sockets.Close(peer);
   int result = rt::kHttpRunning;
   for (int step = 0; step < kExtraSteps && result == rt::kHttpRunning; ++step) {

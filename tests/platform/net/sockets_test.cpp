@@ -1,5 +1,5 @@
-// The POSIX sockets over the loopback: how the end of a connection is reported, and what a
-// socket's number carries to the next socket given it; the test double alike.
+// The POSIX sockets over the loopback: how the end of a connection is reported and answered,
+// and what a socket's number carries to the next socket given it; the test double alike.
 #include "platform/net/sockets.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/net/sockets_fake.h"
 #include "tests/support/bounded_wait.h"
@@ -19,6 +20,15 @@ namespace {
 using testing_support::kLoopback;
 using testing_support::kWaitMs;
 using testing_support::WaitFor;
+
+// Each row that holds for the system holds for the double.
+const struct {
+  const char* name;
+  std::function<std::unique_ptr<platform::SocketSystem>()> make;
+} kSystems[] = {
+    {"POSIX", [] { return platform::CreatePosixSocketSystem(); }},
+    {"double", [] { return std::make_unique<platform::FakeSocketSystem>(); }},
+};
 
 // How the server's side ends the connection.
 enum class Ending {
@@ -114,13 +124,6 @@ TEST(PosixSockets, AResetIsToldFromAnOrderlyClose) {
 // socket met of a reset (a receive failed with it, its close event was reported, or was due
 // and not taken yet) stays behind: the next connection under the number ends as it ends.
 TEST(SocketNumbers, ANumberGivenAgainCarriesNothingOfItsLastConnection) {
-  const struct {
-    const char* name;
-    std::function<std::unique_ptr<platform::SocketSystem>()> make;
-  } systems[] = {
-      {"POSIX", [] { return platform::CreatePosixSocketSystem(); }},
-      {"double", [] { return std::make_unique<platform::FakeSocketSystem>(); }},
-  };
   // How far the client's side saw the reset before the client closed its socket.
   enum class Seen { kByAReceive, kCloseReported, kCloseDue };
   const struct {
@@ -131,7 +134,7 @@ TEST(SocketNumbers, ANumberGivenAgainCarriesNothingOfItsLastConnection) {
       {"close reported", Seen::kCloseReported},
       {"close due, not taken", Seen::kCloseDue},
   };
-  for (const auto& s : systems) {
+  for (const auto& s : kSystems) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(s.name) + ", " + c.name);
       std::unique_ptr<platform::SocketSystem> system = s.make();
@@ -205,6 +208,206 @@ TEST(SocketNumbers, ANumberGivenAgainCarriesNothingOfItsLastConnection) {
       // The stream has ended: its close is due now.
       EXPECT_EQ(closeError(next, 0), 0) << "an orderly close";
       system->Close(next);
+      system->Close(listener);
+    }
+  }
+}
+
+// A closed listener's number given to a connection: the connection is no listener, and its
+// bytes are announced by a read event.
+TEST(SocketNumbers, AClosedListenersNumberGivenToAConnectionIsNoListener) {
+  for (const auto& s : kSystems) {
+    SCOPED_TRACE(s.name);
+    std::unique_ptr<platform::SocketSystem> system = s.make();
+    const int closed = system->Listen(kLoopback, 0);
+    const int listener = system->Listen(kLoopback, 0);
+    ASSERT_NE(closed, platform::kNoSocket);
+    ASSERT_NE(listener, platform::kNoSocket);
+    system->Close(closed);
+    const int client = system->Connect(kLoopback, system->LocalPort(listener), kWaitMs);
+    ASSERT_EQ(client, closed) << "the system gives the number again";
+    int server = platform::kNoSocket;
+    ASSERT_TRUE(WaitFor([&] { return (server = system->Accept(listener, nullptr)) != platform::kNoSocket; }));
+    system->Select(client, platform::kSocketEventRead | platform::kSocketEventClose);
+
+    ASSERT_EQ(system->Send(server, "hello", 5), 5);
+    // Once the bytes are there, the next look at the socket announces them.
+    ASSERT_TRUE(WaitFor([&] {
+      char byte;
+      return system->Recv(client, &byte, 1, true) == 1;
+    }));
+    int events = 0;
+    platform::SocketEvent event;
+    while (system->TakeEvent(&event)) {
+      if (event.socket == client) events |= event.event;
+    }
+    EXPECT_EQ(events, platform::kSocketEventRead);
+    system->Close(client);
+    system->Close(server);
+    system->Close(listener);
+  }
+}
+
+std::string ErrorName(int error) {
+  switch (error) {
+    case ECONNRESET:
+      return "ECONNRESET";
+    case EPIPE:
+      return "EPIPE";
+    default:
+      return std::to_string(error);
+  }
+}
+
+// A send's or receive's answer: the bytes, the error, or "blocked" when it only would have
+// blocked.
+std::string Answer(int n, int error) {
+  if (n >= 0) return std::to_string(n);
+  return error == 0 ? "blocked" : ErrorName(error);
+}
+
+// The calls a socket makes after its peer's side ended the connection, and the events a look
+// reports, each answered as the system answers them: the double's rows are the system's.
+TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
+  // How the peer's side ends the connection. It sent "hello" before, except where its
+  // listener closes before taking the connection.
+  enum class End {
+    kClose,           // the server closes
+    kShutdown,        // the server shuts its sending down and stays open
+    kReset,           // the server closes with a reset
+    kCloseUnread,     // the server closes with the client's "xy" never received: a reset
+    kListenerClosed,  // the listener closes with the connection waiting: a reset
+  };
+  const struct {
+    const char* name;
+    End end;
+    // The client's calls in order: L looks at its events (read, write and close selected), S
+    // sends "abc", R receives; P is the server receiving.
+    const char* steps;
+    const char* transcript;
+  } cases[] = {
+      {"closed, the client sends", End::kClose, "SSRRL", "send 3, send EPIPE, recv 5, recv 0, look close 0"},
+      {"closed, the client looks first", End::kClose, "LSSRR",
+       "look read write close 0, send 3, send EPIPE, recv 5, recv 0"},
+      {"shut down", End::kShutdown, "LSSPRR", "look read write close 0, send 3, send 3, peer 6, recv 5, recv 0"},
+      {"reset, met by a send", End::kReset, "SSRRL",
+       "send ECONNRESET, send EPIPE, recv 5, recv 0, look close ECONNRESET"},
+      {"reset, met by a look", End::kReset, "LSRR", "look read close ECONNRESET, send EPIPE, recv 5, recv 0"},
+      {"reset, met by a receive", End::kReset, "RRSRL",
+       "recv 5, recv ECONNRESET, send EPIPE, recv 0, look close ECONNRESET"},
+      {"closed with bytes unreceived", End::kCloseUnread, "RRSL",
+       "recv 5, recv ECONNRESET, send EPIPE, look close ECONNRESET"},
+      {"the listener closed before accepting", End::kListenerClosed, "SRL",
+       "send ECONNRESET, recv 0, look close ECONNRESET"},
+  };
+  for (const auto& s : kSystems) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(s.name) + ", " + c.name);
+      std::unique_ptr<platform::SocketSystem> system = s.make();
+      auto* fake = dynamic_cast<platform::FakeSocketSystem*>(system.get());
+      int listener = system->Listen(kLoopback, 0);
+      ASSERT_NE(listener, platform::kNoSocket);
+      const int client = system->Connect(kLoopback, system->LocalPort(listener), kWaitMs);
+      ASSERT_NE(client, platform::kNoSocket);
+      system->Select(client, platform::kSocketEventRead | platform::kSocketEventWrite | platform::kSocketEventClose);
+      int server = platform::kNoSocket;
+      // What the server has waiting to be received; the system's loopback delivers a moment
+      // after the send.
+      auto serverHolds = [&](int bytes) {
+        return WaitFor([&] {
+          char buffer[64];
+          return system->Recv(server, buffer, sizeof buffer, true) == bytes;
+        });
+      };
+
+      if (c.end == End::kListenerClosed) {
+        system->Close(listener);
+        listener = platform::kNoSocket;
+      } else {
+        ASSERT_TRUE(WaitFor([&] { return (server = system->Accept(listener, nullptr)) != platform::kNoSocket; }));
+        if (c.end == End::kCloseUnread) {
+          ASSERT_EQ(system->Send(client, "xy", 2), 2);
+          ASSERT_TRUE(serverHolds(2));
+        }
+        ASSERT_EQ(system->Send(server, "hello", 5), 5);
+        switch (c.end) {
+          case End::kShutdown:
+            if (fake) {
+              fake->Shutdown(server);
+            } else {
+              ASSERT_EQ(shutdown(server, SHUT_WR), 0);
+            }
+            break;
+          case End::kReset:
+            if (fake) {
+              fake->Reset(server);
+            } else {
+              // A zero linger makes the close a reset.
+              const linger abort{1, 0};
+              ASSERT_EQ(setsockopt(server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+              system->Close(server);
+            }
+            server = platform::kNoSocket;
+            break;
+          default:
+            system->Close(server);
+            server = platform::kNoSocket;
+            break;
+        }
+      }
+      // On the system the end reaches the client a moment later, as does the reset that a
+      // closed peer answers a send with. A poll asking for no event shows the end without
+      // taking the error the system keeps for the client's next call.
+      auto ended = [&](short mask) {
+        return fake || WaitFor([&] {
+          pollfd p{client, POLLRDHUP, 0};
+          return poll(&p, 1, 0) == 1 && (p.revents & mask);
+        });
+      };
+      ASSERT_TRUE(ended(POLLRDHUP | POLLHUP | POLLERR));
+
+      std::vector<std::string> said;
+      int sentToServer = 0;
+      for (const char* step = c.steps; *step; ++step) {
+        switch (*step) {
+          case 'L': {
+            std::string look = "look";
+            platform::SocketEvent event;
+            while (system->TakeEvent(&event)) {
+              if (event.socket != client) continue;
+              if (event.event == platform::kSocketEventRead) look += " read";
+              if (event.event == platform::kSocketEventWrite) look += " write";
+              if (event.event == platform::kSocketEventClose) look += " close " + ErrorName(event.error);
+            }
+            said.push_back(look);
+            break;
+          }
+          case 'S': {
+            const int n = system->Send(client, "abc", 3);
+            said.push_back("send " + Answer(n, system->LastError()));
+            if (n > 0 && server != platform::kNoSocket) {
+              sentToServer += n;
+              ASSERT_TRUE(serverHolds(sentToServer));
+            } else if (n > 0) {
+              ASSERT_TRUE(ended(POLLHUP));
+            }
+            break;
+          }
+          case 'R':
+          case 'P': {
+            char buffer[64];
+            const int socket = *step == 'R' ? client : server;
+            const int n = system->Recv(socket, buffer, sizeof buffer, false);
+            said.push_back(std::string(*step == 'R' ? "recv " : "peer ") + Answer(n, system->LastError()));
+            break;
+          }
+        }
+      }
+      std::string transcript;
+      for (const std::string& line : said) transcript += (transcript.empty() ? "" : ", ") + line;
+      EXPECT_EQ(transcript, c.transcript);
+      system->Close(client);
+      system->Close(server);
       system->Close(listener);
     }
   }

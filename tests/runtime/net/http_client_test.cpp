@@ -166,7 +166,8 @@ class HttpClientTest : public NetLayerTest {
     rt::GetHttpTransferState(slot, nullptr, nullptr, nullptr, &received);
     return received;
   }
-  // What the client sent so far.
+  // What the client sent so far, received as a server receives the request: its close would
+  // reset the connection with bytes left unreceived.
   std::string Take(int peer) {
     std::string got;
     char buffer[4096];
@@ -331,6 +332,7 @@ TEST_F(HttpClientTest, ACloseSeenAfterTheLastReadCompletesABodyWithoutLength) {
     ASSERT_NE(slot, -1);
     const int peer = Accept();
     Step(1);
+    Take(peer);
     const std::string response = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body;
     fake_.Send(peer, response.data(), static_cast<int>(response.size()));
     for (int i = 0; i < 8 && Received(slot) < static_cast<int64_t>(body.size()); ++i) Step(1);
@@ -490,6 +492,7 @@ TEST_F(HttpClientTest, AFileBodyCountsPastThirtyOneBits) {
     ASSERT_NE(slot, -1);
     const int peer = Accept();
     Step(1);
+    Take(peer);
     fake_.Send(peer, c.head.data(), static_cast<int>(c.head.size()));
     Step(3);
     ASSERT_EQ(Result(slot), rt::kHttpRunning);
