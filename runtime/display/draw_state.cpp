@@ -90,8 +90,9 @@ int SelectDrawScreen(int screen, bool fallback) {
   state.targetWidth = width;
   state.targetHeight = height;
   if (width == oldWidth && height == oldHeight) {
-    const RECT area = state.drawArea;
-    SetDrawArea(area.left, area.top, area.right, area.bottom);
+    // The area the caller asked for goes on, not the one the last target cut from it: the
+    // front screen's cut to the desktop belongs to the front screen alone.
+    ReapplyDrawArea();
   } else {
     SetDrawArea(0, 0, width, height);
   }
@@ -176,30 +177,37 @@ int SetDrawArea(int x1, int y1, int x2, int y2) {
   DrawState& state = GetDrawState();
   if (state.drawSuppressed) return 0;
   state.requestedDrawArea = RECT{x1, y1, x2, y2};
+  int left = 0;
+  int top = 0;
   int width = 0;
   int height = 0;
   if (state.drawScreen == kFrontScreen || state.drawScreen == kBackScreen) {
     GetScreenSize(&width, &height);
     if (state.drawScreen == kFrontScreen && FrontScreenOnDesktop()) {
-      // The part of the window outside the desktop cannot be drawn on.
+      // The part of the window outside the desktop cannot be drawn on: the caller's area is
+      // cut to the rest, never widened.
       const RECT client = ClientRectOnDesktop();
       int desktopWidth = 0;
       int desktopHeight = 0;
       GetDesktopInfo(&desktopWidth, &desktopHeight, nullptr);
-      if (client.left < 0) x1 = -client.left;
-      if (client.top < 0) y1 = -client.top;
+      if (client.left < 0) left = -client.left;
+      if (client.top < 0) top = -client.top;
       if (client.left + width >= desktopWidth) width = desktopWidth - client.left;
       if (client.top + height >= desktopHeight) height = desktopHeight - client.top;
     }
   } else if (GetGraphSize(state.drawScreen, &width, &height) != 0) {
     return 0;
   }
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  left = std::min(left, width);
+  top = std::min(top, height);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  x1 = std::clamp(x1, 0, std::max(width, 0));
-  x2 = std::clamp(x2, 0, std::max(width, 0));
-  y1 = std::clamp(y1, 0, std::max(height, 0));
-  y2 = std::clamp(y2, 0, std::max(height, 0));
+  x1 = std::clamp(x1, left, width);
+  x2 = std::clamp(x2, left, width);
+  y1 = std::clamp(y1, top, height);
+  y2 = std::clamp(y2, top, height);
   state.drawArea = RECT{x1, y1, x2, y2};
   state.drawAreaF[0] = static_cast<float>(x1);
   state.drawAreaF[1] = static_cast<float>(y1);
@@ -208,6 +216,11 @@ int SetDrawArea(int x1, int y1, int x2, int y2) {
   state.drawAreaEmpty = x1 == x2 || y1 == y2 ? 1 : 0;
   UpdateDrawStateHook();
   return 0;
+}
+
+int ReapplyDrawArea() {
+  const RECT area = GetDrawState().requestedDrawArea;
+  return SetDrawArea(area.left, area.top, area.right, area.bottom);
 }
 
 int GetDrawArea(RECT* out) {

@@ -17,6 +17,9 @@ int SetDrawScreenImpl(int screen);
 // valid or has no surface.
 int G_DD_SetDrawScreen(int newScreen, int oldScreen);
 int SetDrawArea(int x1, int y1, int x2, int y2);
+// SetDrawArea with the area last asked for, after the target or the window's place changed:
+// a cut of the front screen to the desktop lasts only while the window sticks out of it.
+int ReapplyDrawArea();
 int GetDrawArea(RECT* out);
 int GetDrawScreen();
 int SetDrawMode(int mode);

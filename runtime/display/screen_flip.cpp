@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "platform/system/clock.h"
+#include "runtime/core/log.h"
 #include "runtime/core/runtime_state.h"
+#include "runtime/core/startup_hooks.h"
 #include "runtime/core/window.h"
-#include "runtime/display/direct3d.h"
-#include "runtime/image/display_state.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/display/draw_path.h"
 #include "runtime/display/screen_format.h"
-#include "runtime/core/log.h"
-#include "runtime/core/startup_hooks.h"
+#include "runtime/image/display_state.h"
 
 namespace rt {
 

@@ -504,11 +504,14 @@ int SwitchScreenWindowMode() {
       G_DD_SetDrawScreen(GetDrawState().drawScreen, GetDrawState().drawScreen);
     }
     UpdateFrontScreenClientRect();
+    // A cut of the front screen to the desktop belongs to the window's old place.
+    ReapplyDrawArea();
     GetWindowState().session.displayChangeSeen = 1;
     return result;
   }
   const int result = ApplyScreenMode();
   UpdateFrontScreenClientRect();
+  ReapplyDrawArea();
   // The window system has changed the display by the time the window's style is applied;
   // no display change message follows for the mode switch to wait for.
   GetWindowState().session.displayChangeSeen = 1;

@@ -176,8 +176,7 @@ void OnWindowMove(int x, int y) {
   platform::Rect size = s.window ? s.window->ClientRect() : s.clientRect;
   s.clientRect = {x, y, x + size.Width(), y + size.Height()};
   UpdateFrontScreenClientRect();
-  const RECT area = GetDrawState().requestedDrawArea;
-  SetDrawArea(area.left, area.top, area.right, area.bottom);
+  ReapplyDrawArea();
 }
 
 void HandleWindowEvent(const platform::WindowEvent& event) {

@@ -12,6 +12,7 @@
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup/main_window.h"
 #include "runtime/core/startup_hooks.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/font_hooks.h"
 #include "runtime/image/display_state.h"
 #include "runtime/image/graph_table.h"
@@ -78,12 +79,14 @@ TEST_F(StartupTest, StartUpFillsEveryCallUpTheFloors) {
   rt::GetStartupHooks() = rt::StartupHooks{};
   rt::GetGraphDeviceHooks() = rt::GraphDeviceHooks{};
   rt::GetDisplayFontHooks() = rt::DisplayFontHooks{};
+  rt::GetDrawPathHooks() = rt::DrawPathHooks{};
   rt::SetKeyInputCanvas(nullptr);
   ChangeWindowMode(1);
   ASSERT_EQ(InitLibrary(), 0);
   EXPECT_EQ(EmptyEntries(rt::GetStartupHooks()), 0);
   EXPECT_EQ(EmptyEntries(rt::GetGraphDeviceHooks()), 0);
   EXPECT_EQ(EmptyEntries(rt::GetDisplayFontHooks()), 0);
+  EXPECT_EQ(EmptyEntries(rt::GetDrawPathHooks()), 0);
   EXPECT_NE(rt::GetKeyInputCanvas(), nullptr);
 }
 

@@ -14,7 +14,9 @@
 
 #include "platform/display/display_device.h"
 #include "platform/display/display_device_recording.h"
+#include "platform/window/window_fake.h"
 #include "runtime/api.h"
+#include "runtime/core/window.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/graph_manager.h"
 #include "runtime/display/screen_flip.h"
@@ -50,6 +52,23 @@ Picture Quarters() {
 
 // The window's client area on the fake desktop.
 platform::Rect Client(RunningDisplay& display) { return display.runtime().windows().window()->ClientRect(); }
+
+// Moves the window's client area to x, y on the desktop, and tells the runtime as the window
+// system does.
+void MoveWindow(RunningDisplay& display, int x, int y) {
+  platform::FakeWindow* window = display.runtime().windows().window();
+  const platform::Rect c = window->client;
+  window->client = platform::Rect{x, y, x + c.Width(), y + c.Height()};
+  display.runtime().windows().Queue(platform::WindowEventType::kMove, x, y);
+  ProcessMessage();
+}
+
+RECT DrawArea() {
+  RECT r{};
+  rt::GetDrawArea(&r);
+  return r;
+}
+std::array<int, 4> Corners(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 const rt::SurfaceData* StoreOf(int graph) {
   const rt::GraphRecord* record = rt::GetGraphRecord(graph);
@@ -255,11 +274,12 @@ TEST(DisplayDeviceFlipTest, VerticalBlankWaitFollowsTheFlag) {
 }
 
 // The part of the window's client area that the draws since `shownBefore` and `drawsBefore`
-// reached: the shown pixels that changed, and where the device's 3D side drew (the double
-// records those draws without drawing them): the pixels whose centres lie inside the
-// vertices' bounds, cut to the viewport. Empty: {0, 0, 0, 0}.
+// reached: the shown pixels that changed, and where the device's 3D side drew on `target`
+// (the primary when null; the double records those draws without drawing them): the pixels
+// whose centres lie inside the vertices' bounds, cut to the viewport. Empty: {0, 0, 0, 0}.
 using Area = std::array<int, 4>;
-Area Reached(const RecordingDisplayDevice& device, const std::vector<uint8_t>& shownBefore, size_t drawsBefore) {
+Area Reached(const RecordingDisplayDevice& device, const std::vector<uint8_t>& shownBefore, size_t drawsBefore,
+             const platform::DeviceSurface* target = nullptr) {
   Area a{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
   auto add = [&](int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
@@ -278,7 +298,7 @@ Area Reached(const RecordingDisplayDevice& device, const std::vector<uint8_t>& s
   }
   for (size_t i = drawsBefore; i < device.draws.size(); ++i) {
     const RecordingDisplayDevice::RecordedDraw& d = device.draws[i];
-    EXPECT_EQ(d.state.target, rt::GetOutputSurfaces().primarySurface);
+    EXPECT_EQ(d.state.target, target ? target : rt::GetOutputSurfaces().primarySurface);
     const int size = platform::VertexSize(d.layout);
     float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (int v = 0; v < d.count; ++v) {
@@ -300,7 +320,8 @@ Area Reached(const RecordingDisplayDevice& device, const std::vector<uint8_t>& s
 // In a window the runtime draws on the front screen in desktop coordinates (the primary is
 // the whole desktop to it): the device's surfaces and its 3D side alike put each draw into
 // the client area where it was drawn, cut to the draw area, and the 3D side takes the
-// viewport that goes with it. In full screen the two coordinates are one.
+// viewport that goes with it. In full screen the two coordinates are one. A window partly
+// off the desktop cuts the draw area to the part on it, and never widens the caller's.
 TEST(DisplayDeviceFlipTest, FrontScreenDrawsShowAtOnce) {
   const struct {
     const char* what;
@@ -326,33 +347,77 @@ TEST(DisplayDeviceFlipTest, FrontScreenDrawsShowAtOnce) {
     const int graph = display.LoadPicture("q.png", Quarters());
     ASSERT_NE(graph, -1);
     SetDrawScreen(kDrawScreenFront);
+    // A box of its own colour (so that no draw hides in the last one's pixels) cut by an area.
+    auto cutBox = [](RECT area, RECT box, unsigned colour) {
+      rt::SetDrawArea(area.left, area.top, area.right, area.bottom);
+      const int result = DrawBox(box.left, box.top, box.right, box.bottom, colour, 1);
+      rt::SetDrawArea(0, 0, 800, 600);
+      return result;
+    };
     const struct {
       const char* what;
+      bool offDesktop;  // drawn with the window at -100, -50
       std::function<int()> draw;
       Area reached;
     } draws[] = {
-        {"a box", [] { return DrawBox(10, 10, 20, 20, GetColor(255, 255, 0), 1); }, {10, 10, 20, 20}},
-        {"a graph", [&] { return DrawGraph(40, 40, graph, 0); }, {40, 40, 56, 56}},
-        {"a box cut by the draw area",
-         [] {
-           rt::SetDrawArea(105, 0, 800, 108);
-           const int result = DrawBox(100, 100, 120, 120, GetColor(0, 255, 255), 1);
-           rt::SetDrawArea(0, 0, 800, 600);
-           return result;
-         },
-         {105, 100, 120, 108}},
+        {"a box", false, [] { return DrawBox(10, 10, 20, 20, GetColor(255, 255, 0), 1); }, {10, 10, 20, 20}},
+        {"a graph", false, [&] { return DrawGraph(40, 40, graph, 0); }, {40, 40, 56, 56}},
+        {"a box cut by the draw area", false,
+         [&] { return cutBox({105, 0, 800, 108}, {100, 100, 120, 120}, GetColor(0, 255, 255)); }, {105, 100, 120, 108}},
+        {"off the desktop: a box over the part off it", true,
+         [] { return DrawBox(0, 0, 120, 60, GetColor(255, 0, 255), 1); }, {100, 50, 120, 60}},
+        {"off the desktop: a box cut by the draw area", true,
+         [&] { return cutBox({300, 300, 310, 310}, {290, 290, 320, 320}, GetColor(0, 0, 255)); }, {300, 300, 310, 310}},
+        {"off the desktop: a draw area given corner first", true,
+         [&] { return cutBox({310, 310, 60, 40}, {0, 0, 400, 400}, GetColor(255, 128, 0)); }, {100, 50, 310, 310}},
+        {"off the desktop: a draw area wholly off it", true,
+         [&] { return cutBox({0, 0, 80, 40}, {0, 0, 400, 400}, GetColor(128, 255, 0)); }, {0, 0, 0, 0}},
     };
     for (const auto& d : draws) {
+      // A full screen does not move.
+      if (d.offDesktop && device3D.fullScreen) continue;
+      if (d.offDesktop) MoveWindow(display, -100, -50);
       const std::vector<uint8_t> shown = device.shownPixels;
       const size_t drawn = device.draws.size();
       EXPECT_EQ(d.draw(), 0) << d.what;
       EXPECT_EQ(Reached(device, shown, drawn), d.reached) << d.what;
-      EXPECT_EQ(device.draws.size() > drawn, device3D.with3D) << d.what << ": drawn by the 3D side";
+      EXPECT_EQ(device.draws.size() > drawn, device3D.with3D && d.reached != (Area{0, 0, 0, 0}))
+          << d.what << ": drawn by the 3D side";
     }
     if (!device3D.with3D) {
       EXPECT_EQ(Rgb(device.ShownPixel(15, 15)), 0xFFFF00u);
     }
     EXPECT_EQ(display.runtime().Log().find("ビューポートのセットに失敗しました"), std::string::npos);
+  }
+}
+
+// The front screen's cut to the desktop lasts only while the window sticks out of it and the
+// front screen is drawn on: the next target, the window back on the desktop and a full screen
+// each take the area the caller asked for again.
+TEST(DisplayDeviceFlipTest, TheFrontScreensCutLastsOnlyWhileTheWindowSticksOut) {
+  for (const bool with3D : {false, true}) {
+    SCOPED_TRACE(with3D ? "a device with its 3D side" : "a device without a 3D side");
+    RecordingDisplayDevice device(with3D);
+    RunningDisplay display(32, &device);
+    ASSERT_TRUE(display.started());
+    rt::GetWindowState().session.desktop = platform::DesktopInfo{1024, 768, 32};
+    MoveWindow(display, 500, 400);
+    SetDrawScreen(kDrawScreenFront);
+    EXPECT_EQ(Corners(DrawArea()), (Area{0, 0, 524, 368}));
+    SetDrawScreen(kDrawScreenBack);
+    EXPECT_EQ(Corners(DrawArea()), (Area{0, 0, 800, 600}));
+    MoveWindow(display, 112, 84);
+    const std::vector<uint8_t> shown = device.shownPixels;
+    const size_t drawn = device.draws.size();
+    EXPECT_EQ(DrawBox(600, 450, 610, 460, GetColor(255, 255, 0), 1), 0);
+    EXPECT_EQ(FlipScreen(), 0);
+    EXPECT_EQ(Reached(device, shown, drawn, rt::GetOutputSurfaces().backSurface), (Area{600, 450, 610, 460}));
+
+    // Switched to a full screen from a window sticking out.
+    MoveWindow(display, 500, 400);
+    SetDrawScreen(kDrawScreenFront);
+    ASSERT_EQ(ChangeWindowMode(0), 0);
+    EXPECT_EQ(Corners(DrawArea()), (Area{0, 0, 800, 600}));
   }
 }
 
