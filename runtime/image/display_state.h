@@ -38,7 +38,9 @@ struct DrawState {
   int32_t targetInVideoMemory = 0;
   RECT frontClientRect{0, 0, 0, 0};  // where the front screen lies on the desktop, when drawn there
   float drawAreaF[4] = {};
-  RECT requestedDrawArea{0, 0, 0, 0};  // SetDrawArea's arguments as given (the window layer re-applies them)
+  // SetDrawArea's arguments as given, applied again at a window move, a target change and a mode
+  // switch.
+  RECT requestedDrawArea{0, 0, 0, 0};
   int32_t targetWidth = 0;
   int32_t targetHeight = 0;
   // Render settings of the 3D device, set by the graph manager.
