@@ -13,4 +13,5 @@ constexpr int kInvisibility = 6;
 constexpr int kLightReversal = 7;  // light and dark reversed
 constexpr int kBox = 8;            // hides the player while held
 constexpr int kEndlessRounds = 9;
+constexpr int kCount = 10;
 }  // namespace gadget

@@ -5,6 +5,7 @@
 #include "game/mission/shots.h"
 #include "game/data/action_mapping.h"
 #include "game/data/asset_lists.h"
+#include "game/data/equipment_names.h"
 #include "game/data/game_data.h"
 #include "game/data/user_files.h"
 #include "game/shell/screens.h"
@@ -99,14 +100,18 @@ void DrawList(int fade) {
 
   DrawRectGraph(120, 200, 269, 0, 243, 154, Graph(graph_slot::kButtons), 1, 0);
   DrawString(140, 220, "[ 初期装備 ]", MenuText(), 0);
+  // Every item the loadout gives, one a line: no mission gives more than the three lines
+  // above the mission's heading hold.
   int line = 0;
-  for (int w = 0; w < kWeaponCount && line < 3; ++w) {
+  for (int w = 0; w < loadout::kWeapons; ++w) {
     if (player.weapons[w] == kNotOwned || player.weapons[w] == 0) continue;
-    DrawFormatString(180, 240 + 15 * line++, GetColor(255, 128, 128), "武器%d : %d発", w + 1, player.weapons[w]);
+    DrawFormatString(180, 240 + 15 * line++, GetColor(255, 128, 128), "%s : %d発", equipment_names::kWeapons[w],
+                     player.weapons[w]);
   }
-  for (int g = 1; g < kGadgetCount && line < 3; ++g) {
+  for (int g = gadget::kRation; g < gadget::kCount; ++g) {
     if (player.gadgets[g] == kNotOwned || player.gadgets[g] == 0) continue;
-    DrawFormatString(180, 240 + 15 * line++, GetColor(255, 128, 128), "装備%d : %d個", g, player.gadgets[g]);
+    DrawFormatString(180, 240 + 15 * line++, GetColor(255, 128, 128), "%s : %d個", equipment_names::kGadgets[g],
+                     player.gadgets[g]);
   }
   if (line == 0) DrawString(180, 240, "無し", GetColor(255, 128, 128), 0);
   DrawString(140, 290, "[ ミッション ]", MenuText(), 0);

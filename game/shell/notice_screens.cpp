@@ -1,7 +1,9 @@
 #include "game/shell/notice_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/mission/mission_pools.h"
 #include "game/mission/stage_loader.h"
@@ -73,6 +75,28 @@ constexpr Unlock kOpticalThird = {kUnlockOpticalThird, "スヴェル編にて、
 constexpr Unlock kStealthThird = {kUnlockStealthThird, "スヴェル編にて、ステルス迷彩が最初から使用可能になりました。"};
 
 const char* shownNotice = nullptr;
+
+// The lines are kept centred on the longest with full-width spaces before them, half the
+// difference in characters; every character of a line is a full-width one.
+constexpr const char* kUnlockLines[] = {
+    kHardMode.line,   kSecondStory.line, kStealth[0].line,    kStealth[1].line,   kRibbon[0].line,    kRibbon[1].line,
+    kOptical[0].line, kOptical[1].line,  kRibbonThird.line, kOpticalThird.line, kStealthThird.line,
+};
+constexpr char kFullWidthSpace[] = "　";
+constexpr size_t kFullWidthBytes = sizeof kFullWidthSpace - 1;
+
+constexpr size_t LongestUnlockLine() {
+  size_t longest = 0;
+  for (const char* line : kUnlockLines) longest = std::max(longest, std::char_traits<char>::length(line));
+  return longest;
+}
+
+std::string Centred(const char* line) {
+  std::string centred;
+  const size_t spaces = (LongestUnlockLine() - std::strlen(line)) / kFullWidthBytes / 2;
+  for (size_t n = 0; n < spaces; ++n) centred += kFullWidthSpace;
+  return centred + line;
+}
 
 bool Unlocked(int byte) { return game.files.prefsFile[byte] != 0; }
 
@@ -221,7 +245,7 @@ void UpdateStageLoad(int) {
 
 void UpdateUnlockNotice(int) {
   if (game.shell.screenEntered == 0) StartUnlockNotice();
-  if (shownNotice != nullptr) DrawFormatString(200, 200, GetColor(255, 255, 255), "%s", shownNotice);
+  if (shownNotice != nullptr) DrawFormatString(200, 200, GetColor(255, 255, 255), "%s", Centred(shownNotice).c_str());
   if (game.shell.screenEntered == 0) return;
 
   switch (game.shell.screenTimer) {

@@ -150,7 +150,7 @@ void PauseMenuPage(int pad) {
     const bool cursor = game.shell.menuCursor == r;
     const int x = 250 + 30 * r, y = 230 + 40 * r;
     DrawRectGraph(x, y, 0, cursor ? 69 : 0, 228, 34, Graph(kGraphPauseSheet), 1, 0);
-    if (cursor) DrawNoiseBand(x, y - 1);
+    if (cursor) DrawMenuHighlight(x, y - 1, 0);
     Label(320 + 30 * r, 238 + 40 * r, labels[r], cursor);
   }
   const bool up = (pad & kPadUp) != 0, down = (pad & kPadDown) != 0;

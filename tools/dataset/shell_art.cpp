@@ -5,17 +5,12 @@
 #include <string>
 
 #include "game/data/briefing_tables.h"
+#include "game/data/equipment_names.h"
 #include "tools/dataset/art_common.h"
 #include "tools/dataset/ship_map_art.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {
-
-const char* const kWeaponNames[13] = {"麻酔弾", "強化麻酔弾", "メタル弾", "徹甲弾", "スパーク弾",
-                                      "プラズマ弾", "パルス弾", "ゼンモル弾", "レーザー弾", "ガス弾",
-                                      "リングエアホール弾", "ワイヤー弾", "ブレイズ弾"};
-const char* const kGadgetNames[10] = {"装備解除", "レーション", "生態センサー", "暗視ゴーグル", "サプレッサー",
-                                      "フェザーブーツ", "ステルス迷彩", "光学迷彩", "ダンボール", "無限リボン"};
 
 namespace {
 
@@ -332,11 +327,11 @@ void PaintInterface(Canvas& c) {
   c.FrameRect(alert, 3, Rgb{255, 90, 70});
   c.FrameRect({alert.x + 4, alert.y + 4, alert.w - 8, alert.h - 8}, 1, Rgb{140, 40, 30});
   // Name labels of gadgets 1..9 and weapons 0..12.
-  for (int g = 1; g <= 9; ++g) {
-    DrawFittedText(c, {352, 494 - (g - 1) * 20, 70, 16}, kGadgetNames[g], 12, Rgb{140, 255, 170});
+  for (int g = 1; g < gadget::kCount; ++g) {
+    DrawFittedText(c, {352, 494 - (g - 1) * 20, 70, 16}, equipment_names::kGadgets[g], 12, Rgb{140, 255, 170});
   }
-  for (int w = 0; w <= 12; ++w) {
-    DrawFittedText(c, {441, 494 - w * 20, 70, 16}, kWeaponNames[w], 12, Rgb{255, 200, 140});
+  for (int w = 0; w < loadout::kWeapons; ++w) {
+    DrawFittedText(c, {441, 494 - w * 20, 70, 16}, equipment_names::kWeapons[w], 12, Rgb{255, 200, 140});
   }
 }
 
@@ -955,8 +950,12 @@ void PaintPauseSheet(Canvas& c) {
       }
     }
   }
-  for (int w = 0; w < 13; ++w) DrawFittedText(c, {0, 121 + 20 * w, 100, 20}, kWeaponNames[w], 14, kMenuText, Align::kLeft);
-  for (int g = 0; g < 10; ++g) DrawFittedText(c, {116, 121 + 20 * g, 100, 20}, kGadgetNames[g], 14, kMenuText, Align::kLeft);
+  for (int w = 0; w < loadout::kWeapons; ++w) {
+    DrawFittedText(c, {0, 121 + 20 * w, 100, 20}, equipment_names::kWeapons[w], 14, kMenuText, Align::kLeft);
+  }
+  for (int g = 0; g < gadget::kCount; ++g) {
+    DrawFittedText(c, {116, 121 + 20 * g, 100, 20}, equipment_names::kGadgets[g], 14, kMenuText, Align::kLeft);
+  }
 }
 
 namespace {
@@ -1107,7 +1106,9 @@ void PaintBriefingStrings(Canvas& c) {
   // Weapon names 0..7, "not owned", the separator; digits at x 0 (y 200 + 20 d) for the
   // briefing and at x 126 (y 201 + 20 d) for the pause lists; the "made" and "used" tags;
   // the multiplication mark; material names, gadget names and collected items.
-  for (int w = 0; w < 8; ++w) DrawFittedText(c, {0, 20 * w, 100, 20}, kWeaponNames[w], 14, kMenuText, Align::kLeft);
+  for (int w = 0; w < 8; ++w) {
+    DrawFittedText(c, {0, 20 * w, 100, 20}, equipment_names::kWeapons[w], 14, kMenuText, Align::kLeft);
+  }
   c.FillRect({2, 163, 96, 14}, Rgb{24, 24, 34});
   DrawFittedText(c, {0, 160, 100, 20}, "未所持", 14, Rgb{110, 110, 130}, Align::kLeft);
   DrawTextIn(c, {0, 180, 20, 20}, "×", Style(14, kWhite, 700));
@@ -1124,7 +1125,9 @@ void PaintBriefingStrings(Canvas& c) {
   c.Line(9, 446, 3, 452, 2, kWhite);
   static const char* const kMaterials[] = {"火薬", "金属片", "電子部品", "薬品"};
   for (int k = 0; k < 4; ++k) DrawFittedText(c, {122, 20 * k, 115, 20}, kMaterials[k], 14, kMenuText, Align::kLeft);
-  for (int g = 1; g <= 9; ++g) DrawFittedText(c, {387, 20 * g, 120, 20}, kGadgetNames[g], 14, kMenuText, Align::kLeft);
+  for (int g = 1; g < gadget::kCount; ++g) {
+    DrawFittedText(c, {387, 20 * g, 120, 20}, equipment_names::kGadgets[g], 14, kMenuText, Align::kLeft);
+  }
   for (int i = 0; i < 8; ++i) {
     DrawFittedText(c, {387, 280 + 20 * i, 100, 20}, "収集品 " + std::to_string(i + 1), 14, kGold, Align::kLeft);
   }

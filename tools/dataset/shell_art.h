@@ -37,8 +37,4 @@ void PaintBriefingLines(Canvas& c);   // gsx/briefing_line.png
 void PaintStoryBanners(Canvas& c);    // evx/wind.png
 void PaintVersionMark(Canvas& c);     // patch/patch206.bmp
 
-// The names the screens show for weapons 0..12 and gadgets 0..9.
-extern const char* const kWeaponNames[13];
-extern const char* const kGadgetNames[10];
-
 }  // namespace dataset

@@ -12,6 +12,7 @@
 #include "game/shell/clear_result_panel.h"
 #include "game/data/action_mapping.h"
 #include "game/data/campaign_state.h"
+#include "game/data/screen_metrics.h"
 #include "game/data/user_files.h"
 #include "game/shell/game_over.h"
 #include "game/shell/mission_briefing.h"
@@ -295,6 +296,42 @@ TEST_F(CampaignScreenTest, TheMissionListStepsOnOnlyPastAMissionWithAResult) {
   game.shell.missionNumber = 1;
   Press(key::kLeft);
   EXPECT_EQ(game.shell.missionNumber, 1);
+}
+
+// The mission list's equipment panel names what the mission starts with, an item a line with
+// its count, and every mission's items fit above the mission's heading.
+TEST_F(CampaignScreenTest, TheMissionListNamesTheStartingLoadout) {
+  struct Case {
+    int mission;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {1, {"メタル弾 : 1発", "ブレイズ弾 : 1発"}},
+      {4, {"麻酔弾 : 2発"}},
+      {6, {"無し"}},
+      {10, {"麻酔弾 : 1発", "生態センサー : 1個"}},
+      {11, {"生態センサー : 1個"}},  // the darts' slot is owned, but empty
+      {21, {"メタル弾 : 1発", "生態センサー : 1個"}},
+      {24, {"徹甲弾 : 1発", "ガス弾 : 1発", "ブレイズ弾 : 1発"}},
+  };
+  game.shell.gameMode = kModeThirdStory;
+  game.shell.character = 2;
+  const unsigned red = GetColor(255, 128, 128);
+  for (int m = 1; m <= 24; ++m) {
+    game.shell.missionNumber = static_cast<uint8_t>(m);
+    game.shell.gameState = STATE_MISSION_BRIEFING;
+    game.shell.screenEntered = 0;
+    Frame();  // the entry's autosave makes the frame too long to be shown
+    Frame();
+    const ShownFrame screen = LastShown();
+    for (const Case& c : cases) {
+      if (c.mission != m) continue;
+      for (size_t k = 0; k < c.lines.size(); ++k) {
+        EXPECT_TRUE(ShowsText(screen, 180, 240 + 15 * static_cast<int>(k), red, c.lines[k])) << "mission " << m;
+      }
+    }
+    EXPECT_TRUE(ShowsText(screen, 140, 290, MenuText(), "[ ミッション ]")) << "mission " << m;
+  }
 }
 
 // A screen made by another screen's per-frame function takes its maker's slot over; the

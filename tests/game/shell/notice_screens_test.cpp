@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/data/asset_lists.h"
+#include "game/data/screen_metrics.h"
 #include "runtime/api.h"
 #include "tests/game/shell/notice_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -91,6 +93,53 @@ TEST_F(NoticeTest, UnlockNoticeWaitsBeforeConfirmCounts) {
   EXPECT_EQ(game.shell.screenTimer, 2) << "waiting for confirm";
   Frame({key::kZ});
   EXPECT_EQ(game.shell.screenTimer, 3);
+}
+
+// The notices are centred on the longest one, which starts at (200, 200): a short line starts
+// further in, and every line's middle is the longest's.
+TEST_F(NoticeTest, UnlockNoticesAreCentredOnTheLongest) {
+  struct Clear {
+    int character, difficulty;
+    bool missionsWellDone;
+  };
+  struct Shown {
+    std::string line;
+    int left, right;  // the outermost inked columns
+  };
+  std::vector<Shown> shown;
+  // The first story's first normal clear shows two short lines, the third story's clear on hard
+  // with every mission well done three long ones, among them the longest.
+  for (const Clear c : {Clear{0, 0, false}, Clear{2, 1, true}}) {
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
+    game.shell.targetsDestroyed = 0;
+    game.shell.detections = 3;
+    game.shell.incapacitations = 20;
+    for (int i = 0; i < 24; ++i) game.files.saveRecord[400 + i] = c.missionsWellDone ? 100 : 0;
+    Enter(STATE_UNLOCK_NOTICE);
+    for (int frame = 0; frame < 3000 && game.shell.gameState == STATE_UNLOCK_NOTICE; ++frame) {
+      Frame({key::kZ});
+      // A notice's second frame: shown in full, before its fade.
+      if (game.shell.screenTimer != 1 || game.shell.screenCounter != 2) continue;
+      Shown s{CurrentUnlockNotice(), kScreenWidth, -1};
+      for (int y = 200; y < 215; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          if (ShownPixel(x, y) == 0) continue;
+          s.left = std::min(s.left, x);
+          s.right = std::max(s.right, x);
+        }
+      }
+      shown.push_back(s);
+    }
+  }
+  ASSERT_EQ(shown.size(), 5u);
+  const auto longest = std::max_element(shown.begin(), shown.end(),
+                                        [](const Shown& a, const Shown& b) { return a.line.size() < b.line.size(); });
+  EXPECT_LE(longest->left, 202) << longest->line;
+  const int middle = (longest->left + longest->right) / 2;
+  for (const Shown& s : shown) {
+    EXPECT_NEAR((s.left + s.right) / 2, middle, 8) << s.line << " from " << s.left << " to " << s.right;
+  }
 }
 
 // ---- Ending picture ----

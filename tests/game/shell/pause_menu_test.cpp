@@ -13,6 +13,7 @@
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/story/story_fixture.h"
+#include "tests/support/image_fixture.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
@@ -152,6 +153,23 @@ TEST_F(PauseMenuTest, BackToTitle) {
   h_.Hold(1);
   h_.Hold(1, {key::kZ});
   EXPECT_EQ(game.shell.gameState, STATE_TITLE);
+}
+
+// The pause menu's row under the cursor glows with the strip of the pause sheet, the sheet its
+// bars come from, as the game-over menu's and the equipment lists' rows do.
+TEST_F(PauseMenuTest, TheCursorRowGlowsWithThePauseSheetsStrip) {
+  testing_support::Picture sheet;
+  sheet.width = sheet.height = 512;
+  sheet.pixels.assign(512 * 512, testing_support::Rgba{0, 0, 100, 255});
+  h_.WriteData("patch/pause_w.png", testing_support::MakePng(sheet));
+  game.shell.graphs[15] = LoadGraph("patch/pause_w.png", 0);
+  ASSERT_GE(game.shell.graphs[15], 0);
+  h_.Hold(1, {key::kS});
+  ASSERT_EQ(game.mission.paused, 1);
+  h_.Hold(1);
+  const auto blue = [this](int x, int y) { return static_cast<int>(h_.runtime().presenter().Last().Pixel(x, y) & 255); };
+  EXPECT_GT(blue(260, 240), 100) << "the cursor's row, left of its label";
+  EXPECT_EQ(blue(290, 280), 100) << "the next row";
 }
 
 TEST_F(PauseMenuTest, TheWeaponListPicksOnRelease) {

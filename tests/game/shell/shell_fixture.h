@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <new>
@@ -151,6 +153,44 @@ class GameRunTest : public ShellTest {
 
   int Shows() { return rt_.presenter().showCount; }
   uint32_t ShownPixel(int x, int y) { return rt_.presenter().Last().Pixel(x, y) & 0xFFFFFF; }
+
+  using ShownFrame = platform::RecordingPresenter::Frame;
+  ShownFrame LastShown() { return rt_.presenter().Last(); }
+
+  // Whether the frame holds the text at (x, y) as the text alone drawn there in that colour
+  // over black shows it: every pixel of one line's height, along the text's width and on past
+  // it as far as a longer text would go, within 2 of it in each channel. (The text is drawn
+  // alone in a frame of its own: a test keeps the screen's frame before it asks.)
+  ::testing::AssertionResult ShowsText(const ShownFrame& shown, int x, int y, unsigned colour, const char* text) {
+    constexpr int kLineHeight = 15;  // the closest pitch the screens set lines at
+    constexpr int kPast = 40;        // a longer text's next few characters
+    SetDrawBlendMode(kBlendNone, 0);
+    SetDrawBright(255, 255, 255);
+    ClearDrawScreen();
+    DrawString(x, y, text, colour, 0);
+    FlipScreen();
+    const platform::RecordingPresenter::Frame& alone = rt_.presenter().Last();
+    if (shown.width != alone.width || shown.height != alone.height) {
+      return ::testing::AssertionFailure() << "no frame of the screen's size was shown";
+    }
+    const int right = std::min(x + GetDrawStringWidth(text, -1) + kPast, shown.width);
+    int differ = 0, firstX = 0, firstY = 0;
+    for (int py = y; py < y + kLineHeight && py < shown.height; ++py) {
+      for (int px = x; px < right; ++px) {
+        const uint32_t a = shown.Pixel(px, py), b = alone.Pixel(px, py);
+        bool same = true;
+        for (int shift : {0, 8, 16}) {
+          same = same && std::abs(static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255)) <= 2;
+        }
+        if (same) continue;
+        if (differ++ == 0) firstX = px, firstY = py;
+      }
+    }
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels of the line at (" << x << ", " << y
+                                         << ") differ from the text drawn alone, the first at (" << firstX << ", "
+                                         << firstY << ")";
+  }
 };
 
 constexpr uint32_t Xrgb(int r, int g, int b) {
