@@ -26,7 +26,7 @@ void StoryScene::EnterStaffRoll() {
   stripY_ = 0;
   game.files.saveRecord[save_byte::kStaffRollSeen] = 1;
   char path[32];
-  std::snprintf(path, sizeof path, "data/save%d.dat", game.shell.saveSlot);
+  std::snprintf(path, sizeof path, kSavePathFormat, game.shell.saveSlot);
   WriteSaveRecord(path, 1);
   PlayBgm("bzx/staff.ogg", 3);
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -708,6 +709,59 @@ TEST_F(VrRecordFile, ADamagedCopyIsMendedFromTheOther) {
     run(c);
     game.vrMenu.Delete();
   }
+}
+
+// The file is written once for each change of its records, and every write holds the table as
+// the minimum rule leaves it. A copy mended as it is read is written then, with the places the
+// rule empties already empty; the menu's entry then writes only its version bytes. A whole
+// file's time below its least is emptied on the menu's first frame and written at its entry,
+// before the version bytes.
+TEST_F(VrRecordFile, EachChangeOfTheRecordsIsWrittenOnce) {
+  Table kept = Fresh();
+  SetTime(kept.records, 3, 2, 0, 1, 5, 50);
+  Table fastWeapon = kept;
+  SetTime(fastWeapon.records, 1, 2, 0, 0, 3, 0);  // below weapon 3's least of 0:15
+  const int bombSeconds = VrValueIndex(3, 2, 0, 1), weaponThreeSeconds = VrValueIndex(1, 2, 0, 1);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int writesAsRead, writesAtEntry;
+  };
+  const Case cases[] = {
+      {"a whole file", FileOf(kept), 0, 1},
+      {"a damaged copy", With(FileOf(kept), {{bombSeconds, 0xFF}}), 1, 1},
+      {"a damaged copy and a time below its least", With(FileOf(fastWeapon), {{1024 + weaponThreeSeconds, 0}}), 1, 1},
+      {"a whole file with a time below its least", FileOf(fastWeapon), 0, 2},
+  };
+  // Each write's bytes, taken as the new file is flushed before it takes the name.
+  std::vector<std::string> writes;
+  platform::FailingFileReplacer watched;
+  watched.WatchSyncs([&writes](int handle) {
+    const std::filesystem::path synced = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(handle));
+    if (!std::filesystem::is_directory(synced)) writes.push_back(ReadFileBytes(synced.string()));
+  });
+  platform::SetFileReplacer(&watched);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetUserFiles();
+    WriteFileBytes(Path(), c.bytes);
+    writes.clear();
+    game.shell.gameState = STATE_VR_MENU;
+    game.shell.screenEntered = 0;
+    game.shell.vrCategory = 0;
+    testing::internal::CaptureStderr();
+    game.vrMenu.Create();
+    EXPECT_EQ(static_cast<int>(writes.size()), c.writesAsRead) << "as it is read";
+    game.vrMenu->Update(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(static_cast<int>(writes.size()), c.writesAsRead + c.writesAtEntry) << "at the menu's entry";
+    for (const std::string& written : writes) {
+      Table back;
+      EXPECT_TRUE(ReadBack(written, &back) && std::memcmp(back.records, kept.records, sizeof back.records) == 0);
+    }
+    game.vrMenu.Delete();
+  }
+  platform::SetFileReplacer(nullptr);
 }
 
 // A mend that cannot be written is shown as every failed write is, and the file stays as it

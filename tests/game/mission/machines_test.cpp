@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "game/mission/creatures.h"
+#include "game/mission/shots.h"
 #include "tests/game/mission/enemy_fixture.h"
 
 namespace {
@@ -412,6 +415,80 @@ TEST_F(CreatureTest, DefeatedCreaturesPlayTheirEndAndFreeTheSlot) {
     EXPECT_EQ(e.state, kEnemyDefeated) << "kind " << c.kind;
     Update(1);
     EXPECT_EQ(e.state, 0) << "kind " << c.kind;
+  }
+}
+
+// A shot an enemy's end spawned, placed from the point of its blast.
+struct Spawned {
+  int kind, dx, dy, facing, speedX;
+  bool operator==(const Spawned&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Spawned& s) {
+    return out << "shot " << s.kind << " at " << s.dx << "," << s.dy << " facing " << s.facing << " speed " << s.speedX;
+  }
+};
+
+// A defeated spawner goes off as the creatures that explode end: once, a blast and the noise
+// circle a blast makes at the same point, facing as it faces, and then its slot is freed; one
+// about to emit emits no more. Before every frame of each creature's end a paused frame runs,
+// which changes nothing: no timer, no shot, no slot freed, nothing emitted.
+TEST_F(CreatureTest, ADefeatedSpawnerGoesOffAsAnExplodingCreatureEndsAndAPausedFrameChangesNothing) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool explodes;
+    int blastX, blastY;  // the blast's point from the enemy's
+    int blastFrame;      // the frame of its end that spawns it
+    int frames;          // its end, to the frame that frees the slot
+  };
+  const Case cases[] = {
+      {"the bomb soldier", 12, true, 0, 0, 4, 15},
+      {"a placed flower", 13, true, -20, -20, 1, 33},
+      {"the spawner", 21, true, 0, 0, 1, 33},
+      {"the slime", 17, false, 0, 0, 0, 25},
+      {"the fairy", 18, false, 0, 0, 0, 41},
+  };
+  const std::vector<Spawned> blast = {{shot_kind::kExplosion, 0, 0, 1, 0},
+                                      {shot_kind::kNoise, 0, 0, 1, kShotNoiseRadius}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEnemies();
+    for (Shot& s : shots) s = Shot{};
+    Enemy& e = Put(c.kind, 400, 200, 1, 10);
+    // A spawner's next frame would emit. The slime and the fairy start their fades as their
+    // first picture is drawn, paused or not, from values a new enemy already has.
+    if (c.kind == 21) e.cycleCount = 19;
+    e.state = kEnemyDefeated;
+    e.timer = 0;
+    std::vector<Spawned> spawned;
+    std::vector<int> spawnedOn;
+    int frames = 0;
+    bool pauseChanged = false, emitted = false;
+    while (e.state == kEnemyDefeated && frames < 100) {
+      Enemy enemiesBefore[kEnemyCount];
+      Shot shotsBefore[kShotSlots];
+      std::memcpy(enemiesBefore, enemies, sizeof enemiesBefore);
+      std::memcpy(shotsBefore, shots, sizeof shotsBefore);
+      game.mission.paused = 1;
+      Update(1);
+      game.mission.paused = 0;
+      pauseChanged = pauseChanged || std::memcmp(enemiesBefore, enemies, sizeof enemiesBefore) != 0 ||
+                     std::memcmp(shotsBefore, shots, sizeof shotsBefore) != 0;
+      Update(1);
+      ++frames;
+      for (int i = 0; i < kShotSlots; ++i) {
+        const Shot& s = shots[i];
+        if (s.active == 0 || shotsBefore[i].active != 0) continue;
+        spawned.push_back({s.kind, s.x - (e.x + c.blastX), s.y - (e.y + c.blastY), s.facing, s.speedX});
+        spawnedOn.push_back(frames);
+      }
+      for (const Enemy& other : enemies) emitted = emitted || (&other != &e && other.state != kEnemyFree);
+    }
+    EXPECT_FALSE(pauseChanged) << "a paused frame changed its end";
+    EXPECT_FALSE(emitted);
+    EXPECT_EQ(e.state, kEnemyFree);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(spawned, c.explodes ? blast : std::vector<Spawned>{});
+    EXPECT_EQ(spawnedOn, std::vector<int>(spawned.size(), c.blastFrame));
   }
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/data/asset_lists.h"
+#include "game/data/save_layout.h"
 #include "game/data/screen_metrics.h"
+#include "game/data/user_files.h"
+#include "game/story/story_scene.h"
 #include "runtime/api.h"
 #include "tests/game/shell/notice_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -208,6 +213,55 @@ TEST_F(NoticeTest, StillPictureAndEndingStartStayInTheirStates) {
     for (int i = 0; i < 3; ++i) Frame({key::kZ});
     EXPECT_EQ(game.shell.gameState, state);
     EXPECT_EQ(game.shell.screenEntered, 1);
+  }
+}
+
+// Each character's ending leaves the game at the ending's start with the screen's entry to
+// run, and no scene in the slot. Its first frame starts the staff roll, which saves the
+// cleared campaign at once to the player's slot, through the game's own save path; the
+// character's picture of the roll then fades in.
+TEST_F(NoticeTest, EachEndingsStartBeginsTheStaffRollAndSavesTheClearedCampaign) {
+  struct Case {
+    const char* ending;
+    int character, slot;
+    const char* picture;
+    testing_support::Rgba colour;
+  };
+  const Case cases[] = {
+      {"the helicopter's pick-up", 0, 3, "evx/staff_oruha.png", {200, 40, 40, 255}},
+      {"the pick-up on the other side", 1, 1, "evx/staff_tevani.png", {40, 200, 40, 255}},
+      {"the shop's", 2, 2, "evx/staff_suvel.png", {40, 40, 200, 255}},
+  };
+  // One ending; a failed assertion ends only its run.
+  const auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.ending);
+    WriteData(c.picture, SolidPng(840, 800, c.colour));
+    char path[32];
+    std::snprintf(path, sizeof path, kSavePathFormat, c.slot);
+    std::filesystem::remove(File(path));
+    game.shell.character = static_cast<uint8_t>(c.character);
+    game.shell.saveSlot = static_cast<uint8_t>(c.slot);
+    game.files.saveRecord[save_byte::kStaffRollSeen] = 0;
+    game.storyScene.Delete();
+    Enter(STATE_ENDING_START);
+
+    Frame();
+    EXPECT_EQ(game.shell.gameState, STATE_ENDING_START);
+    EXPECT_TRUE(game.storyScene && game.storyScene->scene() == 0) << "the staff roll begins";
+    const std::string saved = testing_support::ReadFileBytes(File(path));
+    ASSERT_EQ(saved.size(), 512u) << path;
+    EXPECT_EQ(saved[save_byte::kInUse], 1);
+    EXPECT_EQ(saved[save_byte::kStaffRollSeen], 1) << "saved as cleared";
+    EXPECT_EQ(saved[save_byte::kCharacter], c.character);
+
+    // The first page: a wait of 51 frames, then the picture at (100, 100) fading in by 5 a
+    // frame; it stays while the names rise.
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(ShownPixel(240, 200), Xrgb(c.colour.r, c.colour.g, c.colour.b));
+  };
+  for (const Case& c : cases) {
+    run(c);
+    game.storyScene.Delete();
   }
 }
 
