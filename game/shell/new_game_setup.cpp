@@ -6,6 +6,7 @@
 #include "game/mission/shots.h"
 #include "game/data/action_mapping.h"
 #include "game/data/asset_lists.h"
+#include "game/data/characters.h"
 #include "game/data/game_data.h"
 #include "game/data/user_files.h"
 #include "game/shell/save_select.h"
@@ -25,7 +26,6 @@ constexpr int kPortraitShown = 500, kPortraitHidden = 800, kPortraitStep = 10;
 constexpr int kAlphaStep = 10, kAlphaFull = 255;
 constexpr int kSoundStart = 23;
 
-constexpr const char* kCharacterLabels[3] = {"オルハ", "テヴァニ", "スヴェル"};
 constexpr const char* kChosenCharacterLabels[3] = {" オルハ", "テヴァニ", "スヴェル"};
 constexpr const char* kCostumeLabels[3][2] = {
     {"CODE:K", "巫女服"}, {"CODE:TEVANI", "テヴァニの服"}, {"CODE:SUVEL", "スヴェルの服"}};
@@ -140,7 +140,7 @@ void NewGameSetup::Draw() {
   const int c = game.shell.character <= 2 ? game.shell.character : 0;
   const int costume = game.shell.costume & 1;
   const int difficulty = game.shell.difficulty & 1;
-  for (int i = 0; i < 3; ++i) DrawCharacterCell(50 + 150 * i, 180, 0, kCharacterLabels[i]);
+  for (int i = 0; i < 3; ++i) DrawCharacterCell(50 + 150 * i, 180, 0, kCharacterNames[i]);
   if (step_ >= kCharacterRow) DrawCharacterCell(50 + 150 * c, 180, step_ == kCharacterRow ? 1 : 2, kChosenCharacterLabels[c]);
   for (int i = 0; i < 2; ++i) DrawChoiceCell(50 + 230 * i, 300, 0, kCostumeLabels[c][i]);
   if (step_ >= kCostumeRow) {

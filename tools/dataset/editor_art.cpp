@@ -1,5 +1,8 @@
 #include "tools/dataset/editor_art.h"
 
+#include <string>
+
+#include "game/data/characters.h"
 #include "tools/dataset/art_common.h"
 #include "tools/dataset/text_painter.h"
 
@@ -76,14 +79,14 @@ void PaintEditorPanels(Canvas& c) {
 }
 
 void PaintStartMarkers(Canvas& c) {
-  // One 120 x 108 cell per character, the feet where the start cell's floor is.
-  const FigureLook looks[3] = {{0, Rgb{60, 90, 200}, Rgb{230, 200, 170}, Rgb{240, 240, 80}},
-                               {0, Rgb{200, 60, 90}, Rgb{230, 200, 170}, Rgb{255, 160, 200}},
-                               {0, Rgb{60, 170, 90}, Rgb{230, 200, 170}, Rgb{200, 255, 120}}};
-  const char* const labels[3] = {"START 1", "START 2", "START 3"};
-  for (int i = 0; i < 3; ++i) {
+  // One 120 x 108 cell per character, the feet where the start cell's floor is, under the
+  // name of the character that a test play starts with from it.
+  const FigureLook looks[kCharacterCount] = {{0, Rgb{60, 90, 200}, Rgb{230, 200, 170}, Rgb{240, 240, 80}},
+                                             {0, Rgb{200, 60, 90}, Rgb{230, 200, 170}, Rgb{255, 160, 200}},
+                                             {0, Rgb{60, 170, 90}, Rgb{230, 200, 170}, Rgb{200, 255, 120}}};
+  for (int i = 0; i < kCharacterCount; ++i) {
     DrawFigure(c, i * 120, 0, looks[i], 0);
-    DrawTextIn(c, {i * 120, 0, 120, 16}, labels[i], Style(12, kWhite, 700));
+    DrawTextIn(c, {i * 120, 0, 120, 16}, std::string("START ") + kCharacterNames[i], Style(12, kWhite, 700));
   }
 }
 

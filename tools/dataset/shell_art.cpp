@@ -771,6 +771,11 @@ void DrawKitItem(Canvas& art, int k) {
   }
 }
 
+// The keepsakes' names, as the briefing's collection page lists them: keepsake k is the one
+// DrawKeepsake draws (map object 181 + k).
+const char* const kKeepsakeNames[9] = {"ルビー", "サファイア", "金貨", "勲章", "エメラルド",
+                                       "真珠",   "護符",       "勾玉", "王冠"};
+
 // Collectable k: nine keepsakes of different shapes and colours, each with a sparkle.
 void DrawKeepsake(Canvas& art, int k) {
   const Pen p(art, 0, 0, 1);
@@ -1129,7 +1134,7 @@ void PaintBriefingStrings(Canvas& c) {
     DrawFittedText(c, {387, 20 * g, 120, 20}, equipment_names::kGadgets[g], 14, kMenuText, Align::kLeft);
   }
   for (int i = 0; i < 8; ++i) {
-    DrawFittedText(c, {387, 280 + 20 * i, 100, 20}, "収集品 " + std::to_string(i + 1), 14, kGold, Align::kLeft);
+    DrawFittedText(c, {387, 280 + 20 * i, 100, 20}, kKeepsakeNames[i], 14, kGold, Align::kLeft);
   }
 }
 

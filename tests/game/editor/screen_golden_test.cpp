@@ -95,5 +95,18 @@ TEST_F(EnemySettingsGoldenTest, ValueFramesReadAsTheButtonsValues) {
   EXPECT_TRUE(Matches("enemy_settings"));
 }
 
+TEST_F(EnemySettingsGoldenTest, StartMarkersNameTheirCharacters) {
+  // The three start cells a stage may hold (one at a time): each marker names the character
+  // that a test play starts with from it.
+  WriteAssets([](const std::string& p) {
+    return p.starts_with("patch/edit") || p == "gsx/briefing11.png" || p == "gsx/98.png" || p == "gsx/99.png";
+  });
+  NewStage(2);
+  for (int i = 0; i < 3; ++i) game.mission.mapGrid[GridIndex(4 + 5 * i, 6)] = static_cast<int16_t>(95 + i);
+  Mouse(790, 10);
+  Mouse(790, 10);
+  EXPECT_TRUE(Matches("start_markers"));
+}
+
 }  // namespace
 }  // namespace editor_test

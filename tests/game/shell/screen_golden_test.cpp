@@ -205,6 +205,22 @@ TEST_F(BriefingGoldenTest, EquipmentPageCursorAndSetMark) {
   EXPECT_TRUE(Matches("briefing_equipment"));
 }
 
+TEST_F(BriefingGoldenTest, CollectionPageNamesEveryKeepsake) {
+  // All eight pieces collected: each row names its keepsake, none stands as a number.
+  OpenBriefing();
+  for (int i = 0; i < 8; ++i) game.files.saveRecord[save_byte::kCollection + i] = 1;
+  Press(key::kDown);
+  Press(key::kZ);
+  Frames(40);
+  Press(key::kDown);
+  Press(key::kDown);
+  Press(key::kZ);
+  Frames(40);
+  ASSERT_EQ(game.shell.screenTimer, briefing_page::kCollection);
+  Still();
+  EXPECT_TRUE(Matches("briefing_collection"));
+}
+
 // The third character's mission list shows the stored grade as marks cut from the sheet in
 // slot 10: each mark on screen is the sheet's mark for that grade, the bonus mark beside it.
 class BriefingMarksTest : public GameRunTest {
