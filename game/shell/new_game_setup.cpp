@@ -27,8 +27,6 @@ constexpr int kAlphaStep = 10, kAlphaFull = 255;
 constexpr int kSoundStart = 23;
 
 constexpr const char* kChosenCharacterLabels[3] = {" オルハ", "テヴァニ", "スヴェル"};
-constexpr const char* kCostumeLabels[3][2] = {
-    {"CODE:K", "巫女服"}, {"CODE:TEVANI", "テヴァニの服"}, {"CODE:SUVEL", "スヴェルの服"}};
 constexpr const char* kDifficultyLabels[2] = {"ノーマル", "ハード"};
 constexpr const char* kChosenDifficultyLabels[2] = {" ノーマル", "ハード"};
 constexpr const char* kRowHeaders[3] = {"キャラクター", "コスチューム", "   難易度   "};
@@ -142,9 +140,9 @@ void NewGameSetup::Draw() {
   const int difficulty = game.shell.difficulty & 1;
   for (int i = 0; i < 3; ++i) DrawCharacterCell(50 + 150 * i, 180, 0, kCharacterNames[i]);
   if (step_ >= kCharacterRow) DrawCharacterCell(50 + 150 * c, 180, step_ == kCharacterRow ? 1 : 2, kChosenCharacterLabels[c]);
-  for (int i = 0; i < 2; ++i) DrawChoiceCell(50 + 230 * i, 300, 0, kCostumeLabels[c][i]);
+  for (int i = 0; i < 2; ++i) DrawChoiceCell(50 + 230 * i, 300, 0, kCostumeNames[c][i]);
   if (step_ >= kCostumeRow) {
-    DrawChoiceCell(50 + 230 * costume, 300, step_ == kCostumeRow ? 1 : 2, kCostumeLabels[c][costume]);
+    DrawChoiceCell(50 + 230 * costume, 300, step_ == kCostumeRow ? 1 : 2, kCostumeNames[c][costume]);
   }
   for (int i = 0; i < 2; ++i) DrawChoiceCell(50 + 230 * i, 420, 0, kDifficultyLabels[i]);
   if (step_ >= kDifficultyRow) {

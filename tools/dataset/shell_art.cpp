@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/data/briefing_tables.h"
+#include "game/data/characters.h"
 #include "game/data/equipment_names.h"
 #include "tools/dataset/art_common.h"
 #include "tools/dataset/ship_map_art.h"
@@ -1060,16 +1061,18 @@ void PaintSaveSheet(Canvas& c) {
   DrawTextIn(c, head, "セーブデータ", heading);
   // The action panel (the game writes its three words into it).
   DrawPanel(c, {6, 130, 178, 110}, Rgb{10, 24, 50}, kPlateEdge);
-  // Portraits: the first character in two costumes, the second in two, the third in two.
+  // Portraits: the first character in two costumes, the second in two, the third in two; the
+  // first costume captioned with the agent's name, the second with the costume's.
   struct Portrait {
     int x, y;
     Rgb hair, clothes;
-    const char* name;
+    int character, costume;
+    const char* Caption() const { return costume == 0 ? kCharacterNames[character] : kCostumeNames[character][1]; }
   };
   static const Portrait kPortraits[] = {
-      {0, 404, {30, 28, 40}, {170, 30, 50}, "オルハ"},      {120, 404, {30, 28, 40}, {230, 230, 240}, "オルハ 2"},
-      {240, 404, {240, 200, 80}, {40, 150, 70}, "テヴァニ"}, {360, 404, {240, 200, 80}, {240, 160, 60}, "テヴァニ 2"},
-      {0, 296, {200, 205, 220}, {120, 60, 170}, "スヴェル"},  {120, 296, {200, 205, 220}, {90, 90, 100}, "スヴェル 2"}};
+      {0, 404, {30, 28, 40}, {170, 30, 50}, 0, 0},    {120, 404, {30, 28, 40}, {230, 230, 240}, 0, 1},
+      {240, 404, {240, 200, 80}, {40, 150, 70}, 1, 0}, {360, 404, {240, 200, 80}, {240, 160, 60}, 1, 1},
+      {0, 296, {200, 205, 220}, {120, 60, 170}, 2, 0}, {120, 296, {200, 205, 220}, {90, 90, 100}, 2, 1}};
   for (const Portrait& p : kPortraits) {
     const int top = p.y + kPortraitClear, h = 108 - kPortraitClear;
     c.Gradient({p.x + 2, top + 1, 116, h - 2}, Rgb{30, 50, 90}, Rgb{10, 16, 30});
@@ -1082,7 +1085,7 @@ void PaintSaveSheet(Canvas& c) {
     c.FillRect({p.x + 65, top + 30, 5, 4}, kInk);
     c.FrameRect({p.x + 1, top, 118, h}, 1, kPlateEdge);
     c.FillRect({p.x + 2, top + h - 19, 116, 18}, Rgb{8, 14, 30});
-    DrawTextIn(c, {p.x + 2, top + h - 19, 116, 18}, p.name, Style(12, kWhite, 700));
+    DrawTextIn(c, {p.x + 2, top + h - 19, 116, 18}, p.Caption(), Style(12, kWhite, 700));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "game/shell/briefing_screen.h"
 #include "game/data/briefing_tables.h"
 #include "game/data/game_data.h"
+#include "game/data/save_layout.h"
 #include "game/shell/game_over.h"
 #include "runtime/api.h"
 #include "runtime/core/random.h"
@@ -107,6 +108,24 @@ TEST_F(ScreenGoldenTest, SaveSlotCard) {
   rt::SeedRandom(7);
   Frame();
   EXPECT_TRUE(Matches("save_slot_card"));
+}
+
+TEST_F(ScreenGoldenTest, SaveSlotCardOfASecondCostumeNamesTheCostume) {
+  // The third agent in her second costume: the portrait's caption is the costume's name.
+  WriteAssets([](const std::string& p) { return p == "patch/start_menu.png" || p == "gsx/briefing_back.png"; });
+  std::string record(512, '\0');
+  record[0] = 1;
+  record[3] = 100;
+  record[save_byte::kCharacter] = 2;
+  record[save_byte::kCostume] = 1;
+  WriteData("data/save1.dat", record);
+  game.shell.menuCursor = 0;
+  Frame({key::kZ});
+  ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
+  for (int i = 0; i < 60; ++i) Frame();
+  rt::SeedRandom(7);
+  Frame();
+  EXPECT_TRUE(Matches("save_slot_card_second_costume"));
 }
 
 // The briefing between stages: the save record of a player who has visited the stages given
