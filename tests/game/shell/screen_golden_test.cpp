@@ -94,37 +94,36 @@ TEST_F(ScreenGoldenTest, GameOverMenu) {
   EXPECT_TRUE(Matches("game_over_menu"));
 }
 
-TEST_F(ScreenGoldenTest, SaveSlotCard) {
-  // A used slot: the portrait inside its frame, the "Data - 1" tab whole above it.
-  WriteAssets([](const std::string& p) { return p == "patch/start_menu.png" || p == "gsx/briefing_back.png"; });
-  std::string record(512, '\0');
-  record[0] = 1;
-  record[3] = 100;
-  WriteData("data/save1.dat", record);
-  game.shell.menuCursor = 0;
-  Frame({key::kZ});
-  ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
-  for (int i = 0; i < 60; ++i) Frame();
-  rt::SeedRandom(7);
-  Frame();
+// A used slot of the character and costume given, on the save-slot screen opened from the
+// title.
+class SaveSlotGoldenTest : public ScreenGoldenTest {
+ protected:
+  void ShowSlot(int character, int costume) {
+    WriteAssets([](const std::string& p) { return p == "patch/start_menu.png" || p == "gsx/briefing_back.png"; });
+    std::string record(512, '\0');
+    record[0] = 1;
+    record[3] = 100;
+    record[save_byte::kCharacter] = static_cast<char>(character);
+    record[save_byte::kCostume] = static_cast<char>(costume);
+    WriteData("data/save1.dat", record);
+    game.shell.menuCursor = 0;
+    Frame({key::kZ});
+    ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
+    for (int i = 0; i < 60; ++i) Frame();
+    rt::SeedRandom(7);
+    Frame();
+  }
+};
+
+TEST_F(SaveSlotGoldenTest, SaveSlotCard) {
+  // The portrait inside its frame, the "Data - 1" tab whole above it.
+  ShowSlot(0, 0);
   EXPECT_TRUE(Matches("save_slot_card"));
 }
 
-TEST_F(ScreenGoldenTest, SaveSlotCardOfASecondCostumeNamesTheCostume) {
-  // The third agent in her second costume: the portrait's caption is the costume's name.
-  WriteAssets([](const std::string& p) { return p == "patch/start_menu.png" || p == "gsx/briefing_back.png"; });
-  std::string record(512, '\0');
-  record[0] = 1;
-  record[3] = 100;
-  record[save_byte::kCharacter] = 2;
-  record[save_byte::kCostume] = 1;
-  WriteData("data/save1.dat", record);
-  game.shell.menuCursor = 0;
-  Frame({key::kZ});
-  ASSERT_EQ(game.shell.gameState, STATE_SAVE_SELECT);
-  for (int i = 0; i < 60; ++i) Frame();
-  rt::SeedRandom(7);
-  Frame();
+TEST_F(SaveSlotGoldenTest, ASecondCostumesPortraitNamesTheCostume) {
+  // The third agent in her second costume: the caption is the costume's name, not a number.
+  ShowSlot(2, 1);
   EXPECT_TRUE(Matches("save_slot_card_second_costume"));
 }
 
