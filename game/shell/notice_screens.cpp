@@ -75,6 +75,7 @@ constexpr Unlock kOpticalThird = {kUnlockOpticalThird, "スヴェル編にて、
 constexpr Unlock kStealthThird = {kUnlockStealthThird, "スヴェル編にて、ステルス迷彩が最初から使用可能になりました。"};
 
 const char* shownNotice = nullptr;
+std::string shownLine;  // the notice as drawn, centred
 
 // The lines are kept centred on the longest with full-width spaces before them, half the
 // difference in characters; every character of a line is a full-width one.
@@ -85,15 +86,15 @@ constexpr const char* kUnlockLines[] = {
 constexpr char kFullWidthSpace[] = "　";
 constexpr size_t kFullWidthBytes = sizeof kFullWidthSpace - 1;
 
-constexpr size_t LongestUnlockLine() {
+constexpr size_t kLongestUnlockLine = [] {
   size_t longest = 0;
   for (const char* line : kUnlockLines) longest = std::max(longest, std::char_traits<char>::length(line));
   return longest;
-}
+}();
 
 std::string Centred(const char* line) {
   std::string centred;
-  const size_t spaces = (LongestUnlockLine() - std::strlen(line)) / kFullWidthBytes / 2;
+  const size_t spaces = (kLongestUnlockLine - std::strlen(line)) / kFullWidthBytes / 2;
   for (size_t n = 0; n < spaces; ++n) centred += kFullWidthSpace;
   return centred + line;
 }
@@ -139,6 +140,7 @@ void StartUnlockNotice() {
   if (const Unlock* unlock = NextUnlock()) {
     game.files.prefsFile[unlock->byte] = 1;
     shownNotice = unlock->line;
+    shownLine = Centred(shownNotice);
   } else {
     game.shell.screenEntered = 0;
     game.shell.gameState = STATE_TITLE;
@@ -245,7 +247,7 @@ void UpdateStageLoad(int) {
 
 void UpdateUnlockNotice(int) {
   if (game.shell.screenEntered == 0) StartUnlockNotice();
-  if (shownNotice != nullptr) DrawFormatString(200, 200, GetColor(255, 255, 255), "%s", Centred(shownNotice).c_str());
+  if (shownNotice != nullptr) DrawFormatString(200, 200, GetColor(255, 255, 255), "%s", shownLine.c_str());
   if (game.shell.screenEntered == 0) return;
 
   switch (game.shell.screenTimer) {
