@@ -451,6 +451,9 @@ TEST_F(CreatureTest, ADefeatedSpawnerGoesOffAsAnExplodingCreatureEndsAndAPausedF
                                       {shot_kind::kNoise, 0, 0, 1, kShotNoiseRadius}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A test of one kind's end alone, not of play: each row empties the enemy and shot slots
+    // and puts a single enemy in the bare room, defeated directly, so that what its end does
+    // is its own. The stages' enemies are met as a player meets them in the campaign tests.
     ResetEnemies();
     for (Shot& s : shots) s = Shot{};
     Enemy& e = Put(c.kind, 400, 200, 1, 10);
