@@ -202,7 +202,11 @@ SocketReadiness FakeSocketSystem::Query(int socket, bool listening) {
   // The look meets a failure as a receive or a send would: the calls after it find the
   // stream ended. After the peer's orderly end the socket can still send.
   if (end->closeError != 0) end->failureTold = true;
-  r.writable = end->closeError == 0 && !end->gone && end->room != 0;
+  // A connection ended both ways is hung up and takes no sends: a reset, a failure, or the
+  // peer's end after the socket shut its own sending. Else a socket that shut its sending may
+  // be written at once, room or none, as the system says: the send fails without waiting.
+  const bool hungUp = end->closeError != 0 || end->gone || (end->sendShut && end->peerClosed);
+  r.writable = !hungUp && (end->sendShut || end->room != 0);
   return r;
 }
 

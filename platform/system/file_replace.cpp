@@ -190,7 +190,9 @@ ReplaceResult FileReplacer::BeginAt(const std::string& path, const std::string& 
   }
   pending->handle = handle;
   FileSettings taken;
-  if (const int error = KeepWhatItHad(handle, like, &taken); error != 0) {
+  // What the new file lacks is said at the end, where it is taken again.
+  std::string note;
+  if (const int error = KeepWhatItHad(handle, like, &taken, &note); error != 0) {
     Abandon(pending);
     return Failure(ReplaceStep::kKeep, error);
   }
@@ -240,7 +242,9 @@ ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
   // Kept again at the end: what the old file has may have been narrowed while the bytes came
   // (a download's end is frames after its start), and the new file is never wider.
   FileSettings taken;
-  int error = KeepWhatItHad(pending->handle, pending->like, &taken);
+  // Said once the new file is in place: a write refused after it says nothing of it.
+  std::string note;
+  int error = KeepWhatItHad(pending->handle, pending->like, &taken, &note);
   if (error != 0) {
     failed = ReplaceStep::kKeep;
   } else if ((error = Flush(pending->handle)) != 0) {
@@ -260,7 +264,7 @@ ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
                    pending->like.c_str());
       error = EAGAIN;
       failed = ReplaceStep::kKeep;
-    } else if ((error = KeepWhatItHad(pending->handle, pending->like, &taken)) != 0) {
+    } else if ((error = KeepWhatItHad(pending->handle, pending->like, &taken, &note)) != 0) {
       failed = ReplaceStep::kKeep;
     } else if ((error = Flush(pending->handle)) != 0) {
       failed = ReplaceStep::kFlush;
@@ -292,6 +296,7 @@ ReplaceResult FileReplacer::Finish(PendingReplace* pending) {
     return Failure(failed, error);
   }
   FlushDirectoryOf(pending->path);
+  if (!note.empty()) std::fputs(note.c_str(), stderr);
   return {};
 }
 
@@ -325,9 +330,9 @@ int FailingFileReplacer::MayReplace(const std::string& path) {
   return error != 0 ? error : PosixFileReplacer::MayReplace(path);
 }
 
-int FailingFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) {
+int FailingFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken, std::string* note) {
   const int error = Failure(ReplaceStep::kKeep);
-  return error != 0 ? error : PosixFileReplacer::KeepWhatItHad(handle, like, taken);
+  return error != 0 ? error : PosixFileReplacer::KeepWhatItHad(handle, like, taken, note);
 }
 
 int FailingFileReplacer::CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,

@@ -7,8 +7,9 @@
 // kept against the superuser too). The new file keeps what the old one had: its owner and
 // group, every extended attribute (its access list among them) or no write at all, and its
 // permission bits. Where the process may not give it the owner or group, it is written only
-// if that lets no one read, write or run it who could not before, nor takes any of that from
-// the old owner; else it is refused, named on the standard error. Each temporary file has a
+// if that lets no one read, write or run it (or do some of these at once) who could not
+// before, nor takes any of that from anyone; else it is refused, naming on the standard
+// error everyone who would gain or lose. Each temporary file has a
 // name no one else's file has (".<name>.<16 hex digits>.replacing"), made exclusively and
 // never used twice; only such a name that no replacement still holds is cleared as what a
 // killed copy left, so no file the program did not make is ever removed. The program
@@ -136,10 +137,11 @@ class FileReplacer {
   // other (the access list too, so it is never more open than the old one), its owner and
   // group, and its permission bits. Where the process may not give the owner or group, the
   // new file stays its writer's only if no one gains by it any right to read, write or run
-  // the file and the old owner loses none, whatever groups each one is in (said on the
-  // standard error); else the fchown's errno comes back, the reason named there. An
-  // attribute that cannot be carried is named on the standard error, and its errno returned.
-  virtual int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) = 0;
+  // the file nor loses one, whatever groups each one is in: note then holds what the standard
+  // error is to say once the new file has taken the old one's place ("" where it keeps both);
+  // else the fchown's errno comes back, the reason named on the standard error. An attribute
+  // that cannot be carried is named on the standard error, and its errno returned.
+  virtual int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken, std::string* note) = 0;
   // What the file at path has beside its bytes (links not followed), as KeepWhatItHad takes it.
   virtual int SettingsOf(const std::string& path, FileSettings* settings) = 0;
   // Writes some of the bytes (at least one unless it fails).
@@ -181,7 +183,7 @@ class PosixFileReplacer : public FileReplacer {
   int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
-  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) override;
+  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken, std::string* note) override;
   int SettingsOf(const std::string& path, FileSettings* settings) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
@@ -247,7 +249,7 @@ class FailingFileReplacer final : public PosixFileReplacer {
   int MayReplace(const std::string& path) override;
   int CreateTemporary(const std::string& path, const std::string& like, std::string* temporary,
                       int* handle) override;
-  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) override;
+  int KeepWhatItHad(int handle, const std::string& like, FileSettings* taken, std::string* note) override;
   int Write(int handle, const uint8_t* bytes, size_t size, size_t* written) override;
   int Flush(int handle) override;
   int Close(int handle) override;

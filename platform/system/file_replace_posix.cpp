@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/system/file_replace.h"
+#include "platform/system/file_rights.h"
 
 namespace platform {
 namespace {
@@ -36,8 +37,6 @@ constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
 constexpr mode_t kMakersOnly = S_IRUSR | S_IWUSR;
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-// The attribute that holds a file's access list; setting it sets the permission bits too.
-constexpr char kAccessList[] = "system.posix_acl_access";
 // Reads of a list or a value that grew between asking its size and taking it.
 constexpr int kAttributeAttempts = 4;
 constexpr size_t kLinkBytes = 4096;
@@ -52,7 +51,10 @@ std::string DirectoryOf(const std::string& path) {
 std::string TemporaryStem(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return "." + name.substr(0, kStemMax) + ".";
+  std::string stem = ".";
+  stem.append(name, 0, kStemMax);
+  stem += '.';
+  return stem;
 }
 
 // kUniqueDigits hex digits no other call of this or any other process gives.
@@ -136,147 +138,10 @@ int KeepOwner(int handle, const FileSettings& old) {
   return error;
 }
 
-// Who may do what with a file: its access list, or its permission bits where it has none.
-// Rights are 4 read, 2 write, 1 run.
-struct Rights {
-  unsigned owner = 0;
-  unsigned group = 0;  // the owning group's, the mask taken off
-  unsigned others = 0;
-  std::vector<std::pair<uint32_t, unsigned>> users;   // named users' entries, the mask taken off
-  std::vector<std::pair<uint32_t, unsigned>> groups;  // named groups' entries, the mask taken off
-};
-
-// The access list's entries, as the system keeps them: a version, then entries of a tag, the
-// rights and an id, little-endian.
-constexpr uint32_t kAccessListVersion = 2;
-constexpr unsigned kOwnerTag = 0x01, kUserTag = 0x02, kGroupTag = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
-                   kOthersTag = 0x20;
-constexpr size_t kAccessEntryBytes = 8;
-
-uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-  return value;
-}
-
-// The rights the file's settings give; false where its access list cannot be read.
-bool RightsOf(const FileSettings& file, Rights* rights) {
-  *rights = Rights{};
-  rights->owner = (file.bits >> 6) & 7;
-  rights->group = (file.bits >> 3) & 7;
-  rights->others = file.bits & 7;
-  const auto list = std::find_if(file.attributes.begin(), file.attributes.end(),
-                                 [](const auto& attribute) { return attribute.first == kAccessList; });
-  if (list == file.attributes.end()) return true;
-  const std::string& bytes = list->second;
-  if (bytes.size() < 4 || (bytes.size() - 4) % kAccessEntryBytes != 0 ||
-      LittleEndian(bytes, 0, 4) != kAccessListVersion) {
-    return false;
-  }
-  unsigned mask = 7;
-  for (size_t at = 4; at < bytes.size(); at += kAccessEntryBytes) {
-    const unsigned tag = LittleEndian(bytes, at, 2), bits = LittleEndian(bytes, at + 2, 2) & 7;
-    const uint32_t id = LittleEndian(bytes, at + 4, 4);
-    switch (tag) {
-      case kOwnerTag: rights->owner = bits; break;
-      case kUserTag: rights->users.emplace_back(id, bits); break;
-      case kGroupTag: rights->group = bits; break;
-      case kNamedGroupTag: rights->groups.emplace_back(id, bits); break;
-      case kMaskTag: mask = bits; break;
-      case kOthersTag: rights->others = bits; break;
-      default: return false;
-    }
-  }
-  rights->group &= mask;
-  for (auto& user : rights->users) user.second &= mask;
-  for (auto& group : rights->groups) group.second &= mask;
-  return true;
-}
-
-std::string RightsWords(unsigned bits) {
-  static constexpr std::pair<unsigned, const char*> kWords[] = {{4, "read"}, {2, "write"}, {1, "run"}};
-  std::string words;
-  for (const auto& [bit, word] : kWords) {
-    if ((bits & bit) == 0) continue;
-    if (!words.empty()) words += (bits & (bit - 1)) != 0 ? ", " : " and ";
-    words += word;
-  }
-  return words;
-}
-
-// Who would gain a right to the file old or lose one, were it the new owner's and group's with
-// the same bits and access list: "" no one. Each one's groups are unknown here, so each one is
-// taken to be in whichever groups do it harm.
-std::string WhoseRightsChange(const FileSettings& old, uint32_t uid, uint32_t gid) {
-  Rights rights;
-  if (!RightsOf(old, &rights)) return "its access list cannot be read, so no one can tell who would gain";
-  char said[160];
-  // The fewest and the most rights one not the owner may hold: its own entry's, else the
-  // others' (in none of the groups) or those of any of the groups it may be in.
-  struct Span {
-    unsigned least, most;
-  };
-  Span notOwner = {rights.others & rights.group, rights.others | rights.group};
-  for (const auto& group : rights.groups) {
-    notOwner.least &= group.second;
-    notOwner.most |= group.second;
-  }
-  const auto asNotOwner = [&](uint32_t user) {
-    for (const auto& entry : rights.users) {
-      if (entry.first == user) return Span{entry.second, entry.second};
-    }
-    return notOwner;
-  };
-  if (uid != old.uid) {
-    // The old owner falls to what one not the owner holds, and may find more there than it
-    // had; the new one rises from it, and may leave more behind than the owner's rights.
-    const Span oldOwner = asNotOwner(old.uid), newOwner = asNotOwner(uid);
-    const struct {
-      unsigned rights;
-      const char* who;
-      uint32_t user;
-      const char* change;
-    } kChanges[] = {
-        {rights.owner & ~oldOwner.least, "its owner", old.uid, "lose"},
-        {oldOwner.most & ~rights.owner, "its owner", old.uid, "gain"},
-        {rights.owner & ~newOwner.least, "user", uid, "gain"},
-        {newOwner.most & ~rights.owner, "user", uid, "lose"},
-    };
-    for (const auto& change : kChanges) {
-      if (change.rights == 0) continue;
-      std::snprintf(said, sizeof said, "%s %u would %s the right to %s it", change.who, change.user, change.change,
-                    RightsWords(change.rights).c_str());
-      return said;
-    }
-  }
-  if (gid != old.gid) {
-    // The new group's members rise from the others' rights or a named group's to the group's;
-    // the old group's fall to the others'.
-    if (const unsigned gained = rights.group & ~rights.others; gained != 0) {
-      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", gid,
-                    RightsWords(gained).c_str());
-      return said;
-    }
-    for (const auto& [named, bits] : rights.groups) {
-      if (const unsigned gained = rights.group & ~bits; gained != 0) {
-        std::snprintf(said, sizeof said, "members of groups %u and %u would gain the right to %s it", gid, named,
-                      RightsWords(gained).c_str());
-        return said;
-      }
-    }
-    if (const unsigned gained = rights.others & ~rights.group; gained != 0) {
-      std::snprintf(said, sizeof said, "members of group %u would gain the right to %s it", old.gid,
-                    RightsWords(gained).c_str());
-      return said;
-    }
-  }
-  return "";
-}
-
-// Says on the standard error what of its owner and group the new file lacks, and where that
-// would hand anyone a right to the file or take one, refuses it: the fchown's error, or 0 to
-// write.
-int OwnerLost(const std::string& like, const FileSettings& old, const struct stat& made, int error) {
+// What of its owner and group the new file lacks: where that would hand anyone a right to the
+// file or take one, said on the standard error and refused (the fchown's error); else 0 to
+// write, and the note to say once the new file is in place.
+int OwnerLost(const std::string& like, const FileSettings& old, const struct stat& made, int error, std::string* note) {
   const bool owner = made.st_uid != old.uid, group = made.st_gid != old.gid;
   if (!owner && !group) return 0;
   const char* what = owner && group ? "owner and group" : owner ? "owner" : "group";
@@ -288,9 +153,9 @@ int OwnerLost(const std::string& like, const FileSettings& old, const struct sta
                  static_cast<unsigned>(made.st_gid), why.c_str());
     return error;
   }
-  std::fprintf(stderr, "file replace: %s loses its %s (%u:%u: %s); the new file's are %u:%u\n", like.c_str(), what,
-               old.uid, old.gid, std::strerror(error), static_cast<unsigned>(made.st_uid),
-               static_cast<unsigned>(made.st_gid));
+  *note = "file replace: " + like + " loses its " + what + " (" + std::to_string(old.uid) + ":" +
+          std::to_string(old.gid) + ": " + std::strerror(error) + "); the new file's are " +
+          std::to_string(made.st_uid) + ":" + std::to_string(made.st_gid) + "\n";
   return 0;
 }
 
@@ -414,7 +279,8 @@ int PosixFileReplacer::SettingsOf(const std::string& path, FileSettings* setting
   return 0;
 }
 
-int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken) {
+int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSettings* taken, std::string* note) {
+  note->clear();
   FileSettings old;
   if (const int error = SettingsOf(like, &old); error != 0) return error;
   *taken = old;
@@ -435,7 +301,7 @@ int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSe
   // The access list last: it may take from the writer the right to set the others.
   std::vector<std::pair<std::string, std::string>> attributes = old.attributes;
   std::stable_partition(attributes.begin(), attributes.end(),
-                        [](const auto& attribute) { return attribute.first != kAccessList; });
+                        [](const auto& attribute) { return attribute.first != kAccessListAttribute; });
   std::string made;
   for (const auto& [name, value] : attributes) {
     if (fsetxattr(handle, name.c_str(), value.data(), value.size(), 0) != 0) {
@@ -449,7 +315,7 @@ int PosixFileReplacer::KeepWhatItHad(int handle, const std::string& like, FileSe
   if (ownerError == 0) return 0;
   struct stat now {};
   if (fstat(handle, &now) != 0) return errno;
-  return OwnerLost(like, old, now, ownerError);
+  return OwnerLost(like, old, now, ownerError, note);
 }
 
 int PosixFileReplacer::Write(int handle, const uint8_t* bytes, size_t size, size_t* written) {

@@ -3,6 +3,8 @@
 #include "platform/net/sockets.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -266,8 +268,9 @@ std::string Answer(int n, int error) {
   return error == 0 ? "blocked" : ErrorName(error);
 }
 
-// The calls a socket makes after its peer's side ended the connection, and the events a look
-// reports, each answered as the system answers them: the double's rows are the system's.
+// The calls a socket makes after its own or its peer's side ended the connection, and the
+// events a look reports, each answered as the system answers them: the double's rows are the
+// system's.
 TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
   // How the peer's side ends the connection. It sent "hello" before, except where its
   // listener closes before taking the connection.
@@ -277,14 +280,23 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
     kReset,           // the server closes with a reset
     kCloseUnread,     // the server closes with the client's "xy" never received: a reset
     kListenerClosed,  // the listener closes with the connection waiting: a reset
+    kStaysOpen,       // the server stays open
+    // The server's connection fails with a time-out, met by its own send; the client is not told
+    kTimeOut,
   };
   const struct {
     const char* name;
     End end;
-    // The client's calls in order: L looks at its events (read, write and close selected), S
-    // sends "abc", R receives; P is the server receiving.
+    // The calls in order: L the client looks at its events (read, write and close selected),
+    // S the client sends "abc", R the client receives, P the server receives; N a new
+    // connection is made, whose client end takes the number the closed server had, and Q
+    // that end receives.
     const char* steps;
     const char* transcript;
+    // Before the server's end the client shuts its sending down; with its send buffer filled
+    // first where full (the server receives none of it).
+    bool clientShuts = false;
+    bool full = false;
   } cases[] = {
       {"closed, the client sends", End::kClose, "SSRRL", "send 3, send EPIPE, recv 5, recv 0, look close 0"},
       {"closed, the client looks first", End::kClose, "LSSRR",
@@ -299,6 +311,16 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
        "recv 5, recv ECONNRESET, send EPIPE, look close ECONNRESET"},
       {"the listener closed before accepting", End::kListenerClosed, "SRL",
        "send ECONNRESET, recv 0, look close ECONNRESET"},
+      {"closed, its number given to a new connection", End::kClose, "NSQS", "send 3, new blocked, send EPIPE"},
+      {"the client shut its sending, the server open", End::kStaysOpen, "LSPR",
+       "look read write, send EPIPE, peer 0, recv 5", true},
+      {"the client shut its sending with its send buffer full", End::kStaysOpen, "LS", "look read write, send EPIPE",
+       true, true},
+      {"the client shut its sending, then the server closed", End::kClose, "LSRRL",
+       "look read close 0, send EPIPE, recv 5, recv 0, look", true},
+      {"the client shut its sending, then the server shut its", End::kShutdown, "LSPRR",
+       "look read close 0, send EPIPE, peer 0, recv 5, recv 0", true},
+      {"the server's connection timed out", End::kTimeOut, "LSP", "look read write, send 3, peer 0"},
   };
   for (const auto& s : kSystems) {
     for (const auto& c : cases) {
@@ -319,6 +341,17 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
           return system->Recv(server, buffer, sizeof buffer, true) == bytes;
         });
       };
+      // On the system an end reaches the other side a moment later, as does the reset that a
+      // closed peer answers a send with. A poll asking for no event shows the end without
+      // taking the error the system keeps for the socket's next call.
+      auto ended = [&](int socket, short mask) {
+        return fake || WaitFor([&] {
+          pollfd p{socket, POLLRDHUP, 0};
+          return poll(&p, 1, 0) == 1 && (p.revents & mask);
+        });
+      };
+      const std::string chunk(65536, 'x');
+      int closedServer = platform::kNoSocket;
 
       if (c.end == End::kListenerClosed) {
         system->Close(listener);
@@ -330,6 +363,21 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
           ASSERT_TRUE(serverHolds(2));
         }
         ASSERT_EQ(system->Send(server, "hello", 5), 5);
+        if (c.full) {
+          if (fake) fake->SetSendRoom(client, 0);
+          while (system->Send(client, chunk.data(), static_cast<int>(chunk.size())) > 0) {
+          }
+          ASSERT_EQ(system->LastError(), 0) << "the send would only have blocked";
+        }
+        if (c.clientShuts) {
+          if (fake) {
+            fake->Shutdown(client);
+          } else {
+            ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+          }
+          // Behind a full buffer the server sees the end only once it took the bytes.
+          if (!c.full) { ASSERT_TRUE(ended(server, POLLRDHUP)); }
+        }
         switch (c.end) {
           case End::kShutdown:
             if (fake) {
@@ -349,25 +397,38 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
             }
             server = platform::kNoSocket;
             break;
+          case End::kStaysOpen:
+            break;
+          case End::kTimeOut: {
+            // The client receives nothing, so its window closes; the system gives up on the
+            // server's unacknowledged bytes at once and tells the next send.
+            if (fake) {
+              fake->Fail(server, ETIMEDOUT);
+            } else {
+              const unsigned ms = 1;
+              ASSERT_EQ(setsockopt(server, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms), 0);
+            }
+            int error = 0;
+            ASSERT_TRUE(WaitFor([&] {
+              if (system->Send(server, chunk.data(), static_cast<int>(chunk.size())) < 0) error = system->LastError();
+              return error != 0;
+            }));
+            ASSERT_EQ(error, ETIMEDOUT);
+            break;
+          }
           default:
             system->Close(server);
+            closedServer = server;
             server = platform::kNoSocket;
             break;
         }
       }
-      // On the system the end reaches the client a moment later, as does the reset that a
-      // closed peer answers a send with. A poll asking for no event shows the end without
-      // taking the error the system keeps for the client's next call.
-      auto ended = [&](short mask) {
-        return fake || WaitFor([&] {
-          pollfd p{client, POLLRDHUP, 0};
-          return poll(&p, 1, 0) == 1 && (p.revents & mask);
-        });
-      };
-      ASSERT_TRUE(ended(POLLRDHUP | POLLHUP | POLLERR));
+      const bool clientSeesTheEnd = c.end != End::kStaysOpen && c.end != End::kTimeOut;
+      if (clientSeesTheEnd) { ASSERT_TRUE(ended(client, POLLRDHUP | POLLHUP | POLLERR)); }
 
       std::vector<std::string> said;
       int sentToServer = 0;
+      int newClient = platform::kNoSocket, newServer = platform::kNoSocket;
       for (const char* step = c.steps; *step; ++step) {
         switch (*step) {
           case 'L': {
@@ -385,32 +446,44 @@ TEST(SocketEndings, TheDoubleAnswersTheCallsAfterAPeersEndAsTheSystemDoes) {
           case 'S': {
             const int n = system->Send(client, "abc", 3);
             said.push_back("send " + Answer(n, system->LastError()));
-            if (n > 0 && server != platform::kNoSocket) {
+            if (n > 0 && server != platform::kNoSocket && c.end != End::kTimeOut) {
               sentToServer += n;
               ASSERT_TRUE(serverHolds(sentToServer));
             } else if (n > 0) {
-              ASSERT_TRUE(ended(POLLHUP));
+              ASSERT_TRUE(ended(client, POLLHUP));
             }
             break;
           }
           case 'R':
-          case 'P': {
+          case 'P':
+          case 'Q': {
             char buffer[64];
-            const int socket = *step == 'R' ? client : server;
+            const int socket = *step == 'R' ? client : *step == 'P' ? server : newClient;
             const int n = system->Recv(socket, buffer, sizeof buffer, false);
-            said.push_back(std::string(*step == 'R' ? "recv " : "peer ") + Answer(n, system->LastError()));
+            said.push_back(std::string(*step == 'R' ? "recv " : *step == 'P' ? "peer " : "new ") +
+                           Answer(n, system->LastError()));
             break;
           }
+          case 'N':
+            newClient = system->Connect(kLoopback, system->LocalPort(listener), kWaitMs);
+            ASSERT_NE(closedServer, platform::kNoSocket);
+            ASSERT_EQ(newClient, closedServer) << "the system gives the number again";
+            ASSERT_TRUE(
+                WaitFor([&] { return (newServer = system->Accept(listener, nullptr)) != platform::kNoSocket; }));
+            break;
         }
       }
       std::string transcript;
       for (const std::string& line : said) transcript += (transcript.empty() ? "" : ", ") + line;
       EXPECT_EQ(transcript, c.transcript);
+      system->Close(newClient);
+      system->Close(newServer);
       system->Close(client);
       system->Close(server);
       system->Close(listener);
     }
   }
 }
+
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -560,14 +561,18 @@ NobodysWrite ReplaceAsNobody(const std::string& path, const std::string& saidFil
 }
 
 // A writer that is not the superuser, as the system lets it. Where it may not make the new
-// file the old one's owner's or group's, it writes all the same and says so only where that
-// gives no one a right to the file (read, write, run), the old owner fallen to the group's or
-// the others' rights included, and takes none from anyone, the writer included, whatever
-// groups each one is in: the permission bits, the mask, the named users' and groups' entries
-// and the others' rights all weigh. Else, as for a file it may not write or an attribute it
-// may not read (and so cannot carry), the write is refused and named, and the old file
-// stays. Its own file of its own group, or of a group it is in, is written without a word,
-// under a umask that would take the writer's write bit away too.
+// file the old one's owner's or group's, it writes all the same and says so, once and only
+// once the new file is in place, only where that gives no one a right to the file (read,
+// write, run, or some of them at once) and takes none from anyone, the writer included,
+// whatever groups each one is in: the permission bits, the mask, the named users' and groups'
+// entries (a member of a group holds the owning group's entry and a named entry for the same
+// group together) and the others' rights all weigh. Else the write is refused, naming everyone
+// who would gain or lose and every right they would, and nothing that would not change; as
+// for a file it may not write or an attribute it may not read (and so cannot carry), the old
+// file stays. Its own file of its own group, or of a group it is in, is written without a
+// word, under a umask that would take the writer's write bit away too. A write the folder
+// refuses at the rename (one where only a file's owner may replace it) says nothing of what
+// the new file lacked.
 TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write as another user";
   WriteFileBytes(dir_.File("probe"), "");
@@ -581,6 +586,8 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   std::filesystem::create_directories(dir_.File("open"));
   ASSERT_EQ(chmod(dir_.File("open").c_str(), 0777), 0);
+  std::filesystem::create_directories(dir_.File("sticky"));
+  ASSERT_EQ(chmod(dir_.File("sticky").c_str(), 01777), 0);
   constexpr gid_t kThirdGroup = 777;
   const uid_t n = kNobodysId;
   const struct {
@@ -594,9 +601,14 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
     mode_t mask;
     ReplaceStep step;
     int error;
+    // What the one line on the standard error says: where the owner or group refuses the
+    // write, whose rights would change, the whole of it; else a part of the line.
     const char* said;
+    bool sticky = false;  // in a folder where only a file's owner may replace it
   } kCases[] = {
       {"a file all may write", 0, 0, 0666, "", false, {}, 022, ReplaceStep::kNone, 0, "loses its owner and group (0:0"},
+      {"a file all may write, in a folder where only its owner may replace it", 0, 0, 0666, "", false, {}, 022,
+       ReplaceStep::kRename, EPERM, "", true},
       {"a file only its owner may write", 0, 0, 0644, "", false, {}, 022, ReplaceStep::kAccess, EACCES, ""},
       {"an attribute the writer may not read", 0, 0, 0622, "", true, {}, 022, ReplaceStep::kKeep, EACCES,
        "its attribute user.note cannot be carried"},
@@ -606,39 +618,84 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
       {"its own private file of a group it is not in", n, kSomeGroup, 0600, "", false, {}, 022, ReplaceStep::kNone, 0,
        "loses its group (65534:4321"},
       {"its own file the group may read, of a group it is not in", n, kSomeGroup, 0640, "", false, {}, 022,
-       ReplaceStep::kKeep, EPERM, "members of group 65534 would gain the right to read it"},
+       ReplaceStep::kKeep, EPERM,
+       "members of group 4321 would lose the right to read it, members of group 65534 would gain the right to read it"},
       {"its own file all may read but its group, of a group it is not in", n, kSomeGroup, 0604, "", false, {}, 022,
-       ReplaceStep::kKeep, EPERM, "members of group 4321 would gain the right to read it"},
+       ReplaceStep::kKeep, EPERM,
+       "members of group 4321 would gain the right to read it, members of group 65534 would lose the right to read it"},
       {"its own file whose mask takes the group's rights", n, kSomeGroup, 0600,
        AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kMaskEntry, 0, kNoId}, {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kNone, 0, "loses its group (65534:4321"},
+      {"its own file whose group has a named entry too, of a group it is not in", n, kSomeGroup, 0660,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kNamedGroupEntry, 6, kSomeGroup},
+                   {kNamedGroupEntry, 6, kNobodysId}, {kMaskEntry, 6, kNoId}, {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kNone, 0, "loses its group (65534:4321"},
+      {"its own file whose group's entry gives less than the group's named entry, of a group it is not in", n,
+       kSomeGroup, 0660,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kNamedGroupEntry, 6, kSomeGroup},
+                   {kNamedGroupEntry, 6, kNobodysId}, {kMaskEntry, 6, kNoId}, {kOthersEntry, 0, kNoId}}),
        false, {}, 022, ReplaceStep::kNone, 0, "loses its group (65534:4321"},
       {"its own file all may read but a named group", n, kSomeGroup, 0644,
        AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kNamedGroupEntry, 0, kThirdGroup},
                    {kMaskEntry, 4, kNoId}, {kOthersEntry, 4, kNoId}}),
-       false, {}, 022, ReplaceStep::kKeep, EPERM, "members of groups 65534 and 777 would gain the right to read it"},
+       false, {}, 022, ReplaceStep::kKeep, EPERM,
+       "members of groups 4321 and 777 would lose the right to read it, members of groups 65534 and 777 would gain "
+       "the right to read it"},
       {"another's file with an entry letting the writer in", kSomeone, kSomeone, 0660,
        AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 6, kNoId}, {kMaskEntry, 6, kNoId},
                    {kOthersEntry, 0, kNoId}}),
-       false, {}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to read and write it"},
+       false, {}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would lose the right to read and write it, members of group 1234 would lose the right to "
+       "read and write it, members of group 65534 would gain the right to read and write it"},
       {"another's file whose entry lets the writer write but not read", kSomeone, kSomeone, 0660,
        AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, kSomeone}, {kUserEntry, 2, n}, {kGroupEntry, 0, kNoId},
                    {kMaskEntry, 6, kNoId}, {kOthersEntry, 0, kNoId}}),
        false, {}, 022, ReplaceStep::kKeep, EPERM, "user 65534 would gain the right to read it"},
+      {"another's file whose mask takes from its owner's own entry and the writer's", kSomeone, kSomeone, 0620,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, kSomeone}, {kUserEntry, 6, n}, {kGroupEntry, 0, kNoId},
+                   {kMaskEntry, 2, kNoId}, {kOthersEntry, 0, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would lose the right to read it, user 65534 would gain the right to read it"},
+      {"another's file only the others may read and write, whose list the system skips for its empty mask", kSomeone,
+       kSomeone, 0006,
+       AccessList({{kOwnerEntry, 0, kNoId}, {kUserEntry, 0, n}, {kGroupEntry, 0, kNoId}, {kMaskEntry, 0, kNoId},
+                   {kOthersEntry, 6, kNoId}}),
+       false, {}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would gain the right to read and write it, user 65534 would lose the right to read and write "
+       "it, members of group 1234 would gain the right to read and write it, members of group 65534 would lose the "
+       "right to read and write it"},
       {"another's file all may write but a named group only read", kSomeone, kSomeone, 0666,
        AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 6, kNoId}, {kNamedGroupEntry, 4, kThirdGroup},
                    {kMaskEntry, 6, kNoId}, {kOthersEntry, 6, kNoId}}),
-       false, {}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to write it"},
+       false, {}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would lose the right to write it, user 65534 would gain the right to write it, members of "
+       "groups 1234 and 777 would lose the right to write it, members of groups 65534 and 777 would gain the right "
+       "to write it"},
       {"another's file its owner may only read and all others may write", kSomeone, kSomeone, 0466, "", false, {},
-       022, ReplaceStep::kKeep, EPERM, "its owner 1234 would gain the right to write it"},
+       022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would gain the right to write it, user 65534 would lose the right to write it"},
+      {"another's file its owner may only read and a named group may write", kSomeone, kSomeone, 0464,
+       AccessList({{kOwnerEntry, 4, kNoId}, {kGroupEntry, 4, kNoId}, {kNamedGroupEntry, 6, kSomeGroup},
+                   {kMaskEntry, 6, kNoId}, {kOthersEntry, 4, kNoId}}),
+       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would gain the right to write it, user 65534 would lose the right to write it"},
       {"another's file of a group the writer is in, which the group may only read and its entry write", kSomeone,
        kSomeGroup, 0666,
        AccessList({{kOwnerEntry, 6, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 4, kNoId}, {kMaskEntry, 6, kNoId},
                    {kOthersEntry, 6, kNoId}}),
        false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would lose the right to write it"},
+      {"another's file of a group the writer is in, whose group's two entries let it read and write apart", kSomeone,
+       kSomeGroup, 0666,
+       AccessList({{kOwnerEntry, 6, kNoId}, {kGroupEntry, 4, kNoId}, {kNamedGroupEntry, 2, kSomeGroup},
+                   {kMaskEntry, 6, kNoId}, {kOthersEntry, 6, kNoId}}),
+       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would lose the right to read and write it at once, user 65534 would gain the right to read "
+       "and write it at once"},
       {"another's file all may write, of a group the writer is in", kSomeone, kSomeGroup, 0666, "", false,
        {kSomeGroup}, 022, ReplaceStep::kNone, 0, "loses its owner (1234:4321"},
       {"another's file of a group the writer is in, which the group may also run", kSomeone, kSomeGroup, 0676, "",
-       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM, "its owner 1234 would gain the right to run it"},
+       false, {kSomeGroup}, 022, ReplaceStep::kKeep, EPERM,
+       "its owner 1234 would gain the right to run it, user 65534 would lose the right to run it"},
       {"another's file whose entry lets the writer write and its owner only read", kSomeone, kSomeone, 0464,
        AccessList({{kOwnerEntry, 4, kNoId}, {kUserEntry, 6, n}, {kGroupEntry, 4, kNoId}, {kMaskEntry, 6, kNoId},
                    {kOthersEntry, 4, kNoId}}),
@@ -647,7 +704,8 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
   for (const auto& c : kCases) {
     if (!c.accessList.empty() && !lists) continue;
     SCOPED_TRACE(c.name);
-    const std::string file = dir_.File("open/pre.dat");
+    const std::string folder = dir_.File(c.sticky ? "sticky" : "open");
+    const std::string file = folder + "/pre.dat";
     std::filesystem::remove(file);
     WriteFileBytes(file, kOld);
     ASSERT_EQ(chown(file.c_str(), c.uid, c.gid), 0);
@@ -664,8 +722,17 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
     if (*c.said == '\0') {
       EXPECT_EQ(written.said, "");
     } else {
-      EXPECT_NE(written.said.find(std::string("file replace: ") + file), std::string::npos) << written.said;
-      EXPECT_NE(written.said.find(c.said), std::string::npos) << written.said;
+      EXPECT_EQ(std::count(written.said.begin(), written.said.end(), '\n'), 1) << "said once:\n" << written.said;
+      EXPECT_EQ(written.said.rfind("file replace: " + file, 0), 0u) << written.said;
+      if (c.step == ReplaceStep::kKeep && c.error == EPERM) {
+        std::smatch why;
+        EXPECT_TRUE(std::regex_search(written.said, why,
+                                      std::regex("as the writer's [0-9]+:[0-9]+ (.*); the file is left as it is\n")))
+            << written.said;
+        EXPECT_EQ(why.size() == 2 ? why[1].str() : "", c.said);
+      } else {
+        EXPECT_NE(written.said.find(c.said), std::string::npos) << written.said;
+      }
     }
     if (c.step == ReplaceStep::kNone) {
       EXPECT_EQ(ReadFileBytes(file), kNew);
@@ -679,7 +746,7 @@ TEST_F(FileReplaceTest, AWriterWhoMayNotKeepWhatTheFileHadSaysSoOrRefuses) {
     } else {
       EXPECT_EQ(ReadFileBytes(file), kOld);
       EXPECT_EQ(WhatItHas(file), had);
-      EXPECT_EQ(OtherFiles(dir_.File("open"), "pre.dat"), 0) << "no temporary file";
+      EXPECT_EQ(OtherFiles(folder, "pre.dat"), 0) << "no temporary file";
     }
   }
 }
