@@ -405,6 +405,36 @@ TEST_F(CampaignScreenTest, NewGameStepsByRowAndKey) {
   }
 }
 
+// The setup's rows as the screen draws them, for each character: the other two agents, the
+// chosen one's two costumes (the first at x 50, the second at 280) and the two difficulties,
+// each label centred on its cell by its length.
+TEST_F(CampaignScreenTest, TheNewGameSetupNamesEachCharactersCostumesInOrder) {
+  const char* const costumes[3][2] = {{"CODE:K", "巫女服"}, {"CODE:TEVANI", "テヴァニの服"}, {"CODE:SUVEL", "スヴェルの服"}};
+  const auto shows = [this](const ShownFrame& screen, int cellX, int y, int k, const char* label) {
+    return ShowsText(screen, cellX + k - 5 * static_cast<int>(std::strlen(label)), y + 10, MenuText(), label);
+  };
+  game.shell.gameState = STATE_NEW_GAME_SETUP;
+  game.newGameSetup.Create();
+  for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
+  const char* const characters[3] = {"オルハ", "テヴァニ", "スヴェル"};
+  for (int character = 0; character < 3; ++character) {
+    SCOPED_TRACE(character);
+    game.shell.character = static_cast<uint8_t>(character);
+    Frame();
+    const ShownFrame screen = LastShown();
+    // The chosen character's cell is drawn over with its own label: " オルハ" with a blank.
+    for (int i = 0; i < 3; ++i) {
+      if (i != character) EXPECT_TRUE(shows(screen, 50 + 150 * i, 180, 100, characters[i])) << "character " << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(shows(screen, 50 + 230 * i, 300, 120, costumes[character][i])) << "costume " << i;
+    }
+    EXPECT_TRUE(shows(screen, 50, 420, 120, "ノーマル"));
+    EXPECT_TRUE(shows(screen, 280, 420, 120, "ハード"));
+  }
+  game.newGameSetup.Delete();
+}
+
 TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensTheScene) {
   struct Case {
     int character;
