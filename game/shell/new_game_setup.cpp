@@ -289,8 +289,8 @@ void NewGameSetup::StartGame() {
   LoadPlayerSprites();
   game.shell.gameState = STATE_EVENT_ONLY;
   if (game.shell.character == 2) game.shell.gameMode = kModeThirdStory;
-  ResetNewGame();
   game.storyScene.Create(OpeningSceneOf(game.shell.character));
+  ResetNewGame();
   const uint8_t* prefs = game.files.prefsFile;
   if (game.shell.character <= 1) {
     for (int i = 0; i < 3; ++i) {

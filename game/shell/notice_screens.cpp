@@ -101,9 +101,10 @@ std::string Centred(const char* line) {
 
 bool Unlocked(int byte) { return game.files.prefsFile[byte] != 0; }
 
-// A row of the first two characters: only the character's own byte can be granted.
+// A row of the first two characters' counters: the character's own byte, or nothing once she
+// has it.
 const Unlock* ForFirstTwo(const Unlock (&pair)[2]) {
-  if (game.shell.character > 1 || Unlocked(pair[game.shell.character].byte)) return nullptr;
+  if (Unlocked(pair[game.shell.character].byte)) return nullptr;
   return &pair[game.shell.character];
 }
 
@@ -115,16 +116,20 @@ bool AllMissionsWellDone() {
 }
 
 // The rows are an else-if chain on each row's first test: once a row's first test holds,
-// the later rows wait until that row has been granted.
+// the later rows wait until that row has been granted. The counters' rows hold bytes of the
+// first two characters only, so their first test is theirs alone: the third character's
+// counters, which each of her missions starts afresh, never end her chain short of her own
+// rows.
 const Unlock* NextUnlock() {
   const int character = game.shell.character;
   const bool normal = game.shell.difficulty == difficulty::kNormal;
+  const bool firstTwo = character == 0 || character == 1;
   const int targetsNeeded = character == 0 ? kTargetsForFirstCharacter : kTargetsForOtherCharacters;
   if (normal && character == 0 && !Unlocked(kUnlockHardMode)) return &kHardMode;
   if (normal && character == 0 && !Unlocked(kUnlockSecondStory)) return &kSecondStory;
-  if (game.shell.targetsDestroyed >= targetsNeeded) return ForFirstTwo(kStealth);
-  if (game.shell.detections == 0) return ForFirstTwo(kRibbon);
-  if (game.shell.incapacitations < kIncapacitationLimit) return ForFirstTwo(kOptical);
+  if (firstTwo && game.shell.targetsDestroyed >= targetsNeeded) return ForFirstTwo(kStealth);
+  if (firstTwo && game.shell.detections == 0) return ForFirstTwo(kRibbon);
+  if (firstTwo && game.shell.incapacitations < kIncapacitationLimit) return ForFirstTwo(kOptical);
   if (character == 2 && !Unlocked(kUnlockRibbonThird)) return AllMissionsWellDone() ? &kRibbonThird : nullptr;
   if (character == 2 && !Unlocked(kUnlockOpticalThird)) return AllMissionsWellDone() ? &kOpticalThird : nullptr;
   if (character == 2 && game.shell.difficulty == difficulty::kHard && !Unlocked(kUnlockStealthThird)) return &kStealthThird;

@@ -1,6 +1,7 @@
 // The campaign's openings: the first character's new game (scenes 1, 2 and 3, then her
 // first mission), the second's (5 and 4) and the third's at the shop (101).
 #include "game/mission/effects.h"
+#include "game/mission/shots.h"
 #include "game/data/asset_lists.h"
 #include "game/data/game_data.h"
 #include "game/data/player.h"
@@ -338,7 +339,9 @@ std::span<const scene_steps::Timeline> StoryScene::Openings() {
         game.shell.area = 0;
         game.shell.subStage = 0;
         game.shell.missionNumber = 1;
-        GiveStartingLoadout();
+        // The first mission starts as every mission of the story does: with its own loadout,
+        // the unlocked bonus gadgets and the run's counters cleared.
+        GiveMissionStartLoadout(1);
         s.HandOver(-1);
       }),
   };

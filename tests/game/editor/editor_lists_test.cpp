@@ -121,6 +121,36 @@ TEST_F(EditorListsTest, TheItemListOffersEightBulletsWithoutTheUnlockAndThirteen
   EXPECT_EQ(game.edit.editBlockCode, 153);
 }
 
+// The item list's buttons, in order down each column, carry the names the screen draws on them:
+// the bullets', the gadgets' (the stealth camouflage is not offered) and the items'.
+TEST_F(EditorListsTest, TheItemListNamesEveryEntryInItsPlace) {
+  struct Column {
+    const char* what;
+    int x, top;
+    std::vector<std::string> names;
+  };
+  const Column columns[] = {
+      {"bullets", 100, 40, {"麻酔弾", "強化麻酔弾", "メタル弾", "徹甲弾", "スパーク弾", "プラズマ弾", "パルス弾", "ゼンモル弾",
+                            "レーザー弾", "ガス弾", "リングエアホール弾", "ワイヤー弾", "ブレイズ弾"}},
+      {"gadgets", 420, 40, {"レーション", "生態センサー", "暗視ゴーグル", "サプレッサー", "フェザーブーツ", "光学迷彩", "ダンボール"}},
+      {"items", 420, 350, {"救急スプレー", "アラートジャマー", "シャッターのキー"}},
+  };
+  game.files.prefsFile[15] = 1;  // all thirteen bullets
+  Click(MenuEntry(6));
+  ASSERT_EQ(Editor().mode, edit_mode::kItemList);
+  Frame();
+  for (const Column& column : columns) {
+    std::vector<std::string> shown;
+    for (size_t row = 0; row < 13; ++row) {
+      for (const EditorButton& b : Editor().buttons) {
+        if (b.x == column.x && b.y == column.top + 34 * static_cast<int>(row) && b.label != nullptr) shown.push_back(b.label);
+      }
+    }
+    ASSERT_EQ(shown.size(), column.names.size()) << column.what;
+    for (size_t row = 0; row < shown.size(); ++row) EXPECT_EQ(shown[row], column.names[row]) << column.what << " row " << row;
+  }
+}
+
 TEST_F(EditorListsTest, EnemyRowsAreEnabledByType) {
   const struct {
     int type;

@@ -22,6 +22,7 @@
 #include "runtime/api.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/support/stage_fixture.h"
 
 namespace {
 
@@ -404,6 +405,36 @@ TEST_F(CampaignScreenTest, NewGameStepsByRowAndKey) {
   }
 }
 
+// The setup's rows as the screen draws them, for each character: the other two agents, the
+// chosen one's two costumes (the first at x 50, the second at 280) and the two difficulties,
+// each label centred on its cell by its length.
+TEST_F(CampaignScreenTest, TheNewGameSetupNamesEachCharactersCostumesInOrder) {
+  const char* const costumes[3][2] = {{"CODE:K", "巫女服"}, {"CODE:TEVANI", "テヴァニの服"}, {"CODE:SUVEL", "スヴェルの服"}};
+  const auto shows = [this](const ShownFrame& screen, int cellX, int y, int k, const char* label) {
+    return ShowsText(screen, cellX + k - 5 * static_cast<int>(std::strlen(label)), y + 10, MenuText(), label);
+  };
+  game.shell.gameState = STATE_NEW_GAME_SETUP;
+  game.newGameSetup.Create();
+  for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
+  const char* const characters[3] = {"オルハ", "テヴァニ", "スヴェル"};
+  for (int character = 0; character < 3; ++character) {
+    SCOPED_TRACE(character);
+    game.shell.character = static_cast<uint8_t>(character);
+    Frame();
+    const ShownFrame screen = LastShown();
+    // The chosen character's cell is drawn over with its own label: " オルハ" with a blank.
+    for (int i = 0; i < 3; ++i) {
+      if (i != character) EXPECT_TRUE(shows(screen, 50 + 150 * i, 180, 100, characters[i])) << "character " << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(shows(screen, 50 + 230 * i, 300, 120, costumes[character][i])) << "costume " << i;
+    }
+    EXPECT_TRUE(shows(screen, 50, 420, 120, "ノーマル"));
+    EXPECT_TRUE(shows(screen, 280, 420, 120, "ハード"));
+  }
+  game.newGameSetup.Delete();
+}
+
 TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensTheScene) {
   struct Case {
     int character;
@@ -433,6 +464,113 @@ TEST_F(CampaignScreenTest, StartingANewGameFillsTheRecordWritesNoFileAndOpensThe
       EXPECT_EQ(player.gadgets[6], 1) << "an unlocked bonus gadget";
     }
     EXPECT_EQ(testing_support::ReadFileBytes(File("data/save1.dat")), std::string(512, '\0'));
+    game.newGameSetup.Delete();
+  }
+}
+
+// Every road into the third story's first mission hands the player that mission's loadout as
+// its list names it (a metal round and a blaze round, the bonus gadget the settings have
+// unlocked), with the run's counters and the mission's pieces cleared: a new game through the
+// shop's scene, the mission list's start, and the two restarts. The pause menu's restart counts
+// one incapacitation more.
+TEST_F(CampaignScreenTest, EveryRoadIntoAThirdStoryMissionGivesThatMissionsLoadout) {
+  enum Road { kNewGame, kMissionList, kGameOverMenu, kPauseMenu };
+  struct Case {
+    const char* name;
+    Road road;
+    int incapacitations;
+  };
+  const Case cases[] = {
+      {"a new game through the shop's scene", kNewGame, 0},
+      {"the mission list's start", kMissionList, 0},
+      {"the game-over menu's restart", kGameOverMenu, 0},
+      {"the pause menu's restart", kPauseMenu, 1},
+  };
+  testing_support::StageRecordBuilder stage;
+  stage.Row(10, 0, 19, 25).Tile(3, 9, 95);
+  WriteData("bin/k_1-1", stage.bytes());
+  game.files.prefsFile[37] = 1;  // the third story's endless ribbon, gadget 9
+  // Left behind by the last mission played: more rounds, other gadgets, counts and pieces.
+  const auto leftBehind = [] {
+    for (uint16_t& w : player.weapons) w = kNotOwned;
+    for (uint16_t& g : player.gadgets) g = kNotOwned;
+    player.weapons[12] = 7;
+    player.weapons[3] = 2;
+    player.gadgets[0] = player.gadgets[3] = 1;
+    player.selectedWeapon = 3;
+    game.shell.detections = 3;
+    game.shell.incapacitations = 5;
+    game.shell.targetsDestroyed = 2;
+    game.files.saveRecord[save_byte::kCollection] = game.files.checkpoint[save_byte::kCollection] = 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.shell.character = 2;
+    game.shell.missionNumber = 1;
+    game.mission.openingScenePending = 0;
+    switch (c.road) {
+      case kNewGame:
+        game.shell.gameMode = kModeStory;
+        game.shell.gameState = STATE_NEW_GAME_SETUP;
+        game.newGameSetup.Create();
+        for (int f = 0; f < 40 && game.newGameSetup->step() != NewGameSetup::kCharacterRow; ++f) Frame();
+        leftBehind();
+        for (int s = 0; s < 4; ++s) Press(key::kZ);
+        // The setup fades out, the shop's scene plays (its talks are missing and end at once).
+        for (int f = 0; f < 3000 && game.shell.gameState != STATE_STAGE_LOAD; ++f) Frame();
+        break;
+      case kMissionList:
+        game.shell.gameMode = kModeThirdStory;
+        game.shell.gameState = STATE_MISSION_BRIEFING;
+        game.shell.screenEntered = 0;
+        Frame();
+        leftBehind();
+        Press(key::kZ);  // "ミッションスタート": mission 1 has no briefing scene
+        for (int f = 0; f < 100 && game.shell.gameState != STATE_STAGE_LOAD; ++f) Frame();
+        break;
+      case kGameOverMenu:
+        game.shell.gameMode = kModeThirdStory;
+        game.shell.gameState = STATE_GAME_OVER_MENU;
+        game.shell.menuCursor = 0;
+        leftBehind();
+        Frame();
+        Frame({key::kZ});  // "ReStart"
+        break;
+      case kPauseMenu:
+        game.shell.gameMode = kModeThirdStory;
+        game.shell.gameState = STATE_STAGE_LOAD;
+        game.shell.screenEntered = 0;
+        Frame();
+        ASSERT_EQ(game.shell.gameState, STATE_STAGE_PLAY_MODE);
+        Frame();  // the mission's first frame: the third character's start pose
+        for (int f = 0; f < 200 && player.action != player_action::kFree; ++f) Frame();
+        Frame();
+        leftBehind();
+        Press(key::kS);
+        ASSERT_EQ(game.mission.paused, 1);
+        Press(key::kDown);
+        Frame({key::kZ});  // "ReStart"
+        break;
+    }
+    ASSERT_EQ(game.shell.gameState, STATE_STAGE_LOAD);
+    std::vector<int> weapons, gadgets;
+    for (int w = 0; w < 20; ++w) weapons.push_back(player.weapons[w] == kNotOwned ? -1 : player.weapons[w]);
+    for (int g = 0; g < 20; ++g) gadgets.push_back(player.gadgets[g] == kNotOwned ? -1 : player.gadgets[g]);
+    std::vector<int> mission1Weapons(20, -1), mission1Gadgets(20, -1);
+    mission1Weapons[2] = mission1Weapons[12] = 1;
+    mission1Gadgets[0] = mission1Gadgets[9] = 1;
+    EXPECT_EQ(weapons, mission1Weapons);
+    EXPECT_EQ(gadgets, mission1Gadgets);
+    EXPECT_EQ(player.selectedWeapon, 2);
+    EXPECT_EQ(player.life, 100);
+    EXPECT_EQ(game.shell.missionNumber, 1);
+    EXPECT_EQ(game.shell.detections, 0);
+    EXPECT_EQ(game.shell.targetsDestroyed, 0);
+    EXPECT_EQ(game.shell.incapacitations, c.incapacitations);
+    EXPECT_EQ(game.files.saveRecord[save_byte::kCollection], 0);
+    EXPECT_EQ(game.files.checkpoint[save_byte::kCollection], 0);
+    game.storyScene.Delete();
+    game.eventPlayer.Delete();
     game.newGameSetup.Delete();
   }
 }

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/data/asset_lists.h"
+#include "game/data/player_actions.h"
 #include "game/data/save_layout.h"
 #include "game/data/screen_metrics.h"
 #include "game/data/user_files.h"
@@ -84,8 +86,140 @@ INSTANTIATE_TEST_SUITE_P(
         UnlockCase{"SecondCharacterFewIncapacitations", 1, 0, 10, 3, 10, {}, false, {33}},
         UnlockCase{"ThirdCharacterAllMissionsOnHard", 2, 1, 0, 3, 20, {}, true, {37, 38, 36}},
         UnlockCase{"ThirdCharacterOneWeakMissionBlocksTheRest", 2, 1, 0, 3, 20, {}, false, {}},
-        UnlockCase{"ThirdCharacterNeverGetsTheCounterRows", 2, 1, 200, 0, 0, {}, true, {}}),
+        // The counters' rows are the first two characters': the third's counters, whatever
+        // they hold, leave her chain to her own rows.
+        UnlockCase{"ThirdCharacterCountersAreNotHerRows", 2, 1, 200, 0, 0, {}, true, {37, 38, 36}},
+        // What her last mission's clear leaves: each mission starts its counters afresh.
+        UnlockCase{"ThirdCharacterCleanClearOnHard", 2, 1, 0, 0, 0, {}, true, {37, 38, 36}},
+        UnlockCase{"ThirdCharacterClearOnNormal", 2, 0, 0, 2, 1, {}, true, {37, 38}},
+        UnlockCase{"ThirdCharacterHardClearAfterTheOtherTwo", 2, 1, 0, 2, 0, {37, 38}, false, {36}},
+        UnlockCase{"FirstCharacterHardClearWithFewIncapacitations", 0, 1, 20, 1, 10, {}, false, {29}},
+        UnlockCase{"SecondCharacterWithoutDetections", 1, 0, 79, 0, 30, {}, false, {32}}),
     [](const ::testing::TestParamInfo<UnlockCase>& info) { return std::string(info.param.name); });
+
+// Every unlock the game grants, each earned by a campaign's end as a player comes to it: the
+// first two stories' last stage played until its ending scene's trigger starts the helicopter's
+// pick-up, the third story's 24th mission played to its goal and its result confirmed (the
+// result counted into the 24 the rows read), then the ending, the staff roll and the notices.
+// The counters are those the run leaves at the end (the first two stories count the targets
+// at each briefing, over the whole run; each of the third story's missions starts its own
+// counters afresh). Each row names what its byte needs.
+struct UnlockRoad {
+  const char* name;
+  int byte;
+  int character, difficulty;
+  int targets, detections, incapacitations;
+  bool missionsWellDone;     // the third story: every earlier mission's result 100
+  std::vector<int> earlier;  // granted by earlier clears
+  std::vector<int> granted;  // in the order shown
+};
+
+class UnlockRoadTest : public NoticeTest, public ::testing::WithParamInterface<UnlockRoad> {
+ protected:
+  // The states the road passes through, each once, in order.
+  std::vector<int> passed_;
+  std::vector<int> granted_;
+
+  void Note() {
+    if (passed_.empty() || passed_.back() != game.shell.gameState) passed_.push_back(game.shell.gameState);
+  }
+  void Play(std::initializer_list<int> keys) {
+    uint8_t before[kSettingsBytes];
+    std::memcpy(before, game.files.prefsFile, sizeof before);
+    Note();
+    Frame(keys);
+    for (int i = 0; i < kSettingsBytes; ++i) {
+      if (before[i] == 0 && game.files.prefsFile[i] != 0) granted_.push_back(i);
+    }
+    Note();
+  }
+  // Runs while `going` holds, at most `limit` frames.
+  template <class Going>
+  void PlayWhile(Going going, std::initializer_list<int> keys, int limit) {
+    for (int f = 0; f < limit && going(); ++f) Play(keys);
+  }
+};
+
+TEST_P(UnlockRoadTest, ACampaignsEndGrantsTheUnlock) {
+  const UnlockRoad& c = GetParam();
+  constexpr int kStartColumn = 3, kFloorRow = 10;
+  testing_support::StageRecordBuilder stage;
+  stage.Row(kFloorRow, 0, 19, 25).Tile(kStartColumn, kFloorRow - 1, 95);
+  game.shell.character = static_cast<uint8_t>(c.character);
+  game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
+  for (int byte : c.earlier) game.files.prefsFile[byte] = 1;
+  game.mission.openingScenePending = 0;
+  if (c.character == 2) {
+    // Her last mission: its goal a few steps on.
+    WriteData("bin/k_1-24", stage.Tile(8, kFloorRow - 1, 99).bytes());
+    game.shell.gameMode = kModeThirdStory;
+    game.shell.missionNumber = 24;
+    game.shell.area = 7;
+    for (int m = 1; m <= 23; ++m) game.files.saveRecord[399 + m] = c.missionsWellDone || m != 5 ? 100 : 60;
+  } else {
+    // The ending's stage: its scene trigger a few steps on starts the character's ending.
+    WriteData(c.character == 0 ? "bin/8-8" : "bin/m_8-8", stage.Tile(6, kFloorRow - 1, 17).bytes());
+    game.shell.gameMode = kModeStory;
+    game.shell.area = 7;
+    game.shell.subStage = 7;
+    game.shell.cinemaTable[7][7][0] = static_cast<uint8_t>(c.character == 0 ? 15 : 16);
+  }
+  Enter(STATE_STAGE_LOAD);
+  Play({});
+  ASSERT_EQ(game.shell.gameState, c.character == 2 ? STATE_STAGE_PLAY_MODE : STATE_STAGE_PLAY);
+  Play({});  // the mission's first frame (the third character's start pose)
+  PlayWhile([] { return player.action != player_action::kFree || game.shell.keyLatch != 0; }, {}, 200);
+  game.shell.targetsDestroyed = static_cast<uint16_t>(c.targets);
+  game.shell.detections = static_cast<uint16_t>(c.detections);
+  game.shell.incapacitations = static_cast<uint16_t>(c.incapacitations);
+  // Right until the goal is reached or the ending's scene has started.
+  PlayWhile([] { return player.action == player_action::kFree && !game.storyScene; }, {key::kRight}, 300);
+  ASSERT_TRUE(game.storyScene || (player.action >= player_action::kGoal && player.action <= player_action::kResultLast))
+      << "neither the ending's scene nor the goal: action " << player.action << " at x " << player.x;
+  // Then confirm throughout: the result panel, the talks, the staff roll, the notices.
+  PlayWhile([] { return game.shell.gameState != STATE_TITLE; }, {key::kZ}, 20000);
+
+  const std::vector<int> road =
+      c.character == 2 ? std::vector<int>{STATE_STAGE_LOAD, STATE_STAGE_PLAY_MODE, STATE_EVENT_ONLY,
+                                          STATE_ENDING_START, STATE_UNLOCK_NOTICE, STATE_TITLE}
+                       : std::vector<int>{STATE_STAGE_LOAD, STATE_STAGE_PLAY, STATE_ENDING_START, STATE_UNLOCK_NOTICE,
+                                          STATE_TITLE};
+  EXPECT_EQ(passed_, road);
+  EXPECT_EQ(granted_, c.granted);
+  EXPECT_NE(std::find(granted_.begin(), granted_.end(), c.byte), granted_.end()) << "byte " << c.byte;
+  const std::string stored = testing_support::ReadFileBytes(File("pre.dat"));
+  ASSERT_EQ(stored.size(), 50u);
+  EXPECT_EQ(stored[static_cast<size_t>(c.byte)], 1) << "byte " << c.byte << " kept in the settings";
+  if (c.character == 2) {
+    // Unseen, unhurt and with no target to break: the best result.
+    EXPECT_EQ(game.files.saveRecord[399 + 24], c.detections == 0 ? 105 : 65) << "the last mission's result is counted";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryUnlock, UnlockRoadTest,
+    ::testing::Values(
+        // The first story's first clear on normal: hard mode and the second story, whatever the
+        // counters.
+        UnlockRoad{"HardMode", 22, 0, 0, 30, 4, 12, false, {}, {22, 15}},
+        UnlockRoad{"SecondStory", 15, 0, 0, 30, 4, 12, false, {22}, {15}},
+        // The first story's bonus gadgets: every one of its 152 targets for the stealth
+        // camouflage; no detection, and fewer targets, for the endless ribbon; fewer than 11
+        // incapacitations, with a detection and fewer targets, for the optical camouflage.
+        UnlockRoad{"FirstStoryStealth", 27, 0, 1, 152, 0, 0, false, {22, 15}, {27}},
+        UnlockRoad{"FirstStoryRibbon", 28, 0, 0, 151, 0, 0, false, {22, 15}, {28}},
+        UnlockRoad{"FirstStoryOptical", 29, 0, 1, 100, 1, 10, false, {22, 15}, {29}},
+        // The second story's: 80 targets; no detection; fewer than 11 incapacitations.
+        UnlockRoad{"SecondStoryStealth", 31, 1, 0, 80, 3, 20, false, {22, 15}, {31}},
+        UnlockRoad{"SecondStoryRibbon", 32, 1, 1, 79, 0, 30, false, {22, 15}, {32}},
+        UnlockRoad{"SecondStoryOptical", 33, 1, 0, 40, 2, 10, false, {22, 15}, {33}},
+        // The third story's: every mission's result 100 for the endless ribbon, then the
+        // optical camouflage; on hard, once both are had, the stealth camouflage.
+        UnlockRoad{"ThirdStoryRibbon", 37, 2, 0, 0, 0, 0, true, {22, 15}, {37, 38}},
+        UnlockRoad{"ThirdStoryOptical", 38, 2, 0, 0, 0, 1, true, {22, 15, 37}, {38}},
+        UnlockRoad{"ThirdStoryStealth", 36, 2, 1, 0, 2, 0, false, {22, 15, 37, 38}, {36}},
+        UnlockRoad{"ThirdStoryAllThreeOnHard", 36, 2, 1, 0, 0, 0, true, {22, 15}, {37, 38, 36}}),
+    [](const ::testing::TestParamInfo<UnlockRoad>& info) { return std::string(info.param.name); });
 
 TEST_F(NoticeTest, UnlockNoticeWaitsBeforeConfirmCounts) {
   game.shell.character = 0;

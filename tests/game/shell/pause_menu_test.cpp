@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/mission/hud.h"
@@ -156,20 +157,53 @@ TEST_F(PauseMenuTest, BackToTitle) {
 }
 
 // The pause menu's row under the cursor glows with the strip of the pause sheet, the sheet its
-// bars come from, as the game-over menu's and the equipment lists' rows do.
-TEST_F(PauseMenuTest, TheCursorRowGlowsWithThePauseSheetsStrip) {
+// bars come from, as the game-over menu's and the equipment lists' rows do, laid over that
+// row's own bar: each row stands 30 px right of the one above. The strip's halves differ, so a
+// glow drawn at another row's x shows the wrong half (or none) beside the row's middle.
+TEST_F(PauseMenuTest, TheCursorRowGlowsWithThePauseSheetsStripOverItsOwnBar) {
+  constexpr testing_support::Rgba kBar{0, 0, 100, 255}, kLeftHalf{0, 0, 255, 255}, kRightHalf{255, 0, 0, 255};
+  constexpr int kStripX = 249, kStripWidth = 238, kStripHeight = 30;
   testing_support::Picture sheet;
   sheet.width = sheet.height = 512;
-  sheet.pixels.assign(512 * 512, testing_support::Rgba{0, 0, 100, 255});
+  sheet.pixels.assign(512 * 512, kBar);
+  for (int y = 0; y < kStripHeight; ++y) {
+    for (int x = kStripX; x < kStripX + kStripWidth; ++x) {
+      sheet.pixels[static_cast<size_t>(y * 512 + x)] = x - kStripX < kStripWidth / 2 ? kLeftHalf : kRightHalf;
+    }
+  }
   h_.WriteData("patch/pause_w.png", testing_support::MakePng(sheet));
   game.shell.graphs[15] = LoadGraph("patch/pause_w.png", 0);
   ASSERT_GE(game.shell.graphs[15], 0);
   h_.Hold(1, {key::kS});
   ASSERT_EQ(game.mission.paused, 1);
   h_.Hold(1);
-  const auto blue = [this](int x, int y) { return static_cast<int>(h_.runtime().presenter().Last().Pixel(x, y) & 255); };
-  EXPECT_GT(blue(260, 240), 100) << "the cursor's row, left of its label";
-  EXPECT_EQ(blue(290, 280), 100) << "the next row";
+  // Row r's bar starts at x 250 + 30 r; its top line, above the label, at y 232 + 40 r. Seen
+  // there: 'L' the strip's left half just left of the strip's middle, 'R' its right half just
+  // right of it, '-' the bar alone.
+  const auto seen = [this](int row, int column) {
+    const uint32_t p = h_.runtime().presenter().Last().Pixel(250 + 30 * row + column, 232 + 40 * row);
+    const int red = static_cast<int>(p >> 16 & 255), blue = static_cast<int>(p & 255);
+    if (red == 0 && blue == 100) return '-';
+    if (red == 0 && blue > 100) return 'L';
+    if (red > 0 && blue == 100) return 'R';
+    return '?';
+  };
+  const auto rows = [&] {
+    std::string s;
+    for (int row = 0; row < 3; ++row) {
+      s += seen(row, kStripWidth / 2 - 14);
+      s += seen(row, kStripWidth / 2 + 16);
+      if (row < 2) s += ' ';
+    }
+    return s;
+  };
+  const std::string expected[3] = {"LR -- --", "-- LR --", "-- -- LR"};
+  for (int cursor = 0; cursor < 3; ++cursor) {
+    EXPECT_EQ(game.shell.menuCursor, cursor);
+    EXPECT_EQ(rows(), expected[cursor]) << "the cursor on row " << cursor;
+    h_.Hold(1, {key::kDown});
+    h_.Hold(1);
+  }
 }
 
 TEST_F(PauseMenuTest, TheWeaponListPicksOnRelease) {
