@@ -486,10 +486,18 @@ void TevaniMoment(Canvas& c, int page) {
 void SuvelMoment(Canvas& c, int page) {
   switch (page) {
     case 0:
+      // Open, and no one to serve: the sign says so, a radio waits on the counter.
       PaintPlace(c, Place::kShop);
-      Bust(c, Cast::kSuvel, 140, 100, 0.46, 5);
-      c.FillRect({0, 172, kCellW, 28}, Rgb{130, 96, 60});  // behind the counter, no one to serve
+      Bust(c, Cast::kSuvel, 92, 100, 0.46, 5);
+      c.FillRect({0, 172, kCellW, 28}, Rgb{130, 96, 60});
       c.FillRect({0, 172, kCellW, 4}, Rgb{170, 130, 90});
+      c.FillRect({176, 132, 70, 40}, Rgb{90, 70, 60});
+      c.FillCircle(196, 152, 12, Rgb{60, 50, 44});
+      c.FillRect({214, 142, 24, 20}, Rgb{200, 190, 150});
+      c.Line(240, 132, 262, 96, 2, Rgb{170, 170, 170});
+      c.FillRect({196, 82, 64, 26}, Rgb{230, 220, 190});
+      c.FrameRect({196, 82, 64, 26}, 2, Rgb{120, 80, 50});
+      DrawTextIn(c, {196, 82, 64, 26}, "営業中", Style(14, Rgb{170, 40, 40}, 700));
       break;
     case 1:
       PaintPlace(c, Place::kShop);
@@ -546,12 +554,17 @@ void SuvelMoment(Canvas& c, int page) {
       Faded(c, figure);
       break;
     }
-    case 10:
+    case 10: {
+      // Home, the compass in her hands, its lid open on her teacher's writing.
       PaintPlace(c, Place::kShop);
-      Bust(c, Cast::kSuvel, 80, 94, 0.42, 1);
-      Bust(c, Cast::kDunami, 200, 94, 0.42, 1);
-      Compass(c, 80, 176, 18);
+      Bust(c, Cast::kSuvel, 140, 84, 0.5, 1);
+      const Rect lid{104, 118, 72, 40};
+      c.FillRect(lid, Rgb{200, 160, 70});
+      c.FillRect({lid.x + 4, lid.y + 4, lid.w - 8, lid.h - 8}, Rgb{244, 240, 226});
+      for (int k = 0; k < 3; ++k) c.FillRect({lid.x + 10, lid.y + 10 + k * 8, 40 + (k % 2) * 12, 2}, Rgb{60, 50, 70});
+      Compass(c, 140, 176, 22);
       break;
+    }
     default:
       PaintPlace(c, Place::kShop);
       Bust(c, Cast::kSuvel, 86, 94, 0.42, 2);
