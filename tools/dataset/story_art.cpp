@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -668,11 +669,39 @@ void PaintGlider(Canvas& c) {
 void PaintShop(Canvas& c) {
   c.Gradient({0, 0, 800, 600}, Rgb{70, 60, 50}, Rgb{40, 34, 30});
   c.FillRect({0, 430, 800, 170}, Rgb{100, 80, 60});
-  for (int i = 0; i < 6; ++i) c.FillRect({40 + i * 70, 150, 50, 60}, Rgb{160, 140, 110});  // clocks and radios on shelves
+  // Clocks and radios waiting on the shelf, each with its repair tag.
+  for (int i = 0; i < 6; ++i) {
+    const int x = 40 + i * 70;
+    if (i % 2 == 0) {
+      c.FillRect({x + 4, 156, 42, 54}, Rgb{120, 84, 50});
+      c.FillCircle(x + 25, 180, 17, Rgb{200, 170, 90});
+      c.FillCircle(x + 25, 180, 14, Rgb{244, 238, 220});
+      for (int h = 0; h < 12; ++h) {
+        const double a = h * std::numbers::pi / 6;
+        c.Set(x + 25 + static_cast<int>(std::lround(std::cos(a) * 11)), 180 + static_cast<int>(std::lround(std::sin(a) * 11)), kInk);
+      }
+      c.Line(x + 25, 180, x + 25 + (i - 2) * 3, 171, 2, kInk);
+      c.Line(x + 25, 180, x + 32, 183, 2, kInk);
+    } else {
+      c.FillRect({x, 168, 50, 42}, Rgb{150, 60, 50});
+      c.FrameRect({x, 168, 50, 42}, 2, Rgb{90, 36, 30});
+      for (int y = 174; y < 204; y += 4) c.FillRect({x + 5, y, 22, 2}, Rgb{210, 190, 160});
+      c.FillCircle(x + 38, 180, 5, Rgb{220, 210, 190});
+      c.FillCircle(x + 38, 196, 5, Rgb{220, 210, 190});
+      c.Line(x + 44, 168, x + 56, 140, 2, Rgb{190, 190, 190});
+    }
+    c.FillRect({x + 30, 200, 14, 9}, Rgb{240, 230, 200});
+  }
   c.FillRect({20, 210, 460, 10}, Rgb{80, 60, 40});
+  c.FillRect({20, 90, 300, 8}, Rgb{80, 60, 40});  // a shelf of parts above
+  for (int i = 0; i < 7; ++i) c.FillRect({34 + i * 40, 66 + (i % 3) * 4, 26, 24 - (i % 3) * 4}, Rgb{static_cast<uint8_t>(110 + i * 8), 100, 90});
   c.FillRect({470, 180, 150, 120}, Rgb{60, 60, 70});  // the computer
   c.FillRect({440, 300, 220, 130}, Rgb{120, 90, 60});  // the counter
-  c.FillRect({680, 140, 90, 290}, Rgb{90, 60, 40});    // the door
+  c.FillRect({440, 300, 220, 6}, Rgb{160, 124, 84});
+  c.FillRect({680, 140, 90, 290}, Rgb{90, 60, 40});    // the door, its window and knob
+  c.FillRect({696, 160, 58, 70}, Rgb{120, 150, 170});
+  c.FrameRect({696, 160, 58, 70}, 3, Rgb{70, 46, 30});
+  c.FillCircle(756, 300, 6, Rgb{200, 170, 90});
 }
 
 void PaintComputer(Canvas& c) {

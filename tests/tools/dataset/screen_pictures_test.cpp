@@ -1,6 +1,6 @@
-// The staff roll's pictures as the roll draws them, and the other pictures of the story's
-// screens that stand for someone or something: what each page shows is there, whole, and is
-// the thing itself.
+// Pictures as the screens a player meets draw them: the staff roll's pages, the new-game
+// setup's portraits, the radio call's static, the editor's start markers and the VR host.
+// What each shows is there, whole, within the screen, and is the thing itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,7 +123,7 @@ TEST(StaffRollArt, TheThirdStorysPassagesFillTheirPagesAndKeepClearOfTheNames) {
 
 // The new-game setup draws each agent's portrait from its left edge at x 500: 290 columns of
 // the first two, 320 of the third's. Nothing of a figure may reach past the screen's edge.
-TEST(StaffRollArt, TheNewGamePortraitsStayWithinTheScreen) {
+TEST(ScreenPictures, TheNewGamePortraitsStayWithinTheScreen) {
   const struct {
     const char* path;
     int width;
@@ -138,7 +138,7 @@ TEST(StaffRollArt, TheNewGamePortraitsStayWithinTheScreen) {
 // The radio call lays one of two cells of static, 101 x 108 at (100, 244) or (200, 244) of the
 // panel sheet, over the caller's face every frame of the call, and heaps them up as it
 // connects: each cell holds static, and leaves most of the face to be seen.
-TEST(StaffRollArt, TheRadioCallsStaticLeavesTheCallerSeen) {
+TEST(ScreenPictures, TheRadioCallsStaticLeavesTheCallerSeen) {
   const Canvas sheet = PaintAsset("patch/suvel_select.png");
   Canvas cells[2] = {Canvas(101, 108), Canvas(101, 108)};
   for (int k = 0; k < 2; ++k) {
@@ -155,7 +155,7 @@ TEST(StaffRollArt, TheRadioCallsStaticLeavesTheCallerSeen) {
 
 // The editor's start marker of each character is that agent as the player's sprite shows her
 // standing in play (the sprite's first cell), below the marker's 16-row label.
-TEST(StaffRollArt, EachStartMarkerShowsItsAgentAsThePlayerSeesHer) {
+TEST(ScreenPictures, EachStartMarkerShowsItsAgentAsThePlayerSeesHer) {
   const Canvas markers = PaintAsset("patch/edit_char.png");
   const char* const kSprites[3] = {"gsx/oruha1.png", "patch/tevani1.png", "patch/suvel1.png"};
   for (int i = 0; i < 3; ++i) {
@@ -170,6 +170,24 @@ TEST(StaffRollArt, EachStartMarkerShowsItsAgentAsThePlayerSeesHer) {
     }
     EXPECT_GT(figure, 500) << "the sprite's standing cell holds a figure";
     EXPECT_EQ(other, 0) << "the marker differs from the sprite";
+  }
+}
+
+// The VR menu draws a 120 x 108 cell of the host's sheet at (-25, 485): the first 25 columns
+// fall off the screen. Every cell keeps its figure right of them, and each cell shows the
+// same figure, nothing of the cell above it (the talking cell of the lower row has none above).
+TEST(ScreenPictures, TheVrHostStaysOnTheScreenAndInItsCell) {
+  const Canvas sheet = PaintAsset("patch/qetra.png");
+  const int kCells[5][2] = {{0, 0}, {120, 0}, {0, 108}, {120, 108}, {240, 108}};
+  auto figure = [&](int cx, int cy, int x, int y) { return !(sheet.At(cx + x, cy + y) == kTransparent); };
+  for (const auto& cell : kCells) {
+    SCOPED_TRACE(std::to_string(cell[0]) + ", " + std::to_string(cell[1]));
+    EXPECT_GT(Lit(sheet, {cell[0], cell[1], 120, 108}), 3000) << "the cell holds the host";
+    EXPECT_EQ(Lit(sheet, {cell[0], cell[1], 25, 108}), 0) << "the figure reaches off the screen's left edge";
+    int otherOutline = 0;
+    for (int y = 0; y < 108; ++y)
+      for (int x = 0; x < 120; ++x) otherOutline += figure(cell[0], cell[1], x, y) == figure(240, 108, x, y) ? 0 : 1;
+    EXPECT_EQ(otherOutline, 0) << "pixels outside the host's outline";
   }
 }
 
