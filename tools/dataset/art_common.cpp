@@ -77,67 +77,6 @@ void DrawScreenBackground(Canvas& canvas, Rgb tint, uint32_t seed) {
   canvas.FillRect({0, 70, w, 2}, Mix(kNight, tint, 170));
 }
 
-void DrawFigure(Canvas& canvas, int x, int y, const FigureLook& look, int pose, Posture posture) {
-  const double swing = std::sin(pose * std::numbers::pi / 4.0);
-  const int cx = x + 60;
-  const int footY = y + 100;
-  if (look.kind == 1) {
-    // A machine: a box on a stand with a lens looking right.
-    const int lift = static_cast<int>(swing * 4);
-    canvas.FillRect({cx - 4, y + 60, 8, 40}, Scale(look.body, 60));
-    canvas.FillRect({cx - 26, y + 30 + lift, 52, 32}, look.body);
-    canvas.FrameRect({cx - 26, y + 30 + lift, 52, 32}, 2, Mix(look.body, kWhite, 120));
-    canvas.FillCircle(cx + 20, y + 46 + lift, 8, look.accent);
-    canvas.FillCircle(cx + 20, y + 46 + lift, 3, kInk);
-    return;
-  }
-  if (look.kind == 2) {
-    // A creature: a blob with two eyes, bobbing.
-    const int bob = static_cast<int>(swing * 6);
-    canvas.FillCircle(cx, y + 68 + bob, 26, look.body);
-    canvas.FillCircle(cx - 10, y + 86 + bob, 14, look.body);
-    canvas.FillCircle(cx + 12, y + 86 + bob, 14, look.body);
-    canvas.FillCircle(cx + 6, y + 60 + bob, 6, kWhite);
-    canvas.FillCircle(cx + 18, y + 60 + bob, 6, kWhite);
-    canvas.FillCircle(cx + 8, y + 61 + bob, 2, kInk);
-    canvas.FillCircle(cx + 20, y + 61 + bob, 2, kInk);
-    return;
-  }
-  // A person: legs and arms swing with the pose; the posture bends the whole body.
-  const int drop = posture == Posture::kCrouch ? 22 : posture == Posture::kJump ? -12 : 0;
-  const int stride = static_cast<int>(swing * (posture == Posture::kCrouch ? 8 : 14));
-  const int top = y + drop;
-  const int hipY = top + 70;
-  const Rgb limb = Scale(look.body, 80);
-  const Rgb far = Scale(look.body, 60);
-  if (posture == Posture::kCrouch) {
-    canvas.Line(cx, hipY, cx + 14 + stride, hipY + 4, 6, limb);
-    canvas.Line(cx + 14 + stride, hipY + 4, cx + 10 + stride, footY, 6, limb);
-    canvas.Line(cx, hipY, cx - 10 - stride, footY, 6, far);
-  } else if (posture == Posture::kJump) {
-    canvas.Line(cx, hipY, cx + 12, hipY + 14, 6, limb);
-    canvas.Line(cx + 12, hipY + 14, cx + 2, hipY + 26, 6, limb);
-    canvas.Line(cx, hipY, cx - 8, hipY + 24, 6, far);
-  } else {
-    canvas.Line(cx, hipY, cx + stride, footY, 6, limb);
-    canvas.Line(cx, hipY, cx - stride, footY, 6, far);
-  }
-  canvas.FillRect({cx - 9, top + 38, 18, 34}, look.body);
-  canvas.FillRect({cx - 9, top + 38, 18, 4}, look.accent);
-  if (posture == Posture::kAim) {
-    canvas.Line(cx, top + 44, cx + 30, top + 44 - static_cast<int>(swing * 12), 5, limb);
-    canvas.FillRect({cx + 26, top + 40 - static_cast<int>(swing * 12), 14, 5}, Rgb{40, 40, 48});
-  } else if (posture == Posture::kHang) {
-    canvas.Line(cx, top + 44, cx + 8, top + 6, 5, limb);
-    canvas.Line(cx, top + 44, cx - 6, top + 6, 5, far);
-  } else {
-    canvas.Line(cx, top + 44, cx + 16 - stride / 2, top + 62, 5, limb);
-    canvas.Line(cx, top + 44, cx - 12 + stride / 2, top + 64, 5, far);
-  }
-  canvas.FillCircle(cx, top + 28, 10, look.head);
-  canvas.FillRect({cx + 3, top + 25, 8, 4}, look.accent);  // visor: shows the facing
-}
-
 void DrawGradeMark(Canvas& canvas, int x, int y, int grade) {
   static const Rgb kColours[] = {{255, 210, 60}, {210, 220, 235}, {220, 140, 70},
                                  {90, 170, 255}, {150, 150, 160}, {110, 110, 120}};

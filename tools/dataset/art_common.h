@@ -1,5 +1,5 @@
 // The look shared by the data set's pictures: the menu palette (the game draws its menu
-// texts in (9, 176, 254)), plates and frames, fitted labels and figure placeholders.
+// texts in (9, 176, 254)), plates and frames, fitted labels.
 #pragma once
 #include <string>
 
@@ -27,18 +27,6 @@ void DrawFittedText(Canvas& canvas, const Rect& box, const std::string& text, in
                     Align align = Align::kCentre, int weight = 400);
 // A dark opaque screen background with a grid, in the given tint.
 void DrawScreenBackground(Canvas& canvas, Rgb tint, uint32_t seed);
-
-// A standing or moving figure, 120 x 108 cell at (x, y), facing right; pose picks the limb
-// angles; kind 0 a person, 1 a machine, 2 a creature.
-struct FigureLook {
-  int kind = 0;
-  Rgb body{60, 90, 200};
-  Rgb head{230, 200, 170};
-  Rgb accent{240, 240, 80};
-};
-enum class Posture { kStand, kCrouch, kAim, kJump, kHang };
-void DrawFigure(Canvas& canvas, int x, int y, const FigureLook& look, int pose,
-                Posture posture = Posture::kStand);
 
 // A set of distinct menu-sized labels: marks 0..5 of the grade column of the result sheets.
 void DrawGradeMark(Canvas& canvas, int x, int y, int grade);

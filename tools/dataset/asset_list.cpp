@@ -218,7 +218,7 @@ void AddShellPictures(ListBuilder& l) {
             {{{0, 0, 215, 335}, "row panel"}, {{0, 270, 215, 31}, "commit"}, {{0, 300, 215, 31}, "cancel"},
              {{286, 0, 180, 31}, "button 1"}, {{286, 210, 180, 31}, "button 8"}});
   l.Picture("patch/option04.png", F::kPng, 300, 550, "stage music names 0..10, 50 rows apart", PaintMusicNames,
-            {{{0, 0, 300, 50}, "by stage"}, {{0, 450, 300, 50}, "STAGE K"}, {{0, 500, 300, 50}, "no music"}});
+            {{{0, 0, 300, 50}, "by stage"}, {{0, 450, 300, 50}, "the third story in its second costume"}, {{0, 500, 300, 50}, "no music"}});
   l.Picture("patch/ui_01.png", F::kPng, 512, 512,
             "interface: bottom bar, panel frame, life bar and frame, radar, alert gauge, weapon and gadget names",
             PaintInterface,

@@ -4,6 +4,7 @@
 
 #include "game/data/characters.h"
 #include "tools/dataset/art_common.h"
+#include "tools/dataset/player_art.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {
@@ -79,13 +80,13 @@ void PaintEditorPanels(Canvas& c) {
 }
 
 void PaintStartMarkers(Canvas& c) {
-  // One 120 x 108 cell per character, the feet where the start cell's floor is, under the
+  // One 120 x 108 cell per character: the agent standing as the player's sprite shows her in
+  // play (the sprite's feet are where the start cell's floor is), in her own look, under the
   // name of the character that a test play starts with from it.
-  const FigureLook looks[kCharacterCount] = {{0, Rgb{60, 90, 200}, Rgb{230, 200, 170}, Rgb{240, 240, 80}},
-                                             {0, Rgb{200, 60, 90}, Rgb{230, 200, 170}, Rgb{255, 160, 200}},
-                                             {0, Rgb{60, 170, 90}, Rgb{230, 200, 170}, Rgb{200, 255, 120}}};
   for (int i = 0; i < kCharacterCount; ++i) {
-    DrawFigure(c, i * 120, 0, looks[i], 0);
+    Canvas cell(120, 108);
+    PaintPlayerCell(cell, 0, 0, i, 0, 1, 0, 0);
+    c.Paste(cell, i * 120, 0);
     DrawTextIn(c, {i * 120, 0, 120, 16}, std::string("START ") + kCharacterNames[i], Style(12, kWhite, 700));
   }
 }

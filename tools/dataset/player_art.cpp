@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/dataset/agent_looks.h"
+
 namespace dataset {
 namespace {
 
@@ -31,16 +33,14 @@ struct PlayerLook {
 };
 
 PlayerLook LookOf(int character, int variant) {
-  // The story's looks: Oruha crimson with black hair, Tevani green with golden hair, Suvel
-  // violet with silver hair; the second costumes as the save slots show them.
-  static const Rgb kSuits[3][2] = {{{170, 30, 50}, {230, 230, 240}},
-                                   {{40, 150, 70}, {240, 160, 60}},
-                                   {{120, 60, 170}, {90, 90, 100}}};
-  static const Rgb kHair[3] = {{30, 28, 40}, {240, 200, 80}, {200, 205, 220}};
+  // The agent's own look (the first costume's suit and the hair); the second costumes as
+  // the save slots show them.
+  static const Rgb kSecondCostumes[kCharacterCount] = {{230, 230, 240}, {240, 160, 60}, {90, 90, 100}};
+  const AgentLook& agent = kAgentLooks[std::clamp(character, 0, kCharacterCount - 1)];
   PlayerLook l;
-  l.suit = kSuits[std::clamp(character, 0, 2)][variant == 1 ? 1 : 0];
+  l.suit = variant == 1 ? kSecondCostumes[std::clamp(character, 0, kCharacterCount - 1)] : agent.coat;
   l.skin = Rgb{236, 200, 170};
-  l.hair = kHair[std::clamp(character, 0, 2)];
+  l.hair = agent.hair;
   l.accent = Rgb{250, 240, 90};
   if (variant == 2) {
     // Seen through night vision: one green scale.

@@ -279,9 +279,11 @@ void PaintKeyConfig(Canvas& c) {
 }
 
 void PaintMusicNames(Canvas& c) {
-  static const char* const kNames[] = {"ステージ毎に自動", "STAGE 01", "STAGE 02", "STAGE 03-04",
-                                       "STAGE 05",         "STAGE 06", "STAGE 07", "STAGE 08",
-                                       "STAGE M",          "STAGE K",  "ＢＧＭなし"};
+  // Each piece by where the campaign plays it: the ship's areas, the second story, and the
+  // third story in its second costume (the editor's test play too).
+  static const char* const kNames[] = {"ステージ毎に自動", "船尾甲板",     "一般区画",     "連絡橋・通気口",
+                                       "貨物区画",         "研究区画",     "動力区画",     "船首区画",
+                                       "テヴァニ編",       "スヴェルの服・エディット", "ＢＧＭなし"};
   // Each name sits in the lower part of its 50 rows: the window-scale note, shown over the
   // top rows of the name, leaves it readable.
   for (int v = 0; v < 11; ++v) {
@@ -1108,6 +1110,23 @@ void PaintMissionSelect(Canvas& c) {
   DrawTextIn(c, {0, 457, 66, 23}, "CALL", Style(12, Rgb{80, 200, 160}, 700));
   c.FrameRect({0, 482, 54, 15}, 1, Rgb{80, 200, 160});
   DrawTextIn(c, {0, 482, 54, 15}, "FREQ", Style(10, Rgb{80, 200, 160}));
+  // Two cells of static, 101 x 108 at (100, 244) and (200, 244), laid over the caller's face
+  // at random while the call is on (heaped up additively as it connects): scattered specks
+  // and broken scan lines, the rest left clear so the face shows through. Each cell's first
+  // columns are the frame's and the other cell's.
+  for (int k = 0; k < 2; ++k) {
+    Random random(900 + k);
+    const int left = k == 0 ? 102 : 201, right = 100 * (k + 1) + 100;
+    for (int y = 244; y < 244 + 108; ++y) {
+      for (int x = left; x <= right; ++x) {
+        if (random.Below(100) < 9) c.Set(x, y, Mix(Rgb{90, 130, 120}, kWhite, random.Below(200)));
+      }
+    }
+    for (int i = 0; i < 7; ++i) {
+      const int y = 246 + random.Below(104), x = left + random.Below(60);
+      c.FillRect({x, y, std::min(right + 1 - x, 20 + random.Below(40)), 1}, Rgb{200, 235, 225});
+    }
+  }
 }
 
 void PaintBriefingStrings(Canvas& c) {

@@ -26,11 +26,11 @@ std::vector<StageTune> StageTunes() {
                Tune(96, {{50, 53, 57}, {49, 53, 56}, {48, 51, 55}, {47, 50, 53}}, "74:1 r:1 77:1 76:1 74:2 r:2 73:1 r:1 74:1 76:1 69:3 r:1", true, 0.3)});
   t.push_back({"bzx/stage_0304.ogg", "stage music, bridge and ducts: driving A minor loop, 120 bpm",
                Tune(120, {{57, 60, 64}, {55, 59, 62}, {53, 57, 60}, {52, 56, 59}}, "81:0.5 79:0.5 76:1 76:1 79:1 77:0.5 76:0.5 74:1 72:2 71:1 72:1 74:1 76:1 r:2", true, 0.3)});
-  t.push_back({"bzx/stage_05.ogg", "stage music, engine rooms: heavy G minor loop, 104 bpm",
+  t.push_back({"bzx/stage_05.ogg", "stage music, the cargo section: heavy G minor loop, 104 bpm",
                Tune(104, {{43, 46, 50}, {43, 46, 50}, {39, 43, 46}, {41, 45, 48}}, "67:1.5 70:0.5 69:1 67:1 65:2 62:2 67:1.5 70:0.5 72:1 74:1 70:4", true, 0.32)});
   t.push_back({"bzx/stage_06.ogg", "stage music, laboratories: eerie whole-tone loop, 76 bpm",
                Tune(76, {{48, 52, 56}, {50, 54, 58}, {52, 56, 60}, {50, 54, 58}}, "72:3 74:1 76:2 78:2 80:3 78:1 76:4", false, 0.24)});
-  t.push_back({"bzx/stage_07.ogg", "stage music, the upper decks: urgent C minor loop, 132 bpm",
+  t.push_back({"bzx/stage_07.ogg", "stage music, the power section: urgent C minor loop, 132 bpm",
                Tune(132, {{48, 51, 55}, {44, 48, 51}, {46, 50, 53}, {43, 47, 50}}, "72:0.5 75:0.5 79:1 77:0.5 75:0.5 74:1 72:1 70:1 71:2 74:1 77:1 79:2 r:2", true, 0.3)});
   t.push_back({"bzx/stage_08.ogg", "stage music, the last area: grave F minor march, 88 bpm",
                Tune(88, {{41, 44, 48}, {46, 49, 53}, {48, 52, 55}, {41, 44, 48}}, "77:2 80:1 79:1 77:2 72:2 73:2 77:1 76:1 77:4", true, 0.34)});

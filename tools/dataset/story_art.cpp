@@ -1,19 +1,20 @@
-// Each agent has one colour throughout, in portraits, dot sprites and the staff roll, so
-// that they are told apart at a glance: Oruha crimson with short black hair, Tevani green
-// with long golden hair, Suvel violet with silver hair and goggles. The others are drawn
-// in colours of their own: Meliko white and red robes, Vos a navy captain's coat with a
+// The agents' colours come from the one table of their looks (agent_looks.h). The others are
+// drawn in colours of their own: Meliko white and red robes, Vos a navy captain's coat with a
 // beard, Ubana orange overalls, Dunami teal with glasses, Pirel a small girl in yellow.
 #include "tools/dataset/story_art.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tools/dataset/agent_looks.h"
 #include "tools/dataset/art_common.h"
 #include "tools/dataset/placeholder_art.h"
+#include "tools/dataset/staff_roll_art.h"
 #include "tools/dataset/player_art.h"
 #include "tools/dataset/story_scripts.h"
 #include "tools/dataset/text_painter.h"
@@ -28,9 +29,13 @@ struct Look {
   int hairStyle;  // 0 short, 1 long, 2 with goggles, 3 bald with beard, 4 cap, 5 glasses, 6 pigtails, 7 veil
 };
 
-constexpr Look kOruha{{170, 30, 50}, {30, 28, 40}, {236, 200, 176}, {240, 220, 200}, 0};
-constexpr Look kTevani{{40, 150, 70}, {240, 200, 80}, {244, 214, 188}, {250, 250, 230}, 1};
-constexpr Look kSuvel{{120, 60, 170}, {200, 205, 220}, {230, 196, 170}, {255, 170, 40}, 2};
+constexpr Look AgentBody(int character) {
+  const AgentLook& a = kAgentLooks[character];
+  return Look{a.coat, a.hair, a.skin, a.accent, a.hairStyle};
+}
+constexpr Look kOruha = AgentBody(0);
+constexpr Look kTevani = AgentBody(1);
+constexpr Look kSuvel = AgentBody(2);
 constexpr Look kMeliko{{235, 235, 240}, {60, 40, 50}, {240, 210, 190}, {200, 30, 40}, 7};
 constexpr Look kVos{{30, 40, 90}, {120, 110, 100}, {210, 170, 140}, {220, 180, 60}, 3};
 constexpr Look kUbana{{220, 120, 30}, {90, 60, 40}, {190, 140, 100}, {80, 80, 90}, 4};
@@ -490,9 +495,9 @@ class HeadPainter {
   PortraitLook p_;
 };
 
-constexpr PortraitLook kOruhaPortrait{kOruha, {130, 50, 50}};
-constexpr PortraitLook kTevaniPortrait{kTevani, {50, 140, 90}};
-constexpr PortraitLook kSuvelPortrait{kSuvel, {200, 130, 40}};
+constexpr PortraitLook kOruhaPortrait{kOruha, kAgentLooks[0].eye};
+constexpr PortraitLook kTevaniPortrait{kTevani, kAgentLooks[1].eye};
+constexpr PortraitLook kSuvelPortrait{kSuvel, kAgentLooks[2].eye};
 constexpr PortraitLook kMelikoPortrait{kMeliko, {100, 50, 40}};
 constexpr PortraitLook kVosPortrait{kVos, {70, 90, 130}};
 constexpr PortraitLook kUbanaPortrait{kUbana, {100, 70, 40}};
@@ -532,12 +537,14 @@ void PaintPortraitWide(Canvas& c, const PortraitLook& p) {
 }
 
 // Portrait kind 5: the body from row 185 is drawn over the face cell, and faces 3 and 4
-// stand 20 rows lower, so the cells hold only the rows above the chin's end.
+// stand 20 rows lower, so the cells hold only the rows above the chin's end. The new-game
+// setup shows the picture's left 320 columns at x 500: the figure keeps within the 300 that
+// reach the screen's edge.
 void PaintPortraitTall(Canvas& c, const PortraitLook& p) {
   static constexpr int kCells[5][4] = {{0, 0, 0, 0}, {390, 0, 90, 0}, {600, 0, 100, 0}, {390, 270, 90, 20}, {600, 270, 100, 20}};
   for (int mood = 0; mood < 5; ++mood) {
     Canvas figure(400, 730);
-    PaintBust(figure, 195, 96, 0.9, p, mood, 130);
+    PaintBust(figure, 186, 96, 0.9, p, mood, 116);
     if (mood == 0) CopyCell(c, figure, {0, 185, 390, 545}, 0, 185);
     const int* cell = kCells[mood];
     CopyCell(c, figure, {cell[2], cell[3], mood == 0 ? 300 : 200, 185 - cell[3]}, cell[0], cell[1]);
@@ -662,46 +669,45 @@ void PaintGlider(Canvas& c) {
 void PaintShop(Canvas& c) {
   c.Gradient({0, 0, 800, 600}, Rgb{70, 60, 50}, Rgb{40, 34, 30});
   c.FillRect({0, 430, 800, 170}, Rgb{100, 80, 60});
-  for (int i = 0; i < 6; ++i) c.FillRect({40 + i * 70, 150, 50, 60}, Rgb{160, 140, 110});  // clocks and radios on shelves
+  // Clocks and radios waiting on the shelf, each with its repair tag.
+  for (int i = 0; i < 6; ++i) {
+    const int x = 40 + i * 70;
+    if (i % 2 == 0) {
+      c.FillRect({x + 4, 156, 42, 54}, Rgb{120, 84, 50});
+      c.FillCircle(x + 25, 180, 17, Rgb{200, 170, 90});
+      c.FillCircle(x + 25, 180, 14, Rgb{244, 238, 220});
+      for (int h = 0; h < 12; ++h) {
+        const double a = h * std::numbers::pi / 6;
+        c.Set(x + 25 + static_cast<int>(std::lround(std::cos(a) * 11)), 180 + static_cast<int>(std::lround(std::sin(a) * 11)), kInk);
+      }
+      c.Line(x + 25, 180, x + 25 + (i - 2) * 3, 171, 2, kInk);
+      c.Line(x + 25, 180, x + 32, 183, 2, kInk);
+    } else {
+      c.FillRect({x, 168, 50, 42}, Rgb{150, 60, 50});
+      c.FrameRect({x, 168, 50, 42}, 2, Rgb{90, 36, 30});
+      for (int y = 174; y < 204; y += 4) c.FillRect({x + 5, y, 22, 2}, Rgb{210, 190, 160});
+      c.FillCircle(x + 38, 180, 5, Rgb{220, 210, 190});
+      c.FillCircle(x + 38, 196, 5, Rgb{220, 210, 190});
+      c.Line(x + 44, 168, x + 56, 140, 2, Rgb{190, 190, 190});
+    }
+    c.FillRect({x + 30, 200, 14, 9}, Rgb{240, 230, 200});
+  }
   c.FillRect({20, 210, 460, 10}, Rgb{80, 60, 40});
+  c.FillRect({20, 90, 300, 8}, Rgb{80, 60, 40});  // a shelf of parts above
+  for (int i = 0; i < 7; ++i) c.FillRect({34 + i * 40, 66 + (i % 3) * 4, 26, 24 - (i % 3) * 4}, Rgb{static_cast<uint8_t>(110 + i * 8), 100, 90});
   c.FillRect({470, 180, 150, 120}, Rgb{60, 60, 70});  // the computer
   c.FillRect({440, 300, 220, 130}, Rgb{120, 90, 60});  // the counter
-  c.FillRect({680, 140, 90, 290}, Rgb{90, 60, 40});    // the door
+  c.FillRect({440, 300, 220, 6}, Rgb{160, 124, 84});
+  c.FillRect({680, 140, 90, 290}, Rgb{90, 60, 40});    // the door, its window and knob
+  c.FillRect({696, 160, 58, 70}, Rgb{120, 150, 170});
+  c.FrameRect({696, 160, 58, 70}, 3, Rgb{70, 46, 30});
+  c.FillCircle(756, 300, 6, Rgb{200, 170, 90});
 }
 
 void PaintComputer(Canvas& c) {
   c.FillRect({2, 2, 43, 42}, Rgb{30, 120, 90});
   for (int y = 6; y < 40; y += 6) c.FillRect({6, y, 30, 2}, Rgb{120, 240, 180});
   c.Glow(82, 35, 30, Rgb{60, 160, 120});
-}
-
-void PaintStaffNames(Canvas& c) {
-  static const char* kRows[12] = {"サイレントデッキ", "",          "企画・脚本", "プログラム", "グラフィック", "サウンド",
-                                  "ステージ構成", "テスト",      "協力",       "音楽",       "翻訳",         "制作"};
-  TextStyle style;
-  style.size = 28;
-  style.color = Rgb{230, 230, 240};
-  for (int p = 0; p < 12; ++p) {
-    if (p == 1) continue;
-    const Rect box = p == 0 ? Rect{0, 0, 400, 200} : Rect{0, 100 * p, 400, 100};
-    DrawTextIn(c, box, kRows[p], style);
-  }
-}
-
-void PaintStaffPictures(Canvas& c, const PortraitLook& look) {
-  for (int p = 0; p < 12; ++p) {
-    const int x = 280 * (p % 3), y = 200 * (p / 3);
-    c.Gradient({x + 4, y + 4, 272, 192}, Scale(look.look.coat, 40), Scale(look.look.coat, 80));
-    DrawDotFigure(c, x + 65, y - 40 + 30, look, p % 3 == 0 ? 1 : 0, 0);
-  }
-}
-
-void PaintStaffTimes(Canvas& c) {
-  TextStyle style;
-  style.size = 22;
-  style.color = Rgb{200, 180, 255};
-  for (int i = 0; i < 5; ++i) DrawTextIn(c, {0, 135 * i, 400, 135}, "スヴェルの記録 " + std::to_string(i + 1), style);
-  for (int i = 0; i < 5; ++i) DrawTextIn(c, {400, 135 * i, 400, 135}, "ドゥナミの記録 " + std::to_string(i + 1), style);
 }
 
 void PaintGap(Canvas& c, int i) {
@@ -728,6 +734,14 @@ Pcm Effect(EffectRecipe r) { return RenderEffect(r); }
 using W = Wave;
 
 }  // namespace
+
+void PaintCastBust(Canvas& c, Cast who, double hx, double hy, double scale, int mood) {
+  static const PortraitLook* const kCast[] = {&kOruhaPortrait, &kTevaniPortrait, &kSuvelPortrait, &kMelikoPortrait,
+                                              &kVosPortrait,   &kUbanaPortrait,  &kDunamiPortrait, &kPirelPortrait};
+  PaintBust(c, hx, hy, scale, *kCast[static_cast<int>(who)], mood, 118);
+}
+
+void PaintStoryGlider(Canvas& c) { PaintGlider(c); }
 
 void PaintStoryHelicopter(Canvas& c) {
   PaintHelicopter(c);
@@ -842,11 +856,17 @@ std::vector<AssetEntry> StoryAssets() {
   picture("evx/graider.png", 600, 800, "Oruha's glider, 200 x 200 cells", PaintGlider, {{{400, 600, 200, 200}, "last cell"}});
   picture("evx/brastel2.png", 800, 600, "Suvel's repair shop", PaintShop);
   picture("evx/pc.png", 115, 70, "the shop's computer screen and its glow", PaintComputer);
-  picture("evx/staff.png", 400, 1200, "staff roll names", PaintStaffNames);
-  picture("evx/staff_oruha.png", 840, 800, "staff roll pictures: Oruha", [](Canvas& c) { PaintStaffPictures(c, kOruhaPortrait); });
-  picture("evx/staff_tevani.png", 840, 800, "staff roll pictures: Tevani", [](Canvas& c) { PaintStaffPictures(c, kTevaniPortrait); });
-  picture("evx/staff_suvel.png", 840, 800, "staff roll pictures: Suvel", [](Canvas& c) { PaintStaffPictures(c, kSuvelPortrait); });
-  picture("evx/staff_time.png", 800, 675, "staff roll: the third story's records", PaintStaffTimes);
+  picture("evx/staff.png", 400, 1200, "staff roll: the title, the cast and what the game is built with", PaintStaffNames);
+  picture("evx/staff_oruha.png", 840, 800, "staff roll pictures: twelve moments of Oruha's story",
+          [](Canvas& c) { PaintStaffPictures(c, 0); });
+  picture("evx/staff_tevani.png", 840, 800, "staff roll pictures: twelve moments of Tevani's story",
+          [](Canvas& c) { PaintStaffPictures(c, 1); });
+  picture("evx/staff_suvel.png", 840, 800, "staff roll pictures: twelve moments of Suvel's story",
+          [](Canvas& c) { PaintStaffPictures(c, 2); });
+  picture("evx/staff_time.png", 800, 675, "staff roll: what became of Suvel and Dunami, five passages each",
+          PaintStaffTimes,
+          {{{0, 0, 400, 135}, "Suvel 1"}, {{400, 135, 400, 37}, "page 9's first strip"},
+           {{400, 367, 400, 37}, "page 9's second strip"}});
   for (int i = 1; i <= 4; ++i) {
     picture("evx/skima" + std::to_string(i) + ".png", 800, 600, "dawn through the clouds " + std::to_string(i),
             [i](Canvas& c) { PaintGap(c, i); });

@@ -80,7 +80,7 @@ void PaintVrMenuPieces(Canvas& c) {
   PaintRanks(c);
 }
 
-void PaintVrHost(Canvas& c) {
+void PaintVrHost(Canvas& sheet) {
   // Cells: (0, 0) eyes open, (120, 0) eyes closed, (0, 108) looking aside, (120, 108) and
   // (240, 108) talking.
   struct Cell {
@@ -91,13 +91,16 @@ void PaintVrHost(Canvas& c) {
   };
   static const Cell kCells[] = {{0, 0, true, 0, 0}, {120, 0, false, 0, 0}, {0, 108, true, 3, 0},
                                 {120, 108, true, 0, 1}, {240, 108, true, 0, 2}};
+  // The menu draws a cell at x -25, so the figure keeps right of the cell's 25th column; each
+  // cell is painted on its own, so nothing of one shows in the cell below it.
   const Rgb skin{240, 214, 190}, hair{60, 150, 90}, cap{40, 110, 200}, coat{70, 90, 120}, ink{20, 30, 40};
   for (const Cell& cell : kCells) {
-    const int cx = cell.x + 60, cy = cell.y + 52;
+    Canvas c(120, 108);
+    const int cx = 62, cy = 52;
     // Shoulders and coat.
-    c.FillCircle(cx, cell.y + 118, 46, coat);
-    c.FillRect({cell.x + 30, cell.y + 96, 60, 12}, coat);
-    c.FillRect({cx - 4, cell.y + 84, 8, 24}, Rgb{230, 230, 240});
+    c.FillCircle(cx, 118, 36, coat);
+    c.FillRect({cx - 30, 96, 60, 12}, coat);
+    c.FillRect({cx - 4, 84, 8, 24}, Rgb{230, 230, 240});
     // Hair behind the face, the face, the cap.
     c.FillCircle(cx, cy + 2, 30, hair);
     c.FillCircle(cx - 22, cy + 18, 10, hair);
@@ -122,6 +125,7 @@ void PaintVrHost(Canvas& c) {
     } else {
       c.FillCircle(cx, cy + 19, 2 + 2 * cell.mouth, Rgb{150, 50, 60});
     }
+    sheet.Paste(c, cell.x, cell.y);
   }
 }
 

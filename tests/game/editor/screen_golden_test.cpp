@@ -97,7 +97,7 @@ TEST_F(EnemySettingsGoldenTest, ValueFramesReadAsTheButtonsValues) {
 
 TEST_F(EnemySettingsGoldenTest, StartMarkersNameTheirCharacters) {
   // The three start cells a stage may hold (one at a time): each marker names the character
-  // that a test play starts with from it.
+  // that a test play starts with from it, and shows her standing in her own look.
   WriteAssets([](const std::string& p) {
     return p.starts_with("patch/edit") || p == "gsx/briefing11.png" || p == "gsx/98.png" || p == "gsx/99.png";
   });

@@ -442,3 +442,28 @@ TEST(StoryMapsTest, FromEveryStoryStageARoadLeadsToTheEndingsStage) {
   }
   for (const auto& [area, stage] : stranded) ADD_FAILURE() << "no road from stage " << area << "-" << stage;
 }
+
+// The README sends a player who is stuck in the third story's third mission to crawl: its map
+// holds a passage one block high (open cells on a floor, under a ceiling, two or more side by
+// side), which only a crouching agent gets through.
+TEST(StoryMapsTest, TheThirdStorysThirdMissionHasAPassageOnlyACrawlGetsThrough) {
+  for (const StageInfo& s : dataset::BuiltInStages()) {
+    if (s.path != "bin/k_1-3") continue;
+    const std::string record = dataset::StageRecord(s);
+    const StageMap map(reinterpret_cast<const uint8_t*>(record.data()));
+    int longest = 0;
+    for (int row = 1; row + 1 < stage_record::kRows; ++row) {
+      int run = 0;
+      for (int column = 0; column < stage_record::kColumns; ++column) {
+        const int x = column * 40, y = row * 40;
+        const bool low = !map.SolidOverlaps(x, y, x + 40, y + 40) && map.SolidOverlaps(x, y + 40, x + 40, y + 41) &&
+                         map.SolidOverlaps(x, y - 1, x + 40, y);
+        run = low ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    EXPECT_GE(longest, 2) << "the longest passage one block high, in blocks";
+    return;
+  }
+  ADD_FAILURE() << "bin/k_1-3 is not among the built-in stages";
+}
