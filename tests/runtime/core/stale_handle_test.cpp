@@ -78,7 +78,8 @@ void WriteText(const std::string& name) { WriteFileBytes(name, kText); }
 // An open file that was not read yet: its first line comes first (and is read again after).
 bool ReadsItsFirstLine(Handle h) {
   char line[64] = {};
-  const bool first = FileReadLine(line, sizeof line, static_cast<FileHandle>(h)) == 10 && std::string(line) == "first line";
+  const bool first =
+      FileReadLine(line, sizeof line, static_cast<FileHandle>(h)) == 10 && std::string(line) == "first line";
   return rt::StreamSeek(static_cast<rt::StreamHandle>(h), 0, rt::kSeekSet) == 0 && first;
 }
 
@@ -93,9 +94,9 @@ std::vector<RefusedCall> FileCalls() {
 
 int ArchiveLayerSlot(Handle h) { return static_cast<int>(h & 0xFFFF); }
 
-int GraphWidth(Handle h) {
-  int w = 0, hh = 0;
-  return rt::GetGraphSize(static_cast<int>(h), &w, &hh) == 0 ? w * 1000 + hh : -1;
+bool SizeIs(Handle graph, int width, int height) {
+  int w = 0, h = 0;
+  return rt::GetGraphSize(static_cast<int>(graph), &w, &h) == 0 && w == width && h == height;
 }
 
 const rt::GraphRecord* Record(Handle graph) { return rt::GetGraphRecord(static_cast<int>(graph)); }
@@ -192,7 +193,7 @@ std::vector<Kind> StaleHandleTest::Kinds() {
                    .make = [] { return Handle(LoadGraph("a.png")); },
                    .close = [](Handle h) { return DeleteGraph(int(h)); },
                    .refused = graphCalls(),
-                   .whole = [](Handle h) { return GraphWidth(h) == 20012; }});
+                   .whole = [](Handle h) { return SizeIs(h, 20, 12); }});
 
   kinds.push_back({.name = "part of a graph",
                    .setUp =
@@ -203,7 +204,7 @@ std::vector<Kind> StaleHandleTest::Kinds() {
                    .make = [this] { return Handle(rt::DeriveGraph(2, 2, 8, 6, parent_)); },
                    .close = [](Handle h) { return DeleteGraph(int(h)); },
                    .refused = graphCalls(),
-                   .whole = [this](Handle h) { return GraphWidth(h) == 8006 && GraphWidth(parent_) == 20012; }});
+                   .whole = [this](Handle h) { return SizeIs(h, 8, 6) && SizeIs(parent_, 20, 12); }});
 
   kinds.push_back({.name = "2D surface",
                    .make = [this] { return FirstSurface(owners_, rt::MakeGraph(16, 8, 0, 0, 0)); },
