@@ -15,7 +15,7 @@ int GetRandom(int n);
 // ---- File access and archives ---------------------------------------------------------
 #include <cstddef>
 #include <cstdint>
-// An open file: 0 is no file.
+// An open file: 0 is no file. A closed file's handle names no later file: calls refuse it.
 using FileHandle = std::uintptr_t;
 FileHandle FileOpen(const char* path, int asyncFlag);
 std::int64_t FileGetSizeByPath(const char* path);

@@ -5,7 +5,9 @@
 // negative value means "no handle". Every kind keeps one HandleTable of record pointers
 // with its live count, high-water mark and check counter; a lookup refuses a negative
 // value, another kind's type, a slot beyond the table, an empty slot or a stale check, so a
-// handle to a deleted record stays dead until 2048 more records of its kind were made.
+// handle to a deleted record stays dead until 2048 more records of its kind were made. The
+// check counter runs on when the table is emptied at a new start of its subsystem: a handle
+// kept from before names none of the records made after.
 //
 // The table does not own the records: the kind allocates them (or holds them inline) and
 // frees what Remove hands back. A record type needs a `uint32_t check` member, which
@@ -133,14 +135,17 @@ class HandleTable {
     return record;
   }
 
-  // Empties every slot and sets the count, mark and check counter to 0 (start-up). The
-  // records are not freed.
+  // Empties every slot and sets the count and mark to 0 (start-up); the check counter runs
+  // on. The records are not freed.
   void Reset() {
     std::fill(slots_.begin(), slots_.end(), nullptr);
     count_ = 0;
     highWaterMark_ = 0;
-    checkCounter_ = 0;
   }
+
+  // Makes the next record take the check value after the last one another table of the kind
+  // gave: for a kind whose whole state is made anew at a new start.
+  void ContinueChecksOf(const HandleTable& earlier) { checkCounter_ = earlier.checkCounter_; }
 
  private:
   int type_;

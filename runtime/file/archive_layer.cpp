@@ -14,6 +14,9 @@ namespace rt {
 namespace {
 
 ArchiveLayerState g_state;
+// The check value of the next file opened. Kept apart from the state block, which a new start
+// clears, so that a handle from before the start names no file opened after it.
+uint32_t g_nextCheck = 0;
 
 // Whether a system path names "." or "..".
 bool NamesDotFolder(const std::string& path) {
@@ -85,12 +88,19 @@ int GiveArchive(int index, const std::string& archive, std::string inner, int* c
   return 0;
 }
 
-// The handle's record, or null for a value that names no open file.
+StreamHandle HandleOf(int slot, uint32_t check) {
+  return kArchiveHandleTag | (check << kArchiveHandleCheckShift) | static_cast<uint32_t>(slot);
+}
+
+// The handle's record, or null for a value that names no open file: another form, a slot
+// beyond the table, an empty slot, or a check value other than its file's.
 ArchiveFileHandle* Lookup(StreamHandle handle) {
-  if ((handle & ~StreamHandle{kArchiveHandleIndexMask}) != kArchiveHandleTag) return nullptr;
-  const StreamHandle index = handle & kArchiveHandleIndexMask;
-  if (index >= static_cast<StreamHandle>(kArchiveLayerMaxFiles)) return nullptr;
-  return g_state.files[index];
+  if ((handle & ~StreamHandle{kArchiveHandleCheckMask | kArchiveHandleSlotMask}) != kArchiveHandleTag) return nullptr;
+  const StreamHandle slot = handle & kArchiveHandleSlotMask;
+  if (slot >= static_cast<StreamHandle>(kArchiveLayerMaxFiles)) return nullptr;
+  ArchiveFileHandle* h = g_state.files[slot];
+  if (!h || HandleOf(static_cast<int>(slot), h->check) != handle) return nullptr;
+  return h;
 }
 
 ArchiveFindRecord* LookupFind(FindHandle find) {
@@ -107,7 +117,7 @@ ArchiveLayerState& GetArchiveLayerState() { return g_state; }
 int InitArchiveLayer() {
   while (g_state.finds) ArchiveLayerFindClose(reinterpret_cast<FindHandle>(g_state.finds));
   for (int i = 0; i < kArchiveLayerMaxFiles; ++i) {
-    if (g_state.files[i]) ArchiveLayerClose(kArchiveHandleTag | static_cast<uint32_t>(i));
+    if (g_state.files[i]) ArchiveLayerClose(HandleOf(i, g_state.files[i]->check));
   }
   for (ArchiveCacheEntry*& entry : g_state.cache) {
     if (!entry) continue;
@@ -353,9 +363,11 @@ StreamHandle ArchiveLayerOpen(const char* path, int cacheFlag, int unused, int a
     MemFree(h);
     return 0;
   }
+  h->check = g_nextCheck;
+  g_nextCheck = (g_nextCheck + 1) % kArchiveHandleChecks;
   st.files[slot] = h;
   ++st.fileCount;
-  return kArchiveHandleTag | static_cast<uint32_t>(slot);
+  return HandleOf(slot, h->check);
 }
 
 int ArchiveLayerClose(StreamHandle handle) {
@@ -368,7 +380,7 @@ int ArchiveLayerClose(StreamHandle handle) {
     PlainFileClose(h->plain);
   }
   MemFree(h);
-  g_state.files[handle & kArchiveHandleIndexMask] = nullptr;
+  g_state.files[handle & kArchiveHandleSlotMask] = nullptr;
   --g_state.fileCount;
   return 0;
 }

@@ -13,9 +13,15 @@ namespace rt {
 
 constexpr int kArchiveLayerMaxFiles = 512;
 constexpr int kArchiveCacheSize = 512;
-// Handles given to callers are the slot index with these bits set.
+// A handle given to callers: these bits set, the check value the file took when it was opened
+// and its slot, kArchiveHandleTag | (check << 16) | slot. A check value comes round again only
+// after kArchiveHandleChecks further opens, whatever was closed or started again between, so
+// a closed file's handle names none of the files that take its slot after it.
 constexpr uint32_t kArchiveHandleTag = 0xF0000000;
-constexpr uint32_t kArchiveHandleIndexMask = 0x0FFFFFFF;
+constexpr int kArchiveHandleCheckShift = 16;
+constexpr uint32_t kArchiveHandleCheckMask = 0x0FFF0000;
+constexpr uint32_t kArchiveHandleSlotMask = 0x0000FFFF;
+constexpr uint32_t kArchiveHandleChecks = 4096;
 // Extensions of this many characters or more are refused.
 constexpr size_t kArchiveExtensionSize = 64;
 constexpr const char kDefaultArchiveExtension[] = "ARC";
@@ -30,6 +36,7 @@ constexpr int kHandlePlain = 0;
 constexpr int kHandleArchive = 1;
 
 struct ArchiveFileHandle {
+  uint32_t check;  // of the handle that names it
   int kind;
   PlainFile* plain;  // kHandlePlain
   int cacheIndex;    // kHandleArchive

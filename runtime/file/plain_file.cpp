@@ -61,6 +61,7 @@ struct PlainFile {
 
   int64_t lastReadBytes = 0;  // direct mode
   PlainFile* nextLive = nullptr;
+  StreamHandle layerHandle = 0;  // the layer operations' name of the file
 };
 
 namespace {
@@ -70,6 +71,9 @@ using Command = PlainFile::Command;
 struct PlainLayerState {
   std::mutex liveMutex;
   PlainFile* live = nullptr;
+  // The layer operations name a file by a number no other file of the run is given, never
+  // by its record's address, which a file opened later may be given again.
+  StreamHandle lastHandle = 0;
 };
 
 PlainLayerState& State() {
@@ -79,6 +83,7 @@ PlainLayerState& State() {
 
 void AddLive(PlainFile* file) {
   std::lock_guard<std::mutex> guard(State().liveMutex);
+  file->layerHandle = ++State().lastHandle;
   file->nextLive = State().live;
   State().live = file;
 }
@@ -400,13 +405,15 @@ int64_t PlainFileWaitIdle(PlainFile* file) {
   return file->command == Command::kRead ? file->readSize : 0;
 }
 
-int IsPlainFile(const PlainFile* file) {
-  if (!file) return 0;
+StreamHandle PlainFileHandle(const PlainFile* file) { return file ? file->layerHandle : 0; }
+
+PlainFile* FindPlainFile(StreamHandle handle) {
+  if (handle == 0) return nullptr;
   std::lock_guard<std::mutex> guard(State().liveMutex);
   for (PlainFile* p = State().live; p; p = p->nextLive) {
-    if (p == file) return 1;
+    if (p->layerHandle == handle) return p;
   }
-  return 0;
+  return nullptr;
 }
 
 }  // namespace rt

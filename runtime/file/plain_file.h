@@ -30,8 +30,12 @@ int PlainFileIdleCheck(PlainFile* file);
 // Blocks until no command is running; returns the bytes the last read delivered.
 int64_t PlainFileWaitIdle(PlainFile* file);
 int64_t PlainFileSize(PlainFile* file);
-// 1 when file is a live record of this layer.
-int IsPlainFile(const PlainFile* file);
+// The handle under which the layer's table operations name an open file: a number given to
+// no other file of the run (0 for none).
+StreamHandle PlainFileHandle(const PlainFile* file);
+// The open file a handle names, or null: a closed file's handle names none of the files
+// opened after it.
+PlainFile* FindPlainFile(StreamHandle handle);
 
 int PlainSetCurrentDir(const char* path);
 // Fills a buffer of kStreamPathSize bytes.

@@ -64,12 +64,9 @@ void FillFindData(const std::string& directory, const std::string& name, FindDat
 
 // Slot adapters: the table holds handles, the layer record addresses.
 StreamHandle SlotOpen(const char* path, int cacheFlag, int unused, int asyncFlag) {
-  return reinterpret_cast<StreamHandle>(PlainFileOpen(path, cacheFlag, unused, asyncFlag));
+  return PlainFileHandle(PlainFileOpen(path, cacheFlag, unused, asyncFlag));
 }
-PlainFile* Live(StreamHandle handle) {
-  PlainFile* file = reinterpret_cast<PlainFile*>(handle);
-  return IsPlainFile(file) ? file : nullptr;
-}
+PlainFile* Live(StreamHandle handle) { return FindPlainFile(handle); }
 int SlotClose(StreamHandle h) {
   PlainFile* f = Live(h);
   return f ? PlainFileClose(f) : -1;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "platform/net/sockets.h"
 #include "platform/window/window.h"
@@ -21,8 +22,12 @@ NetWorkState g_net;
 // The formatting buffer of the network log line.
 constexpr size_t kNetWorkLogBufferSize = 2112;
 
+// The state as the layer starts, but for the sockets' check counter, which runs on: a handle
+// kept from before names no socket made after.
 void ResetState() {
-  g_net = NetWorkState{};
+  NetWorkState fresh;
+  fresh.sockets.ContinueChecksOf(g_net.sockets);
+  g_net = std::move(fresh);
   ListInit(&g_net.listHead, &g_net.listTail);
 }
 

@@ -133,15 +133,20 @@ TEST_F(HandleTableTest, DeleteFlagIsClearedOnSetAndRaisedOnDelete) {
   EXPECT_EQ(rt::SetHandleDeleteFlag(table, h, &flag), -1);
 }
 
-TEST_F(HandleTableTest, ResetEmptiesEverything) {
+TEST_F(HandleTableTest, ResetEmptiesEverythingButTheCheckCounter) {
   rt::HandleTable<Item> table(rt::kHandleTypeGraph, 4);
-  Add(table);
+  const int before = Add(table);
   Add(table);
   table.Reset();
   EXPECT_EQ(table.count(), 0);
   EXPECT_EQ(table.highWaterMark(), 0);
-  EXPECT_EQ(table.checkCounter(), 0u);
   EXPECT_EQ(table.At(0), nullptr);
+  // The first record after the reset takes the first slot again, under another check value.
+  EXPECT_EQ(table.checkCounter(), 2u);
+  const int after = Add(table);
+  EXPECT_EQ(rt::HandleSlot(after), rt::HandleSlot(before));
+  EXPECT_EQ(table.Find(before), nullptr);
+  EXPECT_NE(table.Find(after), nullptr);
 }
 
 }  // namespace

@@ -304,15 +304,19 @@ TEST_F(ArchiveLayerTest, The513thOpenFailsUntilOneCloses) {
     handles.push_back(rt::StreamOpen("gsx/a", 0, 1, 0));
     ASSERT_NE(handles.back(), 0u) << i;
   }
-  EXPECT_EQ(handles.front(), rt::kArchiveHandleTag);
-  EXPECT_EQ(handles.back(), rt::kArchiveHandleTag | 511u);
+  // The tag, a check value and the slot.
+  constexpr rt::StreamHandle kForm = ~rt::StreamHandle{rt::kArchiveHandleCheckMask};
+  EXPECT_EQ(handles.front() & kForm, rt::kArchiveHandleTag);
+  EXPECT_EQ(handles.back() & kForm, rt::kArchiveHandleTag | 511u);
   const rt::ArchiveLayerState& st = rt::GetArchiveLayerState();
   EXPECT_EQ(st.cache[0]->refCount, rt::kArchiveLayerMaxFiles);
   EXPECT_EQ(rt::StreamOpen("gsx/a", 0, 1, 0), 0u);
   EXPECT_NE(LogText().find("同時に開けるファイルの数が限界を超えました"), std::string::npos);
-  EXPECT_EQ(rt::StreamClose(handles[100]), 0);
+  const rt::StreamHandle closed = handles[100];
+  EXPECT_EQ(rt::StreamClose(closed), 0);
   handles[100] = rt::StreamOpen("gsx/a", 0, 1, 0);
-  EXPECT_EQ(handles[100], rt::kArchiveHandleTag | 100u);
+  EXPECT_EQ(handles[100] & kForm, rt::kArchiveHandleTag | 100u);
+  EXPECT_NE(handles[100], closed);
   for (rt::StreamHandle h : handles) EXPECT_EQ(rt::StreamClose(h), 0);
   EXPECT_EQ(st.fileCount, 0);
   EXPECT_EQ(st.cache[0]->refCount, 0);
@@ -327,7 +331,8 @@ TEST_F(ArchiveLayerTest, HandlesThatNameNoFileAreRefused) {
                                   1,
                                   closed,
                                   rt::kArchiveHandleTag | 512u,
-                                  rt::kArchiveHandleTag | rt::kArchiveHandleIndexMask,
+                                  rt::kArchiveHandleTag | rt::kArchiveHandleCheckMask | rt::kArchiveHandleSlotMask,
+                                  open ^ (rt::StreamHandle{1} << rt::kArchiveHandleCheckShift),
                                   0xE0000000u | (open & 0xFFF),
                                   (rt::StreamHandle{1} << 40) | open};
   for (rt::StreamHandle h : bad) {

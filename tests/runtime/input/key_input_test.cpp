@@ -195,11 +195,16 @@ TEST_F(KeyInputTest, MakingAHandleFlushesWhatWasTypedBefore) {
 }
 
 TEST_F(KeyInputTest, TwentyHandlesAndStaleOnesAreRefused) {
+  // The check values run on from where the handles made before this start left them.
+  const uint32_t base = rt::GetKeyInputState().table.checkCounter();
+  auto handleOf = [base](uint32_t n, int slot) {
+    return rt::MakeHandle(rt::kHandleTypeKeyInput, (base + n) % rt::kHandleCheckCount, slot);
+  };
   std::vector<int> handles;
   for (int i = 0; i < rt::kMaxKeyInputs; ++i) {
     int handle = rt::MakeKeyInputImpl(8, 0, 0, 0);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(handle, ((i | 0x5000) << 16) | i);  // check value i, slot i
+    EXPECT_EQ(handle, handleOf(uint32_t(i), i));  // the i-th check value after the base, slot i
     handles.push_back(handle);
   }
   EXPECT_EQ(rt::MakeKeyInputImpl(8, 0, 0, 0), -1);
@@ -207,7 +212,7 @@ TEST_F(KeyInputTest, TwentyHandlesAndStaleOnesAreRefused) {
   ASSERT_EQ(rt::DeleteKeyInput(handles[3]), 0);
   EXPECT_EQ(rt::DeleteKeyInput(handles[3]), -1);
   int reused = rt::MakeKeyInputImpl(8, 0, 0, 0);
-  EXPECT_EQ(reused, ((20 | 0x5000) << 16) | 3);  // first free slot, next check value
+  EXPECT_EQ(reused, handleOf(20, 3));  // first free slot, next check value
   for (int call : {0, 1, 2, 3}) {
     int result = call == 0 ? rt::CheckKeyInputImpl(handles[3])
                  : call == 1 ? rt::SetActiveKeyInputImpl(handles[3])

@@ -34,16 +34,24 @@ class FakeNetTest : public NetLayerTest {
     rt::ProcessNetWorkMessage(0);
     return peer;
   }
+  // The handle of the socket that takes the check value n after the listening socket's in
+  // a slot: the check counter runs on over the layer's starts.
+  static int After(int n, int slot) {
+    const uint32_t listener = static_cast<uint32_t>(rt::GetNetWorkState().sockets.HandleAt(rt::kNetListenSlot));
+    const uint32_t check = ((listener & rt::kHandleCheckMask) >> rt::kHandleCheckShift) + static_cast<uint32_t>(n);
+    return rt::MakeHandle(rt::kHandleTypeSocket, check % rt::kHandleCheckCount, slot);
+  }
   platform::FakeSocketSystem fake_;
   int port_ = 0;
 };
 
 TEST_F(FakeNetTest, HandlesCarryTypeCheckAndSlotAndRefuseAnythingElse) {
-  // The listening socket took check 0 in slot 4096; accepted sockets go to the first free slot.
+  // The listening socket took a check value in slot 4096; accepted sockets take the next ones
+  // and go to the first free slot.
   const int first = (AcceptOne(), NewestHandle());
   const int second = (AcceptOne(), NewestHandle());
-  EXPECT_EQ(first, 0x48000000 | (1 << 16) | 0);
-  EXPECT_EQ(second, 0x48000000 | (2 << 16) | 1);
+  EXPECT_EQ(first, After(1, 0));
+  EXPECT_EQ(second, After(2, 1));
   EXPECT_EQ(GetNetWorkAcceptState(first), 1);
 
   const int refused[] = {
@@ -59,13 +67,14 @@ TEST_F(FakeNetTest, HandlesCarryTypeCheckAndSlotAndRefuseAnythingElse) {
   EXPECT_EQ(GetNetWorkAcceptState(first), -1);
   EXPECT_EQ(CloseNetWork(first), -1);
   const int third = (AcceptOne(), NewestHandle());
-  EXPECT_EQ(third, 0x48000000 | (3 << 16) | 0) << "the freed slot is taken again with a new check";
+  EXPECT_EQ(third, After(3, 0)) << "the freed slot is taken again with a new check";
   // Nothing about refusing a handle went to the log.
   EXPECT_EQ(Log().find("ネットワークハンドル"), std::string::npos);
 }
 
 TEST_F(FakeNetTest, CheckCounterWrapsAfter2048Sockets) {
-  // Check values 1..2047 go to the first 2047 accepted sockets, then the counter wraps.
+  // The 2047 check values after the listening socket's go to the first 2047 accepted sockets,
+  // then the counter comes round to the listening socket's.
   const int firstHandle = (AcceptOne(), NewestHandle());
   ASSERT_EQ(CloseNetWork(firstHandle), 0);
   int handle = -1;
@@ -76,7 +85,7 @@ TEST_F(FakeNetTest, CheckCounterWrapsAfter2048Sockets) {
       ASSERT_EQ(CloseNetWork(handle), 0);
     }
   }
-  EXPECT_EQ(handle, 0x48000000) << "the 2048th accepted socket has check 0 in slot 0";
+  EXPECT_EQ(handle, After(2048, 0)) << "the 2048th accepted socket has the listening socket's check in slot 0";
   EXPECT_EQ(GetNetWorkAcceptState(firstHandle), -1);
   ASSERT_EQ(CloseNetWork(handle), 0);
   AcceptOne();
