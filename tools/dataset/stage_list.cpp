@@ -32,18 +32,6 @@ int ThirdStoryArea(int mission) {
   return kAreas[std::clamp(mission - 1, 0, kThirdStoryMissions - 1)];
 }
 
-// Whether the story's ending scene (15 or 16) of the family's character starts in the stage.
-bool HostsEnding(StageFamily family, int area, int stage) {
-  const int character = family == StageFamily::kFirstStory ? kStoryFirstCharacter : kStorySecondCharacter;
-  for (const StoryTableEntry& e : StoryTableEntries()) {
-    if (e.scene && (e.number == 15 || e.number == 16) && (e.characters & character) != 0 && e.area == area &&
-        e.subStage == stage) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The two stories' stages, area by area: their sizes cycled through, their doors from the route
 // table.
 void AddStoryStages(std::vector<StageInfo>* list) {
@@ -61,7 +49,7 @@ void AddStoryStages(std::vector<StageInfo>* list) {
         s.screensX = size[0];
         // The endings fly the player off the stage's roof: a one-screen-high stage keeps
         // every road under it.
-        s.screensY = HostsEnding(s.family, area, stage) ? 1 : size[1];
+        s.screensY = stage_maps::HostsEnding(s.family, area, stage) ? 1 : size[1];
         s.hasGoal = DoorsOf(area, stage).empty();
         list->push_back(s);
       }
@@ -109,6 +97,18 @@ void AddVrMissions(std::vector<StageInfo>* list) {
 }  // namespace
 
 namespace stage_maps {
+
+bool HostsEnding(StageFamily family, int area, int stage) {
+  if (family != StageFamily::kFirstStory && family != StageFamily::kSecondStory) return false;
+  const int character = family == StageFamily::kFirstStory ? kStoryFirstCharacter : kStorySecondCharacter;
+  for (const StoryTableEntry& e : StoryTableEntries()) {
+    if (e.scene && (e.number == 15 || e.number == 16) && (e.characters & character) != 0 && e.area == area &&
+        e.subStage == stage) {
+      return true;
+    }
+  }
+  return false;
+}
 
 int GlobalIndex(int area, int stage) {
   int index = stage;

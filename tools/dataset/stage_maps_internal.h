@@ -57,6 +57,9 @@ const DoorPlan& Plan();
 
 // ---- The stage list (stage_list.cpp) ----
 
+// Whether the ending scene (15 or 16) of a story family's character starts in the stage: every
+// road through it ends there, and it is never left by a door.
+bool HostsEnding(StageFamily family, int area, int stage);
 // A story stage's index counted over the areas in order (area 0's stages first).
 int GlobalIndex(int area, int stage);
 // The character the route checks play a family's stages with (StageMap's `character`).

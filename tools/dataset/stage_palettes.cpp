@@ -16,11 +16,28 @@ int VrTargets(const StageInfo& stage) {
   return stage.area == 1 ? std::min(2 * stage.screensX * stage.screensY + 1, 12) : 0;
 }
 
-// Targets of the story stages: 152 over the first character's 61 stages, 80 over the
-// second's, as the briefing's totals count them.
-int StoryTargets(int globalIndex, int total) {
+// A story stage's share of its story's targets, spread over the 61 stages by their index.
+int StoryShare(int globalIndex, int total) {
   const int stages = 61;
   return total / stages + (globalIndex * 7 % stages < total % stages ? 1 : 0);
+}
+
+// Targets of the story stages: 152 over the first character's stages, 80 over the second's,
+// as the briefing's totals count them. The briefing adds a stage's targets up once the stage
+// is left by a door, and the ending's stage is left by its scene: it holds none, and its share
+// stands in the stage before it (after it, were it the first), off the road to the ending.
+int StoryTargets(const StageInfo& stage, int total) {
+  if (HostsEnding(stage.family, stage.area, stage.index)) return 0;
+  const int index = GlobalIndex(stage.area, stage.index);
+  int targets = StoryShare(index, total);
+  for (int area = 0; area < kAreaCount; ++area) {
+    for (int sub = 0; sub < kStagesPerArea[area]; ++sub) {
+      if (!HostsEnding(stage.family, area, sub)) continue;
+      const int ending = GlobalIndex(area, sub);
+      if (index == (ending > 0 ? ending - 1 : ending + 1)) targets += StoryShare(ending, total);
+    }
+  }
+  return targets;
 }
 
 // The rooms a stage of an area holds whatever its themes, and those it draws more often.
@@ -222,8 +239,8 @@ const std::vector<int>& Rewards() {
 
 int TargetsOf(const StageInfo& stage) {
   switch (stage.family) {
-    case StageFamily::kFirstStory: return StoryTargets(GlobalIndex(stage.area, stage.index), 152);
-    case StageFamily::kSecondStory: return StoryTargets(GlobalIndex(stage.area, stage.index), 80);
+    case StageFamily::kFirstStory: return StoryTargets(stage, 152);
+    case StageFamily::kSecondStory: return StoryTargets(stage, 80);
     case StageFamily::kThirdStory: {
       // The target missions of the third story's briefing.
       const int mission = stage.index + 1;

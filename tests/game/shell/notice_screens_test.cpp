@@ -15,11 +15,14 @@
 #include "game/data/save_layout.h"
 #include "game/data/screen_metrics.h"
 #include "game/data/user_files.h"
+#include "game/shell/briefing_screen.h"
 #include "game/story/story_scene.h"
 #include "runtime/api.h"
 #include "tests/game/shell/notice_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/stage_fixture.h"
+#include "tools/dataset/stage_maps.h"
+#include "tools/dataset/stage_route.h"
 
 namespace {
 
@@ -103,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
 // result counted into the 24 the rows read), then the ending, the staff roll and the notices.
 // The counters are those the run leaves at the end (the first two stories count the targets
 // at each briefing, over the whole run; each of the third story's missions starts its own
-// counters afresh). Each row names what its byte needs.
+// counters afresh). Each row names what its byte needs. A row with every target comes to the
+// ending's stage from the briefing, which counts the targets the run's clears recorded: every
+// stage of the story left by its door with each of its targets, as the data set holds them,
+// broken (the ending's own stage, left by its scene, records none).
 struct UnlockRoad {
   const char* name;
   int byte;
@@ -112,6 +118,7 @@ struct UnlockRoad {
   bool missionsWellDone;     // the third story: every earlier mission's result 100
   std::vector<int> earlier;  // granted by earlier clears
   std::vector<int> granted;  // in the order shown
+  bool everyTarget = false;  // the first two stories: `targets` counted by the briefing
 };
 
 class UnlockRoadTest : public NoticeTest, public ::testing::WithParamInterface<UnlockRoad> {
@@ -149,6 +156,21 @@ TEST_P(UnlockRoadTest, ACampaignsEndGrantsTheUnlock) {
   game.shell.difficulty = static_cast<uint8_t>(c.difficulty);
   for (int byte : c.earlier) game.files.prefsFile[byte] = 1;
   game.mission.openingScenePending = 0;
+  if (c.everyTarget) {
+    const dataset::StageFamily family = c.character == 0 ? dataset::StageFamily::kFirstStory : dataset::StageFamily::kSecondStory;
+    for (const dataset::StageInfo& s : dataset::BuiltInStages()) {
+      if (s.family != family || (s.area == 7 && s.index == 7)) continue;
+      const std::string record = dataset::StageRecord(s);
+      const int targets = stage_route::StageMap(reinterpret_cast<const uint8_t*>(record.data())).TargetCount();
+      game.files.saveRecord[save_layout::BestTargets(s.area, s.index)] = static_cast<uint8_t>(targets);
+    }
+    game.shell.nextArea = 7;
+    game.shell.nextSubStage = 7;
+    game.briefing.Create();
+    Enter(STATE_BRIEFING_MAP);
+    Frame();
+    EXPECT_EQ(game.shell.targetsDestroyed, c.targets) << "counted at the briefing before the ending's stage";
+  }
   if (c.character == 2) {
     // Her last mission: its goal a few steps on.
     WriteData("bin/k_1-24", stage.Tile(8, kFloorRow - 1, 99).bytes());
@@ -169,7 +191,7 @@ TEST_P(UnlockRoadTest, ACampaignsEndGrantsTheUnlock) {
   ASSERT_EQ(game.shell.gameState, c.character == 2 ? STATE_STAGE_PLAY_MODE : STATE_STAGE_PLAY);
   Play({});  // the mission's first frame (the third character's start pose)
   PlayWhile([] { return player.action != player_action::kFree || game.shell.keyLatch != 0; }, {}, 200);
-  game.shell.targetsDestroyed = static_cast<uint16_t>(c.targets);
+  if (!c.everyTarget) game.shell.targetsDestroyed = static_cast<uint16_t>(c.targets);
   game.shell.detections = static_cast<uint16_t>(c.detections);
   game.shell.incapacitations = static_cast<uint16_t>(c.incapacitations);
   // Right until the goal is reached or the ending's scene has started.
@@ -206,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The first story's bonus gadgets: every one of its 152 targets for the stealth
         // camouflage; no detection, and fewer targets, for the endless ribbon; fewer than 11
         // incapacitations, with a detection and fewer targets, for the optical camouflage.
-        UnlockRoad{"FirstStoryStealth", 27, 0, 1, 152, 0, 0, false, {22, 15}, {27}},
+        UnlockRoad{"FirstStoryStealth", 27, 0, 1, 152, 0, 0, false, {22, 15}, {27}, true},
         UnlockRoad{"FirstStoryRibbon", 28, 0, 0, 151, 0, 0, false, {22, 15}, {28}},
         UnlockRoad{"FirstStoryOptical", 29, 0, 1, 100, 1, 10, false, {22, 15}, {29}},
         // The second story's: 80 targets; no detection; fewer than 11 incapacitations.
-        UnlockRoad{"SecondStoryStealth", 31, 1, 0, 80, 3, 20, false, {22, 15}, {31}},
+        UnlockRoad{"SecondStoryStealth", 31, 1, 0, 80, 3, 20, false, {22, 15}, {31}, true},
         UnlockRoad{"SecondStoryRibbon", 32, 1, 1, 79, 0, 30, false, {22, 15}, {32}},
         UnlockRoad{"SecondStoryOptical", 33, 1, 0, 40, 2, 10, false, {22, 15}, {33}},
         // The third story's: every mission's result 100 for the endless ribbon, then the
