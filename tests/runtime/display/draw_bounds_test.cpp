@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -44,6 +45,10 @@
 #include "runtime/image/surface_data.h"
 #include "runtime/softrender/polygon_vertex.h"
 #include "tests/support/display_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace draw_bounds {
 namespace {
@@ -617,9 +622,22 @@ struct Case {
   }
 };
 
+// The case being drawn, named when a sanitizer stops the run in it.
+const Case* g_drawing = nullptr;
+Path g_drawingPath = Path::kSoftware;
+
+[[maybe_unused]] void NameTheCaseDrawn() {
+  if (g_drawing) std::fprintf(stderr, "\nstopped while drawing: %s | %s\n", PathName(g_drawingPath), g_drawing->Name().c_str());
+}
+
 class Table {
  public:
-  Table(Started& started, Results* reference) : started_(started), reference_(reference) {}
+  Table(Started& started, Results* reference) : started_(started), reference_(reference) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(NameTheCaseDrawn);
+#endif
+  }
+  ~Table() { g_drawing = nullptr; }
 
   void All() {
     graphs_ = LoadGraphs(started_);
@@ -796,8 +814,11 @@ class Table {
       started_.device()->calls.clear();
       started_.device()->draws.clear();
     }
+    g_drawing = &c;
+    g_drawingPath = started_.path();
     const int result = e.draw(call);
     if (started_.path() == Path::kThreeD) rt::DrawingPath().SendDeviceBatch();
+    g_drawing = nullptr;
     SetDrawBlendMode(0, 0);
     SetDrawBright(255, 255, 255);
     if (started_.path() == Path::kThreeD) CheckDeviceDraws(c, call);
