@@ -164,13 +164,11 @@ void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int64_t x64,
   const int h = vertical ? glyph.width : glyph.height;
   const RECT bounds{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, target->width),
                     std::min(clip.bottom, target->height)};
-  RECT area{};
-  area.left = static_cast<int>(std::max<int64_t>(x64, bounds.left));
-  area.top = static_cast<int>(std::max<int64_t>(y64, bounds.top));
-  area.right = static_cast<int>(std::min<int64_t>(x64 + w, bounds.right));
-  area.bottom = static_cast<int>(std::min<int64_t>(y64 + h, bounds.bottom));
-  if (area.left >= area.right || area.top >= area.bottom) return;
-  // A glyph that reaches the target lies within its size of it.
+  const int64_t left = std::max<int64_t>(x64, bounds.left), top = std::max<int64_t>(y64, bounds.top);
+  const int64_t right = std::min<int64_t>(x64 + w, bounds.right), bottom = std::min<int64_t>(y64 + h, bounds.bottom);
+  if (left >= right || top >= bottom) return;
+  // A glyph that reaches the target lies within its size of it: every value is an int.
+  const RECT area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
   const int x = static_cast<int>(x64), y = static_cast<int>(y64);
   if (paint->target != target) PrepareGlyphPaint(target, ink, paint);
   if (glyph.bitsPerPixel != 1 && !paint->shadesReady) PrepareGlyphShades(ink, paint);

@@ -62,9 +62,9 @@ using testing_support::WriteFileBytes;
 
 constexpr int kScreenW = 64, kScreenH = 48;
 constexpr int kPictureW = 10, kPictureH = 8;
-// A picture larger than the screen (and than the device's work surfaces, which are the
-// screen's size).
-constexpr int kLargeW = 100, kLargeH = 70;
+// A picture taller than the screen, and than the device's work surfaces, which are the
+// screen's size (one no wider than the screen is kept in video memory, and read through them).
+constexpr int kLargeW = 60, kLargeH = 110;
 // The parent of the drawn part holds the part's pixels with this margin of another colour.
 constexpr int kFrame = 3;
 constexpr int kMax = INT_MAX, kMin = INT_MIN;
@@ -250,10 +250,10 @@ const char* KindName(Kind k) {
     case Kind::kPlain: return "2D graph";
     case Kind::kAlpha: return "2D graph with alpha";
     case Kind::kPart: return "part of a 2D graph";
-    case Kind::kLarge: return "2D graph larger than the screen";
+    case Kind::kLarge: return "2D graph taller than the screen";
     case Kind::kTexture: return "texture graph";
     case Kind::kTexturePart: return "part of a texture graph";
-    case Kind::kTextureLarge: return "texture graph larger than the screen";
+    case Kind::kTextureLarge: return "texture graph taller than the screen";
     case Kind::kNone: return "no graph";
   }
   return "?";
@@ -418,7 +418,6 @@ int DrawStrip(const Call& k, float low, float high, int graph) {
 struct Entry {
   const char* name;
   bool takesGraph;
-  bool ordersMatter;  // false: only the first corners matter, the other orders add nothing
   int (*draw)(const Call&);
   Footprint (*footprint)(const Call&);
   // A polygon (a thick line is one) is tinted by its vertex colours on the software screens
@@ -437,39 +436,39 @@ bool CentreOnly(const Call& k) { return Radius(k) == 0; }
 uint32_t Colour(const Call& k) { return GetColor(230, 120 + (k.variant * 13) % 100, 40); }
 
 const Entry kEntries[] = {
-    {"DrawGraph", true, false, [](const Call& k) { return DrawGraph(k.c.x1, k.c.y1, k.graph, k.transparent); },
+    {"DrawGraph", true, [](const Call& k) { return DrawGraph(k.c.x1, k.c.y1, k.graph, k.transparent); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + k.w, int64_t{k.c.y1} + k.h); }},
-    {"DrawTurnGraph", true, false,
+    {"DrawTurnGraph", true,
      [](const Call& k) { return rt::DrawTurnGraph(k.c.x1, k.c.y1, k.graph, k.transparent); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + k.w, int64_t{k.c.y1} + k.h); }},
-    {"DrawRectGraph", true, true,
+    {"DrawRectGraph", true,
      [](const Call& k) {
        return DrawRectGraph(k.c.x1, k.c.y1, 2, 1, Clamp32(int64_t{k.c.x2} - k.c.x1), Clamp32(int64_t{k.c.y2} - k.c.y1),
                             k.graph, k.transparent, 0);
      },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawRectGraph mirrored, the rectangle over the graph's edges", true, true,
+    {"DrawRectGraph mirrored, the rectangle over the graph's edges", true,
      [](const Call& k) {
        return DrawRectGraph(k.c.x1, k.c.y1, -3, -2, Clamp32(int64_t{k.c.x2} - k.c.x1),
                             Clamp32(int64_t{k.c.y2} - k.c.y1), k.graph, k.transparent, 1);
      },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawGraphStretched", true, true,
+    {"DrawGraphStretched", true,
      [](const Call& k) { return DrawGraphStretched(k.c.x1, k.c.y1, k.c.x2, k.c.y2, k.graph, k.transparent); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawRectGraphStretched", true, true,
+    {"DrawRectGraphStretched", true,
      [](const Call& k) {
        return DrawRectGraphStretched(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 2, 1, k.w - 4, k.h - 3, k.graph,
                                      k.transparent);
      },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawRectGraphStretched, the rectangle over the graph's edges", true, true,
+    {"DrawRectGraphStretched, the rectangle over the graph's edges", true,
      [](const Call& k) {
        return DrawRectGraphStretched(k.c.x1, k.c.y1, k.c.x2, k.c.y2, -3, -2, k.w + 6, k.h + 4, k.graph,
                                      k.transparent);
      },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawGraphRotated", true, true,
+    {"DrawGraphRotated", true,
      [](const Call& k) {
        return DrawGraphRotated(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Scale(k),
                                kAngles[k.variant % 6], k.graph, k.transparent, k.variant % 2);
@@ -479,21 +478,21 @@ const Entry kEntries[] = {
        const int64_t r = reach > 1e12 ? int64_t{1} << 40 : static_cast<int64_t>(reach);
        return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r);
      }},
-    {"DrawGraphQuadF", true, true, [](const Call& k) { return DrawQuad(k, false); },
+    {"DrawGraphQuadF", true, [](const Call& k) { return DrawQuad(k, false); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }},
-    {"DrawGraphQuadF twisted", true, true, [](const Call& k) { return DrawQuad(k, true); },
+    {"DrawGraphQuadF twisted", true, [](const Call& k) { return DrawQuad(k, true); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }},
-    {"DrawPolygon2D with a graph", true, true, [](const Call& k) { return DrawStrip(k, 0.0f, 1.0f, k.graph); },
+    {"DrawPolygon2D with a graph", true, [](const Call& k) { return DrawStrip(k, 0.0f, 1.0f, k.graph); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }, true},
-    {"DrawPolygon2D with a graph, coordinates past its edges", true, true,
+    {"DrawPolygon2D with a graph, coordinates past its edges", true,
      [](const Call& k) { return DrawStrip(k, -0.5f, 1.5f, k.graph); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }, true},
-    {"DrawPolygon2D without a graph", false, true,
+    {"DrawPolygon2D without a graph", false,
      [](const Call& k) { return DrawStrip(k, 0.0f, 1.0f, rt::kPolygonNoTexture); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }, true},
-    {"DrawLine", false, true, [](const Call& k) { return DrawLine(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k)); },
+    {"DrawLine", false, [](const Call& k) { return DrawLine(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k)); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }},
-    {"DrawLine three pixels thick", false, true,
+    {"DrawLine three pixels thick", false,
      [](const Call& k) { return rt::DrawLineImpl(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 3); },
      [](const Call& k) {
        // A line without length has no direction to lay its width across: it is refused, not
@@ -501,13 +500,13 @@ const Entry kEntries[] = {
        if (k.c.x1 == k.c.x2 && k.c.y1 == k.c.y2) return Footprint{};
        return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 3);
      }, true},
-    {"DrawBox filled", false, true,
+    {"DrawBox filled", false,
      [](const Call& k) { return DrawBox(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 1); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawBox outline", false, true,
+    {"DrawBox outline", false,
      [](const Call& k) { return DrawBox(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 0); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
-    {"DrawCircle filled", false, true,
+    {"DrawCircle filled", false,
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 1);
      },
@@ -516,7 +515,7 @@ const Entry kEntries[] = {
        return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
      },
      false, CentreOnly},
-    {"DrawCircle outline", false, true,
+    {"DrawCircle outline", false,
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 0);
      },
@@ -525,15 +524,15 @@ const Entry kEntries[] = {
        return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
      },
      false, CentreOnly},
-    {"DrawPixel", false, false, [](const Call& k) { return DrawPixel(k.c.x1, k.c.y1, Colour(k)); },
+    {"DrawPixel", false, [](const Call& k) { return DrawPixel(k.c.x1, k.c.y1, Colour(k)); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 1, int64_t{k.c.y1} + 1); }},
-    {"DrawString", false, false,
+    {"DrawString", false,
      [](const Call& k) { return DrawString(k.c.x1, k.c.y1, "Ab\x8a\xbf!", Colour(k), GetColor(0, 0, 255)); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 100, int64_t{k.c.y1} + 24); }},
-    {"DrawFormatString", false, false,
+    {"DrawFormatString", false,
      [](const Call& k) { return DrawFormatString(k.c.x1, k.c.y1, Colour(k), "%d:%s", k.variant, "xy"); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 100, int64_t{k.c.y1} + 24); }},
-    {"DrawKeyInputString", false, false, [](const Call& k) { return DrawKeyInputString(k.c.x1, k.c.y1, k.keyInput); },
+    {"DrawKeyInputString", false, [](const Call& k) { return DrawKeyInputString(k.c.x1, k.c.y1, k.keyInput); },
      [](const Call&) { return Footprint{}; }},
 };
 
@@ -553,7 +552,7 @@ const char* TargetName(TargetKind t) {
     case TargetKind::kBackWhole: return "the back screen";
     case TargetKind::kScreenGraph: return "a screen-sized graph, a smaller draw area";
     case TargetKind::kPartOfGraph: return "a part of a graph";
-    case TargetKind::kLargeGraph: return "a graph larger than the screen, a smaller draw area";
+    case TargetKind::kLargeGraph: return "a graph taller than the screen, a smaller draw area";
     case TargetKind::kNarrowArea: return "the back screen, a draw area one pixel wide";
     case TargetKind::kMaskedBack: return "the back screen under a mask";
     case TargetKind::kFront: return "the front screen of a window away from the desktop's corner";
@@ -775,9 +774,8 @@ class Table {
         }
       }
       for (size_t p = 0; p < places.size(); ++p) {
-        // Each place comes in four orders of its corners, which a draw at a point reads as
-        // four points.
-        if (!e.ordersMatter && p % 4 != 0) continue;
+        // Each place comes in four orders of its corners (a draw at a point takes them as
+        // four points).
         if ((p / 4) % target.every != 0) continue;
         ++index;
         uint64_t plainHash = 0;
