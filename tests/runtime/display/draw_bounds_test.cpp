@@ -710,7 +710,10 @@ class Table {
         EXPECT_EQ(rt::SetDrawArea(kNarrow.left, kNarrow.top, kNarrow.right, kNarrow.bottom), 0);
         target.area = open = kNarrow;
         break;
-      default: break;
+      default:
+        // The area goes back to the whole target (a target of the same size keeps the last).
+        EXPECT_EQ(rt::SetDrawArea(0, 0, kScreenW, kScreenH), 0);
+        break;
     }
     // The whole back screen and the screen-sized graph take every place and every graph; the
     // other targets every second or third place, and the small graphs.
