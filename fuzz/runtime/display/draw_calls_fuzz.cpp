@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,6 @@
 #include "runtime/image/graph_table.h"
 #include "runtime/softrender/polygon_vertex.h"
 #include "tests/support/headless_runtime.h"
-#include "tests/support/image_fixture.h"
 
 namespace {
 
@@ -39,28 +39,70 @@ using fuzz_input::Input;
 // Each input draws this many calls at most, so that an input stays quick.
 constexpr int kMaxCalls = 160;
 
-// The pictures the inputs load, written once into the runtime's working folder: a sprite
-// with the transparent colour in it, the same with alpha, one larger than the small screen,
-// and one whose parts the inputs cut.
+// The pictures the inputs load, written into the runtime's working folder: a sprite with
+// the transparent colour in it, the same with an alpha picture beside it (loaded with it),
+// one larger than the small screen and taller than the larger one, and one whose parts the
+// inputs cut.
 struct PictureFile {
   const char* name;
   int width, height;
   bool alpha;
 };
-constexpr PictureFile kPictures[] = {
-    {"sprite.png", 10, 8, false}, {"alpha.png", 12, 9, true}, {"large.png", 180, 130, false}, {"sheet.png", 40, 24, false}};
+constexpr PictureFile kPictures[] = {{"sprite.bmp", 10, 8, false},
+                                     {"alpha.bmp", 12, 9, true},
+                                     {"large.bmp", 100, 130, false},
+                                     {"sheet.bmp", 40, 24, false}};
 
-testing_support::Picture MakeSprite(const PictureFile& f) {
-  testing_support::Picture p{f.width, f.height, std::vector<testing_support::Rgba>(static_cast<size_t>(f.width) * f.height)};
-  for (int y = 0; y < f.height; ++y) {
-    for (int x = 0; x < f.width; ++x) {
-      const bool key = (x * 3 + y) % 7 == 0;
-      p.At(x, y) = key ? testing_support::Rgba{0, 0, 0, 255}
-                       : testing_support::Rgba{uint8_t(x * 13 + 40), uint8_t(y * 29 + 20), uint8_t(200 - x * 3),
-                                               uint8_t(f.alpha ? 30 + (x * 7 + y * 11) % 220 : 255)};
+void Put16(std::string& out, uint32_t v) { out += {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A 24-bit picture file, rows from the bottom up, of pixel(x, y) as 0xRRGGBB.
+template <class Pixel>
+std::string Bmp(int width, int height, Pixel pixel) {
+  const uint32_t row = static_cast<uint32_t>(width * 3 + 3) & ~3u;
+  std::string out = "BM";
+  Put32(out, 54 + row * height);
+  Put32(out, 0);
+  Put32(out, 54);
+  for (uint32_t v : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) Put32(out, v);
+  Put16(out, 1);
+  Put16(out, 24);
+  for (uint32_t v : {0u, row * height, 2835u, 2835u, 0u, 0u}) Put32(out, v);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string line(row, '\0');
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = pixel(x, y);
+      line[x * 3] = char(c & 0xFF), line[x * 3 + 1] = char((c >> 8) & 0xFF), line[x * 3 + 2] = char(c >> 16);
     }
+    out += line;
   }
-  return p;
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+void WritePictures(const testing_support::ScopedTempDir& dir) {
+  for (const PictureFile& f : kPictures) {
+    WriteFile(dir.File(f.name), Bmp(f.width, f.height, [](int x, int y) -> uint32_t {
+                if ((x * 3 + y) % 7 == 0) return 0;  // the transparent colour
+                return uint32_t((x * 13 + 40) & 0xFF) << 16 | uint32_t((y * 29 + 20) & 0xFF) << 8 | uint32_t((200 - x * 3) & 0xFF);
+              }));
+    if (!f.alpha) continue;
+    std::string name = f.name;
+    name.insert(name.find('.'), "_a");
+    WriteFile(dir.File(name), Bmp(f.width, f.height, [](int x, int y) {
+                const uint32_t a = 30 + (x * 7 + y * 11) % 220;
+                return a << 16 | a << 8 | a;
+              }));
+  }
 }
 
 platform::FakeGlyphSource& Glyphs() {
@@ -85,11 +127,7 @@ class Session {
     if (path == Path::kDeviceSoftware) SetSoftwareRenderRequest(1);
     started_ = InitLibrary() == 0;
     if (started_) SetDrawScreen(kDrawScreenBack);
-    for (const PictureFile& f : kPictures) {
-      testing_support::PngOptions options;
-      if (f.alpha) options.colorType = 6;
-      testing_support::WriteFileBytes(runtime_->dir().File(f.name), testing_support::MakePng(MakeSprite(f), options));
-    }
+    WritePictures(runtime_->dir());
   }
   ~Session() {
     runtime_.reset();
@@ -166,7 +204,7 @@ void Call(Input& in, Model& m) {
       const int which = in.Small(static_cast<int>(std::size(kPictures)) + 1);
       const int not3D = in.Small(2);
       const int graph =
-          LoadGraph(which < static_cast<int>(std::size(kPictures)) ? kPictures[which].name : "none.png", not3D);
+          LoadGraph(which < static_cast<int>(std::size(kPictures)) ? kPictures[which].name : "none.bmp", not3D);
       if (graph != -1) m.graphs.push_back(graph);
       break;
     }
