@@ -33,6 +33,7 @@
 #include "platform/window/window_fake.h"
 #include "runtime/api.h"
 #include "runtime/display/direct3d.h"
+#include "runtime/display/draw_path.h"
 #include "runtime/display/draw_primitives.h"
 #include "runtime/display/draw_state.h"
 #include "runtime/display/mask_screen.h"
@@ -83,15 +84,15 @@ const char* PathName(Path p) {
   return "?";
 }
 
-// The runtime started on one path, in a small window.
+// The runtime started on one path, in a small window (or one of the size given).
 class Started {
  public:
-  explicit Started(Path path) : path_(path) {
+  explicit Started(Path path, int width = kScreenW, int height = kScreenH) : path_(path) {
     if (path != Path::kSoftware) device_ = std::make_unique<platform::RecordingDisplayDevice>(path == Path::kThreeD);
     runtime_ = std::make_unique<HeadlessRuntime>();
     platform::SetDisplayDeviceOverride(device_.get());
     ChangeWindowMode(1);
-    SetScreenMode(kScreenW, kScreenH, 32, 60);
+    SetScreenMode(width, height, 32, 60);
     if (path == Path::kDeviceSoftware) SetSoftwareRenderRequest(1);
     started_ = InitLibrary() == 0 && SetDrawScreen(kDrawScreenBack) == 0;
   }
@@ -426,6 +427,8 @@ struct Entry {
   bool polygon = false;
   // Where the paths draw other pixels by their own rules (null: nowhere).
   bool (*pathsDiffer)(const Call&) = nullptr;
+  // The shape of the draw path the entry draws (kCount: none of them).
+  rt::PathShape shape = rt::PathShape::kCount;
 };
 
 int Radius(const Call& k) { return Clamp32((int64_t{k.c.x2} - k.c.x1) / 2); }
@@ -435,7 +438,7 @@ bool CentreOnly(const Call& k) { return Radius(k) == 0; }
 
 uint32_t Colour(const Call& k) { return GetColor(230, 120 + (k.variant * 13) % 100, 40); }
 
-const Entry kEntries[] = {
+constexpr Entry kEntries[] = {
     {"DrawGraph", true, [](const Call& k) { return DrawGraph(k.c.x1, k.c.y1, k.graph, k.transparent); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + k.w, int64_t{k.c.y1} + k.h); }},
     {"DrawTurnGraph", true,
@@ -491,7 +494,7 @@ const Entry kEntries[] = {
      [](const Call& k) { return DrawStrip(k, 0.0f, 1.0f, rt::kPolygonNoTexture); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }, true},
     {"DrawLine", false, [](const Call& k) { return DrawLine(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k)); },
-     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }},
+     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2, 1); }, false, nullptr, rt::PathShape::kLine},
     {"DrawLine three pixels thick", false,
      [](const Call& k) { return rt::DrawLineImpl(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 3); },
      [](const Call& k) {
@@ -502,10 +505,10 @@ const Entry kEntries[] = {
      }, true},
     {"DrawBox filled", false,
      [](const Call& k) { return DrawBox(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 1); },
-     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
+     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }, false, nullptr, rt::PathShape::kFillBox},
     {"DrawBox outline", false,
      [](const Call& k) { return DrawBox(k.c.x1, k.c.y1, k.c.x2, k.c.y2, Colour(k), 0); },
-     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }},
+     [](const Call& k) { return Box(k.c.x1, k.c.y1, k.c.x2, k.c.y2); }, false, nullptr, rt::PathShape::kLineBox},
     {"DrawCircle filled", false,
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 1);
@@ -514,7 +517,7 @@ const Entry kEntries[] = {
        const int64_t r = std::abs((int64_t{k.c.x2} - k.c.x1) / 2);
        return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
      },
-     false, CentreOnly},
+     false, CentreOnly, rt::PathShape::kCircle},
     {"DrawCircle outline", false,
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 0);
@@ -523,9 +526,10 @@ const Entry kEntries[] = {
        const int64_t r = std::abs((int64_t{k.c.x2} - k.c.x1) / 2);
        return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
      },
-     false, CentreOnly},
+     false, CentreOnly, rt::PathShape::kCircle},
     {"DrawPixel", false, [](const Call& k) { return DrawPixel(k.c.x1, k.c.y1, Colour(k)); },
-     [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 1, int64_t{k.c.y1} + 1); }},
+     [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 1, int64_t{k.c.y1} + 1); }, false, nullptr,
+     rt::PathShape::kPixel},
     {"DrawString", false,
      [](const Call& k) { return DrawString(k.c.x1, k.c.y1, "Ab\x8a\xbf!", Colour(k), GetColor(0, 0, 255)); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 100, int64_t{k.c.y1} + 24); }},
@@ -535,6 +539,18 @@ const Entry kEntries[] = {
     {"DrawKeyInputString", false, [](const Call& k) { return DrawKeyInputString(k.c.x1, k.c.y1, k.keyInput); },
      [](const Call&) { return Footprint{}; }},
 };
+
+// Every shape the draw path draws has its rows here, so that a new shape is drawn over every
+// edge and at the ends of the int range on every path as soon as the path has it.
+constexpr bool EachPathShapeHasARow() {
+  for (int shape = 0; shape < static_cast<int>(rt::PathShape::kCount); ++shape) {
+    bool found = false;
+    for (const Entry& e : kEntries) found = found || static_cast<int>(e.shape) == shape;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EachPathShapeHasARow(), "each shape of rt::PathShape (draw_path.h) takes a row in kEntries");
 
 // ---- The blend settings, taken in turn ----
 
@@ -918,6 +934,64 @@ TEST(DrawBounds, EveryDrawStaysInsideItsSourceAndTargetOnEveryPath) {
     table.All();
     RecordProperty(PathName(path), table.outcome().cases);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The stretched draws of the report, on the game's screen: a 20 x 12 graph drawn mirrored
+// with its corners bottom first, far past the bottom, and a rectangle of a 294 x 113 graph
+// drawn mirrored past the bottom. In every blend mode the device's surfaces and the device
+// with its 3D side draw the software display's pixels (they read only the graph's), and the
+// mirrored picture shows its bottom row on top.
+TEST(DrawBounds, TheReportedMirroredStretchesDrawWhatTheSoftwareDisplayDraws) {
+  struct Reported {
+    const char* what;
+    int (*draw)(int small, int large);
+  };
+  const Reported kReported[] = {
+      {"DrawGraphStretched(0, 650, 800, -50)", [](int g, int) { return DrawGraphStretched(0, 650, 800, -50, g, 0); }},
+      {"DrawGraphStretched(0, 1267, 300, -96)", [](int g, int) { return DrawGraphStretched(0, 1267, 300, -96, g, 0); }},
+      {"DrawRectGraphStretched(100, 700, 0, 0, 28, 47, 47, 58)",
+       [](int, int g) { return DrawRectGraphStretched(100, 700, 0, 0, 28, 47, 47, 58, g, 1); }},
+  };
+  const Picture small = Sprite(false, 20, 12), large = Sprite(false, 294, 113);
+  std::vector<uint64_t> reference;
+  for (Path path : {Path::kSoftware, Path::kSurfaces, Path::kThreeD}) {
+    SCOPED_TRACE(PathName(path));
+    Started started(path, 800, 600);
+    ASSERT_TRUE(started.started());
+    WriteFileBytes(started.dir().File("a.png"), MakePng(small));
+    WriteFileBytes(started.dir().File("b.png"), MakePng(large));
+    const int a = LoadGraph("a.png", 1), b = LoadGraph("b.png", 1);
+    ASSERT_NE(a, -1);
+    ASSERT_NE(b, -1);
+    const Store store = Store::OfBackScreen(started.device());
+    std::vector<uint32_t> background(800 * 600), after;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) background[static_cast<size_t>(y) * 800 + x] = BackgroundPixel(x, y);
+    }
+    size_t next = 0;
+    for (size_t call = 0; call < std::size(kReported); ++call) {
+      const Reported& r = kReported[call];
+      for (const Blend& blend : kBlends) {
+        store.Write(background);
+        SetDrawBlendMode(blend.mode, blend.param);
+        EXPECT_EQ(r.draw(a, b), 0) << r.what << ", blend " << blend.mode << "," << blend.param;
+        SetDrawBlendMode(0, 0);
+        store.Read(&after);
+        if (path == Path::kSoftware) {
+          reference.push_back(Hash(after));
+          if (call == 0 && blend.mode == 0) {
+            // The screen's top row lies 50 of the 700 rows down the mirrored picture: its
+            // bottom row.
+            const Rgba p = small.At(0, 11);
+            EXPECT_EQ(after[5] & kColourBits, uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+          }
+        } else {
+          EXPECT_EQ(Hash(after), reference[next]) << r.what << ", blend " << blend.mode << "," << blend.param;
+        }
+        ++next;
+      }
+    }
   }
 }
 
