@@ -2,19 +2,25 @@
 // draw area by one pixel and by far, wholly outside it, at the ends of the int range), reads
 // only its source's pixels and writes only its target's, on every path a draw takes: the
 // software display, the software screens copied onto a display device, the device's surfaces
-// drawn through the raster routines, and the device with its 3D side (the recording device).
-// Run under the sanitizers, a read or write past a source or target is caught where it
-// happens; besides, each case checks what the sanitizers cannot see:
+// drawn through the raster routines, and the device with its 3D side (the recording device);
+// from every graph kind (2D, with alpha, a part of a graph, taller than the screen, textures)
+// onto every target (the back screen, a screen-sized graph, a part of a graph, a graph taller
+// than the screen, a draw area one pixel wide, the back screen under a mask, the front screen
+// of a window away from the desktop's corner), the blend modes and the bright colour taken in
+// turn. Run under the sanitizers, a read or write past a source or target is caught where it
+// happens (and the case being drawn is named); besides, each case checks what the sanitizers
+// cannot see:
 //   - the target's pixels outside the draw area (and those a mask protects) keep their values;
-//   - a draw that lands wholly outside the draw area changes nothing and returns 0 (or -1
-//     where the prepared path of the stretched draw says so);
+//   - a draw that lands wholly outside the draw area changes nothing, and returns 0 (on the
+//     device's surfaces and its 3D side 0 or -1: there an empty prepared rectangle refuses);
 //   - a part of a graph (a derived graph, its parent's pixels around it in a colour of its
-//     own) draws exactly what a graph of the same pixels draws: nothing of the parent around
-//     the part shows;
-//   - each path draws in software the same pixels as the software display;
+//     own) draws exactly what a graph of the same pixels draws: nothing of the parent shows;
+//   - each path draws in software the same pixels as the software display (a polygon aside:
+//     the software screens tint it by its vertex colours, prepared targets do not);
 //   - on the 3D side every vertex is a number, and a graph's texture coordinates stay inside
-//     the rectangle its piece holds in its texture.
-// The screen is small, so that the thousands of cases stay quick under the sanitizers.
+//     the rectangles its pieces hold in their textures.
+// The screen is small, so that the cases (about a quarter of a million) stay quick under the
+// sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
