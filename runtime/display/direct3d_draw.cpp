@@ -159,7 +159,7 @@ void EmitPlacedPiece(const Piece& p, float originX, float originY, float sx, flo
 }
 
 // The area test of a placed rectangle: 1 inside, 0 outside, -1 partly inside.
-int AreaTest(int left, int top, int right, int bottom) {
+int AreaTest(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   const RECT& a = GetDrawState().drawArea;
   if (left >= a.left && top >= a.top && right <= a.right && bottom <= a.bottom) return 1;
   if (right <= a.left || bottom <= a.top || top >= a.bottom || left >= a.right) return 0;
@@ -213,8 +213,9 @@ int G_D3D_DrawGraph(float x, float y, const GraphRecord* graph, int transparent,
   if (!GraphDrawReady(graph, &first)) return -1;
   const RECT& o = GetDrawState().frontClientRect;
   const float X = x - kHalfPixel + static_cast<float>(o.left), Y = y - kHalfPixel + static_cast<float>(o.top);
-  const int ix = intFlag ? static_cast<int>(x) : FloatToInt(x), iy = intFlag ? static_cast<int>(y) : FloatToInt(y);
-  const int test = AreaTest(ix, iy, ix + graph->width, iy + graph->height);
+  // Whole coordinates came as ints; near the ends of their range the float may lie past them.
+  const int ix = FloatToInt(x), iy = FloatToInt(y);
+  const int test = AreaTest(ix, iy, int64_t{ix} + graph->width, int64_t{iy} + graph->height);
   if (test == 0) return 0;
   G_D3D_BeginScene();
   Prepare(first, (transparent ? kFlagTransparent : 0) | (intFlag ? kFlagWholePixels : 0) | ZFlag());

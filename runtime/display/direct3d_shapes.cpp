@@ -43,6 +43,10 @@ void EndShape() {
   if (g_d3d.d3dFrontScreenTarget) G_D3D_EndScene();
 }
 
+// A coordinate moved by the front screen's offset, as the vertices take it: worked out in
+// double, where no coordinate and offset overflow.
+float At(int coordinate, double offset) { return static_cast<float>(coordinate + offset); }
+
 void Put(Vertex2D* v, float x, float y, uint32_t color) {
   v->x = x;
   v->y = y;
@@ -61,8 +65,8 @@ int G_D3D_DrawFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (!BeginShape()) return -1;
   const uint32_t c = ShapeColor(color);
   const RECT& o = GetDrawState().frontClientRect;
-  const float X1 = static_cast<float>(rect.left + o.left), Y1 = static_cast<float>(rect.top + o.top);
-  const float X2 = static_cast<float>(rect.right + o.left), Y2 = static_cast<float>(rect.bottom + o.top);
+  const float X1 = At(rect.left, o.left), Y1 = At(rect.top, o.top);
+  const float X2 = At(rect.right, o.left), Y2 = At(rect.bottom, o.top);
   auto* v = static_cast<Vertex2D*>(G_D3D_ReserveVertices(PrimitiveKind::kTriangleList, 6));
   if (!v) return -1;
   // With flat shading a triangle takes its first vertex's colour.
@@ -82,13 +86,13 @@ int G_D3D_DrawLine(int x1, int y1, int x2, int y2, uint32_t color) {
   if (!BeginShape()) return -1;
   const uint32_t c = ShapeColor(color);
   const RECT& o = GetDrawState().frontClientRect;
-  float ex = static_cast<float>(x2 + o.left), ey = static_cast<float>(y2 + o.top);
+  float ex = At(x2, o.left), ey = At(y2, o.top);
   // The last pixel is left out.
   if (x1 == x2) ey += y2 > y1 ? -0.1f : 0.1f;
   if (y1 == y2) ex += x2 > x1 ? -0.1f : 0.1f;
   auto* v = static_cast<Vertex2D*>(G_D3D_ReserveVertices(PrimitiveKind::kLineList, 2));
   if (!v) return -1;
-  Put(v + 0, static_cast<float>(x1 + o.left), static_cast<float>(y1 + o.top), c);
+  Put(v + 0, At(x1, o.left), At(y1, o.top), c);
   Put(v + 1, ex, ey, c);
   EndShape();
   return 0;
@@ -103,8 +107,8 @@ int G_D3D_DrawLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   if (!BeginShape()) return -1;
   const uint32_t c = ShapeColor(color);
   const RECT& o = GetDrawState().frontClientRect;
-  const float X1 = static_cast<float>(x1 + o.left), Y1 = static_cast<float>(y1 + o.top);
-  const float X2 = static_cast<float>(x2 - 1 + o.left), Y2 = static_cast<float>(y2 - 1 + o.top);
+  const float X1 = At(x1, o.left), Y1 = At(y1, o.top);
+  const float X2 = At(x2, o.left - 1.0), Y2 = At(y2, o.top - 1.0);
   if (X1 == X2 || Y1 == Y2) {
     // A box one pixel high or wide is one line: four edges would light its pixels twice,
     // and the left edge of a one-pixel box would run back above it.
@@ -147,7 +151,7 @@ int G_D3D_DrawPixel(int x, int y, uint32_t color) {
   const RECT& o = GetDrawState().frontClientRect;
   auto* v = static_cast<Vertex2D*>(G_D3D_ReserveVertices(PrimitiveKind::kPointList, 1));
   if (!v) return -1;
-  Put(v, static_cast<float>(x + o.left), static_cast<float>(y + o.top), c);
+  Put(v, At(x, o.left), At(y, o.top), c);
   EndShape();
   return 0;
 }

@@ -49,20 +49,23 @@ int DrawPath::PutPieceByHandle(int x, int y, int pieceHandle, int transparent) {
 
 int DrawPath::PutLineBox(int x1, int y1, int x2, int y2, uint32_t color) {
   const RECT box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  // The last column and row inside the box (at the smallest int, the box's own edge).
+  const int last = Clamp32(int64_t{box.right} - 1), bottom = Clamp32(int64_t{box.bottom} - 1);
   const int32_t param = GetDrawState().blendParam;
   const LineRecord lines[4] = {
-      {box.left, box.top, box.right - 1, box.top, color, param},
-      {box.right - 1, box.top, box.right - 1, box.bottom - 1, color, param},
-      {box.right - 1, box.bottom - 1, box.left, box.bottom - 1, color, param},
-      {box.left, box.bottom - 1, box.left, box.top, color, param},
+      {box.left, box.top, last, box.top, color, param},
+      {last, box.top, last, bottom, color, param},
+      {last, bottom, box.left, bottom, color, param},
+      {box.left, bottom, box.left, box.top, color, param},
   };
   return PutLineList(lines, 4);
 }
 
+RECT DrawPath::PixelBox(int x, int y) { return RECT{x, y, Clamp32(int64_t{x} + 1), Clamp32(int64_t{y} + 1)}; }
+
 RECT DrawPath::LineBox(int x1, int y1, int x2, int y2) {
-  const int right = std::max(x1, x2), bottom = std::max(y1, y2);
-  return RECT{std::min(x1, x2), std::min(y1, y2), right == INT32_MAX ? INT32_MAX : right + 1,
-              bottom == INT32_MAX ? INT32_MAX : bottom + 1};
+  return RECT{std::min(x1, x2), std::min(y1, y2), Clamp32(int64_t{std::max(x1, x2)} + 1),
+              Clamp32(int64_t{std::max(y1, y2)} + 1)};
 }
 
 RECT DrawPath::CircleBox(int x, int y, int radius) {

@@ -94,7 +94,7 @@ class DrawPath {
   // The shapes (PathShape): each is its software raster routine run by DrawShape over the
   // pixels it may touch; a path that draws a shape otherwise overrides it.
   virtual int PutPixel(int x, int y, uint32_t color) {
-    return DrawShape<PathShape::kPixel>(RECT{x, y, x + 1, y + 1}, color,
+    return DrawShape<PathShape::kPixel>(PixelBox(x, y), color,
                                         [&](MEMIMG* image, uint32_t c) { DrawPixelMemImg(image, x, y, c); });
   }
   virtual int PutFillBox(int x1, int y1, int x2, int y2, uint32_t color) {
@@ -179,6 +179,7 @@ class DrawPath {
   // be drawn (no screens). EndShape puts the image where it belongs.
   virtual MEMIMG* BeginShape(const RECT&, uint32_t*) { return nullptr; }
   virtual void EndShape() {}
+  static RECT PixelBox(int x, int y);
   static RECT LineBox(int x1, int y1, int x2, int y2);
   static RECT CircleBox(int x, int y, int radius);
 };

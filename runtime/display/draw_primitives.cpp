@@ -204,7 +204,9 @@ int DrawGraphQuadF(float x1, float y1, float x2, float y2, float x3, float y3, f
     minX = std::min(minX, SaturateToInt(xs[i])), maxX = std::max(maxX, SaturateToInt(xs[i]));
     minY = std::min(minY, SaturateToInt(ys[i])), maxY = std::max(maxY, SaturateToInt(ys[i]));
   }
-  const RECT dirty{minX, minY, maxX, maxY};
+  // Both ends of each span of the two triangles are drawn: the rectangle reaches one column
+  // past the largest x (the bottom corner's row is not drawn).
+  const RECT dirty{minX, minY, SaturateToInt(static_cast<double>(maxX) + 1), maxY};
   return RunDraw(dirty, [&] {
     if (record->create.use3D) {
       return D3DDrawOnTarget(

@@ -5,6 +5,16 @@
 #include "runtime/display/screen_format.h"
 
 namespace rt {
+namespace {
+
+// Whether a rectangle of the given size fits a work surface copied to at (0, 0): a larger
+// one would be cut there, and a draw would read or write past what the copy holds.
+bool FitsWorkSurface(platform::DisplayDevice* device, platform::DeviceSurface* work, int width, int height) {
+  const platform::SurfaceInfo info = device->Describe(work);
+  return width <= info.width && height <= info.height;
+}
+
+}  // namespace
 
 int SurfacesDrawPath::BeginSoftDraw(const Surface2D* source, int allowDirect, const RECT* sourceRect,
                                     const RECT* destRect, int colourOnly, uint32_t* colour1, uint32_t* colour2) {
@@ -53,6 +63,12 @@ int SurfacesDrawPath::BeginSoftDraw(const Surface2D* source, int allowDirect, co
     const int width = sd.workRect.right - sd.workRect.left;
     const int height = sd.workRect.bottom - sd.workRect.top;
     sd.targetViaWork = (targetVideo && blending) || (sd.convertTarget && (blending || !colourOnly));
+    // A rectangle larger than the work surface is drawn on in place, where no conversion is
+    // needed; else it cannot be drawn.
+    if (sd.targetViaWork && !FitsWorkSurface(device, out.workSurface, width, height)) {
+      if (sd.convertTarget) return -1;
+      sd.targetViaWork = 0;
+    }
     platform::LockedPixels locked;
     if (sd.targetViaWork) {
       if (CopySurfaceRect(out.workSurface, target.targetSurface, 0, 0, &sd.workRect, -1) != 0) return -1;
@@ -91,6 +107,10 @@ int SurfacesDrawPath::BeginSoftDraw(const Surface2D* source, int allowDirect, co
   } else {
     return -1;
   }
+  // Nothing outside the prepared rectangle can be drawn on while the draw runs.
+  sd.savedDrawArea = state.drawArea;
+  sd.drawAreaNarrowed = 1;
+  GetDrawState().drawArea = sd.drawRect;
 
   if (!sourceData) return 0;
   if (sourceData->software) {
@@ -107,6 +127,14 @@ int SurfacesDrawPath::BeginSoftDraw(const Surface2D* source, int allowDirect, co
   platform::LockedPixels locked;
   const int width = onStore.right - onStore.left;
   const int height = onStore.bottom - onStore.top;
+  // A source larger than the work surface is read in place, where no conversion is needed.
+  if (sd.sourceViaWork && !FitsWorkSurface(device, out.workSurface2, width, height)) {
+    if (sd.convertTarget) {
+      EndSoftDraw();
+      return -1;
+    }
+    sd.sourceViaWork = 0;
+  }
   if (sd.sourceViaWork) {
     const platform::Rect area{0, 0, width, height};
     if (CopySurfaceRect(out.workSurface2, sourceData->surface, 0, 0, &onStore, -1) != 0 ||
@@ -163,6 +191,7 @@ int SurfacesDrawPath::EndSoftDraw() {
       CopySurfaceRect(sd.workSurface, out.workSurface, sd.workRect.left, sd.workRect.top, &back, -1);
     }
   }
+  if (sd.drawAreaNarrowed) GetDrawState().drawArea = sd.savedDrawArea;
   sd = SoftDrawState{};
   return 0;
 }

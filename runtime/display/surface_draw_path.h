@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <tuple>
-#include <utility>
 
 #include "platform/system/clock.h"
 #include "runtime/core/window.h"
@@ -57,7 +55,8 @@ class SurfacesDrawPath : public DrawPath {
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
       }
     }
-    const RECT box{ToPixel(minX) - 1, ToPixel(minY) - 1, ToPixel(maxX) + 1, ToPixel(maxY) + 1};
+    const RECT box{Clamp32(int64_t{ToPixel(minX)} - 1), Clamp32(int64_t{ToPixel(minY)} - 1),
+                   Clamp32(int64_t{ToPixel(maxX)} + 1), Clamp32(int64_t{ToPixel(maxY)} + 1)};
     const RECT whole{0, 0, piece ? piece->width : 0, piece ? piece->height : 0};
     if (BeginSoftDraw(piece, 0, piece ? &whole : nullptr, &box, 0, nullptr, nullptr) < 0) return -1;
     const SoftDrawState& prepared = GetSoftDrawState();
@@ -74,10 +73,11 @@ class SurfacesDrawPath : public DrawPath {
     RECT box{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
              std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
     for (int i = 0; i < count; ++i) {
-      box.left = std::min({box.left, lines[i].x1, lines[i].x2});
-      box.top = std::min({box.top, lines[i].y1, lines[i].y2});
-      box.right = std::max({box.right, lines[i].x1 + 1, lines[i].x2 + 1});
-      box.bottom = std::max({box.bottom, lines[i].y1 + 1, lines[i].y2 + 1});
+      const RECT one = LineBox(lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2);
+      box.left = std::min(box.left, one.left);
+      box.top = std::min(box.top, one.top);
+      box.right = std::max(box.right, one.right);
+      box.bottom = std::max(box.bottom, one.bottom);
     }
     if (BeginSoftDraw(nullptr, 0, nullptr, &box, 0, nullptr, nullptr) < 0) return -1;
     DrawLineListMemImg(GetSoftDrawState().drawImage, lines, count);
@@ -110,22 +110,12 @@ class SurfacesDrawPath : public DrawPath {
       }
       return PutPieceByHandle(o.left, o.top, handle, d.transparent);
     }
-    const int64_t stepX = (w << 16) / d.sourceWidth, stepY = (h << 16) / d.sourceHeight;
-    if (stepX == 0 || stepY == 0) return -1;
     RECT dest = o;
     ClipRectImpl(&dest, &GetDrawState().drawArea);
-    const int64_t cw = int64_t{dest.right} - dest.left, ch = int64_t{dest.bottom} - dest.top;
-    if (cw == 0 || ch == 0) return -1;
-    int64_t left = dest.left > o.left ? ((int64_t{dest.left} - o.left) << 16) / stepX : 0;
-    int64_t top = dest.top > o.top ? ((int64_t{dest.top} - o.top) << 16) / stepY : 0;
-    int64_t right = left + ((cw << 16) + stepX - 1) / stepX;
-    int64_t bottom = top + ((ch << 16) + stepY - 1) / stepY;
-    const int64_t srcW = d.sourceWidth, srcH = d.sourceHeight;
-    if (d.dirX == -1) std::tie(left, right) = std::pair<int64_t, int64_t>(srcW - right, srcW - left);
-    if (d.dirY == -1) std::tie(top, bottom) = std::pair<int64_t, int64_t>(srcH - bottom, srcH - top);
-    // The rounded-up extent may reach one column or row past the piece; the blit never reads it.
-    const RECT source{Clamp32(std::clamp<int64_t>(left, 0, srcW)), Clamp32(std::clamp<int64_t>(top, 0, srcH)),
-                      Clamp32(std::clamp<int64_t>(right, 0, srcW)), Clamp32(std::clamp<int64_t>(bottom, 0, srcH))};
+    // The prepared copy of the piece holds every pixel the blit reads for the clipped
+    // rectangle, and no more.
+    const RECT source = StretchBlitSourceRect(d.piece->width, d.piece->height, d.corners, dest);
+    if (source.left >= source.right || source.top >= source.bottom) return -1;
     if (BeginSoftDraw(d.piece, 0, &source, &dest, 0, nullptr, nullptr) < 0) return -1;
     const SoftDrawState& prepared = GetSoftDrawState();
     StretchBlitMemImg(prepared.drawImage, prepared.drawSourceImage, &d.corners, d.transparent, d.blend);

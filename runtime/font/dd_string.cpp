@@ -38,7 +38,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
                                  vertical, &measured) < 0) {
       return -1;
     }
-    const RECT box{x, y, x + measured.cx, y + measured.cy};
+    const RECT box{x, y, Clamp32(int64_t{x} + measured.cx), Clamp32(int64_t{y} + measured.cy)};
     uint32_t ink = color;
     uint32_t edge = edgeColor;
     if (BeginSoftDrawOnTarget(nullptr, 0, nullptr, &box, 1, &ink, &edge) < 0) return 0;
@@ -97,7 +97,7 @@ int G_DD_DrawString(int x, int y, const char* text, uint32_t color, int font, ui
   int result = -1;
   if (drawn >= 0) {
     state.brightColor = 0xFFFFFF;
-    RECT area{x, y, x + block.cx, y + block.cy};
+    RECT area{x, y, Clamp32(int64_t{x} + block.cx), Clamp32(int64_t{y} + block.cy)};
     ClipRectImpl(&area, &savedArea);
     state.drawArea = area;
     DrawingPath().PutPieceByHandle(x, y, record->drawScreen, 1);

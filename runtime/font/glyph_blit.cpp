@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "runtime/image/color_format.h"
 
@@ -156,19 +157,19 @@ void PrepareGlyphShades(const GlyphInk& ink, GlyphPaint* paint) {
   paint->shadesReady = true;
 }
 
-void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int x, int y, bool vertical, const RECT& clip,
-                       bool keepBackground, const GlyphInk& ink, GlyphPaint* paint) {
+void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int64_t x64, int64_t y64, bool vertical,
+                       const RECT& clip, bool keepBackground, const GlyphInk& ink, GlyphPaint* paint) {
   if (!target || !target->pixels || glyph.width <= 0 || glyph.height <= 0) return;
   const int w = vertical ? glyph.height : glyph.width;
   const int h = vertical ? glyph.width : glyph.height;
-  RECT area{x, y, x + w, y + h};
   const RECT bounds{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, target->width),
                     std::min(clip.bottom, target->height)};
-  area.left = std::max(area.left, bounds.left);
-  area.top = std::max(area.top, bounds.top);
-  area.right = std::min(area.right, bounds.right);
-  area.bottom = std::min(area.bottom, bounds.bottom);
-  if (area.left >= area.right || area.top >= area.bottom) return;
+  const int64_t left = std::max<int64_t>(x64, bounds.left), top = std::max<int64_t>(y64, bounds.top);
+  const int64_t right = std::min<int64_t>(x64 + w, bounds.right), bottom = std::min<int64_t>(y64 + h, bounds.bottom);
+  if (left >= right || top >= bottom) return;
+  // A glyph that reaches the target lies within its size of it: every value is an int.
+  const RECT area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+  const int x = static_cast<int>(x64), y = static_cast<int>(y64);
   if (paint->target != target) PrepareGlyphPaint(target, ink, paint);
   if (glyph.bitsPerPixel != 1 && !paint->shadesReady) PrepareGlyphShades(ink, paint);
   switch (BytesPerPixel(target)) {

@@ -55,8 +55,9 @@ void MixGlyphLevel(uint8_t level, const GlyphInk& ink, int* alpha, int* r, int* 
 
 // Draws the glyph with its top-left corner at (x, y), or turned a quarter clockwise so that
 // it covers (x, y)-(x + height, y + width), clipped to clip and to the target.
-// keepBackground 0 clears the empty glyph pixels of a target with alpha to 0.
-void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int x, int y, bool vertical, const RECT& clip,
-                       bool keepBackground, const GlyphInk& ink, GlyphPaint* paint);
+// keepBackground 0 clears the empty glyph pixels of a target with alpha to 0. The corner may
+// lie anywhere, beyond the int range too (where nothing is drawn).
+void BlitGlyphToMemImg(MEMIMG* target, const GlyphCellImage& glyph, int64_t x, int64_t y, bool vertical,
+                       const RECT& clip, bool keepBackground, const GlyphInk& ink, GlyphPaint* paint);
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // Drawing a string with a font handle or the default font onto the current draw target.
 #include "runtime/api.h"
 #include "runtime/core/log.h"
+#include "runtime/core/strings.h"
 #include "runtime/display/draw_backend.h"
 #include "runtime/font/font.h"
 #include "runtime/font/font_device.h"
@@ -40,7 +41,7 @@ int DrawStringToHandle(int x, int y, const char* text, uint32_t color, int font,
   const bool direct3D = IsDirect3DStringPath(record) != 0;
   const RECT area = font_device::DrawArea();
   if (x >= area.right) return 0;
-  const RECT textRect{x, y, area.right, y + record->size + kTextRectExtraHeight};
+  const RECT textRect{x, y, area.right, DoubleToInt(static_cast<double>(y) + record->size + kTextRectExtraHeight)};
   const bool textureFont = direct3D && record->textureCache;
   // Texture text on a device target is masked as memory-cache text is.
   font_device::BeginStringDraw(textRect, true);

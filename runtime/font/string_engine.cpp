@@ -1,5 +1,6 @@
 // The text engine: character records, the glyphs they need, and the walk of the pen that
 // measures a string or copies its cached glyphs into a software image.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -139,11 +140,11 @@ int DrawCachedStringToHandle(int mode, int x, int y, int scaleFlag, double xScal
                                  cell->blackBoxHeight};
       const int along = static_cast<int>(pen) + cell->xOffset;
       if (vertical) {
-        BlitGlyphToMemImg(target, glyph, x + record->cellHeight - cell->yOffset - cell->blackBoxHeight, y + along,
-                          true, bounds, keepBackground != 0, ink, &paint);
+        BlitGlyphToMemImg(target, glyph, int64_t{x} + record->cellHeight - cell->yOffset - cell->blackBoxHeight,
+                          int64_t{y} + along, true, bounds, keepBackground != 0, ink, &paint);
       } else {
-        BlitGlyphToMemImg(target, glyph, x + along, y + cell->yOffset, false, bounds, keepBackground != 0, ink,
-                          &paint);
+        BlitGlyphToMemImg(target, glyph, int64_t{x} + along, int64_t{y} + cell->yOffset, false, bounds,
+                          keepBackground != 0, ink, &paint);
       }
     }
     if (quads.ready && !IsBlankCharacter(character)) DrawTextureGlyph(&quads, *cell, x, y, pen);

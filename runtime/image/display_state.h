@@ -97,6 +97,10 @@ struct SoftDrawState {
   int32_t sourceViaWork = 0;
   platform::DeviceSurface* sourceLockedSurface = nullptr;
   MEMIMG sourceImage{};
+  // The draw area as it was before the draw: while a prepared draw runs, the area is the
+  // prepared rectangle, so that nothing outside it can be drawn on.
+  int32_t drawAreaNarrowed = 0;
+  RECT savedDrawArea{0, 0, 0, 0};
 };
 
 // The processor's packed byte instructions serve the blits' saturating loops; x86-64 always

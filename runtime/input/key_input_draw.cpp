@@ -1,6 +1,8 @@
 #include "runtime/input/key_input_draw.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/core/time.h"
@@ -17,16 +19,20 @@ constexpr uint32_t kCompositionTextColor = 0;  // black, whatever the colour tab
 int LineHeight(int size) { return size + 3 * (size / 10); }
 
 // Moves a start point into the area: not left of it or above it, and from beyond the right
-// edge back by whole area widths, one line down each time.
-void StartInArea(const KeyInputArea& area, int lineHeight, int* x, int* y) {
-  const int width = area.right - area.left;
-  *x = std::max(*x, area.left);
-  *y = std::max(*y, area.top);
-  while (*x >= area.right) {
-    *x -= width;
-    *y += lineHeight;
+// edge back by whole area widths, one line down for each, all at once whatever the distance.
+// The point may end below the area, where nothing of it shows.
+void StartInArea(const KeyInputArea& area, int lineHeight, int64_t* x, int64_t* y) {
+  const int64_t width = int64_t{area.right} - area.left;
+  *x = std::max<int64_t>(*x, area.left);
+  *y = std::max<int64_t>(*y, area.top);
+  if (*x >= area.right) {
+    const int64_t lines = (*x - area.right) / width + 1;
+    *x -= lines * width;
+    *y += lines * lineHeight;
   }
 }
+
+int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 bool AreaEmpty(const KeyInputArea& area) {
   return area.right <= area.left || area.bottom <= area.top;
@@ -42,54 +48,63 @@ uint32_t KeyInputScreenColor(int r, int g, int b) {
   return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
 }
 
-int DrawStringWrapped(int x, int y, int lineHeight, const char* text, uint32_t color,
-                      uint32_t edgeColor, int font) {
+namespace {
+
+// Something width pixels wide drawn at (x, y) moved into the area (draw(x, y)), and for the
+// part of it past the right edge again one line lower, moved left by the area's width, until
+// nothing is left past the edge; a line that starts below the area shows nothing and is not
+// drawn, nor any after it.
+template <class Draw>
+void DrawWrapped(const KeyInputArea& area, int lineHeight, int64_t x, int64_t y, int64_t width, Draw draw) {
+  const int64_t areaWidth = int64_t{area.right} - area.left;
+  StartInArea(area, lineHeight, &x, &y);
+  for (;;) {
+    if (y >= area.bottom) return;
+    draw(x, y);
+    if (x + width <= area.right) return;
+    x -= areaWidth;
+    y += lineHeight;
+  }
+}
+
+}  // namespace
+
+int DrawStringWrapped(int64_t x, int64_t y, int lineHeight, const char* text, uint32_t color, uint32_t edgeColor,
+                      int font) {
   if (!g_canvas) return 0;
   const KeyInputArea area = g_canvas->DrawArea();
   if (AreaEmpty(area)) return 0;
-  const int areaWidth = area.right - area.left;
-  StartInArea(area, lineHeight, &x, &y);
   const int width = g_canvas->StringWidth(text, static_cast<int>(std::strlen(text)), font);
-  g_canvas->DrawString(x, y, text, color, edgeColor, font);
-  while (x + width > area.right) {
-    x -= areaWidth;
-    y += lineHeight;
-    g_canvas->DrawString(x, y, text, color, edgeColor, font);
-  }
+  DrawWrapped(area, lineHeight, x, y, width, [&](int64_t at, int64_t line) {
+    g_canvas->DrawString(ToInt(at), ToInt(line), text, color, edgeColor, font);
+  });
   return 0;
 }
 
-int DrawBoxWrapped(int x1, int y1, int x2, int y2, int lineHeight, uint32_t color, bool fill) {
+int DrawBoxWrapped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int lineHeight, uint32_t color, bool fill) {
   if (!g_canvas) return 0;
   const KeyInputArea area = g_canvas->DrawArea();
   if (AreaEmpty(area)) return 0;
-  const int areaWidth = area.right - area.left;
-  const int width = x2 - x1;
-  const int height = y2 - y1;
-  int x = x1;
-  int y = y1;
-  StartInArea(area, lineHeight, &x, &y);
-  g_canvas->DrawBox(x, y, x + width, y + height, color, fill);
-  while (x + width > area.right) {
-    x -= areaWidth;
-    y += lineHeight;
-    g_canvas->DrawBox(x, y, x + width, y + height, color, fill);
-  }
+  const int64_t width = x2 - x1;
+  const int64_t height = y2 - y1;
+  DrawWrapped(area, lineHeight, x1, y1, width, [&](int64_t at, int64_t line) {
+    g_canvas->DrawBox(ToInt(at), ToInt(line), ToInt(at + width), ToInt(line + height), color, fill);
+  });
   return 0;
 }
 
-int DrawImeInputString(int x, int y, int candidatesPerPage) {
+int DrawImeInputString(int64_t x, int64_t y, int candidatesPerPage) {
   KeyInputState& s = GetKeyInputState();
   if (!s.imeEnabled || !s.imeOpen || !g_canvas) return 0;
   if (s.imeText[0] == '\0') return 0;
   const KeyInputArea area = g_canvas->DrawArea();
-  x = std::clamp(x, area.left, std::max(area.left, area.right));
-  y = std::clamp(y, area.top, std::max(area.top, area.bottom));
+  x = std::clamp<int64_t>(x, area.left, std::max(area.left, area.right));
+  y = std::clamp<int64_t>(y, area.top, std::max(area.top, area.bottom));
   const int h = g_canvas->FontSize(s.fontHandle);
   const int lineHeight = LineHeight(h);
   const char* text = s.imeText;
   const int length = static_cast<int>(std::strlen(text));
-  auto xAt = [&](uint32_t bytes) {
+  auto xAt = [&](uint32_t bytes) -> int64_t {
     return x + g_canvas->StringWidth(text, std::min<int>(static_cast<int>(bytes), length), s.fontHandle);
   };
 
@@ -110,7 +125,7 @@ int DrawImeInputString(int x, int y, int candidatesPerPage) {
                     s.fontHandle);
   // No candidate list is ever open here, so the caret shows whenever the cursor does.
   if (s.cursorVisible) {
-    const int caretX = xAt(cursorBytes);
+    const int64_t caretX = xAt(cursorBytes);
     DrawBoxWrapped(caretX, y, caretX + kCursorWidth, y + h, lineHeight, s.colors[kColorImeCaret],
                    true);
   }
@@ -143,10 +158,9 @@ int DrawKeyInputStringImpl(int x, int y, int handle) {
   const int previous3D = g_canvas->Swap3DFlag(0);
   const int h = g_canvas->FontSize(s.fontHandle);
   const int lineHeight = LineHeight(h);
-  const int cursorX = x + g_canvas->StringWidth(record->buffer, record->cursor, s.fontHandle);
+  const int64_t cursorX = int64_t{x} + g_canvas->StringWidth(record->buffer, record->cursor, s.fontHandle);
   if (s.cursorVisible) {
-    DrawBoxWrapped(cursorX, y, cursorX + kCursorWidth, y + h, lineHeight, s.colors[kColorCursor],
-                   true);
+    DrawBoxWrapped(cursorX, y, cursorX + kCursorWidth, int64_t{y} + h, lineHeight, s.colors[kColorCursor], true);
   }
   DrawStringWrapped(x, y, lineHeight, record->buffer, s.colors[kColorText], s.colors[kColorTextEdge],
                     s.fontHandle);

@@ -39,11 +39,13 @@ void SetKeyInputCanvas(KeyInputCanvas* canvas);
 uint32_t KeyInputScreenColor(int r, int g, int b);
 
 int DrawKeyInputStringImpl(int x, int y, int handle);
-int DrawImeInputString(int x, int y, int candidatesPerPage);
+int DrawImeInputString(int64_t x, int64_t y, int candidatesPerPage);
 // Draws text (or a box) at (x, y) and, where it runs past the draw area's right edge,
-// again one line lower, shifted so that the hidden part starts at the left edge.
-int DrawStringWrapped(int x, int y, int lineHeight, const char* text, uint32_t color,
+// again one line lower, shifted so that the hidden part starts at the left edge. A start
+// beyond the right edge moves back into the area by whole widths, a line down each; the
+// lines below the area are not drawn. Positions may lie beyond the int range.
+int DrawStringWrapped(int64_t x, int64_t y, int lineHeight, const char* text, uint32_t color,
                       uint32_t edgeColor, int font);
-int DrawBoxWrapped(int x1, int y1, int x2, int y2, int lineHeight, uint32_t color, bool fill);
+int DrawBoxWrapped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int lineHeight, uint32_t color, bool fill);
 
 }  // namespace rt

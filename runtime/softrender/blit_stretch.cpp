@@ -37,48 +37,102 @@ int64_t NextSourceStep(int64_t acc, int64_t step, bool early, int64_t* advanced)
 // Sources this wide or high could step past their last column within one row.
 constexpr int kMaxSourceSide = 65535;
 
+// What a stretched blit of a source of the given size into destRect draws within clip: the
+// destination pixels, the walk's steps and where the walk starts in the source.
+struct Geometry {
+  RECT unclipped{0, 0, 0, 0};  // the rectangle, ordered
+  RECT clipped{0, 0, 0, 0};    // the pixels drawn
+  int dirX = 1, dirY = 1;
+  bool sameSize = false;  // unscaled and unmirrored: the same-size blit draws it
+  int64_t stepX = 0, stepY = 0;
+  // The first source column and row from the side drawing starts, and the walk's remainders.
+  int64_t qx = 0, rx = 0, qy = 0, ry = 0;
+};
+
+// False when nothing is drawn.
+bool GeometryOf(int srcWidth, int srcHeight, const RECT& destRect, const RECT& clip, Geometry* g) {
+  if (srcWidth <= 0 || srcHeight <= 0) return false;
+  RECT r = destRect;
+  if (r.left > r.right) {
+    std::swap(r.left, r.right);
+    g->dirX = -1;
+  }
+  if (r.top > r.bottom) {
+    std::swap(r.top, r.bottom);
+    g->dirY = -1;
+  }
+  const int64_t w = int64_t{r.right} - r.left;
+  const int64_t h = int64_t{r.bottom} - r.top;
+  if (w == 0 || h == 0) return false;
+  g->unclipped = r;
+  g->clipped = r;
+  ClipRectImpl(&g->clipped, &clip);
+  if (g->clipped.right <= g->clipped.left || g->clipped.bottom <= g->clipped.top) return false;
+  if (w == srcWidth && h == srcHeight && g->dirX == 1 && g->dirY == 1) {
+    g->sameSize = true;
+    return true;
+  }
+  if (srcWidth > kMaxSourceSide || srcHeight > kMaxSourceSide) return false;
+  // Steps from the unclipped rectangle; a destination under 1/65536 of the source has none.
+  g->stepX = (w << 16) / srcWidth;
+  g->stepY = (h << 16) / srcHeight;
+  if (g->stepX == 0 || g->stepY == 0) return false;
+  const int64_t dx = (int64_t{g->clipped.left} - r.left) << 16;
+  const int64_t dy = (int64_t{g->clipped.top} - r.top) << 16;
+  g->qx = dx / g->stepX, g->rx = dx % g->stepX;
+  g->qy = dy / g->stepY, g->ry = dy % g->stepY;
+  return g->qx < srcWidth && g->qy < srcHeight;
+}
+
+// The source pixels [first, last] the walk along one axis reads, counted from the side
+// drawing starts: destination pixel d (counted from the unclipped edge) takes source pixel
+// (d << 16) / step, or one before it in the early-stop walk, which advances no further.
+void WalkReach(int64_t skipped, int64_t drawn, int64_t step, int64_t q, int size, int dir, int32_t* from,
+               int32_t* to) {
+  const int64_t last = std::min<int64_t>(((skipped + drawn - 1) << 16) / step, size - 1);
+  *from = static_cast<int32_t>(dir == 1 ? q : size - 1 - last);
+  *to = static_cast<int32_t>(dir == 1 ? last + 1 : size - q);
+}
+
 }  // namespace
 }  // namespace soft
+
+RECT StretchBlitSourceRect(int srcWidth, int srcHeight, const RECT& destRect, const RECT& clip) {
+  using namespace soft;
+  Geometry g;
+  if (!GeometryOf(srcWidth, srcHeight, destRect, clip, &g)) return RECT{0, 0, 0, 0};
+  const RECT& c = g.clipped;
+  const RECT& u = g.unclipped;
+  if (g.sameSize) return RECT{c.left - u.left, c.top - u.top, c.right - u.left, c.bottom - u.top};
+  RECT read{0, 0, 0, 0};
+  WalkReach(int64_t{c.left} - u.left, int64_t{c.right} - c.left, g.stepX, g.qx, srcWidth, g.dirX, &read.left,
+            &read.right);
+  WalkReach(int64_t{c.top} - u.top, int64_t{c.bottom} - c.top, g.stepY, g.qy, srcHeight, g.dirY, &read.top,
+            &read.bottom);
+  return read;
+}
 
 void StretchBlitMemImg(MEMIMG* dest, const MEMIMG* src, const RECT* destRect, int transparentFlag,
                        const MEMIMG* blendImage) {
   using namespace soft;
   if (destRect == nullptr || !DrawableOnto(dest, src)) return;
 
-  RECT r = *destRect;
-  int dirX = 1, dirY = 1;
-  if (r.left > r.right) {
-    std::swap(r.left, r.right);
-    dirX = -1;
-  }
-  if (r.top > r.bottom) {
-    std::swap(r.top, r.bottom);
-    dirY = -1;
-  }
-  const int64_t w = int64_t{r.right} - r.left;
-  const int64_t h = int64_t{r.bottom} - r.top;
-  if (w == 0 || h == 0) return;
-  if (w == src->width && h == src->height && dirX == 1 && dirY == 1) {
-    BlitMemImg(dest, src, r.left, r.top, transparentFlag, blendImage);
+  Geometry g;
+  if (!GeometryOf(src->width, src->height, *destRect, DestClip(dest), &g)) return;
+  if (g.sameSize) {
+    BlitMemImg(dest, src, g.unclipped.left, g.unclipped.top, transparentFlag, blendImage);
     return;
   }
-  if (src->width > kMaxSourceSide || src->height > kMaxSourceSide) return;
   if (blendImage != nullptr &&
       (blendImage->pixels == nullptr || blendImage->width < src->width || blendImage->height < src->height)) {
     return;
   }
-
-  // Steps from the unclipped rectangle; a destination under 1/65536 of the source has none.
-  const int64_t stepX = (w << 16) / src->width;
-  const int64_t stepY = (h << 16) / src->height;
-  if (stepX == 0 || stepY == 0) return;
-
-  const RECT unclipped = r;
-  const RECT clip = DestClip(dest);
-  ClipRectImpl(&r, &clip);
+  const RECT& r = g.clipped;
+  const int dirX = g.dirX, dirY = g.dirY;
+  const int64_t stepX = g.stepX, stepY = g.stepY;
+  const int64_t qx = g.qx, rx = g.rx, qy = g.qy, ry = g.ry;
   const int cw = r.right - r.left;
   const int ch = r.bottom - r.top;
-  if (cw <= 0 || ch <= 0) return;
 
   const DrawState& state = GetDrawState();
   const SrcForm form = FormOfImage(src);
@@ -91,10 +145,6 @@ void StretchBlitMemImg(MEMIMG* dest, const MEMIMG* src, const RECT* destRect, in
                      (choice.mode == 0 || (choice.mode == 3 && param == 255));
 
   // Where the clipped rectangle starts in the source, counted from the side drawing starts.
-  const int64_t dx = (int64_t{r.left} - unclipped.left) << 16;
-  const int64_t dy = (int64_t{r.top} - unclipped.top) << 16;
-  const int64_t qx = dx / stepX, rx = dx % stepX;
-  const int64_t qy = dy / stepY, ry = dy % stepY;
   const int64_t column = dirX == 1 ? qx : src->width - 1 - qx;
   const int64_t row = dirY == 1 ? qy : src->height - 1 - qy;
   if (column < 0 || column >= src->width || row < 0 || row >= src->height) return;

@@ -13,5 +13,9 @@ namespace rt {
 // is read at source coordinates and must be at least as large as the source.
 void StretchBlitMemImg(MEMIMG* dest, const MEMIMG* src, const RECT* destRect, int transparentFlag,
                        const MEMIMG* blendImage);
+// The rectangle of a source of srcWidth x srcHeight that StretchBlitMemImg reads to draw
+// destRect (corners as it takes them) where it lies inside clip; empty when it draws nothing
+// there.
+RECT StretchBlitSourceRect(int srcWidth, int srcHeight, const RECT& destRect, const RECT& clip);
 
 }  // namespace rt

@@ -13,6 +13,8 @@ class Input {
  public:
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  // Whether every byte has been read.
+  bool AtEnd() const { return pos_ >= size_; }
   int Small(int limit) { return Byte() % limit; }
   uint32_t Word() { return uint32_t{Byte()} | uint32_t{Byte()} << 8 | uint32_t{Byte()} << 16 | uint32_t{Byte()} << 24; }
   // Mostly small coordinates, now and then one far outside any image.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,35 @@ TEST_F(KeyInputDrawTest, TextAndCursorWrapAtTheRightEdge) {
                                "str -50,33 abcdefghijklmnopqrst 100/107"}));
   // A start beyond the right edge moves back by whole widths, a line down each time.
   EXPECT_EQ(Draw(250, -5)[1], "str 50,26 abcdefghijklmnopqrst 100/107");
+}
+
+// Wherever the start lies, the wrapping is worked out at once (a start at the largest int
+// beyond a one-pixel area took billions of steps, one line each), nothing is computed past
+// the int range, and lines that start below the area are not drawn (nothing of them shows).
+TEST_F(KeyInputDrawTest, AnyStartWrapsAtOnceAndDrawsOnlyLinesThatReachTheArea) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    const char* what;
+    int x, y;
+    rt::KeyInputArea area;
+    const char* text;
+    Ops drawn;
+  } kRows[] = {
+      {"far past a one-pixel area, the lines end below it", kMax, 0, {0, 0, 1, 600}, "abc", {}},
+      {"far past the edge, the lines whole widths give", kMax, 0, {0, 0, 100, kMax}, "abc",
+       {"box 65,279172868,67,279172878 101", "str 47,279172868 abc 100/107"}},
+      {"at the last line of the int range, nothing past it", 50, kMax - 5, {0, 0, 100, kMax}, "abcdefghijklmnopqrst",
+       {"str 50,2147483642 abcdefghijklmnopqrst 100/107"}},
+      {"a one-pixel area shows a column a line, down to its bottom", 5, 0, {0, 0, 1, 100}, "ab",
+       {"str 0,65 ab 100/107", "str -1,78 ab 100/107", "str -2,91 ab 100/107"}},
+      {"far left of and above the area, at its corner", kMin, kMin, {10, 20, 100, 600}, "abc",
+       {"box 10,20,12,30 101", "str 10,20 abc 100/107"}},
+  };
+  for (const auto& row : kRows) {
+    canvas_.area = row.area;
+    rt::SetKeyInputStringImpl(row.text, handle_);
+    EXPECT_EQ(Draw(row.x, row.y), row.drawn) << row.what;
+  }
 }
 
 TEST_F(KeyInputDrawTest, EmptyDrawAreaDrawsNothing) {
