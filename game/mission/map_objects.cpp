@@ -303,7 +303,7 @@ void Goal(const MapObject& o, int left, int top) {
   if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() ||
       game.mission.alertCountdown != 0)
     return;
-  if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
+  if (!goal::Takes(player.x, player.y, left, top)) return;
   player.action = player_action::kGoal;
   player.actionTimer = 0;
   player.walkCounter = 0;

@@ -270,6 +270,53 @@ TEST_F(MovementTest, LadderClimbAndStepDown) {
   EXPECT_EQ(player.y, StandingY(kFloorRow * 40));
 }
 
+// A pause (and a talk, which pauses the mission the same way) leaves the player where it was
+// and as it was: the map objects, which tell the player each frame that it touches a ladder,
+// stand still while the game is paused, and the player's hold on the ladder must not lapse
+// for it. Lapsed, a pause dropped a player off a ladder climbed halfway, and at a ladder's
+// foot the ladder carried the player up onto its cell the frame the pause closed, then let it
+// fall back to the floor.
+TEST_F(MovementTest, APauseLeavesThePlayerWhereItWasOnALadder) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> keys;  // frames of keys from the ground at column 5
+    int climbing;
+  };
+  const Case cases[] = {
+      {"standing at the ladder's foot", {{key::kRight}}, 0},
+      {"halfway up the ladder", {{key::kRight}, {key::kUp}}, 1},
+      {"standing on the ladder's top", {{key::kRight}, {key::kUp}, {key::kUp}, {}}, 0},
+      {"standing on the floor beside the ladder", {{key::kLeft}}, 0},
+  };
+  for (const Case& c : cases) {
+    // Ladder cells in column 8 from row 5 down to row 9; an upper floor at row 5 on each side.
+    StageRecordBuilder b = RoomStartingAtColumn5();
+    b.Column(8, 5, 9, 65).Row(5, 4, 7, 25).Row(5, 9, 12, 25);
+    Start(b);
+    // To the ladder's foot; up the rungs for 40 frames; up onto its top; then let go.
+    const int frames[] = {30, 40, 100, 10};
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const std::vector<int>& k = c.keys[i];
+      h_.Play(frames[i], [&k](int) { return k; });
+    }
+    h_.Hold(10);
+    const int x = player.x, y = player.y;
+    ASSERT_EQ(player.climbing, c.climbing) << c.name;
+    h_.Hold(1, {key::kS});
+    ASSERT_EQ(game.mission.paused, 1) << c.name;
+    h_.Hold(10);
+    h_.Hold(1, {key::kS});
+    ASSERT_EQ(game.mission.paused, 0) << c.name;
+    for (int f = 1; f <= 30; ++f) {
+      h_.Hold(1);
+      if (player.x == x && player.y == y && player.climbing == c.climbing) continue;
+      ADD_FAILURE() << c.name << ", frame " << f << " after the pause: at (" << player.x << ", " << player.y
+                    << "), climbing " << int{player.climbing} << "; before it at (" << x << ", " << y << ")";
+      break;
+    }
+  }
+}
+
 TEST_F(MovementTest, SteppingDownTakesTheLadderStoodOnNotTheLastOneClimbed) {
   // Two ladders from the upper floor (row 5) down to the ground: the player climbs the one in
   // column 8, walks over to the top of the one in column 12 and steps down it.

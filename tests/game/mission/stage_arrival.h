@@ -22,10 +22,12 @@ inline std::string ArrivalName(const dataset::StageInfo& stage, const dataset::A
   return stage.path + " " + way + " (" + std::to_string(a.column) + ", " + std::to_string(a.row) + ")";
 }
 
-// Loads the stage in its own mode and character and puts the player at the way in.
-inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const dataset::Arrival& a) {
-  // The talks the story's triggers start would pause the enemies; the arrival is met without.
-  const std::string record = WithoutStoryTriggers(dataset::StageRecord(stage));
+// Loads the stage in its own mode and character and puts the player at the way in; the
+// stage's record is `record`, or when empty the data set's without the story's triggers (the
+// talks they start would pause the enemies; the arrival is met without).
+inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const dataset::Arrival& a,
+                       std::string record = {}) {
+  if (record.empty()) record = WithoutStoryTriggers(dataset::StageRecord(stage));
   const std::string path = stage.path;
   h.WriteData(path, record);
   game.shell.area = static_cast<uint8_t>(stage.area);
