@@ -126,13 +126,8 @@ inline void StepOntoEveryGoal(const dataset::StageInfo& stage) {
   // Every goal stands on a floor the player walks onto it by.
   ASSERT_FALSE(approaches.empty()) << stage.path << ": no way to its goal";
   MissionHarness h;
-  const std::vector<dataset::Arrival> arrivals = dataset::ArrivalsIn(record, dataset::NeedsOf(stage));
-  ASSERT_FALSE(arrivals.empty()) << stage.path;
-  ASSERT_TRUE(EnterStage(h, stage, arrivals.front(), record)) << stage.path;
-  ResetEnemies();
-  // The mission's first frame sets it up (the third agent then shows its start pose).
-  h.Frame({});
-  for (int f = 0; f < 200 && player.action != player_action::kFree; ++f) h.Frame({});
+  EnterWithoutEnemies(h, stage, record);
+  if (::testing::Test::HasFatalFailure()) return;
   MissionSnapshot loaded;
   loaded.Take();
   const GoalGait gaits[] = {{"running", {}}, {"sneaking", {key::kA}}, {"crouched", {key::kDown}}};

@@ -108,12 +108,8 @@ inline void RestEverywhere(const dataset::StageInfo& stage, std::set<std::string
   }
   if (spots.empty()) return;
   MissionHarness h;
-  const std::vector<dataset::Arrival> arrivals = dataset::ArrivalsIn(record, dataset::NeedsOf(stage));
-  ASSERT_FALSE(arrivals.empty()) << stage.path;
-  ASSERT_TRUE(EnterStage(h, stage, arrivals.front(), record)) << stage.path;
-  ResetEnemies();
-  h.Frame({});
-  for (int f = 0; f < 200 && player.action != player_action::kFree; ++f) h.Frame({});
+  EnterWithoutEnemies(h, stage, record);
+  if (::testing::Test::HasFatalFailure()) return;
   MissionSnapshot loaded;
   loaded.Take();
   int failures = 0;
