@@ -310,19 +310,13 @@ void HoldStill() {
   LaunchPendingShot();
 }
 
-void EndOfFrame(bool paused) {
+void EndOfFrame() {
   Player& p = player;
-  // The map objects set the contacts again after the player's update, but not while the game
-  // is paused: a paused frame keeps them, and the climb, as they are. Cleared there, a pause
-  // would let go of a ladder climbed halfway, and at a ladder's foot the ladder would carry the
-  // player up onto its cell on the first frame after the pause, to drop it back the frames after.
-  if (!paused) {
-    if (p.ladderContact == 0) p.climbing = 0;
-    p.ladderContact = 0;
-    p.ladderReach = 0;
-    p.terminalReach = 0;
-    p.panelReach = 0;
-  }
+  if (p.ladderContact == 0) p.climbing = 0;
+  p.ladderContact = 0;
+  p.ladderReach = 0;
+  p.terminalReach = 0;
+  p.panelReach = 0;
   if (p.selectedGadget == gadget::kBox && p.hiding == 0) {
     p.storedGadget = gadget::kBox;
     p.selectedGadget = gadget::kNone;
@@ -460,5 +454,5 @@ void UpdatePlayer(int pad) {
       HoldStill();
     }
   }
-  EndOfFrame(game.mission.paused != 0);
+  EndOfFrame();
 }
