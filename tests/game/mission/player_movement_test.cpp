@@ -329,16 +329,21 @@ TEST_F(MovementTest, ATalkLeavesThePlayerWhereItWasOnALadder) {
     for (int f = 0; f < 2000 && game.eventPlayer; ++f) h_.Hold(1, f % 2 == 0 ? std::initializer_list<int>{key::kZ} : std::initializer_list<int>{});
     return !game.eventPlayer && game.mission.paused == 0;
   };
-  {
-    // A short ladder (column 8, rows 7 to 9) and over it a talk's trigger, whose cell comes
-    // before the ladder's in the pass over the map objects and whose column takes in the
-    // ladder's foot: the talk starts as the player stands there.
+  // A ladder in column 8 from row `top` down to row 9, an upper floor at row `top` on each side
+  // and a talk's trigger in the cell over the ladder's top, whose cell comes before the
+  // ladder's in the pass over the map objects; the player walks right to the ladder's foot.
+  const auto walkToALadderUnderATalk = [&](int top, uint8_t talkSeen) {
     StageRecordBuilder b = RoomStartingAtColumn5();
-    b.Column(8, 7, 9, 65).Row(7, 4, 7, 25).Row(7, 9, 12, 25).Tile(8, 6, 15);
+    b.Column(8, top, 9, 65).Row(top, 4, 7, 25).Row(top, 9, 12, 25).Tile(8, top - 1, 15);
     Start(b);
     game.shell.eventTable[0][0][0] = kEvent;
-    seen = 1;
+    seen = talkSeen;
     h_.Hold(30, {key::kRight});
+  };
+  {
+    // A short ladder (rows 7 to 9): the trigger's column takes in the ladder's foot, so the
+    // talk starts as the player stands there once it is no longer seen.
+    walkToALadderUnderATalk(7, 1);
     h_.Hold(10);
     ASSERT_EQ(player.x, 8 * 40 + 20);
     const int y = player.y;
@@ -355,14 +360,9 @@ TEST_F(MovementTest, ATalkLeavesThePlayerWhereItWasOnALadder) {
     }
   }
   {
-    // The tall ladder (column 8, rows 5 to 9) with the trigger over its top: the talk starts
-    // as the player climbs past it, and up held after it climbs on, 2 pixels a frame.
-    StageRecordBuilder b = RoomStartingAtColumn5();
-    b.Column(8, 5, 9, 65).Row(5, 4, 7, 25).Row(5, 9, 12, 25).Tile(8, 4, 15);
-    Start(b);
-    game.shell.eventTable[0][0][0] = kEvent;
-    seen = 0;
-    h_.Hold(30, {key::kRight});
+    // The tall ladder (rows 5 to 9) with the trigger over its top: the talk starts as the
+    // player climbs past it, and up held after it climbs on, 2 pixels a frame.
+    walkToALadderUnderATalk(5, 0);
     for (int f = 0; f < 100 && !game.eventPlayer; ++f) h_.Hold(1, {key::kUp});
     ASSERT_TRUE(game.eventPlayer) << "the talk starts on the ladder";
     ASSERT_EQ(player.climbing, 1);
