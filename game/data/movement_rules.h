@@ -49,6 +49,30 @@ constexpr int kPitfallFrames = 60;
 
 }  // namespace movement
 
+namespace goal {
+
+// The goal's picture covers its own cell and the next one to the right, a cell high. Its middle
+// stretch, kTakesFrom..kTakesTo pixels from the cell's left edge, is where the goal takes the
+// player, and only that stretch is lit in the picture: its margins either side are plainly no
+// part of the goal.
+constexpr int kPictureWidth = 80;
+constexpr int kPictureHeight = 40;
+constexpr int kTakesFrom = 20;
+constexpr int kTakesTo = 60;
+// The player's point is widened as the map objects' standard test widens it.
+constexpr int kReachX = 10;
+constexpr int kReachY = 20;
+
+// Whether the goal whose cell's top-left corner is (left, top) takes a player whose point is
+// (x, y) (screen or world pixels, the same for both): the player, widened, overlaps the lit
+// stretch.
+constexpr bool Takes(int x, int y, int left, int top) {
+  return x + kReachX > left + kTakesFrom && x - kReachX < left + kTakesTo && y + kReachY > top &&
+         y - kReachY < top + kPictureHeight;
+}
+
+}  // namespace goal
+
 namespace sight {
 
 // A soldier sees this far, within this many degrees either side of its facing, from an eye

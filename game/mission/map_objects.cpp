@@ -303,7 +303,7 @@ void Goal(const MapObject& o, int left, int top) {
   if (o.kind != tile::kGoal || player.action >= kActionFreeLimit || !PlayerOnGround() ||
       game.mission.alertCountdown != 0)
     return;
-  if (!StandardTest(left + 20, top) || player.x - 10 >= left + 60 || player.x + 10 <= left + 20) return;
+  if (!goal::Takes(player.x, player.y, left, top)) return;
   player.action = player_action::kGoal;
   player.actionTimer = 0;
   player.walkCounter = 0;
@@ -386,15 +386,24 @@ void DrawObject(const MapObject& o, int x, int y) {
   }
 }
 
+// The contacts a ladder, a monitor and a terminal tell the player: where it may climb and use.
+void TellContacts(int kind, int slot, int left, int top) {
+  if (kind == tile::kLadder) {
+    Ladder(slot, left, top);
+  } else if (kind == tile::kMonitor) {
+    if (StandardTest(left, top)) player.panelReach = 1;
+  } else if (kind == tile::kTerminal) {
+    if (StandardTest(left, top)) player.terminalReach = 1;
+  }
+}
+
 void RunBehaviour(MapObject& o, int slot, int left, int top) {
   const int kind = o.kind;
   if (tile::IsDoor(kind)) {
     if (player.action < player_action::kDown && StandardTest(left, top)) player.touchingDoor = static_cast<int16_t>(kind);
     if (player.action == player_action::kDoorExit && player.touchingDoor == kind && o.timers[0] < 40) ++o.timers[0];
-  } else if (kind == tile::kMonitor) {
-    if (StandardTest(left, top)) player.panelReach = 1;
-  } else if (kind == tile::kTerminal) {
-    if (StandardTest(left, top)) player.terminalReach = 1;
+  } else if (kind == tile::kMonitor || kind == tile::kTerminal) {
+    TellContacts(kind, slot, left, top);
   } else if (kind == tile::kTalkTriggerFirst || kind == tile::kTalkTriggerSecond) {
     EventTrigger(kind, left, top);
   } else if (kind == tile::kSceneTriggerFirst || kind == tile::kSceneTriggerSecond) {
@@ -420,7 +429,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   } else if (kind == tile::kHidingPlace) {
     if (player.action < kActionFreeLimit && PlayerOnGround() && StandardTest(left, top)) player.hideSpotReach = 1;
   } else if (kind == tile::kLadder) {
-    Ladder(slot, left, top);
+    TellContacts(kind, slot, left, top);
   } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     ++o.stepCounter;
   } else if (kind == tile::kElectricFloor) {
@@ -532,7 +541,17 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
       DrawObject(o, left, top);
     }
   }
-  if (!frozen) RunBehaviour(o, slot, left, top);
+  if (!frozen) {
+    RunBehaviour(o, slot, left, top);
+  } else if (kind == tile::kLadder || kind == tile::kMonitor || kind == tile::kTerminal) {
+    // What the player touches is told it also while the game is paused (nothing moves then, so
+    // nothing changes by it): the player's update clears these contacts at every frame's end,
+    // paused or not, and a ladder's hold must not lapse for a pause or a talk, nor one started
+    // by a trigger earlier in this very pass. Lapsed, a pause let go of a ladder climbed
+    // halfway, and at a ladder's foot the ladder carried the player up onto its cell the frame
+    // the pause ended, to drop it back the frames after.
+    TellContacts(kind, slot, left, top);
+  }
 }
 
 void DrawItem(int state, int kind, int x, int y, int slot, int) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/movement_rules.h"
 #include "tools/dataset/text_painter.h"
 
 namespace dataset {
@@ -422,18 +423,25 @@ void PaintChipSheet(Canvas& c, const std::string& code, int area) {
     c.Ring(20, 20, 14, 2, Rgb{255, 230, 120});
     Glow(c, {0, 40, 40, 40}, Rgb{255, 200, 255});
   } else if (code == "99") {
+    // The goal's sign, its pad and its glow stand over the stretch of the picture where the
+    // goal takes the player and nowhere else; the margins either side hold only the dark
+    // footing the pad is set in, plainly no part of the goal.
+    const int from = goal::kTakesFrom, width = goal::kTakesTo - goal::kTakesFrom;
     for (int skin = 0; skin < 2; ++skin) {
       const Rect r = cell(skin, 0);
       const Rgb lit = skin == 0 ? Rgb{90, 100, 110} : Rgb{80, 255, 140};
-      c.FillRect({r.x + 4, r.y + 30, 72, 10}, Darker(lit, 60));
-      c.FrameRect({r.x + 4, r.y + 4, 72, 26}, 2, lit);
+      c.FillRect({r.x + 4, r.y + 32, 72, 8}, Rgb{44, 46, 54});
+      c.FillRect({r.x + from, r.y + 30, width, 10}, Darker(lit, 60));
+      c.FillRect({r.x + from, r.y + 32, width, 3}, lit);
+      c.FrameRect({r.x + from, r.y + 4, width, 24}, 2, lit);
       TextStyle style;
-      style.size = 13;
+      style.size = 11;
       style.weight = 700;
       style.color = lit;
       style.shadow = kInk;
-      DrawTextIn(c, {r.x + 4, r.y + 4, 72, 26}, "GOAL", style);
-      Glow(c, cell(skin, 1), skin == 0 ? Rgb{60, 70, 80} : Rgb{120, 255, 170});
+      DrawTextIn(c, {r.x + from, r.y + 4, width, 24}, "GOAL", style);
+      const Rect glow = cell(skin, 1);
+      Glow(c, {glow.x + from, glow.y, width, glow.h}, skin == 0 ? Rgb{60, 70, 80} : Rgb{120, 255, 170});
     }
   } else if (code == "130") {
     for (int skin = 0; skin < 10; ++skin) {

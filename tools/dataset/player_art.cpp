@@ -301,6 +301,14 @@ PlayerPose CellPose(int sheet, int row, int col, int character, bool* box, bool*
       case 5: return col <= 3 ? Air(true, col * 2) : Air(false, col - 4);
       case 6: {
         if (col == 0) return Hang(86, 0);
+        // Past the ledge climb's cells: the third agent's idle poses, standing where the player
+        // stands as its other idle cells do.
+        if (col == 6) return Stand(0);
+        if (col == 7) {
+          PlayerPose p = Stand(0);
+          p.handFront = {63, 65};
+          return p;
+        }
         // Climbing onto the ledge: the body rises past the hands, a knee comes up. The
         // sprite draws columns 1 and 2 where it draws the hanging cell, and columns 3 to 5
         // 42 pixels higher: there the ledge the hands hold lies 42 pixels lower in the cell,

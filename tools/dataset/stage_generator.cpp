@@ -52,6 +52,10 @@ std::string Generator::Build(const Palette& palette, const std::vector<StageDoor
       why_ = "a place with no way out";
       continue;
     }
+    if (!ArrivalsBesideGoals(record_, needs, character_).empty()) {
+      why_ = "a ladder's end or a drop's landing beside the goal";
+      continue;
+    }
     return record_;
   }
   throw std::logic_error(stage_.path + ": no playable layout (" + why_ + ")");
@@ -155,7 +159,7 @@ bool Generator::Lay(const Palette& palette, const std::vector<StageDoor>& doors,
   Corridors(palette);
   Lights(palette);
   OpenTheDrops();
-  return true;
+  return KeepGoalsClearOfArrivals(needs);
 }
 
 bool Generator::Fail(const std::string& why) {

@@ -122,6 +122,7 @@ class Generator {
   void MoveEntry(std::pair<int, int> from, int column);
   bool KeepUpFeaturesApart(const StageNeeds& needs);
   bool KeepArrivalsClearOfHud(const StageNeeds& needs);
+  bool KeepGoalsClearOfArrivals(const StageNeeds& needs);
 
   // ---- The mechanisms on the story's road (stage_generator_road.cpp) ----
   // A stretch of floor the road walks along: the columns of a band strictly between two spots

@@ -14,6 +14,8 @@ namespace {
 constexpr int kUpFeatureSteps = 4;
 // How far along its floor a way in moves from under the HUD.
 constexpr int kArrivalSteps = 4;
+// How far along its floor a goal moves from beside where a player arrives on that floor.
+constexpr int kGoalSteps = 4;
 
 }  // namespace
 
@@ -582,6 +584,45 @@ bool Generator::KeepArrivalsClearOfHud(const StageNeeds& needs) {
     if (!moved) return Fail("no room for a way in clear of the HUD");
   }
   return true;
+}
+
+// A goal a short step from where a player comes to rest arriving on its floor (a way in, a
+// ladder's foot or top, a drop's landing: ArrivalsBesideGoals) steps along its floor, away
+// from that place first, to the nearest two cells like its own where nothing arrives beside
+// it: a player who comes down the ladder and taps a direction toward the goal would otherwise
+// stop on the margin of its picture. False when no such cells are found. A layout with none
+// is left as it is.
+bool Generator::KeepGoalsClearOfArrivals(const StageNeeds& needs) {
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<GoalArrival> found = ArrivalsBesideGoals(record_, needs, character_);
+    if (found.empty()) return true;
+    const GoalArrival& a = found.front();
+    const int code = Cell(a.goalColumn, a.goalRow);
+    const int away = a.column < a.goalColumn ? 1 : -1;
+    const auto clear = [&](int column) {
+      const std::vector<GoalArrival> now = ArrivalsBesideGoals(record_, needs, character_);
+      return std::none_of(now.begin(), now.end(), [&](const GoalArrival& n) { return n.goalColumn == column && n.goalRow == a.goalRow; });
+    };
+    bool moved = false;
+    Set(a.goalColumn, a.goalRow, 0);
+    for (int d = 1; d <= kGoalSteps && !moved; ++d) {
+      for (int c : {a.goalColumn + away * d, a.goalColumn - away * d}) {
+        if (!FreeLike(c, a.goalColumn, a.goalRow, 1) || !FreeLike(c + 1, a.goalColumn + 1, a.goalRow, 1)) continue;
+        Set(c, a.goalRow, code);
+        if (clear(c)) {
+          MoveEntry({a.goalColumn, a.goalRow}, c);
+          moved = true;
+          break;
+        }
+        Set(c, a.goalRow, 0);
+      }
+    }
+    if (!moved) {
+      Set(a.goalColumn, a.goalRow, code);
+      return Fail("no room for the goal clear of where a player arrives beside it");
+    }
+  }
+  return ArrivalsBesideGoals(record_, needs, character_).empty() || Fail("no room for the goal clear of where a player arrives beside it");
 }
 
 }  // namespace dataset::stage_maps

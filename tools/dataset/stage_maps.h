@@ -206,6 +206,23 @@ struct UpFeatureClash {
 };
 std::vector<UpFeatureClash> UpFeatureClashes(const std::string& record);
 
+// A place where a player comes to rest as it arrives on a goal's floor (by a way in, at the foot
+// or the top of a ladder, or where a drop lands it: a walk off an edge or through a floor that
+// gives way, let go), less than a short step from the goal's picture without the goal taking
+// it: the widened player (goal::kReachX) kGoalShortStep pixels or less from the picture, a cell,
+// what a tap of a direction moves the player. The tap toward the goal would leave the player on
+// the picture's margin.
+constexpr int kGoalShortStep = 40;
+struct GoalArrival {
+  int goalColumn = 0, goalRow = 0;
+  int column = 0, row = 0;  // the spot arrived at
+  enum Way { kWayIn, kLadder, kDrop } way = kWayIn;
+  const char* WayName() const;
+};
+// Every such place of the record, each once a goal, the player moving as the route check
+// moves it from every way in.
+std::vector<GoalArrival> ArrivalsBesideGoals(const std::string& record, const StageNeeds& needs, int character);
+
 // The spots of the road a player takes through the stage, in order: the story's road from its
 // way in to its door out (at the ending's stage, to the scene's trigger), or from the start
 // to the goal; empty for a story stage off the roads to the endings.

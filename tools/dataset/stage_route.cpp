@@ -492,8 +492,7 @@ bool TouchesDoorAt(const StageMap& map, int x, int y, int door) {
   return false;
 }
 
-// The goal's test is the standard one shifted 20 pixels right. A waiting goal counts once
-// every target has been touched.
+// The goal's own test (goal::Takes). A waiting goal counts once every target has been touched.
 bool TouchesGoalAt(const StageMap& map, int x, int y, const RouteState& state) {
   const uint64_t targets = map.AllTargets();
   const bool open = map.TargetCount() <= kMaxTargets && (state.collected & targets) == targets;
@@ -502,7 +501,7 @@ bool TouchesGoalAt(const StageMap& map, int x, int y, const RouteState& state) {
     for (int column = c - 2; column <= c + 1; ++column) {
       const int code = map.Code(column, row);
       if ((code == kGoal || (code == kWaitingGoal && open)) &&
-          StandardTest(x, y, column * kCellSize + 20, row * kCellSize)) {
+          goal::Takes(x, y, column * kCellSize, row * kCellSize)) {
         return true;
       }
     }

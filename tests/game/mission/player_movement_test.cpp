@@ -9,6 +9,7 @@
 #include "game/mission/map_objects.h"
 #include "game/data/game_data.h"
 #include "game/data/movement_rules.h"
+#include "game/data/save_layout.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tests/support/stage_fixture.h"
@@ -268,6 +269,117 @@ TEST_F(MovementTest, LadderClimbAndStepDown) {
   EXPECT_EQ(player.y, StandingY(5 * 40) + 25);
   h_.Hold(100, {key::kDown});
   EXPECT_EQ(player.y, StandingY(kFloorRow * 40));
+}
+
+// A pause (and a talk, which pauses the mission the same way) leaves the player where it was
+// and as it was: the map objects, which tell the player each frame that it touches a ladder,
+// stand still while the game is paused, and the player's hold on the ladder must not lapse
+// for it, nor for a talk whose trigger pauses the game earlier in the same pass over the map
+// objects than the ladder. Lapsed, a pause or a talk dropped a player off a ladder climbed
+// halfway, and at a ladder's foot the ladder carried the player up onto its cell the frame
+// the pause ended, then let it fall back to the floor.
+TEST_F(MovementTest, APauseLeavesThePlayerWhereItWasOnALadder) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> keys;  // frames of keys from the ground at column 5
+    int climbing;
+  };
+  const Case cases[] = {
+      {"standing at the ladder's foot", {{key::kRight}}, 0},
+      {"halfway up the ladder", {{key::kRight}, {key::kUp}}, 1},
+      {"standing on the ladder's top", {{key::kRight}, {key::kUp}, {key::kUp}, {}}, 0},
+      {"standing on the floor beside the ladder", {{key::kLeft}}, 0},
+  };
+  for (const Case& c : cases) {
+    // Ladder cells in column 8 from row 5 down to row 9; an upper floor at row 5 on each side.
+    StageRecordBuilder b = RoomStartingAtColumn5();
+    b.Column(8, 5, 9, 65).Row(5, 4, 7, 25).Row(5, 9, 12, 25);
+    Start(b);
+    // To the ladder's foot; up the rungs for 40 frames; up onto its top; then let go.
+    const int frames[] = {30, 40, 100, 10};
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const std::vector<int>& k = c.keys[i];
+      h_.Play(frames[i], [&k](int) { return k; });
+    }
+    h_.Hold(10);
+    const int x = player.x, y = player.y;
+    ASSERT_EQ(player.climbing, c.climbing) << c.name;
+    h_.Hold(1, {key::kS});
+    ASSERT_EQ(game.mission.paused, 1) << c.name;
+    h_.Hold(10);
+    h_.Hold(1, {key::kS});
+    ASSERT_EQ(game.mission.paused, 0) << c.name;
+    for (int f = 1; f <= 30; ++f) {
+      h_.Hold(1);
+      if (player.x == x && player.y == y && player.climbing == c.climbing) continue;
+      ADD_FAILURE() << c.name << ", frame " << f << " after the pause: at (" << player.x << ", " << player.y
+                    << "), climbing " << int{player.climbing} << "; before it at (" << x << ", " << y << ")";
+      break;
+    }
+  }
+}
+
+TEST_F(MovementTest, ATalkLeavesThePlayerWhereItWasOnALadder) {
+  constexpr int kEvent = 7;
+  // A talk that waits for one press of confirm.
+  h_.WriteData("evx/" + std::to_string(kEvent) + ".txt", "key_wait\r\nend\r\n");
+  uint8_t& seen = game.files.checkpoint[save_byte::kEventsSeen + kEvent];
+  // Reads the talk through as a player does: confirm every other frame.
+  const auto readThrough = [&] {
+    for (int f = 0; f < 2000 && game.eventPlayer; ++f) h_.Hold(1, f % 2 == 0 ? std::initializer_list<int>{key::kZ} : std::initializer_list<int>{});
+    return !game.eventPlayer && game.mission.paused == 0;
+  };
+  // A ladder in column 8 from row `top` down to row 9, an upper floor at row `top` on each side
+  // and a talk's trigger in the cell over the ladder's top, whose cell comes before the
+  // ladder's in the pass over the map objects; the player walks right to the ladder's foot.
+  const auto walkToALadderUnderATalk = [&](int top, uint8_t talkSeen) {
+    StageRecordBuilder b = RoomStartingAtColumn5();
+    b.Column(8, top, 9, 65).Row(top, 4, 7, 25).Row(top, 9, 12, 25).Tile(8, top - 1, 15);
+    Start(b);
+    game.shell.eventTable[0][0][0] = kEvent;
+    seen = talkSeen;
+    h_.Hold(30, {key::kRight});
+  };
+  {
+    // A short ladder (rows 7 to 9): the trigger's column takes in the ladder's foot, so the
+    // talk starts as the player stands there once it is no longer seen.
+    walkToALadderUnderATalk(7, 1);
+    h_.Hold(10);
+    ASSERT_EQ(player.x, 8 * 40 + 20);
+    const int y = player.y;
+    seen = 0;
+    h_.Hold(1);
+    ASSERT_TRUE(game.eventPlayer) << "the talk starts at the ladder's foot";
+    ASSERT_TRUE(readThrough());
+    for (int f = 1; f <= 30; ++f) {
+      h_.Hold(1);
+      if (player.y == y && player.x == 8 * 40 + 20) continue;
+      ADD_FAILURE() << "at the ladder's foot, frame " << f << " after the talk: at (" << player.x << ", " << player.y
+                    << "); before it at (" << 8 * 40 + 20 << ", " << y << ")";
+      break;
+    }
+  }
+  {
+    // The tall ladder (rows 5 to 9) with the trigger over its top: the talk starts as the
+    // player climbs past it, and up held after it climbs on, 2 pixels a frame.
+    walkToALadderUnderATalk(5, 0);
+    for (int f = 0; f < 100 && !game.eventPlayer; ++f) h_.Hold(1, {key::kUp});
+    ASSERT_TRUE(game.eventPlayer) << "the talk starts on the ladder";
+    ASSERT_EQ(player.climbing, 1);
+    ASSERT_TRUE(readThrough());
+    int y = player.y;
+    for (int f = 1; f <= 20; ++f) {
+      h_.Hold(1, {key::kUp});
+      if (player.y == y - movement::kClimbStep && player.climbing == 1 && player.flight == Flight::kNone) {
+        y = player.y;
+        continue;
+      }
+      ADD_FAILURE() << "climbing past the trigger, frame " << f << " after the talk with up held: y " << player.y
+                    << " (" << y << " the frame before), climbing " << int{player.climbing} << ", flight "
+                    << static_cast<int>(player.flight);
+      break;
+    }
+  }
 }
 
 TEST_F(MovementTest, SteppingDownTakesTheLadderStoodOnNotTheLastOneClimbed) {

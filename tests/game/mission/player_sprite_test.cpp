@@ -9,6 +9,7 @@
 #include "runtime/api.h"
 #include "platform/input/input.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/game/mission/player_figure.h"
 #include "tests/support/stage_fixture.h"
 
 namespace {
@@ -84,6 +85,58 @@ TEST(PlayerCell, CellAndPlaceByRule) {
     EXPECT_EQ(cell.y, c.y) << c.name;
     EXPECT_EQ(cell.mirrored, c.mirrored) << c.name;
   }
+  player = Player{};
+}
+
+// A player at rest shows at rest: every cell the sprite routine draws for a player standing
+// still, crouched or hidden in the box (the whole idle cycle of each character, either way it
+// faces) holds the figure over the player's point with its feet where the player's are. A cell
+// posed elsewhere in its frame would show the player stepping to and fro with no key held.
+TEST(PlayerCell, EveryCellShownAtRestShowsTheFigureWhereThePlayerStands) {
+  struct Rest {
+    const char* name;
+    void (*set)();
+  };
+  const Rest rests[] = {
+      {"standing", [] {}},
+      {"crouched", [] { player.crouching = 1; }},
+      {"in the box", [] { player.hiding = 1; }},
+  };
+  constexpr int kPoses = 5, kLongestPose = 60;
+  const uint8_t character = game.shell.character;
+  for (int ch = 0; ch < 3; ++ch) {
+    game.shell.character = static_cast<uint8_t>(ch);
+    for (const Rest& r : rests) {
+      for (int facing = 0; facing < 2; ++facing) {
+        for (int pose = 0; pose < kPoses; ++pose) {
+          for (int t = 0; t < kLongestPose; ++t) {
+            player = Player{};
+            player.x = 400;
+            player.y = 300;
+            player.facing = facing;
+            player.idlePose = static_cast<int16_t>(pose);
+            player.idleTimer = static_cast<int16_t>(t);
+            r.set();
+            const PlayerCell cell = ChoosePlayerCell();
+            const mission_test::FigurePlace f = mission_test::DrawnFigure();
+            ASSERT_TRUE(f.drawn);
+            const std::string where = "character " + std::to_string(ch) + ", " + r.name + ", facing " +
+                                      (facing == 0 ? "right" : "left") + ", idle pose " + std::to_string(pose) +
+                                      " at " + std::to_string(t) + ": sheet " + std::to_string(cell.sheet) + " row " +
+                                      std::to_string(cell.row) + " column " + std::to_string(cell.column);
+            EXPECT_NEAR(f.x, player.x, mission_test::kFigureSlackX) << where;
+            EXPECT_NEAR(f.feet, player.y + mission_test::kFigureFeetBelowCentre, mission_test::kFigureSlackFeet) << where;
+            if (::testing::Test::HasFailure()) {
+              game.shell.character = character;
+              player = Player{};
+              return;
+            }
+          }
+        }
+      }
+    }
+  }
+  game.shell.character = character;
   player = Player{};
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/mission/enemies.h"
 #include "game/data/game_data.h"
+#include "game/data/player_actions.h"
 #include "tests/game/mission/mission_harness.h"
 #include "tools/dataset/stage_maps.h"
 
@@ -22,10 +24,12 @@ inline std::string ArrivalName(const dataset::StageInfo& stage, const dataset::A
   return stage.path + " " + way + " (" + std::to_string(a.column) + ", " + std::to_string(a.row) + ")";
 }
 
-// Loads the stage in its own mode and character and puts the player at the way in.
-inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const dataset::Arrival& a) {
-  // The talks the story's triggers start would pause the enemies; the arrival is met without.
-  const std::string record = WithoutStoryTriggers(dataset::StageRecord(stage));
+// Loads the stage in its own mode and character and puts the player at the way in; the
+// stage's record is `record`, or when empty the data set's without the story's triggers (the
+// talks they start would pause the enemies; the arrival is met without).
+inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const dataset::Arrival& a,
+                       std::string record = {}) {
+  if (record.empty()) record = WithoutStoryTriggers(dataset::StageRecord(stage));
   const std::string path = stage.path;
   h.WriteData(path, record);
   game.shell.area = static_cast<uint8_t>(stage.area);
@@ -56,6 +60,18 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
     player.y = (a.row + 1) * 40 - 38 + game.mission.scrollY;
   }
   return true;
+}
+
+// Enters the stage by its first way in with no enemies about, for the tests that ask what the
+// player's own moves do there, and runs the mission's first frames until the player is free
+// (the third agent shows its start pose first).
+inline void EnterWithoutEnemies(MissionHarness& h, const dataset::StageInfo& stage, const std::string& record) {
+  const std::vector<dataset::Arrival> arrivals = dataset::ArrivalsIn(record, dataset::NeedsOf(stage));
+  ASSERT_FALSE(arrivals.empty()) << stage.path;
+  ASSERT_TRUE(EnterStage(h, stage, arrivals.front(), record)) << stage.path;
+  ResetEnemies();
+  h.Frame({});
+  for (int f = 0; f < 200 && player.action != player_action::kFree; ++f) h.Frame({});
 }
 
 // Three seconds of standing still: nobody notices the player, nothing hurts or catches it,

@@ -28,6 +28,8 @@
 #include "runtime/sound/sound_state.h"
 #include "tests/game/mission/hand_play.h"
 #include "tests/game/mission/mission_harness.h"
+#include "tests/game/mission/player_figure.h"
+#include "tests/game/mission/player_rest.h"
 #include "tests/game/mission/random_player.h"
 #include "tests/support/headless_runtime.h"
 #include "tests/support/temp_dir.h"
@@ -532,6 +534,12 @@ class Checker {
   void Before(const FrameInput& in) {
     questionBefore_ = UserFileQuestionOpen();
     confirmHeld_ = (in.keys & kKeyFire) != 0;
+    // The pause key moves no player: a pause opened and closed leaves a resting player resting.
+    moveKeysHeld_ = (in.keys & ~mission_test::kKeyPause) != 0 || in.escape;
+    // A frame that begins paused moves no player whatever keys it holds (those work the pause
+    // menu); a talk or a scene may move the player itself.
+    pausedBefore_ = game.mission.paused != 0;
+    talkBefore_ = static_cast<bool>(game.eventPlayer) || static_cast<bool>(game.storyScene);
   }
 
   std::string After(int frame, testing_support::HeadlessRuntime& rt, Play* play) {
@@ -587,7 +595,51 @@ class Checker {
     }
     titleStateBefore_ = state;
 
+    if (std::string why = CheckRest(); !why.empty()) return why;
+
     if (frame % kFileSampleFrames == 0) return CheckFiles(play);
+    return {};
+  }
+
+  // An idle player rests: once the player stands free with no key held (but the pause key), on a
+  // floor that stays where it is, its place stays as it is and the figure drawn for it stands
+  // over its point for as long as no key is held, through any pause between. What moves it on
+  // purpose (a hit, a floor giving way or carrying it, a talk or a scene, a new stage) ends the
+  // rest.
+  std::string CheckRest() {
+    const int state = game.shell.gameState;
+    if (state != STATE_STAGE_PLAY && state != STATE_STAGE_PLAY_MODE) {
+      resting_ = false;
+      return {};
+    }
+    if (talkBefore_ || game.eventPlayer || game.storyScene) {
+      resting_ = false;
+      return {};
+    }
+    if (pausedBefore_) return {};
+    const bool standsFree = mission_test::Standing() && player.walkCounter == 0 && player.action == player_action::kFree &&
+                            !mission_test::FloorMovesOnItsOwn(StoodOnKind());
+    const int x = mission_test::PlayerWorldX(), y = mission_test::PlayerWorldY();
+    if (moveKeysHeld_ || !standsFree || game.shell.screenEntered == 0) {
+      resting_ = false;
+      return {};
+    }
+    if (!resting_ || player.life != restLife_) {
+      resting_ = true;
+      restX_ = x, restY_ = y, restLife_ = player.life;
+      return {};
+    }
+    if (x != restX_ || y != restY_) {
+      return "a player resting with no key held moved from world (" + std::to_string(restX_) + ", " + std::to_string(restY_) +
+             ") to (" + std::to_string(x) + ", " + std::to_string(y) + ") (" + Describe() + ")";
+    }
+    const mission_test::FigurePlace figure = mission_test::DrawnFigure();
+    if (figure.drawn && (std::abs(figure.x - player.x) > mission_test::kFigureSlackX ||
+                         std::abs(figure.feet - (player.y + mission_test::kFigureFeetBelowCentre)) > mission_test::kFigureSlackFeet)) {
+      return "a player resting with no key held is drawn " + std::to_string(figure.x - player.x) + " pixels across and " +
+             std::to_string(figure.feet - (player.y + mission_test::kFigureFeetBelowCentre)) +
+             " down from where it stands (" + Describe() + ")";
+    }
     return {};
   }
 
@@ -625,6 +677,9 @@ class Checker {
   std::map<std::string, std::string> files_;
   std::set<std::string> unreadableAtStart_;
   bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
+  bool moveKeysHeld_ = false, pausedBefore_ = false, talkBefore_ = false;
+  bool resting_ = false;
+  int restX_ = 0, restY_ = 0, restLife_ = 0;
   int lastState_ = -1, lastCursor_ = -1, lastScreen_ = 0;
   uint32_t lastProgress_ = 0;
   bool lastQuestion_ = false;

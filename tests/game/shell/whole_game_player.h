@@ -11,6 +11,8 @@
 //   screen that animates by itself (a mission, a talk, a scene) its own progress (the player's
 //   place and action, the pause menu, the talk's line and window, the scene's step, the music a
 //   goal or a game over waits for), elsewhere the screen shown;
+// - an idle player rests: standing free in a mission with no key held (but the pause key), its
+//   place stays as it is and the figure drawn for it stands over its point, through a pause;
 // - the live graphs, sounds and fonts stay bounded: no screen change leaves its own behind;
 // - the user files never become unreadable, a file the start made unreadable is replaced only
 //   after the player agreed, and no user file disappears;

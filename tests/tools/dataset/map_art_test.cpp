@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/data/movement_rules.h"
+#include "tests/tools/dataset/goal_picture.h"
+
 namespace {
 
 using dataset::Canvas;
@@ -81,6 +84,32 @@ TEST(MapArtTest, EverySheetHoldsItsSkinsAndEveryAreaCodeHasASheet) {
   EXPECT_EQ(dataset::FindChipSheet("25")->width, 5 * 40);
   EXPECT_EQ(dataset::FindChipSheet("47")->width, 9 * 80);
   EXPECT_EQ(dataset::FindChipSheet("unknown"), nullptr);
+}
+
+// The goal's picture is lit over the stretch where the goal takes the player and nowhere else:
+// its sign, pad and glow span that stretch, and the margins either side of it show nothing lit
+// (a player standing over a lit margin would be left standing, the goal seeming to fail).
+TEST(MapArtTest, TheGoalIsLitJustWhereItTakesThePlayer) {
+  struct Row {
+    const char* name;
+    int code, frame;
+    bool spansTheStretch;  // lit all the way across it, not only within it
+  };
+  const Row rows[] = {
+      {"the open goal's picture", tile::kGoal, 0, true},
+      {"the open goal's glow", tile::kGoal, 1, false},
+      {"the waiting goal's picture", tile::kWaitingGoal, 0, true},
+  };
+  for (const Row& r : rows) {
+    const dataset_test::LitStretch lit = dataset_test::GoalLitStretch(r.code, r.frame);
+    ASSERT_FALSE(lit.Empty()) << r.name << " shows nothing lit";
+    EXPECT_GE(lit.from, goal::kTakesFrom) << r.name << ": lit from " << lit.from << " to " << lit.to;
+    EXPECT_LE(lit.to, goal::kTakesTo) << r.name << ": lit from " << lit.from << " to " << lit.to;
+    if (r.spansTheStretch) {
+      EXPECT_EQ(lit.from, goal::kTakesFrom) << r.name;
+      EXPECT_EQ(lit.to, goal::kTakesTo) << r.name;
+    }
+  }
 }
 
 }  // namespace
