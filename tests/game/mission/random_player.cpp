@@ -261,9 +261,18 @@ class Checker {
       }
     }
     constexpr int kRoundClimb = 2000;
+    // A cartridge case goes by its age, wherever it is: from its 100th frame it fades by 10 a
+    // frame from full, and it is gone by its 125th. One thrown over a pit falls on until then,
+    // some 3,500 px below where it was thrown.
+    constexpr int kCaseFrames = 100 + 255 / 10;
     for (int i = 0; i < kShotSlots; ++i) {
       const Shot& s = shots[i];
       if (s.active == 0) continue;
+      if (s.kind == shot_kind::kCase || s.kind == shot_kind::kHeavyCase) {
+        if (s.age <= kCaseFrames) continue;
+        return "shot " + std::to_string(i) + " (kind " + std::to_string(s.kind) + ") still there at its frame " +
+               std::to_string(s.age) + ", at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
+      }
       // A round goes only when it leaves the screen sideways, so one fired steeply climbs well
       // above the stage first (about 17 px a frame for up to 90 frames at the steepest aim).
       if (s.x < -1000 || s.x > width_ + 1000 || s.y < -kRoundClimb || s.y > height_ + kRoundClimb) {
