@@ -602,18 +602,22 @@ class Checker {
   }
 
   // An idle player rests: once the player stands free with no key held (but the pause key), on a
-  // floor that stays where it is, its place stays as it is and the figure drawn for it stands
-  // over its point for as long as no key is held, through any pause between. What moves it on
-  // purpose (a hit, a floor giving way or carrying it, a talk or a scene, a new stage) ends the
-  // rest.
+  // floor that stays where it is, it comes to rest within a few frames, and from then on its place
+  // stays as it is and the figure drawn for it stands over its point for as long as no key is
+  // held, through any pause between. It is at rest once its place has held for kStillFrames
+  // frames: a tap of down at a ladder's top steps it 25 pixels down onto the ladder, and let go
+  // of at once the ladder lets it go and the ladder's top carries it back up the next frame.
+  // What moves it on purpose (a hit, a floor giving way or carrying it, a talk or a scene, a new
+  // stage) ends the rest.
   std::string CheckRest() {
+    constexpr int kStillFrames = 3;
     const int state = game.shell.gameState;
     if (state != STATE_STAGE_PLAY && state != STATE_STAGE_PLAY_MODE) {
-      resting_ = false;
+      idleFrames_ = 0;
       return {};
     }
     if (talkBefore_ || game.eventPlayer || game.storyScene) {
-      resting_ = false;
+      idleFrames_ = 0;
       return {};
     }
     if (pausedBefore_) return {};
@@ -621,17 +625,34 @@ class Checker {
                             !mission_test::FloorMovesOnItsOwn(StoodOnKind());
     const int x = mission_test::PlayerWorldX(), y = mission_test::PlayerWorldY();
     if (moveKeysHeld_ || !standsFree || game.shell.screenEntered == 0) {
+      idleFrames_ = 0;
+      return {};
+    }
+    if (idleFrames_ == 0 || player.life != restLife_) {
+      idleFrames_ = stillFrames_ = 0;
       resting_ = false;
-      return {};
-    }
-    if (!resting_ || player.life != restLife_) {
-      resting_ = true;
       restX_ = x, restY_ = y, restLife_ = player.life;
-      return {};
     }
+    ++idleFrames_;
     if (x != restX_ || y != restY_) {
-      return "a player resting with no key held moved from world (" + std::to_string(restX_) + ", " + std::to_string(restY_) +
-             ") to (" + std::to_string(x) + ", " + std::to_string(y) + ") (" + Describe() + ")";
+      if (resting_) {
+        return "a player resting with no key held moved from world (" + std::to_string(restX_) + ", " + std::to_string(restY_) +
+               ") to (" + std::to_string(x) + ", " + std::to_string(y) + ") (" + Describe() + ")";
+      }
+      restX_ = x, restY_ = y, stillFrames_ = 0;
+    } else {
+      ++stillFrames_;
+    }
+    if (!resting_) {
+      if (stillFrames_ >= kStillFrames) {
+        resting_ = true;
+      } else {
+        if (idleFrames_ > mission_test::kSettleFrames) {
+          return "a player standing free with no key held has not come to rest in " + std::to_string(idleFrames_ - 1) +
+                 " frames (" + Describe() + ")";
+        }
+        return {};
+      }
     }
     const mission_test::FigurePlace figure = mission_test::DrawnFigure();
     if (figure.drawn && (std::abs(figure.x - player.x) > mission_test::kFigureSlackX ||
@@ -679,6 +700,7 @@ class Checker {
   bool questionBefore_ = false, confirmHeld_ = false, agreed_ = false;
   bool moveKeysHeld_ = false, pausedBefore_ = false, talkBefore_ = false;
   bool resting_ = false;
+  int idleFrames_ = 0, stillFrames_ = 0;
   int restX_ = 0, restY_ = 0, restLife_ = 0;
   int lastState_ = -1, lastCursor_ = -1, lastScreen_ = 0;
   uint32_t lastProgress_ = 0;
