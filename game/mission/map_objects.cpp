@@ -387,6 +387,7 @@ void DrawObject(const MapObject& o, int x, int y) {
 }
 
 // The contacts a ladder, a monitor and a terminal tell the player: where it may climb and use.
+// Other kinds tell none.
 void TellContacts(int kind, int slot, int left, int top) {
   if (kind == tile::kLadder) {
     Ladder(slot, left, top);
@@ -402,7 +403,7 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
   if (tile::IsDoor(kind)) {
     if (player.action < player_action::kDown && StandardTest(left, top)) player.touchingDoor = static_cast<int16_t>(kind);
     if (player.action == player_action::kDoorExit && player.touchingDoor == kind && o.timers[0] < 40) ++o.timers[0];
-  } else if (kind == tile::kMonitor || kind == tile::kTerminal) {
+  } else if (kind == tile::kLadder || kind == tile::kMonitor || kind == tile::kTerminal) {
     TellContacts(kind, slot, left, top);
   } else if (kind == tile::kTalkTriggerFirst || kind == tile::kTalkTriggerSecond) {
     EventTrigger(kind, left, top);
@@ -428,8 +429,6 @@ void RunBehaviour(MapObject& o, int slot, int left, int top) {
     Pitfall(o, slot);
   } else if (kind == tile::kHidingPlace) {
     if (player.action < kActionFreeLimit && PlayerOnGround() && StandardTest(left, top)) player.hideSpotReach = 1;
-  } else if (kind == tile::kLadder) {
-    TellContacts(kind, slot, left, top);
   } else if (kind == tile::kConveyorRight || kind == tile::kConveyorLeft) {
     ++o.stepCounter;
   } else if (kind == tile::kElectricFloor) {
@@ -543,7 +542,7 @@ void UpdateMapObject(int state, int kind, int x, int y, int slot, int) {
   }
   if (!frozen) {
     RunBehaviour(o, slot, left, top);
-  } else if (kind == tile::kLadder || kind == tile::kMonitor || kind == tile::kTerminal) {
+  } else {
     // What the player touches is told it also while the game is paused (nothing moves then, so
     // nothing changes by it): the player's update clears these contacts at every frame's end,
     // paused or not, and a ladder's hold must not lapse for a pause or a talk, nor one started

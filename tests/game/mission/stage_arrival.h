@@ -62,14 +62,15 @@ inline bool EnterStage(MissionHarness& h, const dataset::StageInfo& stage, const
   return true;
 }
 
-// Enters the stage by its first way in with no enemies about, for the tests that ask what the
-// player's own moves do there, and runs the mission's first frames until the player is free
-// (the third agent shows its start pose first).
+// Enters the stage by its first way in with no enemies about, for the tests of the geometry
+// alone (where a goal takes the player, where an idle player rests), and runs the mission's
+// first frames until the player is free (the third agent shows its start pose first). A test
+// of a road or a campaign enters by EnterStage and meets the enemies as a player does.
 inline void EnterWithoutEnemies(MissionHarness& h, const dataset::StageInfo& stage, const std::string& record) {
   const std::vector<dataset::Arrival> arrivals = dataset::ArrivalsIn(record, dataset::NeedsOf(stage));
   ASSERT_FALSE(arrivals.empty()) << stage.path;
   ASSERT_TRUE(EnterStage(h, stage, arrivals.front(), record)) << stage.path;
-  ResetEnemies();
+  ResetEnemies();  // the geometry alone: the player's own moves, with nobody about
   h.Frame({});
   for (int f = 0; f < 200 && player.action != player_action::kFree; ++f) h.Frame({});
 }

@@ -441,6 +441,11 @@ int Radius(const Call& k) { return Clamp32((int64_t{k.c.x2} - k.c.x1) / 2); }
 // A circle of radius 0 draws its centre on the software screens and nothing on a prepared
 // target.
 bool CentreOnly(const Call& k) { return Radius(k) == 0; }
+// A circle about the call's middle, its radius half the call's width, and two pixels' margin.
+Footprint CircleFootprint(const Call& k) {
+  const int64_t r = std::abs((int64_t{k.c.x2} - k.c.x1) / 2);
+  return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
+}
 
 uint32_t Colour(const Call& k) { return GetColor(230, 120 + (k.variant * 13) % 100, 40); }
 
@@ -519,20 +524,12 @@ constexpr Entry kEntries[] = {
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 1);
      },
-     [](const Call& k) {
-       const int64_t r = std::abs((int64_t{k.c.x2} - k.c.x1) / 2);
-       return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
-     },
-     false, CentreOnly, rt::PathShape::kCircle},
+     CircleFootprint, false, CentreOnly, rt::PathShape::kCircle},
     {"DrawCircle outline", false,
      [](const Call& k) {
        return DrawCircle(Clamp32(Mid(k.c.x1, k.c.x2)), Clamp32(Mid(k.c.y1, k.c.y2)), Radius(k), Colour(k), 0);
      },
-     [](const Call& k) {
-       const int64_t r = std::abs((int64_t{k.c.x2} - k.c.x1) / 2);
-       return Box(Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), Mid(k.c.x1, k.c.x2), Mid(k.c.y1, k.c.y2), r + 2);
-     },
-     false, CentreOnly, rt::PathShape::kCircle},
+     CircleFootprint, false, CentreOnly, rt::PathShape::kCircle},
     {"DrawPixel", false, [](const Call& k) { return DrawPixel(k.c.x1, k.c.y1, Colour(k)); },
      [](const Call& k) { return Box(k.c.x1, k.c.y1, int64_t{k.c.x1} + 1, int64_t{k.c.y1} + 1); }, false, nullptr,
      rt::PathShape::kPixel},
